@@ -1,0 +1,68 @@
+#pragma once
+// Helper routines every part of the program uses: typed settings reads and writes
+// with defaults, the application-data folders, temporary files, the program's
+// version, zip extraction, window pictures and date-pattern reduction.
+// (Speed, pace, units, points, keys, detail rows and tag scanning are declared
+// further down as their units arrive.)
+
+#include "platform/core/HVCompat.h"
+#include "platform/registry/Registry.h"
+#include <QString>
+#include <QStringList>
+#include <QImage>
+#include <memory>
+
+class QWidget;
+
+// ---- settings (current user unless ALocalMachine) -------------------------------
+// A key that cannot be opened: reads give the default, writes do nothing.
+// A value stored under another kind raises hv::ERegistryException to the caller.
+void RegWriteStringRoot(const QString &AKey, const QString &AName, const QString &AValue, bool ALocalMachine);
+void RegWriteString(const QString &AKey, const QString &AName, const QString &AValue);
+void RegWriteIntegerRoot(const QString &AKey, const QString &AName, int AValue, bool ALocalMachine);
+void RegWriteInteger(const QString &AKey, const QString &AName, int AValue);
+void RegWriteBoolRoot(const QString &AKey, const QString &AName, bool AValue, bool ALocalMachine);
+void RegWriteBool(const QString &AKey, const QString &AName, bool AValue);
+void RegWriteFloatRoot(const QString &AKey, const QString &AName, double AValue, bool ALocalMachine);
+void RegWriteFloat(const QString &AKey, const QString &AName, double AValue);
+QString RegReadStringRoot(const QString &AKey, const QString &AName, const QString &ADefault, bool ALocalMachine);
+QString RegReadString(const QString &AKey, const QString &AName, const QString &ADefault);
+QString RegReadStringNotBlank(const QString &AKey, const QString &AName, const QString &ADefault, const QString &ABlankDefault);
+int RegReadIntegerRoot(const QString &AKey, const QString &AName, int ADefault, bool ALocalMachine);
+int RegReadInteger(const QString &AKey, const QString &AName, int ADefault);
+bool RegReadBoolRoot(const QString &AKey, const QString &AName, bool ADefault, bool ALocalMachine);
+bool RegReadBool(const QString &AKey, const QString &AName, bool ADefault);
+double RegReadFloatRoot(const QString &AKey, const QString &AName, double ADefault, bool ALocalMachine);
+double RegReadFloat(const QString &AKey, const QString &AName, double ADefault);
+bool RegDeleteKeyTree(const QString &AKey);
+bool RegKeyExists(const QString &AKey);
+QStringList RegGetKeyNames(const QString &AKey);
+
+// ---- folders and files --------------------------------------------------------------
+// Special folders the program asks for (the shell's numbers, mapped to XDG folders).
+enum { CSIDL_DESKTOP = 0x0000, CSIDL_PERSONAL = 0x0005, CSIDL_APPDATA = 0x001a,
+       CSIDL_LOCAL_APPDATA = 0x001c, CSIDL_COMMON_APPDATA = 0x0023, CSIDL_MYPICTURES = 0x0027,
+       CSIDL_PROFILE = 0x0028, CSIDL_PROGRAM_FILES = 0x0026 };
+QString GetSpecialFolder(int ACSIDL);  // without trailing separator; "" when unknown
+QString GetAppDataFolder();            // .../Halvoran/
+QString GetDataFolder();               // .../Halvoran/Data/
+QString GetFilesFolder();              // .../Halvoran/Files/
+QString GetTempFolder();               // .../Halvoran/Temp/
+void ClearTempFiles(const QString &AMask);
+QString GetFileVersionString();
+bool IsInternetConnected();
+// Extracts the archive's entries matching AFilter (all when empty) into ADestFolder.
+// Entries whose path would land outside ADestFolder are refused.
+void UnzipFile(const QString &AZipFile, const QString &ADestFolder, const QString &AFilter);
+QImage CaptureMainForm();
+void SaveScreenshot(const QString &AFileName);
+QImage CaptureControl(QWidget *AControl);
+QString CollapseRepeatedChars(const QString &AText);
+
+// The main form the capture routines picture (set by the main window at creation).
+void SetMainFormForCapture(QWidget *form);
+
+// ---- the settings backup file -------------------------------------------------------------
+using TSettingsProgress = std::function<void(int APosition, int ACount)>;
+bool ExportSettings(const QString &AFileName, const QString &AKey, TSettingsProgress AProgress = {});
+bool ImportSettings(const QString &AFileName, bool AUpgrade, TSettingsProgress AProgress = {});

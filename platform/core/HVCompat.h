@@ -1,0 +1,189 @@
+#pragma once
+// Run-time routines the rest of the program is written against: date-times as
+// day numbers, the pattern formatter, the printf-style formatter, roundings and
+// the format settings. Everything here is free of widgets and global locale state.
+
+#include <QString>
+#include <QStringList>
+#include <QByteArray>
+#include <QDateTime>
+#include <QVariant>
+#include <QList>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+// Days since 1899-12-30; the time of day is the fraction. Durations are fractions of a day.
+using TDateTime = double;
+
+constexpr double HoursPerDay = 24.0;
+constexpr double MinsPerDay = 24.0 * 60.0;
+constexpr double SecsPerDay = 24.0 * 60.0 * 60.0;
+constexpr double MSecsPerDay = SecsPerDay * 1000.0;
+
+// Raised where the run-time library would raise a conversion error (bad date, bad number).
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+namespace hv {
+
+// Short date, long time and the separators, taken from the system locale at start.
+// Tests replace the current settings; nothing else changes them.
+struct FormatSettings {
+    QChar decimalSeparator = '.';
+    QChar thousandSeparator = ',';
+    QChar dateSeparator = '/';
+    QChar timeSeparator = ':';
+    QString shortDatePattern = "dd/MM/yyyy"; // pattern letters of FormatDateTime
+    QString longTimePattern = "hh:nn:ss";
+    QString shortTimePattern = "hh:nn";
+    QStringList shortMonthNames;  // Jan..Dec (12)
+    QStringList longMonthNames;   // January..December
+    QStringList shortDayNames;    // Sun..Sat (7, Sunday first)
+    QStringList longDayNames;     // Sunday..Saturday
+    int twoDigitYearCenturyWindow = 50;
+
+    static FormatSettings english();          // fixed English settings, dd/MM/yyyy
+    static FormatSettings fromSystemLocale(); // what the program uses at start
+};
+
+const FormatSettings &formatSettings();
+void setFormatSettings(const FormatSettings &fs); // tests and start-up only
+
+// The clock behind Now/Date/Time; tests inject a fixed time.
+using ClockFunction = std::function<TDateTime()>;
+void setClock(ClockFunction fn); // empty function restores the system clock
+TDateTime clockNow();             // what Now() answers
+
+} // namespace hv
+
+// ---- date and time -------------------------------------------------------
+TDateTime Now();
+TDateTime Date();
+TDateTime Time();
+TDateTime EncodeDate(int year, int month, int day);                    // throws EConvertError on a bad date
+TDateTime EncodeTime(int hour, int min, int sec, int msec);             // throws EConvertError
+bool TryEncodeDate(int year, int month, int day, TDateTime &out);
+bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &out);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
+void DecodeDate(TDateTime dt, int &year, int &month, int &day);
+void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
+void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, int &min, int &sec, int &msec);
+TDateTime DateOf(TDateTime dt);
+TDateTime TimeOf(TDateTime dt);
+TDateTime IncDay(TDateTime dt, int days = 1);
+TDateTime IncWeek(TDateTime dt, int weeks = 1);
+TDateTime IncMonth(TDateTime dt, int months = 1);
+TDateTime IncYear(TDateTime dt, int years = 1);
+TDateTime IncHour(TDateTime dt, int64_t hours = 1);
+TDateTime IncMinute(TDateTime dt, int64_t minutes = 1);
+TDateTime IncSecond(TDateTime dt, int64_t seconds = 1);
+TDateTime IncMilliSecond(TDateTime dt, int64_t ms = 1);
+int YearOf(TDateTime dt);
+int MonthOf(TDateTime dt);
+int DayOf(TDateTime dt);
+int HourOf(TDateTime dt);
+int MinuteOf(TDateTime dt);
+int SecondOf(TDateTime dt);
+int DayOfWeek(TDateTime dt);        // 1 = Sunday .. 7 = Saturday
+int DayOfTheWeek(TDateTime dt);     // ISO: 1 = Monday .. 7 = Sunday
+int WeekOfTheYear(TDateTime dt);    // ISO 8601 week number
+int WeekOfTheYear(TDateTime dt, int &year);
+int DayOfTheYear(TDateTime dt);
+int DaysInMonth(TDateTime dt);
+int DaysInAMonth(int year, int month);
+bool IsLeapYear(int year);
+TDateTime StartOfTheWeek(TDateTime dt); // Monday 00:00
+TDateTime EndOfTheDay(TDateTime dt);    // 23:59:59.999
+TDateTime StartOfTheMonth(TDateTime dt);
+TDateTime EndOfTheMonth(TDateTime dt);
+TDateTime StartOfTheYear(TDateTime dt);
+int64_t DaysBetween(TDateTime a, TDateTime b);
+int64_t SecondsBetween(TDateTime a, TDateTime b);
+int64_t MinutesBetween(TDateTime a, TDateTime b);
+bool SameDate(TDateTime a, TDateTime b);
+
+QDateTime DateTimeToQDateTime(TDateTime dt);   // local, no time zone shift
+TDateTime QDateTimeToDateTime(const QDateTime &q);
+TDateTime UnixToDateTime(int64_t secs);         // UTC seconds -> TDateTime (no zone shift)
+int64_t DateTimeToUnix(TDateTime dt);
+
+// Pattern letters as the program writes them, in either case:
+// d dd ddd dddd, m mm mmm mmmm (minutes right after h/hh, literals between ignored), yy yyyy,
+// h hh, n nn, s ss, z zzz, am/pm, ampm, "/" date separator, ":" time separator,
+// c (short date + long time), 'quoted' and "quoted" literals copied as they stand.
+QString FormatDateTime(const QString &pattern, TDateTime dt);
+QString FormatDateTime(const QString &pattern, TDateTime dt, const hv::FormatSettings &fs);
+QString DateToStr(TDateTime dt);      // short date pattern
+QString TimeToStr(TDateTime dt);      // long time pattern
+QString DateTimeToStr(TDateTime dt);  // short date + " " + long time (time left out at midnight)
+TDateTime StrToDate(const QString &s);                 // short date pattern, two-digit-year window; throws EConvertError
+TDateTime StrToDateTime(const QString &s);             // date, optionally followed by a time; throws
+TDateTime StrToTime(const QString &s);                 // throws
+bool TryStrToDate(const QString &s, TDateTime &out);
+bool TryStrToDate(const QString &s, TDateTime &out, const hv::FormatSettings &fs);
+bool TryStrToDateTime(const QString &s, TDateTime &out);
+bool TryStrToDateTime(const QString &s, TDateTime &out, const hv::FormatSettings &fs);
+bool TryStrToTime(const QString &s, TDateTime &out);
+
+// ---- numbers ---------------------------------------------------------------
+int64_t Round(double v);          // halves to the even neighbour
+int64_t RoundHalfUp(double v);    // halves away from zero (the places that say so)
+double RoundTo(double v, int digits); // digits < 0: decimals (RoundTo(x,-2)), halves to even like the run-time's
+int64_t Trunc(double v);          // toward zero
+double Frac(double v);
+int64_t Ceil(double v);
+int64_t Floor(double v);
+int MulDiv(int a, int b, int c);  // a*b/c rounded; c == 0 gives -1
+bool IsZero(double v, double epsilon = 0.0); // epsilon 0: a fixed small tolerance
+bool SameValue(double a, double b, double epsilon = 0.0);
+
+// printf-style formatting for the patterns the program uses:
+// %d %s %5.5d %2.2d %1.2f %.15f %x %3.1f %g %e %%, with args as QVariant.
+QString Format(const QString &pattern, const QList<QVariant> &args);
+QString Format(const QString &pattern, const QList<QVariant> &args, const hv::FormatSettings &fs);
+// "%.*f"-like convenience with the locale's decimal separator
+QString FloatToStrF(double v, int decimals);
+QString FloatToStr(double v);           // shortest text that reads back, locale separator
+QString FormatFloat(const QString &pattern, double v); // "0.0", "#,##0.00", "0" patterns
+QString IntToStr(int64_t v);
+int StrToInt(const QString &s);                   // throws EConvertError
+int StrToIntDef(const QString &s, int def);
+bool TryStrToInt(const QString &s, int &out);
+double StrToFloat(const QString &s);              // locale separator; throws EConvertError
+double StrToFloatDef(const QString &s, double def);
+bool TryStrToFloat(const QString &s, double &out);
+bool TryStrToFloat(const QString &s, double &out, const hv::FormatSettings &fs);
+double StrToFloatDot(const QString &s, double def = 0.0); // "." always (own text files)
+QString FloatToStrDot(double v, int decimals = -1);       // "." always
+
+// ---- text -------------------------------------------------------------------
+QString QuotedStr(const QString &s);     // 'it''s' : the one way outside text enters a filter
+QString AnsiDequotedStr(const QString &s, QChar quote = '\'');
+QString Trim(const QString &s);          // blanks and control characters at both ends
+QString IncludeTrailingPathDelimiter(const QString &p);
+QString ExcludeTrailingPathDelimiter(const QString &p);
+QString ExtractFileName(const QString &p);
+QString ExtractFilePath(const QString &p);   // with trailing "/"
+QString ExtractFileExt(const QString &p);    // with the dot
+QString ChangeFileExt(const QString &p, const QString &ext);
+bool FileExists(const QString &p);
+bool DirectoryExists(const QString &p);
+bool ForceDirectories(const QString &p);
+bool DeleteFile(const QString &p);
+
+// Text files of devices and our own: UTF-8 when valid, else Windows-1252; CR LF or LF.
+QString DecodeText(const QByteArray &bytes);
+bool ReadTextFile(const QString &path, QString &text);
+bool ReadTextLines(const QString &path, QStringList &lines);
+// Our own text files: UTF-8 without BOM, CR LF line ends, written beside and renamed over.
+bool WriteTextLines(const QString &path, const QStringList &lines);
+bool WriteTextFileAtomic(const QString &path, const QByteArray &bytes);
+
+// The four logs: one line "short date" + " " + "long time" + " " + text, CR LF, appended.
+void WriteLogLine(const QString &path, const QString &text);

@@ -1,0 +1,310 @@
+#pragma once
+// hv::DataSet: the in-memory table every table of the program is an instance of.
+//
+// Rows live in a shared table store; a DataSet is a cursor over it with its own
+// index order, filter, master link and position. Clones (CloneCursor) share the
+// store, so a post or delete through one is seen by all. Fields are typed; a field
+// object (hv::Field) reads and writes the current record of its cursor.
+//
+// Table files (.hvd, and the .hva/.bak files of the same format) are SQLite
+// databases: the field definitions, the stored index order and the records, written
+// in one transaction (see DataSetFile.h).
+
+#include "platform/core/HVCompat.h"
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QByteArray>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace hv {
+
+// Table errors: a field that does not exist, a key violation, a bad filter,
+// an operation in the wrong state. The message names what is wrong.
+class EDatabaseError : public std::runtime_error {
+public:
+    explicit EDatabaseError(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+enum class FieldType {
+    String,    // text of Size characters
+    Integer,   // 32-bit
+    LargeInt,  // 64-bit
+    Float,
+    Boolean,
+    DateTime,  // TDateTime
+    Date,      // TDateTime, whole days
+    Time,      // TDateTime, fraction only
+    Memo,      // text of any length
+    Blob       // bytes
+};
+
+enum class FieldKind { Data, Calculated };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;                 // String: characters (0 = 20); others ignore it
+    FieldKind kind = FieldKind::Data;
+    bool required = false;
+    QString displayLabel;         // empty: the name
+    QString displayFormat;        // float/int: FormatFloat pattern; date-time: FormatDateTime pattern
+    bool visible = true;
+};
+
+class DataSet;
+
+// A field of a cursor: reads and writes the cursor's current record.
+class Field {
+public:
+    const QString &FieldName() const { return m_def.name; }
+    FieldType DataType() const { return m_def.type; }
+    FieldKind Kind() const { return m_def.kind; }
+    int Size() const { return m_def.size; }
+    int Index() const { return m_index; }
+    const FieldDef &Def() const { return m_def; }
+    DataSet &Owner() const { return *m_owner; }
+    bool IsCalculated() const { return m_def.kind == FieldKind::Calculated; }
+
+    QString DisplayLabel() const { return m_def.displayLabel.isEmpty() ? m_def.name : m_def.displayLabel; }
+    void SetDisplayLabel(const QString &s) { m_def.displayLabel = s; }
+    QString DisplayFormat() const { return m_def.displayFormat; }
+    void SetDisplayFormat(const QString &s) { m_def.displayFormat = s; }
+    bool Visible() const { return m_def.visible; }
+    void SetVisible(bool v) { m_def.visible = v; }
+
+    bool IsNull() const;
+    QVariant Value() const;              // null QVariant when null
+    void SetValue(const QVariant &v);    // converted to the field's type; null QVariant clears
+    void Clear();
+
+    QString AsString() const;            // null gives ""; floats with the locale separator
+    void SetAsString(const QString &s);  // "" clears non-text fields
+    int AsInteger() const;               // null gives 0
+    void SetAsInteger(int v);
+    int64_t AsLargeInt() const;
+    void SetAsLargeInt(int64_t v);
+    double AsFloat() const;              // null gives 0
+    void SetAsFloat(double v);
+    bool AsBoolean() const;
+    void SetAsBoolean(bool v);
+    TDateTime AsDateTime() const;
+    void SetAsDateTime(TDateTime v);
+    QByteArray AsBytes() const;
+    void SetAsBytes(const QByteArray &v);
+
+    // The text shown for the field: OnGetText when set, else DisplayFormat, else AsString.
+    QString DisplayText() const;
+
+    // Events, as the forms hang them on fields.
+    std::function<void(Field &sender, QString &text, bool displayText)> OnGetText;
+    std::function<void(Field &sender, const QString &text)> OnSetText;
+    std::function<void(Field &sender)> OnChange;
+    std::function<void(Field &sender)> OnValidate;
+
+private:
+    friend class DataSet;
+    Field(DataSet *owner, const FieldDef &def, int index) : m_owner(owner), m_def(def), m_index(index) {}
+    DataSet *m_owner;
+    FieldDef m_def;
+    int m_index;
+};
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+
+enum LocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };
+enum FilterOption { foCaseInsensitive = 0x1, foNoPartialCompare = 0x2 };
+enum IndexOption { ixPrimary = 0x1, ixUnique = 0x2, ixDescending = 0x4, ixCaseInsensitive = 0x8 };
+
+struct IndexDef {
+    QString name;
+    QString fields;       // "Athlete; Date": names separated by ";", blanks trimmed
+    int options = 0;      // IndexOption
+    QString descFields;   // fields sorted descending
+    QString caseInsFields;
+};
+
+// A maintained aggregate over the cursor's current view (filter and range applied):
+// "max(ID)", "Sum(Duration)", "count(*)", "avg(x)", "min(x)"; case of the function and
+// field names does not matter. Value() is a null QVariant over an empty view.
+struct AggregateDef {
+    QString name;
+    QString expression;
+    bool active = true;
+    bool visible = false;
+};
+
+using Bookmark = int64_t; // a row's identity; stays valid while the row exists
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSet(QObject *parent = nullptr);
+    ~DataSet() override;
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString &n) { setObjectName(n); }
+
+    // ---- fields -------------------------------------------------------------
+    // Persistent fields are declared by the owner before the table is created or loaded.
+    Field *AddField(const FieldDef &def);
+    Field *AddField(const QString &name, FieldType type, int size = 0);
+    Field *AddCalcField(const QString &name, FieldType type, int size = 0);
+    bool HasPersistentFields() const;
+    int FieldCount() const;
+    Field *Fields(int i) const;
+    Field *FieldByName(const QString &name) const;   // any case; throws EDatabaseError "Field 'x' not found"
+    Field *FindField(const QString &name) const;     // any case; nullptr when missing
+    QStringList FieldNames() const;
+    std::vector<FieldDef> FieldDefs() const;
+
+    // ---- open and close -----------------------------------------------------
+    void CreateDataSet();       // opens empty with the declared fields
+    void Open();                // reopen after Close (keeps rows of a shared store)
+    void Close();
+    bool Active() const;
+    DataSetState State() const;
+    void EmptyDataSet();        // removes every row (logged)
+
+    // ---- navigation over the current view ------------------------------------
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const;
+    bool Bof() const;
+    int RecNo() const;          // 1-based in the view; -1 when empty or inserting
+    void SetRecNo(int recNo);
+    int RecordCount() const;    // rows in the view
+    bool IsEmpty() const;
+
+    // ---- editing ---------------------------------------------------------------
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();                // unique index violation: EDatabaseError "Key violation"
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();     // posts a pending edit
+    bool Modified() const;      // fields changed in the pending edit
+    void AppendRecord(const QVariantList &values);
+
+    // ---- search -----------------------------------------------------------------
+    // keyFields "A;B"; keyValues a single value or a QVariantList (one per field).
+    bool Locate(const QString &keyFields, const QVariant &keyValues, int options = 0);
+    QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    // ---- bookmarks ----------------------------------------------------------------
+    Bookmark GetBookmark() const;                  // -1 when empty
+    void GotoBookmark(Bookmark b);                 // throws EDatabaseError when the row is gone or not in view
+    bool BookmarkValid(Bookmark b) const;
+    int CompareBookmarks(Bookmark a, Bookmark b) const;
+
+    // ---- indexes --------------------------------------------------------------------
+    QString IndexFieldNames() const;
+    void SetIndexFieldNames(const QString &names);  // "" = insertion order
+    void AddIndex(const IndexDef &def);             // a unique index is checked on every post
+    void DeleteIndex(const QString &name);
+    QString IndexName() const;
+    void SetIndexName(const QString &name);
+    std::vector<IndexDef> IndexDefs() const;
+
+    // ---- filters ------------------------------------------------------------------------
+    QString Filter() const;
+    void SetFilter(const QString &text);            // parsed when applied; bad text: EDatabaseError
+    bool Filtered() const;
+    void SetFiltered(bool on);
+    int FilterOptions() const;
+    void SetFilterOptions(int options);
+    // Called for every row while Filtered is on, after the filter text; set accept.
+    std::function<void(DataSet &sender, bool &accept)> OnFilterRecord;
+    void Refresh();                                 // re-applies filter, index and calculated fields
+
+    // Ranges on the current index (ApplyRange between two key lists).
+    void SetRange(const QVariantList &startKeys, const QVariantList &endKeys);
+    void CancelRange();
+
+    // ---- master-detail ------------------------------------------------------------------
+    // The view holds the rows whose detailFields equal the master's masterFields
+    // (";"-separated, in order) on the master's current row; follows the master's moves.
+    void SetMasterSource(DataSet *master, const QString &masterFields, const QString &detailFields = {});
+    DataSet *MasterSource() const;
+
+    // ---- clones ---------------------------------------------------------------------------
+    // Share source's rows. reset: start with no filter, index, range or master link;
+    // else copy those settings from source.
+    void CloneCursor(DataSet &source, bool reset, bool keepSettings = false);
+
+    // ---- aggregates ---------------------------------------------------------------------------
+    void AddAggregate(const AggregateDef &def);
+    bool AggregatesActive() const;
+    void SetAggregatesActive(bool on);
+    QVariant AggregateValue(const QString &name) const;  // any case; throws when unknown
+    QVariant AggregateValueAt(int index) const;
+    int AggregateCount() const;
+
+    // ---- change log -----------------------------------------------------------------------------
+    bool LogChanges() const;
+    void SetLogChanges(bool on);
+    int SavePoint() const;              // a mark of the change log
+    void SetSavePoint(int savePoint);   // rolls back every change since the mark
+    int ChangeCount() const;
+    void UndoLastChange(bool followChange);
+    void MergeChangeLog();
+    void CancelUpdates();               // rolls back the whole log
+
+    // ---- change tracking for files ----------------------------------------------------------------
+    bool ChangedSinceSave() const;      // any post/delete/empty since load or save
+    void SetChangedSinceSave(bool changed);
+
+    // ---- files -----------------------------------------------------------------------------------
+    QString FileName() const;
+    void SetFileName(const QString &path);
+    // A table without persistent fields takes the file's fields; one with persistent
+    // fields must match them (names, types, sizes) or EDatabaseError is thrown.
+    void LoadFromFile(const QString &path = {});
+    void SaveToFile(const QString &path = {});   // one transaction; the previous file survives a crash
+
+    // ---- events ----------------------------------------------------------------------------------
+    std::function<void(DataSet &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    std::function<void(DataSet &)> BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    std::function<void(DataSet &)> BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    std::function<void(DataSet &)> BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    std::function<void(DataSet &)> OnNewRecord;
+    std::function<void(DataSet &)> OnCalcFields;   // set calculated fields of the current record
+
+    // ---- controls ----------------------------------------------------------------------------------
+    void DisableControls();
+    void EnableControls();              // emits dataChanged() once when the count returns to 0
+    bool ControlsDisabled() const;
+
+    // ---- direct row access for views (grids, charts), by position in the current view ---------------
+    QVariant ValueAt(int viewRow, int fieldIndex) const;   // calculated fields included
+    QString DisplayTextAt(int viewRow, int fieldIndex) const;
+    Bookmark BookmarkAt(int viewRow) const;
+
+Q_SIGNALS:
+    void dataChanged();          // rows, order or filter changed (a model resets)
+    void recordChanged(int viewRow); // the values of one row changed
+    void scrolled(int viewRow);  // the current row moved
+    void stateChanged();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class Field;
+    friend struct Impl;
+};
+
+} // namespace hv

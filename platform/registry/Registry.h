@@ -1,0 +1,77 @@
+#pragma once
+// The settings store: hierarchical keys with backslash paths, case-insensitive and
+// case-preserving, under two roots. Each root is one SQLite file; every write is its
+// own transaction so the program and the agent can share it.
+//
+// Current user:  $XDG_CONFIG_HOME/Halvoran/user.db   (default ~/.config/Halvoran/)
+// Local machine: /etc/xdg/Halvoran/machine.db (HV_MACHINE_REGISTRY overrides the path;
+//                read-only for a user: writes there are skipped like an unopenable key)
+
+#include <QString>
+#include <QStringList>
+#include <QByteArray>
+#include <stdexcept>
+#include <memory>
+
+namespace hv {
+
+enum class RegRoot { CurrentUser, LocalMachine };
+enum class RegDataType { None, String, DWord, Binary };
+
+// A value stored under another kind than the one read, or a write the store refuses.
+class ERegistryException : public std::runtime_error {
+public:
+    explicit ERegistryException(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+// Mirrors the registry object the program was written against: open a key, then read
+// or write its values. Key paths may start with a backslash; "a\\b" and "\\A\\B" are one key.
+class Registry {
+public:
+    explicit Registry(RegRoot root = RegRoot::CurrentUser);
+    ~Registry();
+    Registry(const Registry &) = delete;
+    Registry &operator=(const Registry &) = delete;
+
+    RegRoot root() const { return m_root; }
+
+    bool OpenKey(const QString &key, bool canCreate);   // false when missing (and not created) or the store cannot be opened
+    bool OpenKeyReadOnly(const QString &key);
+    void CloseKey();
+    bool KeyExists(const QString &key);
+    bool DeleteKey(const QString &key);                 // the key with all subkeys and values
+    QString CurrentPath() const;
+
+    // On the open key:
+    bool ValueExists(const QString &name);
+    RegDataType GetDataType(const QString &name);
+    bool DeleteValue(const QString &name);
+    QStringList GetValueNames();   // as stored (case preserved), in insertion order
+    QStringList GetKeyNames();     // immediate subkeys, as stored
+
+    QString ReadString(const QString &name);   // throws ERegistryException on another kind; "" when missing
+    int ReadInteger(const QString &name);      // DWord; throws on another kind or missing
+    bool ReadBool(const QString &name);        // DWord, non-zero is true
+    double ReadFloat(const QString &name);     // 8-byte binary; throws on another kind or size
+    QByteArray ReadBinaryData(const QString &name); // throws on another kind
+
+    void WriteString(const QString &name, const QString &value);
+    void WriteInteger(const QString &name, int value);
+    void WriteBool(const QString &name, bool value);
+    void WriteFloat(const QString &name, double value);
+    void WriteBinaryData(const QString &name, const QByteArray &value);
+
+    // Where a root's file lives (looked up from the environment at every open, so tests
+    // that move HOME/XDG_CONFIG_HOME see a fresh store).
+    static QString storePath(RegRoot root);
+
+private:
+    struct Impl;
+    RegRoot m_root;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace hv

@@ -1,0 +1,244 @@
+#include "platform/ui/MessageService.h"
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QMutex>
+#include <QPushButton>
+#include <QThread>
+
+namespace hv {
+
+namespace {
+
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's ";;" form; Qt filters pass through.
+QString toQtFilter(const QString &filter) {
+    if (!filter.contains('|'))
+        return filter;
+    const QStringList parts = filter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i];
+        const QString pattern = QString(parts[i + 1]).replace(';', ' ');
+        if (!desc.contains('('))
+            desc += " (" + pattern + ")";
+        out << desc;
+    }
+    return out.join(";;");
+}
+
+class QtDialogService : public DialogService {
+public:
+    DialogAnswer ask(const DialogRequest &req) override {
+        DialogAnswer answer;
+        if (!qApp) {
+            answer.result = mrCancel;
+            return answer;
+        }
+        if (QThread::currentThread() != qApp->thread()) {
+            QMetaObject::invokeMethod(qApp, [&] { answer = show(req); }, Qt::BlockingQueuedConnection);
+            return answer;
+        }
+        return show(req);
+    }
+
+private:
+    static DialogAnswer show(const DialogRequest &req) {
+        DialogAnswer a;
+        QWidget *parent = QApplication::activeWindow();
+        switch (req.kind) {
+        case DialogRequest::Message: {
+            QMessageBox box(parent);
+            box.setWindowTitle(req.caption.isEmpty() ? QApplication::applicationName() : req.caption);
+            box.setText(req.text);
+            switch (req.dlgType) {
+            case mtWarning: box.setIcon(QMessageBox::Warning); break;
+            case mtError: box.setIcon(QMessageBox::Critical); break;
+            case mtInformation: box.setIcon(QMessageBox::Information); break;
+            case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+            default: break;
+            }
+            struct B { int flag; QMessageBox::StandardButton qt; int result; };
+            static const B map[] = {
+                {mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},
+                {mbCancel, QMessageBox::Cancel, mrCancel}, {mbAbort, QMessageBox::Abort, mrAbort},
+                {mbRetry, QMessageBox::Retry, mrRetry}, {mbIgnore, QMessageBox::Ignore, mrIgnore},
+                {mbAll, QMessageBox::YesAll, mrAll}, {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+                {mbYesToAll, QMessageBox::YesToAll, mrYesToAll}, {mbHelp, QMessageBox::Help, mrHelp},
+                {mbClose, QMessageBox::Close, mrClose}};
+            QMessageBox::StandardButtons buttons;
+            for (const B &b : map)
+                if (req.buttons & b.flag) buttons |= b.qt;
+            if (!buttons) buttons = QMessageBox::Ok;
+            box.setStandardButtons(buttons);
+            const int clicked = box.exec();
+            a.result = mrCancel;
+            for (const B &b : map)
+                if (clicked == b.qt) a.result = b.result;
+            return a;
+        }
+        case DialogRequest::Input: {
+            bool ok = false;
+            a.text = QInputDialog::getText(parent, req.caption, req.text, QLineEdit::Normal, req.defaultValue, &ok);
+            a.result = ok ? mrOk : mrCancel;
+            return a;
+        }
+        case DialogRequest::OpenFile:
+        case DialogRequest::SaveFile: {
+            QFileDialog dlg(parent, req.caption, req.initialDir, toQtFilter(req.filter));
+            dlg.setAcceptMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            dlg.setFileMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AnyFile
+                            : req.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            if (!req.defaultValue.isEmpty()) dlg.selectFile(req.defaultValue);
+            if (dlg.exec() == QDialog::Accepted) {
+                a.files = dlg.selectedFiles();
+                a.result = mrOk;
+                const QStringList filters = dlg.nameFilters();
+                a.filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+            } else {
+                a.result = mrCancel;
+            }
+            return a;
+        }
+        case DialogRequest::SelectFolder: {
+            const QString dir = QFileDialog::getExistingDirectory(parent, req.caption, req.initialDir);
+            if (!dir.isEmpty()) a.files << dir;
+            a.result = dir.isEmpty() ? mrCancel : mrOk;
+            return a;
+        }
+        }
+        return a;
+    }
+};
+
+QMutex g_mutex;
+std::shared_ptr<DialogService> g_service;
+
+} // namespace
+
+DialogService &dialogs() {
+    QMutexLocker lock(&g_mutex);
+    if (!g_service)
+        g_service = std::make_shared<QtDialogService>();
+    return *g_service;
+}
+
+void setDialogService(std::shared_ptr<DialogService> service) {
+    QMutexLocker lock(&g_mutex);
+    g_service = std::move(service);
+}
+
+} // namespace hv
+
+using hv::DialogRequest;
+
+int MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+    return MessageDlgCaption(QString(), msg, type, buttons);
+}
+
+int MessageDlgCaption(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons) {
+    DialogRequest r;
+    r.kind = DialogRequest::Message;
+    r.caption = caption;
+    r.text = msg;
+    r.dlgType = type;
+    r.buttons = buttons;
+    return hv::dialogs().ask(r).result;
+}
+
+void ShowMessage(const QString &msg) { MessageDlg(msg, mtCustom, mbOK); }
+
+int ApplicationMessageBox(const QString &text, const QString &caption, int flags) {
+    int buttons = mbOK;
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: buttons = mbOK | mbCancel; break;
+    case MB_YESNOCANCEL: buttons = mbYes | mbNo | mbCancel; break;
+    case MB_YESNO: buttons = mbYes | mbNo; break;
+    default: break;
+    }
+    int type = mtCustom;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: type = mtError; break;
+    case MB_ICONQUESTION: type = mtConfirmation; break;
+    case MB_ICONWARNING: type = mtWarning; break;
+    case MB_ICONINFORMATION: type = mtInformation; break;
+    default: break;
+    }
+    const int r = MessageDlgCaption(caption, text, TMsgDlgType(type), buttons);
+    switch (r) {
+    case mrYes: return IDYES;
+    case mrNo: return IDNO;
+    case mrOk: return IDOK;
+    default: return IDCANCEL;
+    }
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value) {
+    DialogRequest r;
+    r.kind = DialogRequest::Input;
+    r.caption = caption;
+    r.text = prompt;
+    r.defaultValue = value;
+    const hv::DialogAnswer a = hv::dialogs().ask(r);
+    if (a.result != mrOk)
+        return false;
+    value = a.text;
+    return true;
+}
+
+QString InputBox(const QString &caption, const QString &prompt, const QString &def) {
+    QString v = def;
+    return InputQuery(caption, prompt, v) ? v : def;
+}
+
+static bool askFiles(DialogRequest::Kind kind, QStringList &files, const QString &defaultName, const QString &filter,
+                     const QString &initialDir, const QString &caption, bool multi, int *filterIndex) {
+    DialogRequest r;
+    r.kind = kind;
+    r.caption = caption;
+    r.filter = filter;
+    r.initialDir = initialDir;
+    r.defaultValue = defaultName;
+    r.multiSelect = multi;
+    const hv::DialogAnswer a = hv::dialogs().ask(r);
+    if (a.result != mrOk || a.files.isEmpty())
+        return false;
+    files = a.files;
+    if (filterIndex) *filterIndex = a.filterIndex;
+    return true;
+}
+
+bool PromptForOpenFile(QString &fileName, const QString &filter, const QString &initialDir, const QString &caption,
+                       int *filterIndex) {
+    QStringList files;
+    if (!askFiles(DialogRequest::OpenFile, files, fileName, filter, initialDir, caption, false, filterIndex))
+        return false;
+    fileName = files.first();
+    return true;
+}
+
+bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString &initialDir, const QString &caption) {
+    return askFiles(DialogRequest::OpenFile, files, QString(), filter, initialDir, caption, true, nullptr);
+}
+
+bool PromptForSaveFile(QString &fileName, const QString &filter, const QString &initialDir, const QString &caption,
+                       int *filterIndex) {
+    QStringList files;
+    if (!askFiles(DialogRequest::SaveFile, files, fileName, filter, initialDir, caption, false, filterIndex))
+        return false;
+    fileName = files.first();
+    return true;
+}
+
+bool SelectDirectory(const QString &caption, QString &dir) {
+    DialogRequest r;
+    r.kind = DialogRequest::SelectFolder;
+    r.caption = caption;
+    r.initialDir = dir;
+    const hv::DialogAnswer a = hv::dialogs().ask(r);
+    if (a.result != mrOk || a.files.isEmpty())
+        return false;
+    dir = a.files.first();
+    return true;
+}

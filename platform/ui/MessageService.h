@@ -1,0 +1,75 @@
+#pragma once
+// Every message box, question, input prompt and file dialog goes through here.
+// The real implementation shows Qt dialogs (marshalled to the GUI thread); tests
+// install a script that records what was shown and answers as the test says.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes = 0x1, mbNo = 0x2, mbOK = 0x4, mbCancel = 0x8, mbAbort = 0x10,
+                  mbRetry = 0x20, mbIgnore = 0x40, mbAll = 0x80, mbNoToAll = 0x100,
+                  mbYesToAll = 0x200, mbHelp = 0x400, mbClose = 0x800 };
+using TMsgDlgButtons = int; // or-ed TMsgDlgBtn
+
+// Modal results, as the forms use them.
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                    mrYes = 6, mrNo = 7, mrClose = 8, mrHelp = 9, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14 };
+
+// Application.MessageBox flags used by the program.
+enum { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+       MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
+enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+namespace hv {
+
+struct DialogRequest {
+    enum Kind { Message, Input, OpenFile, SaveFile, SelectFolder } kind = Message;
+    QString caption;
+    QString text;          // message text or input prompt
+    int dlgType = mtInformation;
+    int buttons = mbOK;
+    QString defaultValue;  // input: initial text; file: initial file name
+    QString filter;        // file dialogs: "Text files (*.txt)|*.txt|..." or Qt form
+    QString initialDir;
+    bool multiSelect = false;
+};
+
+struct DialogAnswer {
+    int result = mrOk;         // modal result (or ID* for message boxes)
+    QString text;              // input text
+    QStringList files;         // chosen files (empty = cancelled)
+    int filterIndex = 1;
+};
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual DialogAnswer ask(const DialogRequest &req) = 0;
+};
+
+// The active service (Qt dialogs unless a test installed another).
+DialogService &dialogs();
+void setDialogService(std::shared_ptr<DialogService> service); // null restores the Qt service
+
+} // namespace hv
+
+// The calls the program makes.
+int MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);
+int MessageDlgCaption(const QString &caption, const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons);
+void ShowMessage(const QString &msg);
+int ApplicationMessageBox(const QString &text, const QString &caption, int flags); // returns ID*
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+QString InputBox(const QString &caption, const QString &prompt, const QString &def);
+// Returns false when cancelled.
+bool PromptForOpenFile(QString &fileName, const QString &filter, const QString &initialDir = {},
+                       const QString &caption = {}, int *filterIndex = nullptr);
+bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString &initialDir = {},
+                        const QString &caption = {});
+bool PromptForSaveFile(QString &fileName, const QString &filter, const QString &initialDir = {},
+                       const QString &caption = {}, int *filterIndex = nullptr);
+bool SelectDirectory(const QString &caption, QString &dir);
