@@ -66,3 +66,8 @@ void SetMainFormForCapture(QWidget *form);
 using TSettingsProgress = std::function<void(int APosition, int ACount)>;
 bool ExportSettings(const QString &AFileName, const QString &AKey, TSettingsProgress AProgress = {});
 bool ImportSettings(const QString &AFileName, bool AUpgrade, TSettingsProgress AProgress = {});
+
+// The rest of the unit, split by concern.
+#include "foundation/HVUtilities_Skins.h"  // themes, colour variables, gradients
+#include "foundation/HVUtilities_Units.h"  // speed, pace, distance units, sport points
+#include "foundation/HVUtilities_Keys.h"   // record keys, detail rows, tag scanning
