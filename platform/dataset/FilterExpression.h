@@ -9,8 +9,17 @@
 //                        | [NOT] LIKE operand | [NOT] IN ( operand {, operand} )
 //                        | IS [NOT] NULL ]
 //   operand  := field | [field name] | 'string' | number | ( expr ) | function
-// Keywords in any case; strings with doubled quotes; a string compared with a
-// date-time field is read as a date (or date-time) with the format settings.
+//               | TRUE | FALSE
+//   function := UPPER ( operand ) | LOWER ( operand )
+// Keywords in any case; strings with doubled quotes; numbers with "." decimals.
+// The fields of a comparison decide how it compares (text, number, date-time,
+// Boolean); constants are converted once when parsed. A string compared with a
+// date-time field is read as a date (or date-time) with the format settings, in
+// the order of their short date pattern, so the collapsed pattern ("d/M/y", two-digit
+// year) reads back as the same day (FilterDateReader.h). A Boolean field compares
+// with True/False, 1/0 or 'True'/'False', and may stand alone as a condition.
+// A comparison with a null value is neither true nor false (NOT keeps it so);
+// only IS [NOT] NULL tests for null. An empty text matches every row.
 // Filters are never turned into SQL.
 
 #include "platform/dataset/DataSet.h"
@@ -38,7 +47,8 @@ class FilterExpression {
 public:
     virtual ~FilterExpression() = default;
     // caseInsensitive: foCaseInsensitive; partialCompare: a trailing '*' in a string
-    // literal compared with '=' matches a prefix unless foNoPartialCompare.
+    // literal compared with '=' (or '<>') matches a prefix unless foNoPartialCompare.
+    // Never throws; safe to call from several threads at once.
     virtual bool matches(const FilterRow &row, int filterOptions) const = 0;
     // The fields the expression reads (for change tracking).
     virtual std::vector<int> fieldsUsed() const = 0;
