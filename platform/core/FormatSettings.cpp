@@ -62,6 +62,8 @@ FormatSettings FormatSettings::fromSystemLocale() {
     }
     fs.longTimePattern = qtToPattern(loc.timeFormat(QLocale::LongFormat));
     fs.shortTimePattern = qtToPattern(loc.timeFormat(QLocale::ShortFormat));
+    if (!loc.amText().isEmpty()) fs.timeAMString = loc.amText();
+    if (!loc.pmText().isEmpty()) fs.timePMString = loc.pmText();
     fs.shortMonthNames.clear(); fs.longMonthNames.clear();
     for (int m = 1; m <= 12; ++m) {
         fs.shortMonthNames << loc.monthName(m, QLocale::ShortFormat);

@@ -42,6 +42,8 @@ struct FormatSettings {
     QString shortDatePattern = "dd/MM/yyyy"; // pattern letters of FormatDateTime
     QString longTimePattern = "hh:nn:ss";
     QString shortTimePattern = "hh:nn";
+    QString timeAMString = "AM"; // what "ampm" writes
+    QString timePMString = "PM";
     QStringList shortMonthNames;  // Jan..Dec (12)
     QStringList longMonthNames;   // January..December
     QStringList shortDayNames;    // Sun..Sat (7, Sunday first)
@@ -143,14 +145,21 @@ int MulDiv(int a, int b, int c);  // a*b/c rounded; c == 0 gives -1
 bool IsZero(double v, double epsilon = 0.0); // epsilon 0: a fixed small tolerance
 bool SameValue(double a, double b, double epsilon = 0.0);
 
-// printf-style formatting for the patterns the program uses:
-// %d %s %5.5d %2.2d %1.2f %.15f %x %3.1f %g %e %%, with args as QVariant.
+// printf-style formatting as the run-time's Format: %[index:][-][width][.prec]type with
+// d u x (upper-case, precision pads with zeros: %5.5d), f n m (halves away from zero,
+// the settings' decimal separator), e g s p and %%; args as QVariant. A missing or
+// mismatched argument (a text for %d) throws EConvertError.
 QString Format(const QString &pattern, const QList<QVariant> &args);
 QString Format(const QString &pattern, const QList<QVariant> &args, const hv::FormatSettings &fs);
+// Format with "." decimals whatever the locale: for the program's own text files.
+QString FormatDot(const QString &pattern, const QList<QVariant> &args);
 // "%.*f"-like convenience with the locale's decimal separator
 QString FloatToStrF(double v, int decimals);
-QString FloatToStr(double v);           // shortest text that reads back, locale separator
-QString FormatFloat(const QString &pattern, double v); // "0.0", "#,##0.00", "0" patterns
+QString FloatToStr(double v);           // shortest text within 15 significant digits, locale separator
+// "0.0", "#,##0.00", "0", "#.##", "0.0%" (literal), "0 Items", sections "pos;neg;zero",
+// quoted literals, E+00; halves away from zero.
+QString FormatFloat(const QString &pattern, double v);
+QString FormatFloat(const QString &pattern, double v, const hv::FormatSettings &fs);
 QString IntToStr(int64_t v);
 int StrToInt(const QString &s);                   // throws EConvertError
 int StrToIntDef(const QString &s, int def);
