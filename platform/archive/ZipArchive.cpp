@@ -1,0 +1,137 @@
+#include "platform/archive/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace hv {
+
+namespace {
+
+bool isSymlinkEntry(zip_t *za, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0)
+        return false;
+    return opsys == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16);
+}
+
+bool inside(const QString &canonical, const QString &root) {
+    return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
+}
+
+bool copyEntry(zip_t *za, zip_uint64_t index, const QString &target) {
+    zip_file_t *zf = zip_fopen_index(za, index, 0);
+    if (!zf)
+        return false;
+    QSaveFile out(target);
+    bool ok = out.open(QIODevice::WriteOnly);
+    char buf[64 * 1024];
+    while (ok) {
+        const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        ok = out.write(buf, n) == n;
+    }
+    zip_fclose(zf);
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+bool SafeZipEntryPath(const QString &entryName, QString &relative) {
+    QString name = entryName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)))
+        return false;
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return false;   // a drive: "C:/..."
+    QStringList parts;
+    for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return false;
+        if (part != QLatin1String("."))
+            parts << part;
+    }
+    if (parts.isEmpty())
+        return false;
+    relative = parts.join(QLatin1Char('/'));
+    return true;
+}
+
+ZipExtractResult ExtractZip(const QString &zipFile, const QString &destFolder, const QString &filter) {
+    ZipExtractResult result;
+    int error = 0;
+    zip_t *za = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error);
+    if (!za)
+        return result;
+    result.opened = true;
+
+    QList<QRegularExpression> patterns;
+    for (const QString &p : filter.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(t),
+                                           QRegularExpression::CaseInsensitiveOption);
+    }
+
+    QDir().mkpath(destFolder);
+    const QString root = QFileInfo(destFolder).canonicalFilePath();
+    const zip_int64_t count = root.isEmpty() ? 0 : zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!raw)
+            continue;
+        const QString name = QString::fromUtf8(raw);
+        const bool isFolder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+        QString rel;
+        if (isSymlinkEntry(za, zip_uint64_t(i)) || !SafeZipEntryPath(name, rel)) {
+            result.refused << name;
+            continue;
+        }
+        if (!patterns.isEmpty()) {
+            const QString top = rel.section(QLatin1Char('/'), 0, 0);
+            bool match = false;
+            for (const auto &re : patterns)
+                match = match || re.match(top).hasMatch();
+            if (!match)
+                continue;
+        }
+        const QString target = root + QLatin1Char('/') + rel;
+        const QString folder = isFolder ? target : QFileInfo(target).path();
+        QDir().mkpath(folder);
+        // A folder already there may be a link that leads elsewhere.
+        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        if (canonicalFolder.isEmpty() || !inside(canonicalFolder, root)) {
+            result.refused << name;
+            continue;
+        }
+        if (isFolder)
+            continue;
+        const QFileInfo existing(target);
+        if (existing.isSymLink())
+            QFile::remove(target);   // replace the link itself, never what it points at
+        else if (existing.isDir()) {
+            result.failed << name;
+            continue;
+        }
+        if (copyEntry(za, zip_uint64_t(i), target))
+            result.written << rel;
+        else
+            result.failed << name;
+    }
+    zip_discard(za);
+    return result;
+}
+
+} // namespace hv
