@@ -1,0 +1,101 @@
+#include "foundation/HVFileDialogs.h"
+#include "platform/ui/MessageService.h"
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+const QString CannotWriteFileMessage = QStringLiteral(
+    "Cannot write the file: Access is denied.\n\nMake sure the file and folder have write permission\n"
+    "and that the file is not currently in use.");
+const QString CannotReadFileMessage = QStringLiteral(
+    "Cannot read the file: Access is denied.\n\nMake sure the file has read permission\n"
+    "and that the file is not currently in use.");
+
+namespace {
+
+// Opens the file and takes it for this process alone, as "no sharing" would; the file is
+// released again at once. Another program holding a lock on it makes this fail.
+bool OpenUnshared(const QString &AFile, int AFlags) {
+    const QByteArray path = QFile::encodeName(AFile);
+    const int fd = ::open(path.constData(), AFlags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool mine = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return mine;
+}
+
+} // namespace
+
+QString THVFileDialog::WithDefaultExt(const QString &AFile) const {
+    if (DefaultExt.isEmpty() || AFile.isEmpty() || !QFileInfo(AFile).suffix().isEmpty())
+        return AFile;
+    return AFile + "." + (DefaultExt.startsWith('.') ? DefaultExt.mid(1) : DefaultExt);
+}
+
+bool THVFileDialog::OwnerAccepts() {
+    bool canClose = true;
+    if (OnCanClose)
+        OnCanClose(canClose);
+    return canClose;
+}
+
+bool THVSaveDialog::CanWrite(const QString &AFile) {
+    if (OpenUnshared(AFile, O_WRONLY))
+        return true;
+    const QByteArray path = QFile::encodeName(AFile);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(path.constData());
+    return true;
+}
+
+bool THVSaveDialog::Execute() {
+    for (;;) {
+        QString file = FileName;
+        if (!PromptForSaveFile(file, Filter, InitialDir, Title, &FilterIndex))
+            return false;
+        FileName = WithDefaultExt(file);
+        bool accepted = OwnerAccepts();
+        if (!CanWrite(FileName)) {
+            MessageDlg(CannotWriteFileMessage, mtError, mbOK);
+            accepted = false;
+        }
+        if (accepted)
+            return true;
+    }
+}
+
+bool THVOpenDialog::CanRead(const QString &AFile) { return OpenUnshared(AFile, O_RDONLY); }
+
+bool THVOpenDialog::Execute() {
+    for (;;) {
+        QStringList files;
+        if (AllowMultiSelect) {
+            if (!PromptForOpenFiles(files, Filter, InitialDir, Title))
+                return false;
+        } else {
+            QString file = FileName;
+            if (!PromptForOpenFile(file, Filter, InitialDir, Title, &FilterIndex))
+                return false;
+            files << file;
+        }
+        if (files.isEmpty())
+            return false;
+        Files = files;
+        FileName = files.first();
+        bool accepted = OwnerAccepts();
+        for (const QString &file : files) {
+            if (!CanRead(file)) {
+                MessageDlg(CannotReadFileMessage, mtError, mbOK);
+                accepted = false;
+                break;
+            }
+        }
+        if (accepted)
+            return true;
+    }
+}

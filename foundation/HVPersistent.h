@@ -1,0 +1,54 @@
+#pragma once
+// What every control that keeps its value in the current user's settings shares:
+// the key (RegistryPath), the switch (StoreInRegistry) and the one read after the
+// owner has built and set it up (Loaded). Writing happens when the control goes away.
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QString>
+
+class QObject;
+
+class THVPersistent {
+public:
+    virtual ~THVPersistent() = default;
+
+    // Applies the remembered state once the owner has created and configured the
+    // control (the owner calls it, or LoadedControls for a whole form).
+    virtual void Loaded() = 0;
+
+    QString RegistryPath() const { return FRegistryPath; }
+    void SetRegistryPath(const QString &APath) { FRegistryPath = APath; }
+    bool StoreInRegistry() const { return FStoreInRegistry; }
+    void SetStoreInRegistry(bool AValue) { FStoreInRegistry = AValue; }
+
+protected:
+    // The control reads and writes only with the switch on and a key given.
+    bool Persists() const { return FStoreInRegistry && !FRegistryPath.isEmpty(); }
+
+    QString FRegistryPath;
+    bool FStoreInRegistry = false;
+};
+
+// Calls Loaded on every persisted control inside ARoot (ARoot included), parents first.
+void LoadedControls(QObject *ARoot);
+
+// A "default" check box that a control consults when it is destroyed. Siblings may be
+// destroyed first, so its last state is followed while it lives.
+class TDefaultCheck {
+public:
+    TDefaultCheck() = default;
+    TDefaultCheck(const TDefaultCheck &) = delete;
+    TDefaultCheck &operator=(const TDefaultCheck &) = delete;
+    ~TDefaultCheck() { QObject::disconnect(FConnection); }
+    void Set(QAbstractButton *ACheck);
+    QAbstractButton *Get() const { return FCheck; }
+    bool Assigned() const { return FAssigned; }
+    bool Checked() const;
+
+private:
+    QPointer<QAbstractButton> FCheck;
+    QMetaObject::Connection FConnection;
+    bool FAssigned = false;
+    bool FLastChecked = false;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// Spin edit whose value is remembered under RegistryPath\Default (value Value) when its
+// default check box is checked or RestoreLastUsed is set. "+" and "-" cannot be typed.
+
+#include "foundation/HVPersistent.h"
+#include <QDoubleSpinBox>
+
+class THVSpinEdit : public QDoubleSpinBox, public THVPersistent {
+    Q_OBJECT
+public:
+    explicit THVSpinEdit(QWidget *AParent = nullptr);
+    ~THVSpinEdit() override;
+
+    void Loaded() override;
+
+    QAbstractButton *DefaultCheck() const { return FDefaultCheck.Get(); }
+    void SetDefaultCheck(QAbstractButton *ACheck) { FDefaultCheck.Set(ACheck); }
+    bool RestoreLastUsed = false;
+
+    double Value() const { return value(); }
+    void SetValue(double AValue) { setValue(AValue); }
+
+protected:
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    void WMDestroy();
+
+private:
+    TDefaultCheck FDefaultCheck;
+};
