@@ -1,0 +1,327 @@
+#include "foundation/HVBaseForm.h"
+#include "foundation/HVUtilities.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ribbon.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+const QString kFormsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Forms\\");
+const QString kBarsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Bars\\");
+
+std::function<bool()> &fadeReader() {
+    static std::function<bool()> reader;
+    return reader;
+}
+
+QSize &screenOverride() {
+    static QSize size;
+    return size;
+}
+
+QList<TfrmHVBase *> &liveForms() {
+    static QList<TfrmHVBase *> forms;
+    return forms;
+}
+
+} // namespace
+
+bool FadeOptionEnabled() {
+    if (fadeReader())
+        return fadeReader()();
+    return RegReadBool(QStringLiteral("\\Software\\Halvoran\\RV3\\Options"), QStringLiteral("Fade"), true);
+}
+
+void SetFadeOptionReader(std::function<bool()> AReader) { fadeReader() = std::move(AReader); }
+
+TfrmHVBase::TfrmHVBase(QWidget *AOwner, const QString &AName)
+    : QDialog(AOwner), FRequestedName(AName) {
+    liveForms().append(this);
+    actList = new QActionGroup(this);
+    actList->setExclusive(false);
+    TfrmHVBase::FormCreate();
+}
+
+TfrmHVBase::~TfrmHVBase() {
+    // A form deleted directly saves here (see the header for overriding descendants).
+    SavePlacementOnce();
+    TfrmHVBase::FormDestroy();
+    liveForms().removeAll(this);
+}
+
+QList<TfrmHVBase *> TfrmHVBase::Forms() { return liveForms(); }
+
+QString TfrmHVBase::Name() const {
+    if (!FName.isEmpty())
+        return FName;
+    QString base = FRequestedName;
+    if (base.isEmpty()) {
+        base = QString::fromLatin1(metaObject()->className());
+        if (base.startsWith(QLatin1Char('T')))
+            base.remove(0, 1);
+    }
+    // The first free name of base, base_1, base_2, ... among the live forms.
+    auto taken = [this](const QString &n) {
+        for (TfrmHVBase *f : liveForms())
+            if (f != this && !f->FName.isEmpty() && f->FName.compare(n, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    QString name = base;
+    for (int i = 1; taken(name); ++i)
+        name = base + QLatin1Char('_') + QString::number(i);
+    FName = name;
+    const_cast<TfrmHVBase *>(this)->setObjectName(name);
+    return FName;
+}
+
+QString TfrmHVBase::GetFormBaseName(const QString &AName) {
+    const int p = AName.indexOf(QLatin1Char('_'));
+    return p < 0 ? AName : AName.left(p);
+}
+
+QString TfrmHVBase::FormsKey() const { return kFormsKey + GetFormBaseName(); }
+QString TfrmHVBase::BarsKey() const { return kBarsKey + GetFormBaseName(); }
+
+void TfrmHVBase::FormCreate() {
+    FDoWidthHeight = true;
+    if (!FFadeTimer) {
+        FFadeTimer = new QTimer(this);
+        FFadeTimer->setInterval(1);
+        connect(FFadeTimer, &QTimer::timeout, this, &TfrmHVBase::FadeTimerTick);
+    }
+    FFadeTimer->stop();
+}
+
+void TfrmHVBase::FormDestroy() {
+    if (FFadeTimer) {
+        FFadeTimer->stop();
+        delete FFadeTimer;
+        FFadeTimer = nullptr;
+    }
+}
+
+// ---- placement ---------------------------------------------------------------------------
+
+void TfrmHVBase::Loaded() {
+    if (FLoaded)
+        return;
+    FLoaded = true;
+    Name();
+    RestorePlacement();
+}
+
+void TfrmHVBase::setVisible(bool visible) {
+    if (visible && !FLoaded)
+        Loaded();
+    if (visible && FBorderStyle == bsDialog)
+        setFixedSize(size().expandedTo(minimumSizeHint()));
+    QDialog::setVisible(visible);
+}
+
+bool TfrmHVBase::event(QEvent *e) {
+    if (e->type() == QEvent::DeferredDelete)
+        SavePlacementOnce(); // the full virtual SavePlacement while the form is whole
+    return QDialog::event(e);
+}
+
+QSize TfrmHVBase::ScreenSize() {
+    if (screenOverride().isValid())
+        return screenOverride();
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        return s->geometry().size();
+    return QSize(1024, 768);
+}
+
+void TfrmHVBase::SetScreenSizeOverride(const QSize &ASize) { screenOverride() = ASize; }
+
+void TfrmHVBase::RestorePlacement() {
+    hv::Registry reg;
+    const bool open = reg.OpenKey(FormsKey(), false);
+    auto has = [&](const char *n) { return open && reg.ValueExists(QString::fromLatin1(n)); };
+
+    const QSize screen = ScreenSize();
+    int w = width(), h = height();
+    if (FDoWidthHeight && FBorderStyle != bsDialog) {
+        if (has("Width")) w = reg.ReadInteger(QStringLiteral("Width"));
+        if (has("Height")) h = reg.ReadInteger(QStringLiteral("Height"));
+    }
+    int top = has("Top") ? reg.ReadInteger(QStringLiteral("Top")) : (screen.height() - h) / 2;
+    int left = has("Left") ? reg.ReadInteger(QStringLiteral("Left")) : (screen.width() - w) / 2;
+    const int state = has("WindowState") ? reg.ReadInteger(QStringLiteral("WindowState")) : 0;
+    reg.CloseKey();
+
+    // Numbered copies of one form open 10 pixels apart.
+    try {
+        const QString base = GetFormBaseName();
+        for (TfrmHVBase *f : liveForms()) {
+            const QString n = f->Name();
+            if (GetFormBaseName(n).compare(base, Qt::CaseInsensitive) == 0 &&
+                n.compare(base, Qt::CaseInsensitive) != 0) {
+                left += 10;
+                top += 10;
+            }
+        }
+    } catch (...) {
+    }
+
+    // Keep on the primary screen.
+    if (left + w > screen.width()) left = screen.width() - w;
+    if (top + h > screen.height()) top = screen.height() - h;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (w > screen.width() - left) w = screen.width() - left;
+    if (h > screen.height() - top) h = screen.height() - top;
+
+    resize(w, h);
+    move(left, top);
+    // A form closed minimised comes back normal.
+    SetWindowState(state == wsMaximized ? wsMaximized : wsNormal);
+}
+
+void TfrmHVBase::SavePlacement() {
+    hv::Registry reg;
+    if (!reg.OpenKey(FormsKey(), true))
+        return;
+    const TWindowState state = WindowState();
+    // The restored geometry, so a maximised form un-maximises to its own size.
+    QRect r = (state != wsNormal && normalGeometry().isValid()) ? normalGeometry() : geometry();
+    if (state == wsNormal)
+        r = QRect(pos(), size());
+    reg.WriteInteger(QStringLiteral("WindowState"), int(state));
+    reg.WriteInteger(QStringLiteral("Top"), r.top());
+    reg.WriteInteger(QStringLiteral("Left"), r.left());
+    if (FBorderStyle != bsDialog) {
+        reg.WriteInteger(QStringLiteral("Width"), r.width());
+        reg.WriteInteger(QStringLiteral("Height"), r.height());
+    }
+    reg.CloseKey();
+}
+
+void TfrmHVBase::SavePlacementOnce() {
+    if (FPlacementSaved)
+        return;
+    FPlacementSaved = true;
+    try {
+        SavePlacement();
+    } catch (...) {
+        // Never let a failed save escape a destructor.
+    }
+}
+
+void TfrmHVBase::SetBorderStyle(TFormBorderStyle AStyle) {
+    FBorderStyle = AStyle;
+    ApplyBorderStyle();
+}
+
+void TfrmHVBase::ApplyBorderStyle() {
+    Qt::WindowFlags f = windowFlags();
+    f &= ~(Qt::FramelessWindowHint | Qt::Tool | Qt::MSWindowsFixedSizeDialogHint);
+    switch (FBorderStyle) {
+    case bsNone: f |= Qt::FramelessWindowHint; break;
+    case bsDialog: f |= Qt::MSWindowsFixedSizeDialogHint; break;
+    case bsToolWindow:
+    case bsSizeToolWin: f |= Qt::Tool; break;
+    default: break;
+    }
+    if (FBorderStyle != bsDialog) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    const bool wasVisible = isVisible();
+    setWindowFlags(f);
+    if (wasVisible)
+        show();
+}
+
+TWindowState TfrmHVBase::WindowState() const {
+    const Qt::WindowStates s = windowState();
+    if (s & Qt::WindowMinimized) return wsMinimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) return wsMaximized;
+    return wsNormal;
+}
+
+void TfrmHVBase::SetWindowState(TWindowState AState) {
+    Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (AState == wsMinimized) s |= Qt::WindowMinimized;
+    if (AState == wsMaximized) s |= Qt::WindowMaximized;
+    setWindowState(s);
+}
+
+// ---- fade -------------------------------------------------------------------------------
+
+void TfrmHVBase::SetAlphaBlend(bool AOn) {
+    FAlphaBlend = AOn;
+    setWindowOpacity(AOn ? FAlphaBlendValue / 255.0 : 1.0);
+}
+
+void TfrmHVBase::SetAlphaBlendValue(int AValue) {
+    FAlphaBlendValue = qBound(0, AValue, 255);
+    if (FAlphaBlend)
+        setWindowOpacity(FAlphaBlendValue / 255.0);
+}
+
+void TfrmHVBase::StartFade(bool AFadeIn) {
+    FFadeValue = AFadeIn ? 0 : FAlphaBlendValue;
+    FFadeIn = AFadeIn;
+    if (FFadeTimer)
+        FFadeTimer->start();
+}
+
+void TfrmHVBase::FadeTimerTick() {
+    SetAlphaBlendValue(FFadeValue);
+    emit fadeStep(FAlphaBlendValue);
+    if (FFadeIn) {
+        if (FFadeValue > 254 && FFadeTimer)
+            FFadeTimer->stop();
+        FFadeValue += 5;
+    } else {
+        if (FFadeValue <= 0) {
+            if (FFadeTimer)
+                FFadeTimer->stop();
+            close();
+        }
+        FFadeValue -= 5;
+    }
+}
+
+// ---- ribbon state -------------------------------------------------------------------------
+
+void TfrmHVBase::LoadRibbonState(hv::Ribbon *ARibbon, hv::QuickAccessBar *ABar) {
+    if (!ARibbon)
+        return;
+    const QString key = BarsKey();
+    ARibbon->setShowTabGroups(RegReadBool(key, QStringLiteral("ShowTabGroups"), true));
+    if (!RegReadBool(key, QStringLiteral("QATAboveRibbon"), true))
+        ARibbon->setQuickAccessToolbarAbove(false);
+    if (!ABar)
+        return;
+    const QString items = key + QStringLiteral("\\Items");
+    for (int i = 0; i < ABar->linkCount(); ++i) {
+        QAction *a = ABar->linkAction(i);
+        if (!a)
+            continue;
+        ABar->setLinkVisible(i, RegReadBool(items, hv::stripAccelerators(a->text()), ABar->linkVisible(i)));
+    }
+}
+
+void TfrmHVBase::SaveRibbonState(hv::Ribbon *ARibbon, hv::QuickAccessBar *ABar) {
+    if (!ARibbon)
+        return;
+    const QString key = BarsKey();
+    RegWriteBool(key, QStringLiteral("ShowTabGroups"), ARibbon->showTabGroups());
+    RegWriteBool(key, QStringLiteral("QATAboveRibbon"), ARibbon->quickAccessToolbarAbove());
+    if (!ABar)
+        return;
+    const QString items = key + QStringLiteral("\\Items");
+    for (int i = 0; i < ABar->linkCount(); ++i)
+        if (QAction *a = ABar->linkAction(i))
+            RegWriteBool(items, hv::stripAccelerators(a->text()), ABar->linkVisible(i));
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Base of every window of the program. It keeps each form's position, size and window
+// state under \Software\Halvoran\RV3\Forms\<base name>, cascades numbered copies of one
+// form, keeps the form on the primary screen, fades popups in and out, and keeps the
+// state of a ribbon and its quick-access toolbar under \Software\Halvoran\RV3\Bars\<base name>.
+//
+// Life of a form:
+//  - constructor: the creation defaults (FormCreate); a descendant's constructor builds
+//    its controls and may call its own FormCreate, which calls TfrmHVBase::FormCreate first
+//    (calling it twice is harmless);
+//  - Loaded(): restores the placement once (virtual RestorePlacement). It runs by itself
+//    when the form is first shown; a descendant may call it earlier (end of its constructor);
+//  - destruction: SavePlacement once. A form closed with WA_DeleteOnClose (or deleteLater)
+//    saves through the virtual SavePlacement; a form deleted directly saves from the base
+//    destructor, so a descendant that overrides SavePlacement and is deleted directly calls
+//    SavePlacementOnce() from its own destructor.
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QTimer;
+class QActionGroup;
+namespace hv { class Ribbon; class QuickAccessBar; }
+
+// Delphi-like border styles; bsDialog forms are not resizable and store no size.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+// Stored window states.
+enum TWindowState { wsNormal = 0, wsMinimized = 1, wsMaximized = 2 };
+
+// The Fade option (fade effects of popups). Reads \Software\Halvoran\RV3\Options value
+// Fade (default True) unless the options record installs its own reader.
+bool FadeOptionEnabled();
+void SetFadeOptionReader(std::function<bool()> AReader); // empty restores the registry read
+
+class TfrmHVBase : public QDialog {
+    Q_OBJECT
+public:
+    // AName: the form's component name (as "frmOptions"); empty takes the class name
+    // without its leading "T". A second live form of the same name is named
+    // "<name>_1", a third "<name>_2", and so on.
+    explicit TfrmHVBase(QWidget *AOwner = nullptr, const QString &AName = QString());
+    ~TfrmHVBase() override;
+
+    QString Name() const;                    // the component name (numbered copies included)
+    QString GetFormBaseName() const { return GetFormBaseName(Name()); }
+    static QString GetFormBaseName(const QString &AName); // up to the first "_"
+
+    // Placement
+    void Loaded();                           // RestorePlacement once
+    bool IsLoaded() const { return FLoaded; }
+    virtual void RestorePlacement();
+    virtual void SavePlacement();
+    void SavePlacementOnce();                // SavePlacement unless it ran already
+    QString FormsKey() const;                // \Software\Halvoran\RV3\Forms\<base name>
+    QString BarsKey() const;                 // \Software\Halvoran\RV3\Bars\<base name>
+
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle AStyle);
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState AState);
+
+    // Fade (opacity steps of 5 every millisecond)
+    void StartFade(bool AFadeIn);
+    int AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(int AValue);     // 0..255, the window's opacity
+    bool AlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool AOn);
+    QTimer *FadeTimer() const { return FFadeTimer; }
+    void FadeTimerTick();                    // one step of the fade (the timer's tick)
+
+    // Ribbon state under BarsKey()
+    void LoadRibbonState(hv::Ribbon *ARibbon, hv::QuickAccessBar *ABar);
+    void SaveRibbonState(hv::Ribbon *ARibbon, hv::QuickAccessBar *ABar);
+
+    // The screen the placement keeps the form on (the primary screen unless a test sets one).
+    static QSize ScreenSize();
+    static void SetScreenSizeOverride(const QSize &ASize); // invalid size restores the real screen
+
+    // Every live form of this family (creation order).
+    static QList<TfrmHVBase *> Forms();
+
+    QActionGroup *actList = nullptr;         // the form's actions
+
+signals:
+    void fadeStep(int AValue);               // the opacity a fade tick applied
+
+protected:
+    virtual void FormCreate();               // creation defaults: FDoWidthHeight, fade timer
+    virtual void FormDestroy();              // frees the fade timer
+
+    void setVisible(bool visible) override;
+    bool event(QEvent *e) override;
+
+    QTimer *FFadeTimer = nullptr;
+    int FFadeValue = 0;
+    bool FFadeIn = false;
+    bool FDoWidthHeight = true;
+
+private:
+    void ApplyBorderStyle();
+    mutable QString FName;
+    QString FRequestedName;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    bool FLoaded = false;
+    bool FPlacementSaved = false;
+    bool FDestroyed = false;
+    bool FAlphaBlend = false;
+    int FAlphaBlendValue = 255;
+};

@@ -1,0 +1,802 @@
+#include "platform/ui/Ribbon.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hv {
+
+// ---- screen tips ------------------------------------------------------------------------
+
+QString ScreenTip::toHtml() const {
+    QString html = QStringLiteral("<div style='min-width:180px'>");
+    if (!header.isEmpty())
+        html += QStringLiteral("<b>%1</b>").arg(header.toHtmlEscaped());
+    if (!text.isEmpty())
+        html += QStringLiteral("<p style='margin-left:8px; margin-top:6px'>%1</p>").arg(text.toHtmlEscaped());
+    if (!footer.isEmpty())
+        html += QStringLiteral("<hr/><b>%1</b>").arg(footer.toHtmlEscaped());
+    return html + QStringLiteral("</div>");
+}
+
+void setScreenTip(QAction *action, const ScreenTip &tip) {
+    if (!action)
+        return;
+    action->setProperty("hvTipHeader", tip.header);
+    action->setProperty("hvTipText", tip.text);
+    action->setProperty("hvTipFooter", tip.footer);
+    action->setToolTip(tip.isEmpty() ? QString() : tip.toHtml());
+}
+
+ScreenTip screenTip(const QAction *action) {
+    ScreenTip t;
+    if (action) {
+        t.header = action->property("hvTipHeader").toString();
+        t.text = action->property("hvTipText").toString();
+        t.footer = action->property("hvTipFooter").toString();
+    }
+    return t;
+}
+
+QString stripAccelerators(const QString &caption) {
+    QString s = caption;
+    s.remove(QLatin1Char('&'));
+    return s;
+}
+
+static Ribbon *ribbonOf(const QWidget *w) {
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *r = qobject_cast<Ribbon *>(p))
+            return r;
+    return nullptr;
+}
+
+// A click on a command of a minimised ribbon's shown groups hides them again.
+static void closeGroupsOnClick(QToolButton *b) {
+    QObject::connect(b, &QToolButton::clicked, b, [b] {
+        if (Ribbon *r = ribbonOf(b))
+            r->closeTemporaryGroups();
+    });
+}
+
+// ---- groups -----------------------------------------------------------------------------
+
+RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent) : QFrame(parent), m_caption(caption) {
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 3, 5, 1);
+    v->setSpacing(1);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(2);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(m_row, 1);
+    m_captionRow = new QHBoxLayout;
+    m_captionRow->setContentsMargins(0, 0, 0, 0);
+    m_captionLabel = new QLabel(caption, this);
+    m_captionLabel->setObjectName(QStringLiteral("ribbonGroupCaption"));
+    m_captionLabel->setAlignment(Qt::AlignCenter);
+    m_captionRow->addWidget(m_captionLabel, 1);
+    v->addLayout(m_captionRow);
+}
+
+void RibbonGroup::setCaption(const QString &caption) {
+    m_caption = caption;
+    m_captionLabel->setText(caption);
+}
+
+QToolButton *RibbonGroup::addLargeButton(QAction *action) {
+    auto *b = new QToolButton(this);
+    b->setObjectName(QStringLiteral("ribbonLargeButton"));
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIconSize(QSize(32, 32));
+    b->setMinimumSize(44, 66);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    closeGroupsOnClick(b);
+    m_row->addWidget(b);
+    m_column = nullptr;
+    m_actions << action;
+    return b;
+}
+
+void RibbonGroup::newColumnIfFull() {
+    if (!m_column || m_columnCount >= 3) {
+        m_column = new QVBoxLayout;
+        m_column->setSpacing(1);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_row->addLayout(m_column);
+        m_columnCount = 0;
+    }
+}
+
+QToolButton *RibbonGroup::addSmallButton(QAction *action) {
+    newColumnIfFull();
+    auto *b = new QToolButton(this);
+    b->setObjectName(QStringLiteral("ribbonSmallButton"));
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(16, 16));
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    closeGroupsOnClick(b);
+    m_column->addWidget(b);
+    ++m_columnCount;
+    m_actions << action;
+    return b;
+}
+
+void RibbonGroup::addWidget(QWidget *widget, const QString &label) {
+    newColumnIfFull();
+    if (label.isEmpty()) {
+        m_column->addWidget(widget);
+    } else {
+        auto *h = new QHBoxLayout;
+        h->setSpacing(4);
+        auto *l = new QLabel(label, this);
+        l->setObjectName(QStringLiteral("ribbonLabel"));
+        l->setBuddy(widget);
+        h->addWidget(l);
+        h->addWidget(widget, 1);
+        m_column->addLayout(h);
+    }
+    widget->setParent(this);
+    ++m_columnCount;
+}
+
+void RibbonGroup::addSeparator() {
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("ribbonSeparator"));
+    line->setFixedWidth(1);
+    m_row->addWidget(line);
+    m_column = nullptr;
+}
+
+QToolButton *RibbonGroup::addCaptionButton(QAction *action) {
+    auto *b = new QToolButton(this);
+    b->setObjectName(QStringLiteral("ribbonCaptionButton"));
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setFixedSize(14, 14);
+    b->setIconSize(QSize(10, 10));
+    if (action->icon().isNull())
+        b->setArrowType(Qt::DownArrow);
+    closeGroupsOnClick(b);
+    m_captionRow->addWidget(b);
+    return b;
+}
+
+QList<QToolButton *> RibbonGroup::buttons() const { return findChildren<QToolButton *>(); }
+
+void RibbonGroup::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const Ribbon *r = ribbonOf(this);
+    const SkinScheme &s = r ? r->colorScheme() : currentSkinScheme();
+    // A thin line after the group, fading out at both ends.
+    QLinearGradient g(0, 0, 0, height());
+    QColor clear = s.groupSeparator;
+    clear.setAlpha(0);
+    g.setColorAt(0, clear);
+    g.setColorAt(0.15, s.groupSeparator);
+    g.setColorAt(0.85, s.groupSeparator);
+    g.setColorAt(1, clear);
+    p.fillRect(QRect(width() - 1, 2, 1, height() - 4), g);
+}
+
+// ---- tabs ---------------------------------------------------------------------------------
+
+RibbonTab::RibbonTab(const QString &caption, QWidget *parent) : QWidget(parent), m_caption(caption) {
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(2, 2, 2, 2);
+    m_row->setSpacing(0);
+    m_row->addStretch(1);
+}
+
+void RibbonTab::setCaption(const QString &caption) {
+    m_caption = caption;
+    emit changed();
+}
+
+RibbonGroup *RibbonTab::addGroup(const QString &caption) {
+    auto *g = new RibbonGroup(caption, this);
+    m_row->insertWidget(m_row->count() - 1, g);
+    m_groups << g;
+    return g;
+}
+
+RibbonGroup *RibbonTab::group(const QString &caption) const {
+    for (RibbonGroup *g : m_groups)
+        if (g->caption() == caption)
+            return g;
+    return nullptr;
+}
+
+// ---- quick-access toolbar -------------------------------------------------------------------
+
+QuickAccessBar::QuickAccessBar(QWidget *parent) : QWidget(parent) {
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(2, 1, 2, 1);
+    m_layout->setSpacing(1);
+    m_customize = new QToolButton(this);
+    m_customize->setObjectName(QStringLiteral("qatCustomize"));
+    m_customize->setArrowType(Qt::DownArrow);
+    m_customize->setFixedSize(14, 20);
+    m_customize->setToolTip(QStringLiteral("Customize Quick Access Toolbar"));
+    m_customize->setPopupMode(QToolButton::InstantPopup);
+    m_menu = new QMenu(this);
+    m_customize->setMenu(m_menu);
+    connect(m_menu, &QMenu::aboutToShow, this, &QuickAccessBar::fillMenu);
+    m_layout->addWidget(m_customize);
+    fillMenu();
+}
+
+void QuickAccessBar::setRibbon(Ribbon *ribbon) { m_ribbon = ribbon; }
+
+void QuickAccessBar::addLink(QAction *action, bool visible) {
+    Link l;
+    l.action = action;
+    l.visible = visible;
+    l.button = new QToolButton(this);
+    l.button->setObjectName(QStringLiteral("qatButton"));
+    l.button->setDefaultAction(action);
+    l.button->setIconSize(QSize(16, 16));
+    l.button->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    l.button->setAutoRaise(true);
+    m_layout->insertWidget(m_layout->indexOf(m_customize), l.button);
+    m_links << l;
+    rebuild();
+}
+
+QAction *QuickAccessBar::linkAction(int index) const {
+    return index >= 0 && index < m_links.size() ? m_links[index].action.data() : nullptr;
+}
+
+bool QuickAccessBar::linkVisible(int index) const {
+    return index >= 0 && index < m_links.size() && m_links[index].visible;
+}
+
+void QuickAccessBar::setLinkVisible(int index, bool visible) {
+    if (index < 0 || index >= m_links.size() || m_links[index].visible == visible)
+        return;
+    m_links[index].visible = visible;
+    rebuild();
+    emit linksChanged();
+}
+
+void QuickAccessBar::rebuild() {
+    for (const Link &l : m_links)
+        if (l.button)
+            l.button->setVisible(l.visible && l.action && l.action->isVisible());
+}
+
+void QuickAccessBar::fillMenu() {
+    m_menu->clear();
+    auto *title = m_menu->addAction(QStringLiteral("Customize Quick Access Toolbar"));
+    title->setEnabled(false);
+    for (int i = 0; i < m_links.size(); ++i) {
+        if (!m_links[i].action)
+            continue;
+        QAction *a = m_menu->addAction(stripAccelerators(m_links[i].action->text()));
+        a->setCheckable(true);
+        a->setChecked(m_links[i].visible);
+        connect(a, &QAction::toggled, this, [this, i](bool on) { setLinkVisible(i, on); });
+    }
+    if (m_ribbon) {
+        m_menu->addSeparator();
+        Ribbon *r = m_ribbon;
+        m_menu->addAction(r->quickAccessToolbarAbove() ? QStringLiteral("Show Below the Ribbon")
+                                                       : QStringLiteral("Show Above the Ribbon"),
+                          r, [r] { r->setQuickAccessToolbarAbove(!r->quickAccessToolbarAbove()); });
+        QAction *m = m_menu->addAction(QStringLiteral("Minimize the Ribbon"));
+        m->setCheckable(true);
+        m->setChecked(r->isMinimized());
+        connect(m, &QAction::toggled, r, [r](bool on) { r->setShowTabGroups(!on); });
+    }
+}
+
+// ---- application menu ---------------------------------------------------------------------
+
+ApplicationMenu::ApplicationMenu(QWidget *parent) : QFrame(parent, Qt::Popup) {
+    setObjectName(QStringLiteral("applicationMenu"));
+    setFrameShape(QFrame::Box);
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(4, 4, 4, 4);
+    h->setSpacing(6);
+    auto *left = new QWidget(this);
+    m_commands = new QVBoxLayout(left);
+    m_commands->setContentsMargins(0, 0, 0, 0);
+    m_commands->setSpacing(1);
+    h->addWidget(left);
+    m_extraPane = new QWidget(this);
+    m_extraPane->setObjectName(QStringLiteral("applicationMenuExtraPane"));
+    m_extra = new QVBoxLayout(m_extraPane);
+    m_extra->setContentsMargins(6, 4, 6, 4);
+    m_extra->setSpacing(1);
+    m_extraHeader = new QLabel(m_extraPane);
+    m_extraHeader->setObjectName(QStringLiteral("applicationMenuExtraHeader"));
+    QFont f = m_extraHeader->font();
+    f.setBold(true);
+    m_extraHeader->setFont(f);
+    m_extra->addWidget(m_extraHeader);
+    m_extra->addStretch(1);
+    m_extraPane->setVisible(false);
+    h->addWidget(m_extraPane, 1);
+    m_commands->addStretch(1);
+}
+
+void ApplicationMenu::addItem(QAction *action, bool beginGroup) {
+    const int at = m_commands->count() - 1; // before the stretch
+    int pos = at;
+    if (beginGroup && !m_items.isEmpty()) {
+        auto *line = new QFrame(this);
+        line->setObjectName(QStringLiteral("applicationMenuSeparator"));
+        line->setFixedHeight(1);
+        m_commands->insertWidget(pos++, line);
+    }
+    auto *row = new QWidget(this);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    auto *b = new QToolButton(row);
+    b->setObjectName(QStringLiteral("applicationMenuItem"));
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIconSize(QSize(24, 24));
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumWidth(150);
+    connect(b, &QToolButton::clicked, this, &QWidget::hide);
+    h->addWidget(b, 1);
+    auto *sc = new QLabel(action->shortcut().toString(QKeySequence::NativeText), row);
+    sc->setObjectName(QStringLiteral("applicationMenuShortcut"));
+    h->addWidget(sc);
+    connect(action, &QAction::changed, row, [row, action, sc] {
+        row->setVisible(action->isVisible());
+        sc->setText(action->shortcut().toString(QKeySequence::NativeText));
+    });
+    row->setVisible(action->isVisible());
+    m_commands->insertWidget(pos, row);
+    m_items << action;
+}
+
+void ApplicationMenu::setExtraPaneHeader(const QString &header) {
+    m_extraHeader->setText(header);
+    m_extraPane->setVisible(true);
+}
+
+QString ApplicationMenu::extraPaneHeader() const { return m_extraHeader->text(); }
+
+void ApplicationMenu::addExtraPaneItem(const QString &caption) {
+    const int index = m_extraItems.size();
+    auto *b = new QToolButton(m_extraPane);
+    b->setObjectName(QStringLiteral("applicationMenuExtraItem"));
+    b->setText(QStringLiteral("&%1 %2").arg(index + 1).arg(caption));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(b, &QToolButton::clicked, this, [this, index] { clickExtraPaneItem(index); });
+    m_extra->insertWidget(m_extra->count() - 1, b);
+    m_extraItems << caption;
+    m_extraPane->setVisible(true);
+}
+
+void ApplicationMenu::clickExtraPaneItem(int index) {
+    if (index < 0 || index >= m_extraItems.size())
+        return;
+    hide();
+    emit extraPaneItemClick(index);
+}
+
+void ApplicationMenu::popupAt(const QPoint &globalPos) {
+    adjustSize();
+    move(globalPos);
+    show();
+}
+
+// ---- ribbon --------------------------------------------------------------------------------
+
+Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ribbon"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+
+    m_qat = new QuickAccessBar(this);
+    m_qat->setRibbon(this);
+
+    m_topRow = new QWidget(this);
+    m_topLayout = new QHBoxLayout(m_topRow);
+    m_topLayout->setContentsMargins(4, 1, 4, 0);
+    m_topLayout->setSpacing(4);
+    m_docLabel = new QLabel(m_topRow);
+    m_docLabel->setObjectName(QStringLiteral("ribbonDocumentName"));
+    m_docLabel->setAlignment(Qt::AlignCenter);
+    m_topLayout->addStretch(1);
+    m_topLayout->addWidget(m_docLabel, 2);
+    m_topLayout->addStretch(1);
+    m_outer->addWidget(m_topRow);
+
+    m_tabRow = new QWidget(this);
+    m_tabLayout = new QHBoxLayout(m_tabRow);
+    m_tabLayout->setContentsMargins(2, 3, 4, 0);
+    m_tabLayout->setSpacing(1);
+    m_appButton = new QToolButton(m_tabRow);
+    m_appButton->setObjectName(QStringLiteral("ribbonAppButton"));
+    m_appButton->setText(QStringLiteral("File"));
+    m_appButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_tabLayout->addWidget(m_appButton);
+    m_tabLayout->addSpacing(4);
+    m_tabLayout->addStretch(1);
+    m_minimizeButton = new QToolButton(m_tabRow);
+    m_minimizeButton->setObjectName(QStringLiteral("ribbonMinimize"));
+    m_minimizeButton->setArrowType(Qt::UpArrow);
+    m_minimizeButton->setAutoRaise(true);
+    m_minimizeButton->setFixedSize(18, 18);
+    m_minimizeButton->setToolTip(QStringLiteral("Minimize the Ribbon (Ctrl+F1)"));
+    connect(m_minimizeButton, &QToolButton::clicked, this, [this] { setShowTabGroups(!m_showTabGroups); });
+    m_tabLayout->addWidget(m_minimizeButton);
+    m_helpButton = new QToolButton(m_tabRow);
+    m_helpButton->setObjectName(QStringLiteral("ribbonHelp"));
+    m_helpButton->setText(QStringLiteral("?"));
+    m_helpButton->setAutoRaise(true);
+    m_helpButton->setFixedSize(18, 18);
+    m_helpButton->setVisible(false);
+    m_tabLayout->addWidget(m_helpButton);
+    m_outer->addWidget(m_tabRow);
+
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(QStringLiteral("ribbonBody"));
+    m_body->setFixedHeight(94);
+    m_outer->addWidget(m_body);
+
+    m_bottomRow = new QWidget(this);
+    m_bottomLayout = new QHBoxLayout(m_bottomRow);
+    m_bottomLayout->setContentsMargins(4, 1, 4, 1);
+    m_bottomLayout->addStretch(1);
+    m_outer->addWidget(m_bottomRow);
+
+    m_appMenu = new ApplicationMenu(this);
+    connect(m_appButton, &QToolButton::clicked, this, [this] {
+        m_appMenu->popupAt(m_appButton->mapToGlobal(QPoint(0, m_appButton->height())));
+    });
+    m_contextMenu = new QMenu(this);
+
+    placeQuickAccessBar();
+    setColorSchemeName(QStringLiteral("Office2010Black"));
+    updateBody();
+}
+
+Ribbon::~Ribbon() = default;
+
+RibbonTab *Ribbon::addTab(const QString &caption) {
+    auto *t = new RibbonTab(caption, m_body);
+    m_body->addWidget(t);
+    m_tabs << t;
+    m_tabVisible << true;
+    connect(t, &RibbonTab::changed, this, [this] { rebuildTabButtons(); update(); });
+    rebuildTabButtons();
+    if (m_active < 0)
+        setActiveTab(t);
+    return t;
+}
+
+RibbonTab *Ribbon::tab(int index) const { return index >= 0 && index < m_tabs.size() ? m_tabs[index] : nullptr; }
+
+RibbonTab *Ribbon::tab(const QString &caption) const {
+    for (RibbonTab *t : m_tabs)
+        if (stripAccelerators(t->caption()) == stripAccelerators(caption))
+            return t;
+    return nullptr;
+}
+
+void Ribbon::setTabVisible(RibbonTab *t, bool visible) {
+    const int i = m_tabs.indexOf(t);
+    if (i < 0 || m_tabVisible[i] == visible)
+        return;
+    m_tabVisible[i] = visible;
+    rebuildTabButtons();
+    if (!visible && m_active == i) {
+        for (int j = 0; j < m_tabs.size(); ++j)
+            if (m_tabVisible[j]) {
+                setActiveTab(m_tabs[j]);
+                break;
+            }
+    }
+    update();
+}
+
+bool Ribbon::isTabVisible(RibbonTab *t) const {
+    const int i = m_tabs.indexOf(t);
+    return i >= 0 && m_tabVisible[i];
+}
+
+RibbonTab *Ribbon::activeTab() const { return tab(m_active); }
+
+void Ribbon::setActiveTab(RibbonTab *t) {
+    const int i = m_tabs.indexOf(t);
+    if (i < 0 || i == m_active)
+        return;
+    m_active = i;
+    m_body->setCurrentWidget(t);
+    for (int j = 0; j < m_tabButtons.size(); ++j)
+        m_tabButtons[j]->setChecked(j == i);
+    update();
+    emit activeTabChanged(t);
+}
+
+void Ribbon::rebuildTabButtons() {
+    for (QToolButton *b : m_tabButtons)
+        b->deleteLater();
+    m_tabButtons.clear();
+    const int first = m_tabLayout->indexOf(m_appButton) + 2; // after the button and its spacing
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        auto *b = new QToolButton(m_tabRow);
+        b->setObjectName(QStringLiteral("ribbonTab"));
+        b->setText(m_tabs[i]->caption());
+        b->setCheckable(true);
+        b->setChecked(i == m_active);
+        b->setVisible(m_tabVisible[i]);
+        b->installEventFilter(this);
+        connect(b, &QToolButton::clicked, this, [this, i] { tabButtonClicked(i); });
+        m_tabLayout->insertWidget(first + i, b);
+        m_tabButtons << b;
+    }
+}
+
+void Ribbon::tabButtonClicked(int index) {
+    if (index == m_active && !m_showTabGroups) {
+        // A minimised ribbon opens or closes the groups of the clicked tab.
+        m_temporaryOpen = !m_temporaryOpen;
+        updateBody();
+    } else {
+        setActiveTab(tab(index));
+        if (!m_showTabGroups) {
+            m_temporaryOpen = true;
+            updateBody();
+        }
+    }
+    for (int j = 0; j < m_tabButtons.size(); ++j)
+        m_tabButtons[j]->setChecked(j == m_active);
+}
+
+bool Ribbon::eventFilter(QObject *obj, QEvent *ev) {
+    if (ev->type() == QEvent::MouseButtonDblClick && m_tabButtons.contains(static_cast<QToolButton *>(obj))) {
+        m_temporaryOpen = false;
+        setShowTabGroups(!m_showTabGroups);
+        return true;
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+void Ribbon::setShowTabGroups(bool show) {
+    m_temporaryOpen = false;
+    if (m_showTabGroups == show) {
+        updateBody();
+        return;
+    }
+    m_showTabGroups = show;
+    updateBody();
+    emit showTabGroupsChanged(show);
+}
+
+void Ribbon::closeTemporaryGroups() {
+    if (!m_temporaryOpen)
+        return;
+    m_temporaryOpen = false;
+    updateBody();
+}
+
+void Ribbon::updateBody() {
+    m_body->setVisible(m_showTabGroups || m_temporaryOpen);
+    m_minimizeButton->setArrowType(m_showTabGroups ? Qt::UpArrow : Qt::DownArrow);
+    m_minimizeButton->setToolTip(m_showTabGroups ? QStringLiteral("Minimize the Ribbon (Ctrl+F1)")
+                                                 : QStringLiteral("Expand the Ribbon (Ctrl+F1)"));
+    updateGeometry();
+    update();
+}
+
+void Ribbon::setQuickAccessToolbarAbove(bool above) {
+    if (m_qatAbove == above)
+        return;
+    m_qatAbove = above;
+    placeQuickAccessBar();
+    applyScheme();
+    emit quickAccessPositionChanged(above);
+}
+
+void Ribbon::placeQuickAccessBar() {
+    if (m_qatAbove)
+        m_topLayout->insertWidget(0, m_qat);
+    else
+        m_bottomLayout->insertWidget(0, m_qat);
+    m_qat->show();
+    m_topRow->setVisible(m_qatAbove || !m_documentName.isEmpty());
+    m_bottomRow->setVisible(!m_qatAbove);
+    updateGeometry();
+    update();
+}
+
+void Ribbon::setApplicationButtonText(const QString &text) { m_appButton->setText(text); }
+QString Ribbon::applicationButtonText() const { return m_appButton->text(); }
+
+void Ribbon::setApplicationButtonScreenTip(const ScreenTip &tip) {
+    m_appButton->setToolTip(tip.isEmpty() ? QString() : tip.toHtml());
+}
+
+void Ribbon::setHelpAction(QAction *action) {
+    m_helpButton->setDefaultAction(action);
+    m_helpButton->setToolButtonStyle(action && !action->icon().isNull() ? Qt::ToolButtonIconOnly
+                                                                        : Qt::ToolButtonTextOnly);
+    if (action && action->icon().isNull())
+        m_helpButton->setText(QStringLiteral("?"));
+    m_helpButton->setVisible(action != nullptr);
+}
+
+void Ribbon::addContextMenuAction(QAction *action) { m_contextMenu->addAction(action); }
+
+void Ribbon::addBuiltInMenuItems(QMenu *menu) {
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    menu->addAction(m_qatAbove ? QStringLiteral("Show Quick Access Toolbar Below the Ribbon")
+                               : QStringLiteral("Show Quick Access Toolbar Above the Ribbon"),
+                    this, [this] { setQuickAccessToolbarAbove(!m_qatAbove); });
+    QAction *m = menu->addAction(QStringLiteral("Minimize the Ribbon"));
+    m->setCheckable(true);
+    m->setChecked(isMinimized());
+    connect(m, &QAction::toggled, this, [this](bool on) { setShowTabGroups(!on); });
+}
+
+void Ribbon::contextMenuEvent(QContextMenuEvent *ev) {
+    QMenu menu(this);
+    for (QAction *a : m_contextMenu->actions())
+        menu.addAction(a);
+    addBuiltInMenuItems(&menu);
+    menu.exec(ev->globalPos());
+}
+
+void Ribbon::setDocumentName(const QString &name) {
+    m_documentName = name;
+    m_docLabel->setText(name);
+    m_topRow->setVisible(m_qatAbove || !m_documentName.isEmpty());
+}
+
+void Ribbon::setColorSchemeName(const QString &name) {
+    m_scheme = skinScheme(name);
+    applyScheme();
+}
+
+void Ribbon::beginUpdate() {
+    if (m_updateLock++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void Ribbon::endUpdate() {
+    if (m_updateLock == 0)
+        return;
+    if (--m_updateLock == 0) {
+        setUpdatesEnabled(true);
+        update();
+    }
+}
+
+static QString cssColour(const QColor &c) { return c.name(QColor::HexRgb); }
+static QString cssGradient(const QColor &a, const QColor &b) {
+    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(cssColour(a), cssColour(b));
+}
+
+void Ribbon::applyScheme() {
+    const SkinScheme &s = m_scheme;
+    QString q;
+    q += QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 3px; background: transparent;"
+                        " color: %1; padding: 1px 3px; }\n"
+                        "QToolButton:hover { border-color: %2; background: %3; color: #000000; }\n"
+                        "QToolButton:pressed { border-color: %2; background: %4; color: #000000; }\n"
+                        "QToolButton:checked { border-color: %2; background: %5; color: #000000; }\n"
+                        "QToolButton:disabled { color: %6; }\n")
+             .arg(cssColour(s.dark ? QColor(20, 20, 20) : s.buttonText), cssColour(s.hotBorder),
+                  cssGradient(s.hotTop, s.hotBottom), cssGradient(s.pressedTop, s.pressedBottom),
+                  cssGradient(s.checkedTop, s.checkedBottom), cssColour(QColor(141, 141, 141)));
+    q += QStringLiteral("QToolButton#ribbonTab { border: 1px solid transparent; border-bottom: none;"
+                        " border-top-left-radius: 3px; border-top-right-radius: 3px; border-bottom-left-radius: 0px;"
+                        " border-bottom-right-radius: 0px; padding: 3px 13px 4px 13px; background: transparent; color: %1; }\n"
+                        "QToolButton#ribbonTab:hover { border-color: %2; background: %3; color: %1; }\n"
+                        "QToolButton#ribbonTab:checked { border-color: %2; background: %4; color: %5; }\n")
+             .arg(cssColour(s.tabText), cssColour(s.border),
+                  cssGradient(s.tabStripTop.lighter(112), s.tabStripBottom.lighter(108)),
+                  cssGradient(s.bodyTop, s.bodyTop), cssColour(s.activeTabText));
+    q += QStringLiteral("QToolButton#ribbonAppButton { border: 1px solid %1; border-bottom: none;"
+                        " border-top-left-radius: 3px; border-top-right-radius: 3px; padding: 3px 16px 4px 16px;"
+                        " background: %2; color: %3; font-weight: bold; }\n"
+                        "QToolButton#ribbonAppButton:hover { background: %4; color: %3; }\n")
+             .arg(cssColour(s.appButtonBottom.darker(115)), cssGradient(s.appButtonTop, s.appButtonBottom),
+                  cssColour(s.appButtonText), cssGradient(s.appButtonTop.lighter(115), s.appButtonBottom.lighter(115)));
+    q += QStringLiteral("QToolButton#ribbonMinimize, QToolButton#ribbonHelp, QToolButton#qatButton,"
+                        " QToolButton#qatCustomize { color: %1; }\n"
+                        "QToolButton#qatButton:hover, QToolButton#qatCustomize:hover, QToolButton#ribbonMinimize:hover,"
+                        " QToolButton#ribbonHelp:hover { color: #000000; }\n")
+             .arg(cssColour(m_qatAbove ? s.tabText : s.buttonText));
+    q += QStringLiteral("QLabel#ribbonGroupCaption { color: %1; }\n"
+                        "QLabel#ribbonLabel { color: %2; }\n"
+                        "QFrame#ribbonSeparator { background: %3; }\n"
+                        "QLabel#ribbonDocumentName { color: %4; }\n")
+             .arg(cssColour(s.groupCaption), cssColour(s.dark ? QColor(20, 20, 20) : s.buttonText),
+                  cssColour(s.groupSeparator), cssColour(s.tabText));
+    q += QStringLiteral("QFrame#applicationMenu { background: #ffffff; border: 1px solid %1; }\n"
+                        "QWidget#applicationMenuExtraPane { background: %2; border-left: 1px solid %1; }\n"
+                        "QLabel#applicationMenuExtraHeader { color: %3; border-bottom: 1px solid %1; padding: 2px 0 4px 0; }\n"
+                        "QFrame#applicationMenuSeparator { background: %1; }\n"
+                        "QToolButton#applicationMenuItem, QToolButton#applicationMenuExtraItem { color: #000000;"
+                        " text-align: left; padding: 4px 8px; }\n"
+                        "QLabel#applicationMenuShortcut { color: #6d6d6d; }\n")
+             .arg(cssColour(s.border), cssColour(s.bodyTop), cssColour(s.groupCaption));
+    setStyleSheet(q);
+    m_appMenu->setStyleSheet(q);
+    update();
+}
+
+void Ribbon::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    const SkinScheme &s = m_scheme;
+    const int stripBottom = m_tabRow->geometry().bottom() + 1;
+    QLinearGradient strip(0, 0, 0, stripBottom);
+    strip.setColorAt(0, s.tabStripTop);
+    strip.setColorAt(1, s.tabStripBottom);
+    p.fillRect(QRect(0, 0, width(), stripBottom), strip);
+
+    // Context tabs carry a coloured strip over their tab.
+    for (int i = 0; i < m_tabs.size() && i < m_tabButtons.size(); ++i) {
+        if (!m_tabVisible[i] || !m_tabs[i]->contextColor().isValid())
+            continue;
+        const QRect b = m_tabButtons[i]->geometry().translated(m_tabRow->pos());
+        QColor c = m_tabs[i]->contextColor();
+        p.fillRect(QRect(b.left(), m_tabRow->y(), b.width(), 3), c);
+        c.setAlpha(60);
+        p.fillRect(QRect(b.left(), m_tabRow->y() + 3, b.width(), b.top() - m_tabRow->y()), c);
+    }
+
+    int y = stripBottom;
+    if (m_body->isVisible()) {
+        const QRect body(0, m_body->y(), width(), m_body->height());
+        QLinearGradient g(0, body.top(), 0, body.bottom());
+        g.setColorAt(0, s.bodyTop);
+        g.setColorAt(1, s.bodyBottom);
+        p.fillRect(body, g);
+        p.setPen(s.border);
+        // Top edge, open under the active tab.
+        int gapL = -1, gapR = -1;
+        if (m_active >= 0 && m_active < m_tabButtons.size()) {
+            const QRect b = m_tabButtons[m_active]->geometry().translated(m_tabRow->pos());
+            gapL = b.left() + 1;
+            gapR = b.right() - 1;
+        }
+        if (gapL < 0) {
+            p.drawLine(0, body.top(), width() - 1, body.top());
+        } else {
+            p.drawLine(0, body.top(), gapL - 1, body.top());
+            p.drawLine(gapR + 1, body.top(), width() - 1, body.top());
+        }
+        p.drawLine(0, body.bottom(), width() - 1, body.bottom());
+        y = body.bottom() + 1;
+    } else {
+        p.setPen(s.border);
+        p.drawLine(0, stripBottom - 1, width() - 1, stripBottom - 1);
+    }
+    if (m_bottomRow->isVisible()) {
+        const QRect r(0, m_bottomRow->y(), width(), m_bottomRow->height());
+        QLinearGradient g(0, r.top(), 0, r.bottom());
+        g.setColorAt(0, s.statusTop);
+        g.setColorAt(1, s.statusBottom);
+        p.fillRect(r, g);
+        p.setPen(s.border);
+        p.drawLine(0, r.bottom(), width() - 1, r.bottom());
+    }
+    Q_UNUSED(y);
+}
+
+} // namespace hv
