@@ -275,6 +275,11 @@ public:
     // fields must match them (names, types, sizes) or EDatabaseError is thrown.
     void LoadFromFile(const QString &path = {});
     void SaveToFile(const QString &path = {});   // one transaction; the previous file survives a crash
+    // A file that failed to load into this table is never written over: the first save to
+    // that path moves it aside as "<name>.damaged-<yyyymmdd_hhmmss>" and tells this handler
+    // (else the default handler) where it was kept.
+    std::function<void(DataSet &, const QString &original, const QString &keptAs)> OnFileMovedAside;
+    static std::function<void(DataSet &, const QString &, const QString &)> &DefaultFileMovedAsideHandler();
 
     // ---- events ----------------------------------------------------------------------------------
     std::function<void(DataSet &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -1,0 +1,331 @@
+#include "platform/dataset/DataSetStore.h"
+#include <QDate>
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+namespace hv::detail {
+
+StorageKind storageOf(FieldType t) {
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::Boolean: return StorageKind::I32;
+    case FieldType::LargeInt: return StorageKind::I64;
+    case FieldType::Float:
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time: return StorageKind::F64;
+    case FieldType::String:
+    case FieldType::Memo: return StorageKind::Str;
+    case FieldType::Blob: return StorageKind::Bytes;
+    }
+    return StorageKind::Str;
+}
+
+static const char *const kTypeNames[] = {"String", "Integer", "LargeInt", "Float", "Boolean",
+                                         "DateTime", "Date", "Time", "Memo", "Blob"};
+
+QString fieldTypeName(FieldType t) { return QString::fromLatin1(kTypeNames[int(t)]); }
+
+bool fieldTypeFromName(const QString &s, FieldType &out) {
+    for (int i = 0; i < 10; ++i)
+        if (s.compare(QLatin1String(kTypeNames[i]), Qt::CaseInsensitive) == 0) {
+            out = FieldType(i);
+            return true;
+        }
+    return false;
+}
+
+int effectiveSize(const FieldDef &def) {
+    if (def.type != FieldType::String) return 0;
+    return def.size > 0 ? def.size : 20;
+}
+
+void Column::resize(size_t n) {
+    nulls.resize(n, 1);
+    switch (storageOf(type)) {
+    case StorageKind::I32: i32.resize(n, 0); break;
+    case StorageKind::I64: i64.resize(n, 0); break;
+    case StorageKind::F64: f64.resize(n, 0.0); break;
+    case StorageKind::Str: str.resize(n); break;
+    case StorageKind::Bytes: bytes.resize(n); break;
+    }
+}
+
+void Column::reserve(size_t n) {
+    nulls.reserve(n);
+    switch (storageOf(type)) {
+    case StorageKind::I32: i32.reserve(n); break;
+    case StorageKind::I64: i64.reserve(n); break;
+    case StorageKind::F64: f64.reserve(n); break;
+    case StorageKind::Str: str.reserve(n); break;
+    case StorageKind::Bytes: bytes.reserve(n); break;
+    }
+}
+
+void Column::clear() {
+    nulls.clear(); i32.clear(); i64.clear(); f64.clear(); str.clear(); bytes.clear();
+    nulls.shrink_to_fit(); i32.shrink_to_fit(); i64.shrink_to_fit(); f64.shrink_to_fit();
+    str.shrink_to_fit(); bytes.shrink_to_fit();
+}
+
+QVariant Column::get(int slot) const {
+    const size_t s = size_t(slot);
+    if (nulls[s]) return QVariant();
+    switch (type) {
+    case FieldType::Integer: return QVariant(int(i32[s]));
+    case FieldType::Boolean: return QVariant(i32[s] != 0);
+    case FieldType::LargeInt: return QVariant(qlonglong(i64[s]));
+    case FieldType::Float:
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time: return QVariant(f64[s]);
+    case FieldType::String:
+    case FieldType::Memo: return QVariant(str[s]);
+    case FieldType::Blob: return QVariant(bytes[s]);
+    }
+    return QVariant();
+}
+
+void Column::set(int slot, const QVariant &v) {
+    const size_t s = size_t(slot);
+    const bool isNull = !v.isValid() || v.isNull();
+    nulls[s] = isNull ? 1 : 0;
+    switch (storageOf(type)) {
+    case StorageKind::I32: i32[s] = isNull ? 0 : (type == FieldType::Boolean ? (v.toBool() ? 1 : 0) : v.toInt()); break;
+    case StorageKind::I64: i64[s] = isNull ? 0 : v.toLongLong(); break;
+    case StorageKind::F64: f64[s] = isNull ? 0.0 : v.toDouble(); break;
+    case StorageKind::Str: str[s] = isNull ? QString() : v.toString(); break;
+    case StorageKind::Bytes: bytes[s] = isNull ? QByteArray() : v.toByteArray(); break;
+    }
+}
+
+// ---- conversion -------------------------------------------------------------------
+
+static bool isNumeric(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+    case QMetaType::SChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+static EDatabaseError badValue(const FieldDef &def, const QString &text, const char *kind) {
+    return EDatabaseError(QString("'%1' is not a valid %2 value for field '%3'").arg(text, QLatin1String(kind), def.name));
+}
+
+static double dateTimeOf(const FieldDef &def, const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return QDateTimeToDateTime(v.toDateTime());
+    case QMetaType::QDate: return QDateTimeToDateTime(QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QTime: return v.toTime().msecsSinceStartOfDay() / MSecsPerDay;
+    default: break;
+    }
+    if (isNumeric(v) || v.typeId() == QMetaType::Bool) return v.toDouble();
+    const QString s = v.toString().trimmed();
+    TDateTime out = 0;
+    if (def.type == FieldType::Time) {
+        if (TryStrToTime(s, out)) return out;
+    } else {
+        if (TryStrToDateTime(s, out)) return out;
+    }
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (ok) return d;
+    throw badValue(def, s, "date-time");
+}
+
+QVariant convertValue(const FieldDef &def, const QVariant &v) {
+    if (!v.isValid() || v.isNull()) return QVariant();
+    const bool isText = v.typeId() == QMetaType::QString;
+    switch (def.type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        QString s;
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) s = FloatToStr(v.toDouble());
+        else if (v.typeId() == QMetaType::Bool) s = v.toBool() ? "True" : "False";
+        else if (v.typeId() == QMetaType::QByteArray) s = QString::fromUtf8(v.toByteArray());
+        else s = v.toString();
+        if (def.type == FieldType::String) {
+            const int n = effectiveSize(def);
+            if (s.size() > n) s.truncate(n);
+        }
+        return QVariant(s);
+    }
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        qlonglong r = 0;
+        if (v.typeId() == QMetaType::Bool) r = v.toBool() ? 1 : 0;
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            const double d = v.toDouble();
+            if (!std::isfinite(d)) throw badValue(def, QString::number(d), "integer");
+            r = qlonglong(Round(d));
+        } else if (isNumeric(v)) r = v.toLongLong();
+        else {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty()) return QVariant();
+            bool ok = false;
+            r = s.toLongLong(&ok);
+            if (!ok) throw badValue(def, s, "integer");
+        }
+        if (def.type == FieldType::Integer) {
+            if (r < INT32_MIN || r > INT32_MAX) throw badValue(def, QString::number(r), "integer");
+            return QVariant(int(r));
+        }
+        return QVariant(r);
+    }
+    case FieldType::Float: {
+        if (isNumeric(v) || v.typeId() == QMetaType::Bool) return QVariant(v.toDouble());
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return QVariant();
+        double d = 0;
+        if (TryStrToFloat(s, d)) return QVariant(d);
+        bool ok = false;
+        d = s.toDouble(&ok);
+        if (ok) return QVariant(d);
+        throw badValue(def, s, "floating-point");
+    }
+    case FieldType::Boolean: {
+        if (v.typeId() == QMetaType::Bool || isNumeric(v)) return QVariant(v.toDouble() != 0.0);
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return QVariant();
+        if (s.compare("true", Qt::CaseInsensitive) == 0 || s == "1") return QVariant(true);
+        if (s.compare("false", Qt::CaseInsensitive) == 0 || s == "0") return QVariant(false);
+        throw badValue(def, s, "Boolean");
+    }
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time: {
+        if (isText && v.toString().trimmed().isEmpty()) return QVariant();
+        double d = dateTimeOf(def, v);
+        if (def.type == FieldType::Date) d = std::floor(d + 1e-9);
+        else if (def.type == FieldType::Time) d = std::fabs(Frac(d));
+        return QVariant(d);
+    }
+    case FieldType::Blob:
+        if (isText) return QVariant(v.toString().toUtf8());
+        return QVariant(v.toByteArray());
+    }
+    return QVariant();
+}
+
+// ---- store ------------------------------------------------------------------------------
+
+int Store::colIndex(const QString &name) const {
+    for (size_t i = 0; i < defs.size(); ++i)
+        if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+void Store::resetRows() {
+    for (auto &c : cols) c.clear();
+    seq.clear(); seq.shrink_to_fit();
+    alive.clear(); alive.shrink_to_fit();
+    order.clear(); order.shrink_to_fit();
+    slotCount = 0;
+    log.clear();
+}
+
+void Store::setLayout(const std::vector<FieldDef> &newDefs) {
+    resetRows();
+    defs = newDefs;
+    cols.clear();
+    cols.resize(defs.size());
+    for (size_t i = 0; i < defs.size(); ++i) {
+        cols[i].type = defs[i].type;
+        cols[i].size = effectiveSize(defs[i]);
+    }
+}
+
+int Store::newSlot(int64_t seqValue) {
+    const int slot = slotCount++;
+    for (auto &c : cols) c.resize(size_t(slotCount));
+    seq.push_back(seqValue);
+    alive.push_back(0);
+    return slot;
+}
+
+static constexpr int64_t kSeqGap = int64_t(1) << 20;
+
+int64_t Store::seqForAppend() const {
+    return order.empty() ? kSeqGap : seq[size_t(order.back())] + kSeqGap;
+}
+
+int64_t Store::seqBefore(int slot) {
+    auto it = std::lower_bound(order.begin(), order.end(), seq[size_t(slot)],
+                               [this](int s, int64_t v) { return seq[size_t(s)] < v; });
+    const int64_t hi = seq[size_t(slot)];
+    const int64_t lo = it == order.begin() ? 0 : seq[size_t(*(it - 1))];
+    if (hi - lo >= 2) return lo + (hi - lo) / 2;
+    // No room left: renumber the stored order with fresh gaps (order itself is unchanged).
+    int64_t s = kSeqGap;
+    for (int o : order) { seq[size_t(o)] = s; s += kSeqGap; }
+    return seqBefore(slot);
+}
+
+void Store::insertIntoOrder(int slot) {
+    const int64_t v = seq[size_t(slot)];
+    auto it = std::lower_bound(order.begin(), order.end(), v,
+                               [this](int s, int64_t x) { return seq[size_t(s)] < x; });
+    order.insert(it, slot);
+    alive[size_t(slot)] = 1;
+}
+
+void Store::removeFromOrder(int slot) {
+    const int64_t v = seq[size_t(slot)];
+    auto it = std::lower_bound(order.begin(), order.end(), v,
+                               [this](int s, int64_t x) { return seq[size_t(s)] < x; });
+    while (it != order.end() && *it != slot && seq[size_t(*it)] == v) ++it;
+    if (it != order.end() && *it == slot) order.erase(it);
+    else order.erase(std::remove(order.begin(), order.end(), slot), order.end());
+    alive[size_t(slot)] = 0;
+}
+
+void Store::rebuildOrder() {
+    order.clear();
+    for (int s = 0; s < slotCount; ++s)
+        if (alive[size_t(s)]) order.push_back(s);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return seq[size_t(a)] < seq[size_t(b)]; });
+}
+
+std::vector<QVariant> Store::rowValues(int slot) const {
+    std::vector<QVariant> r(cols.size());
+    for (size_t c = 0; c < cols.size(); ++c) r[c] = cols[c].get(slot);
+    return r;
+}
+
+void Store::writeRow(int slot, const std::vector<QVariant> &values) {
+    for (size_t c = 0; c < cols.size() && c < values.size(); ++c) cols[c].set(slot, values[c]);
+}
+
+void Store::notify(StoreListener::Kind kind, int slot, StoreListener *origin) {
+    // Copy: a listener may detach while being told.
+    const std::vector<StoreListener *> ls = listeners;
+    for (StoreListener *l : ls)
+        if (std::find(listeners.begin(), listeners.end(), l) != listeners.end())
+            l->storeChanged(kind, slot, origin);
+}
+
+int Store::compareCells(int col, int a, int b, bool caseInsensitive) const {
+    const Column &c = cols[size_t(col)];
+    const bool na = c.nulls[size_t(a)], nb = c.nulls[size_t(b)];
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+    switch (storageOf(c.type)) {
+    case StorageKind::I32: { auto x = c.i32[size_t(a)], y = c.i32[size_t(b)]; return x < y ? -1 : (x > y ? 1 : 0); }
+    case StorageKind::I64: { auto x = c.i64[size_t(a)], y = c.i64[size_t(b)]; return x < y ? -1 : (x > y ? 1 : 0); }
+    case StorageKind::F64: { auto x = c.f64[size_t(a)], y = c.f64[size_t(b)]; return x < y ? -1 : (x > y ? 1 : 0); }
+    case StorageKind::Str: {
+        const int r = QString::compare(c.str[size_t(a)], c.str[size_t(b)], Qt::CaseInsensitive);
+        if (r != 0 || caseInsensitive) return r;
+        return QString::compare(c.str[size_t(a)], c.str[size_t(b)], Qt::CaseSensitive);
+    }
+    case StorageKind::Bytes: return c.bytes[size_t(a)] < c.bytes[size_t(b)] ? -1 : (c.bytes[size_t(b)] < c.bytes[size_t(a)] ? 1 : 0);
+    }
+    return 0;
+}
+
+} // namespace hv::detail

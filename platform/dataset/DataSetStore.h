@@ -1,0 +1,102 @@
+#pragma once
+// The row store shared by a table and its clone cursors: typed columns indexed by
+// row slot, the stored row order and the change log. Internal to platform/dataset.
+
+#include "platform/dataset/DataSet.h"
+#include <QHash>
+#include <vector>
+
+namespace hv::detail {
+
+// One column of a data field. Only the vector matching the type is used.
+struct Column {
+    FieldType type = FieldType::String;
+    int size = 0;
+    std::vector<uint8_t> nulls;     // 1 = null
+    std::vector<int32_t> i32;       // Integer, Boolean
+    std::vector<int64_t> i64;       // LargeInt
+    std::vector<double> f64;        // Float, DateTime, Date, Time
+    std::vector<QString> str;       // String, Memo
+    std::vector<QByteArray> bytes;  // Blob
+
+    void resize(size_t n);
+    void reserve(size_t n);
+    void clear();
+    bool isNull(int slot) const { return nulls[size_t(slot)] != 0; }
+    QVariant get(int slot) const;
+    void set(int slot, const QVariant &converted);   // value already of the column's type, or null
+};
+
+enum class StorageKind { I32, I64, F64, Str, Bytes };
+StorageKind storageOf(FieldType t);
+QString fieldTypeName(FieldType t);
+bool fieldTypeFromName(const QString &s, FieldType &out);
+int effectiveSize(const FieldDef &def);
+
+// Converts a value for a field of type t; throws EDatabaseError naming the field.
+QVariant convertValue(const FieldDef &def, const QVariant &v);
+
+struct LogEntry {
+    enum Kind { Insert, Modify, Delete, Empty } kind = Modify;
+    int slot = -1;
+    std::vector<QVariant> oldValues;   // Modify: the row before the change
+    std::vector<int> rowSlots;            // Empty: the rows removed
+};
+
+struct Store;
+
+// What a cursor hears of changes made through any cursor of the same store.
+struct StoreListener {
+    virtual ~StoreListener() = default;
+    enum Kind { RowInserted, RowChanged, RowDeleted, Reset, Layout };
+    virtual void storeChanged(Kind kind, int slot, StoreListener *origin) = 0;
+};
+
+struct Store {
+    std::vector<FieldDef> defs;          // data fields only, in file order
+    std::vector<Column> cols;
+    std::vector<int64_t> seq;            // stored order key per slot
+    std::vector<uint8_t> alive;
+    std::vector<int> order;              // alive rowSlots in stored order (ascending seq)
+    int slotCount = 0;
+    bool created = false;
+
+    std::vector<LogEntry> log;
+    bool logChanges = true;
+    bool changedSinceSave = false;
+
+    std::vector<IndexDef> indexes;       // index definitions (unique ones checked on post)
+    QString storedIndexFieldNames;       // index order kept in the file
+
+    QString unreadablePath;              // a file that failed to load here; never overwritten
+
+    std::vector<StoreListener *> listeners;
+
+    // Row access redirection while calculated fields or display texts are computed for
+    // a row that is not a cursor's current one.
+    struct RowContext {
+        int slot = -1;
+        const std::vector<QVariant> *buffer = nullptr;   // an edit buffer instead of a slot
+        std::vector<QVariant> *calc = nullptr;           // where calculated values go
+    };
+    const RowContext *context = nullptr;
+
+    int colIndex(const QString &name) const;   // any case; -1 when missing
+    void resetRows();
+    void setLayout(const std::vector<FieldDef> &newDefs);
+    int newSlot(int64_t seqValue);
+    int64_t seqForAppend() const;
+    int64_t seqBefore(int slot);                 // a seq value just before slot (renumbers if needed)
+    void insertIntoOrder(int slot);
+    void removeFromOrder(int slot);
+    void rebuildOrder();
+    QVariant value(int slot, int col) const { return cols[size_t(col)].get(slot); }
+    std::vector<QVariant> rowValues(int slot) const;
+    void writeRow(int slot, const std::vector<QVariant> &values);
+    void notify(StoreListener::Kind kind, int slot, StoreListener *origin);
+    int aliveCount() const { return int(order.size()); }
+    // Compare two cells of one column: nulls first; strings without regard to case, then with.
+    int compareCells(int col, int a, int b, bool caseInsensitive) const;
+};
+
+} // namespace hv::detail
