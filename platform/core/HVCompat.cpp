@@ -9,8 +9,8 @@ const QDate kEpoch(1899, 12, 30);
 } // namespace
 
 TDateTime Now() { return hv::clockNow(); }
-TDateTime Date() { return std::floor(Now()); }
-TDateTime Time() { return Frac(Now()); }
+TDateTime Date() { return DateOf(Now()); }
+TDateTime Time() { return TimeOf(Now()); }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime &out) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInAMonth(year, month))
@@ -41,7 +41,10 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec) {
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec) {
-    return EncodeDate(year, month, day) + EncodeTime(hour, min, sec, msec);
+    // before the epoch the time of day counts forwards from a day counted backwards
+    const TDateTime d = EncodeDate(year, month, day);
+    const TDateTime t = EncodeTime(hour, min, sec, msec);
+    return d >= 0 ? d + t : d - t;
 }
 
 // Whole milliseconds since the epoch; times before it count backwards in the day part
