@@ -242,8 +242,13 @@ bool scanDate(Scanner &sc, const hv::FormatSettings &fs, TDateTime &out) {
     const int save = sc.pos;
     bool three = false;
     if (sc.anyOf(seps)) {
-        if (sc.number(n3, l3)) three = true;
-        else sc.pos = save;
+        if (sc.number(n3, l3)) {
+            three = true;
+            const int afterYear = sc.pos;
+            if (!sc.anyOf(seps)) sc.pos = afterYear; // "yyyy. MM. dd." ends in its separator
+        } else {
+            sc.pos = save;
+        }
     }
     Order order = orderOf(fs.shortDatePattern);
     int y, m, d, yDigits;

@@ -39,15 +39,7 @@ QString qtToPattern(const QString &qt) {
 }
 } // namespace
 
-FormatSettings FormatSettings::english() {
-    FormatSettings fs;
-    fs.shortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    fs.longMonthNames = {"January", "February", "March", "April", "May", "June", "July",
-                         "August", "September", "October", "November", "December"};
-    fs.shortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    fs.longDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    return fs;
-}
+FormatSettings FormatSettings::english() { return FormatSettings(); }
 
 FormatSettings FormatSettings::fromSystemLocale() {
     const QLocale loc = QLocale::system();

@@ -44,10 +44,13 @@ struct FormatSettings {
     QString shortTimePattern = "hh:nn";
     QString timeAMString = "AM"; // what "ampm" writes
     QString timePMString = "PM";
-    QStringList shortMonthNames;  // Jan..Dec (12)
-    QStringList longMonthNames;   // January..December
-    QStringList shortDayNames;    // Sun..Sat (7, Sunday first)
-    QStringList longDayNames;     // Sunday..Saturday
+    QStringList shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    QStringList longMonthNames{"January", "February", "March", "April", "May", "June", "July",
+                               "August", "September", "October", "November", "December"};
+    QStringList shortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}; // Sunday first
+    QStringList longDayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    // A two-digit year falls in the hundred years starting this many years before the current one.
     int twoDigitYearCenturyWindow = 50;
 
     static FormatSettings english();          // fixed English settings, dd/MM/yyyy

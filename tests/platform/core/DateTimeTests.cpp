@@ -95,6 +95,7 @@ TEST_F(StrToDateTest, ReadsInThePatternsFieldOrderWithTheCenturyWindow) {
         {" 3/4/99 ", &collapsed, EncodeDate(1999, 4, 3)},
         {"4/3/2014", &mdy, EncodeDate(2014, 4, 3)},
         {"03.04.2014", &dotted, EncodeDate(2014, 4, 3)},
+        {"03.04.2014.", &dotted, EncodeDate(2014, 4, 3)},
         {"2014/04/03", &dmy, EncodeDate(2014, 4, 3)},  // a four-digit first field is the year
         {"3/4", &dmy, EncodeDate(2026, 4, 3)},         // no year: this year
     };

@@ -50,6 +50,7 @@ TEST(Text, FileNames) {
 TEST(TextFiles, DecodesUtf8ElseWindows1252) {
     EXPECT_EQ(DecodeText("Caf\xC3\xA9 \xE2\x82\xAC"), QString::fromUtf8("Café €"));
     EXPECT_EQ(DecodeText("\xEF\xBB\xBFok"), "ok");
+    EXPECT_EQ(DecodeText("abc\xC3"), QString::fromUtf8("abcÃ")); // cut-off sequence: not UTF-8
     // Windows-1252: é, €, curly quotes, and a byte (0x81) that has no character
     EXPECT_EQ(DecodeText("Caf\xE9 \x80 \x93x\x94 \x81"), QString::fromUtf8("Café € “x” \u0081"));
     const QString path = hvtest::homeDir() + "/device.txt";
