@@ -13,6 +13,11 @@ namespace {
 bool g_logging = false;
 QString g_logPath;
 
+// The log ends when the library is unloaded (destroyed before the path above).
+struct ModuleEnd {
+    ~ModuleEnd();
+} g_moduleEnd;
+
 bool readLoggingOption() {
     try {
         hv::Registry reg(hv::RegRoot::CurrentUser);
@@ -61,5 +66,7 @@ void WriteModuleLog(const QString &AText) noexcept {
         // a log line that cannot be written is not worth a failed transfer
     }
 }
+
+ModuleEnd::~ModuleEnd() { CloseModuleLog(); }
 
 QString ModuleLogPath() { return g_logPath; }

@@ -23,12 +23,8 @@ namespace {
 int32_t g_monitorType = 0;
 
 // Started at the first call instead of in a load-time initialiser, so the static
-// libraries underneath are initialised before the Logging option is read; ended when
-// the library is unloaded.
+// libraries underneath are initialised before the Logging option is read.
 std::once_flag g_started;
-struct ModuleEnd {
-    ~ModuleEnd() { CloseModuleLog(); }
-} g_moduleEnd;
 
 void start() {
     std::call_once(g_started, [] {
