@@ -144,6 +144,14 @@ Kind kindOf(FieldType t) {
 
 bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
+// A row's value, without a copy where the row hands out its stored QVariant.
+const QVariant &fetch(const FilterRow &row, int index, QVariant &scratch) {
+    if (const QVariant *stored = row.storedValue(index))
+        return *stored;
+    scratch = row.value(index);
+    return scratch;
+}
+
 bool textToDouble(const QString &text, QChar decimalSeparator, double &out) {
     QString t = text.trimmed();
     if (decimalSeparator != '.')
@@ -201,6 +209,19 @@ bool variantToBool(const QVariant &v, bool &out) {
     }
 }
 
+// The text of a non-null value without copying it when the value holds a QString.
+const QString &textOf(const QVariant &v, QString &scratch) {
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    scratch = v.toString();
+    return scratch;
+}
+
+// Case folding maps one character to one, so texts of different lengths never match.
+bool sameText(const QString &a, const QString &b, Qt::CaseSensitivity cs) {
+    return a.size() == b.size() && (cs == Qt::CaseSensitive ? a == b : QString::compare(a, b, cs) == 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The tree
 
@@ -232,13 +253,18 @@ class FieldNode final : public Node {
 public:
     FieldNode(int index, FieldType type, const QString &name, int p)
         : Node(kindOf(type), p), m_index(index), m_name(name) {}
-    bool isNull(const Ctx &c) const override { return isNullValue(c.row.value(m_index)); }
+    bool isNull(const Ctx &c) const override {
+        QVariant scratchValue;
+        return isNullValue(fetch(c.row, m_index, scratchValue));
+    }
     bool num(const Ctx &c, double &out) const override {
-        const QVariant v = c.row.value(m_index);
+        QVariant scratchValue;
+        const QVariant &v = fetch(c.row, m_index, scratchValue);
         return !isNullValue(v) && variantToDouble(v, out);
     }
     bool str(const Ctx &c, QString &out) const override {
-        const QVariant v = c.row.value(m_index);
+        QVariant scratchValue;
+        const QVariant &v = fetch(c.row, m_index, scratchValue);
         if (isNullValue(v))
             return false;
         if (v.typeId() == QMetaType::QString)
@@ -248,7 +274,8 @@ public:
         return true;
     }
     Tri test(const Ctx &c) const override {
-        const QVariant v = c.row.value(m_index);
+        QVariant scratchValue;
+        const QVariant &v = fetch(c.row, m_index, scratchValue);
         bool b = false;
         if (isNullValue(v) || !variantToBool(v, b))
             return Tri::Unknown;
@@ -256,6 +283,7 @@ public:
     }
     void collectFields(std::vector<int> &out) const override { out.push_back(m_index); }
     const QString &name() const { return m_name; }
+    int index() const { return m_index; }
 
 private:
     int m_index;
@@ -326,6 +354,8 @@ bool holds(Op op, int c) {
 // and the same text in a filter meet despite the binary fraction.
 constexpr double kDateTimeTolerance = 0.5 / MSecsPerDay;
 
+double toleranceOf(Kind k) { return k == Kind::DateTime ? kDateTimeTolerance : 0.0; }
+
 int compareNumbers(double a, double b, double tolerance) {
     if (std::fabs(a - b) <= tolerance)
         return 0;
@@ -336,7 +366,7 @@ class Compare final : public Node {
 public:
     Compare(Op op, Kind k, NodeP a, NodeP b, int p)
         : Node(Kind::Boolean, p), m_op(op), m_kind(k), m_a(std::move(a)), m_b(std::move(b)) {
-        m_tolerance = k == Kind::DateTime ? kDateTimeTolerance : 0.0;
+        m_tolerance = toleranceOf(k);
         // A trailing '*' in a text constant compared for (in)equality: a prefix match.
         if (k == Kind::String && (op == Op::Eq || op == Op::Ne) && m_b->isConst()) {
             const QString &t = static_cast<const Literal &>(*m_b).text();
@@ -394,6 +424,110 @@ private:
     QString m_prefix;
 };
 
+// The common shapes, a field against constants, read the row's value in place.
+class FieldNumberCompare final : public Node {
+public:
+    FieldNumberCompare(int index, Op op, double constant, double tolerance, int p)
+        : Node(Kind::Boolean, p), m_index(index), m_op(op), m_constant(constant), m_tolerance(tolerance) {}
+    Tri test(const Ctx &c) const override {
+        QVariant scratchValue;
+        const QVariant &v = fetch(c.row, m_index, scratchValue);
+        double x = 0;
+        if (isNullValue(v) || !variantToDouble(v, x))
+            return Tri::Unknown;
+        return tri(holds(m_op, compareNumbers(x, m_constant, m_tolerance)));
+    }
+    void collectFields(std::vector<int> &out) const override { out.push_back(m_index); }
+
+private:
+    int m_index;
+    Op m_op;
+    double m_constant;
+    double m_tolerance;
+};
+
+class FieldTextCompare final : public Node {
+public:
+    FieldTextCompare(int index, Op op, const QString &constant, int p)
+        : Node(Kind::Boolean, p), m_index(index), m_op(op), m_constant(constant) {
+        // A trailing '*' in the constant compared for (in)equality: a prefix match.
+        if ((op == Op::Eq || op == Op::Ne) && constant.endsWith('*')) {
+            m_partial = true;
+            m_prefix = constant.left(constant.size() - 1);
+        }
+    }
+    Tri test(const Ctx &c) const override {
+        QVariant scratchValue;
+        const QVariant &v = fetch(c.row, m_index, scratchValue);
+        if (isNullValue(v))
+            return Tri::Unknown;
+        QString scratch;
+        const QString &x = textOf(v, scratch);
+        if (m_partial && c.partial) {
+            const bool starts = x.startsWith(m_prefix, c.cs);
+            return tri(m_op == Op::Eq ? starts : !starts);
+        }
+        if (m_op == Op::Eq)
+            return tri(sameText(x, m_constant, c.cs));
+        if (m_op == Op::Ne)
+            return tri(!sameText(x, m_constant, c.cs));
+        return tri(holds(m_op, QString::compare(x, m_constant, c.cs)));
+    }
+    void collectFields(std::vector<int> &out) const override { out.push_back(m_index); }
+
+private:
+    int m_index;
+    Op m_op;
+    QString m_constant;
+    bool m_partial = false;
+    QString m_prefix;
+};
+
+class FieldInNumbers final : public Node {
+public:
+    FieldInNumbers(int index, std::vector<double> items, double tolerance, int p)
+        : Node(Kind::Boolean, p), m_index(index), m_items(std::move(items)), m_tolerance(tolerance) {}
+    Tri test(const Ctx &c) const override {
+        QVariant scratchValue;
+        const QVariant &v = fetch(c.row, m_index, scratchValue);
+        double x = 0;
+        if (isNullValue(v) || !variantToDouble(v, x))
+            return Tri::Unknown;
+        for (double y : m_items)
+            if (compareNumbers(x, y, m_tolerance) == 0)
+                return Tri::True;
+        return Tri::False;
+    }
+    void collectFields(std::vector<int> &out) const override { out.push_back(m_index); }
+
+private:
+    int m_index;
+    std::vector<double> m_items;
+    double m_tolerance;
+};
+
+class FieldInTexts final : public Node {
+public:
+    FieldInTexts(int index, QStringList items, int p) : Node(Kind::Boolean, p), m_index(index), m_items(std::move(items)) {}
+    Tri test(const Ctx &c) const override {
+        QVariant scratchValue;
+        const QVariant &v = fetch(c.row, m_index, scratchValue);
+        if (isNullValue(v))
+            return Tri::Unknown;
+        QString scratch;
+        const QString &x = textOf(v, scratch);
+        for (const QString &y : m_items)
+            if (sameText(x, y, c.cs))
+                return Tri::True;
+        return Tri::False;
+    }
+    void collectFields(std::vector<int> &out) const override { out.push_back(m_index); }
+
+private:
+    int m_index;
+    QStringList m_items;
+};
+
 bool sameChar(QChar a, QChar b, Qt::CaseSensitivity cs) {
     return a == b || (cs == Qt::CaseInsensitive && a.toCaseFolded() == b.toCaseFolded());
 }
@@ -449,7 +583,7 @@ public:
             double x = 0, y = 0;
             if (!m_value->num(c, x))
                 return Tri::Unknown;
-            const double tol = m_kind == Kind::DateTime ? kDateTimeTolerance : 0.0;
+            const double tol = toleranceOf(m_kind);
             for (const NodeP &item : m_items) {
                 if (!item->num(c, y)) sawUnknown = true;
                 else if (compareNumbers(x, y, tol) == 0) return Tri::True;
@@ -462,7 +596,7 @@ public:
                 return Tri::Unknown;
             for (const NodeP &item : m_items) {
                 if (!item->str(c, y)) sawUnknown = true;
-                else if (x.compare(y, c.cs) == 0) return Tri::True;
+                else if (sameText(x, y, c.cs)) return Tri::True;
             }
             break;
         }
@@ -704,6 +838,20 @@ private:
             item = coerce(std::move(item), k);
         }
         value = coerce(std::move(value), k);
+        const auto *field = dynamic_cast<const FieldNode *>(value.get());
+        const bool allConst = std::all_of(items.begin(), items.end(), [](const NodeP &n) { return n->isConst(); });
+        if (field && allConst && (k == Kind::Number || k == Kind::DateTime)) {
+            std::vector<double> numbers;
+            for (const NodeP &item : items)
+                numbers.push_back(static_cast<const Literal &>(*item).number());
+            return std::make_unique<FieldInNumbers>(field->index(), std::move(numbers), toleranceOf(k), p);
+        }
+        if (field && allConst && k == Kind::String) {
+            QStringList texts;
+            for (const NodeP &item : items)
+                texts << static_cast<const Literal &>(*item).text();
+            return std::make_unique<FieldInTexts>(field->index(), std::move(texts), p);
+        }
         return std::make_unique<In>(k, std::move(value), std::move(items), p);
     }
 
@@ -813,6 +961,13 @@ private:
         if (a->isConst() && !b->isConst()) { // keep the constant on the right
             std::swap(a, b);
             op = mirror(op);
+        }
+        if (const auto *field = dynamic_cast<const FieldNode *>(a.get()); field && b->isConst()) {
+            const Literal &lit = static_cast<const Literal &>(*b);
+            if (k == Kind::Number || k == Kind::DateTime)
+                return std::make_unique<FieldNumberCompare>(field->index(), op, lit.number(), toleranceOf(k), p);
+            if (k == Kind::String)
+                return std::make_unique<FieldTextCompare>(field->index(), op, lit.text(), p);
         }
         return std::make_unique<Compare>(op, k, std::move(a), std::move(b), p);
     }

@@ -41,6 +41,9 @@ class FilterRow {
 public:
     virtual ~FilterRow() = default;
     virtual QVariant value(int fieldIndex) const = 0;            // null QVariant for null
+    // Optional: the stored value itself, where the row keeps it as a QVariant; saves
+    // a copy per comparison. nullptr: value() is asked instead.
+    virtual const QVariant *storedValue(int fieldIndex) const { (void)fieldIndex; return nullptr; }
 };
 
 class FilterExpression {
