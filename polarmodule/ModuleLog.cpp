@@ -31,11 +31,12 @@ bool readLoggingOption() {
 
 // The application-data folder the program's logs share; a library shows no window, so a
 // folder that cannot be created is reported on standard error.
-QString moduleAppDataFolder() {
+QString moduleAppDataFolder(QString &AProblem) {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Halvoran/";
-    if (!QDir(path).exists() && !QDir().mkpath(path))
-        std::fprintf(stderr, "%s\n",
-                     qPrintable("Could not create folder " + path + "\nPlease check your folder permissions."));
+    if (!QDir(path).exists() && !QDir().mkpath(path)) {
+        AProblem = "Could not create folder " + path + "\nPlease check your folder permissions.";
+        std::fprintf(stderr, "%s\n", qPrintable(AProblem));
+    }
     return path;
 }
 
@@ -46,10 +47,14 @@ void OpenModuleLog() {
     g_logPath.clear();
     if (!g_logging)
         return;
-    g_logPath = moduleAppDataFolder() + "module.log";
+    QString problem;
+    g_logPath = moduleAppDataFolder(problem) + "module.log";
     QFile file(g_logPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::fprintf(stderr, "%s\n", qPrintable("Could not create " + g_logPath));
+    file.close();
+    if (!problem.isEmpty())
+        WriteModuleLog(problem);
 }
 
 void CloseModuleLog() {

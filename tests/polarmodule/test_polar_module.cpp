@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -530,6 +533,50 @@ TEST_F(PolarModuleTest, LoaderNeedsBothLibrariesInItsFolder) {
     const QByteArray image = readBytes(HV_POLAR_MODULE_PATH);
     EXPECT_TRUE(image.contains("FileDescription=Halvoran Polar Module"));
     EXPECT_TRUE(image.contains("FileVersion=1.1.12.2012"));
+}
+
+} // namespace
+
+namespace {
+
+// What the process writes to standard error while it lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString &path) : FPath(path) {
+        std::fflush(stderr);
+        FSaved = dup(2);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    QString text() {
+        restore();
+        return QString::fromUtf8(readBytes(FPath));
+    }
+
+private:
+    void restore() {
+        if (FSaved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(FSaved, 2);
+        ::close(FSaved);
+        FSaved = -1;
+    }
+    QString FPath;
+    int FSaved = -1;
+};
+
+TEST_F(PolarModuleTest, LogFolderThatCannotBeMadeIsReportedWithoutAWindow) {
+    setLogging(true);
+    writeBytes(hvtest::homeDir() + "/not-a-folder", "a file");
+    qputenv("XDG_DATA_HOME", (hvtest::homeDir() + "/not-a-folder/share").toUtf8());
+    StderrCapture capture(hvtest::homeDir() + "/stderr.txt");
+    EXPECT_EQ(polar().PolarStart(1), 0);
+    EXPECT_EQ(polar().HalvoranVersion(), 2012);
+    EXPECT_TRUE(capture.text().contains("Could not create folder " + hvtest::homeDir() + "/not-a-folder/share/Halvoran/\n"
+                                        "Please check your folder permissions."));
 }
 
 } // namespace
