@@ -73,5 +73,3 @@ void WriteModuleLog(const QString &AText) noexcept {
 }
 
 ModuleEnd::~ModuleEnd() { CloseModuleLog(); }
-
-QString ModuleLogPath() { return g_logPath; }

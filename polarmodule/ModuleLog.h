@@ -6,4 +6,3 @@
 void OpenModuleLog();   // reads the option; empties the log when logging is on
 void CloseModuleLog();
 void WriteModuleLog(const QString &AText) noexcept;
-QString ModuleLogPath(); // empty when logging is off
