@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -40,17 +41,22 @@ QStringList RegGetKeyNames(const QString &AKey);
 
 // ---- folders and files --------------------------------------------------------------
 // Special folders the program asks for (the shell's numbers, mapped to XDG folders).
-enum { CSIDL_DESKTOP = 0x0000, CSIDL_PERSONAL = 0x0005, CSIDL_APPDATA = 0x001a,
+// Application data is $XDG_DATA_HOME (default ~/.local/share); the desktop is Qt's desktop location.
+enum { CSIDL_DESKTOP = 0x0000, CSIDL_PERSONAL = 0x0005, CSIDL_DESKTOPDIRECTORY = 0x0010, CSIDL_APPDATA = 0x001a,
        CSIDL_LOCAL_APPDATA = 0x001c, CSIDL_COMMON_APPDATA = 0x0023, CSIDL_MYPICTURES = 0x0027,
        CSIDL_PROFILE = 0x0028, CSIDL_PROGRAM_FILES = 0x0026 };
 QString GetSpecialFolder(int ACSIDL);  // without trailing separator; "" when unknown
+// Each folder routine creates a missing folder; when that fails it shows
+// "Could not create folder <path>" and returns the path anyway.
 QString GetAppDataFolder();            // .../Halvoran/
 QString GetDataFolder();               // .../Halvoran/Data/
 QString GetFilesFolder();              // .../Halvoran/Files/
 QString GetTempFolder();               // .../Halvoran/Temp/
-void ClearTempFiles(const QString &AMask);
-QString GetFileVersionString();
-bool IsInternetConnected();
+void ClearTempFiles(const QString &AMask);  // files of the temp folder matching AMask ("hvwr*.htm")
+QString GetFileVersionString();        // the version the build stamps
+bool IsInternetConnected();            // sends nothing: asks the desktop, else looks for a default route
+// The route check: the texts of /proc/net/route and /proc/net/ipv6_route.
+bool HasDefaultRoute(const QString &ipv4Routes, const QString &ipv6Routes);
 // Extracts the archive's entries matching AFilter (all when empty) into ADestFolder.
 // Entries whose path would land outside ADestFolder are refused.
 void UnzipFile(const QString &AZipFile, const QString &ADestFolder, const QString &AFilter);
@@ -63,9 +69,17 @@ QString CollapseRepeatedChars(const QString &AText);
 void SetMainFormForCapture(QWidget *form);
 
 // ---- the settings backup file -------------------------------------------------------------
-using TSettingsProgress = std::function<void(int APosition, int ACount)>;
-bool ExportSettings(const QString &AFileName, const QString &AKey, TSettingsProgress AProgress = {});
-bool ImportSettings(const QString &AFileName, bool AUpgrade, TSettingsProgress AProgress = {});
+// Progress as a progress bar shows it: called after every key (export) or line (import)
+// with the position and the maximum; pending events are let run after each call.
+using TSettingsProgress = std::function<void(int APosition, int AMaximum)>;
+// Adds the current user's subtree AKey to the settings file (an existing file keeps what
+// it holds). A failure shows "Error writing settings file.  Please contact Halvoran support.".
+void ExportSettings(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress = {});
+// Writes the file's sections back into the current user's settings; AKey is not used (the
+// sections name their keys). Only the program's own branch is written: Software\Halvoran\RV3,
+// or Software\Halvoran\RV2 without AUpgrade; AUpgrade moves RV2 sections to RV3.
+// A file that cannot be read raises std::runtime_error, a bad number EConvertError.
+void ImportSettings(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress, bool AUpgrade);
 
 // The rest of the unit, split by concern.
 #include "foundation/HVUtilities_Skins.h"  // themes, colour variables, gradients
