@@ -652,27 +652,31 @@ private:
     NodeP m_a;
 };
 
+// A run of ANDs (or ORs) is one node with its operands in order, so a long chain
+// neither nests deeply nor costs a call per level.
 class Logic final : public Node {
 public:
-    Logic(bool isAnd, NodeP a, NodeP b, int p) : Node(Kind::Boolean, p), m_and(isAnd), m_a(std::move(a)), m_b(std::move(b)) {}
+    Logic(bool isAnd, std::vector<NodeP> operands, int p)
+        : Node(Kind::Boolean, p), m_and(isAnd), m_operands(std::move(operands)) {}
     Tri test(const Ctx &c) const override {
         const Tri decisive = m_and ? Tri::False : Tri::True;
-        const Tri x = m_a->test(c);
-        if (x == decisive)
-            return x;
-        const Tri y = m_b->test(c);
-        if (y == decisive)
-            return y;
-        return x == Tri::Unknown || y == Tri::Unknown ? Tri::Unknown : x;
+        bool unknown = false;
+        for (const NodeP &n : m_operands) {
+            const Tri t = n->test(c);
+            if (t == decisive)
+                return t;
+            unknown = unknown || t == Tri::Unknown;
+        }
+        return unknown ? Tri::Unknown : m_and ? Tri::True : Tri::False;
     }
     void collectFields(std::vector<int> &out) const override {
-        m_a->collectFields(out);
-        m_b->collectFields(out);
+        for (const NodeP &n : m_operands)
+            n->collectFields(out);
     }
 
 private:
     bool m_and;
-    NodeP m_a, m_b;
+    std::vector<NodeP> m_operands;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -732,33 +736,44 @@ private:
             fail(kFilterWhat, n.pos, QStringLiteral("expected a condition, found a %1 value").arg(kindName(n.kind)));
     }
 
-    NodeP parseOr() {
-        NodeP a = parseAnd();
-        while (isKeyword(cur(), "OR")) {
-            const int p = cur().pos;
+    NodeP parseOr() { return parseLogic(false); }
+    NodeP parseAnd() { return parseLogic(true); }
+
+    NodeP parseLogic(bool isAnd) {
+        const char *word = isAnd ? "AND" : "OR";
+        NodeP first = isAnd ? parseNot() : parseAnd();
+        if (!isKeyword(cur(), word))
+            return first;
+        const int p = cur().pos;
+        std::vector<NodeP> operands;
+        operands.push_back(std::move(first));
+        while (isKeyword(cur(), word)) {
             advance();
-            NodeP b = parseAnd();
-            requireCondition(*a);
-            requireCondition(*b);
-            a = std::make_unique<Logic>(false, std::move(a), std::move(b), p);
+            operands.push_back(isAnd ? parseNot() : parseAnd());
         }
-        return a;
+        for (const NodeP &n : operands)
+            requireCondition(*n);
+        return std::make_unique<Logic>(isAnd, std::move(operands), p);
     }
 
-    NodeP parseAnd() {
-        NodeP a = parseNot();
-        while (isKeyword(cur(), "AND")) {
-            const int p = cur().pos;
-            advance();
-            NodeP b = parseNot();
-            requireCondition(*a);
-            requireCondition(*b);
-            a = std::make_unique<Logic>(true, std::move(a), std::move(b), p);
+    // Bad text must not exhaust the stack: nesting is limited far above any real filter.
+    class DepthGuard {
+    public:
+        explicit DepthGuard(Parser &p) : m_p(p) {
+            if (++m_p.m_depth > kMaxDepth)
+                fail(kFilterWhat, m_p.cur().pos, QStringLiteral("expression nested too deeply"));
         }
-        return a;
-    }
+        ~DepthGuard() { --m_p.m_depth; }
+        DepthGuard(const DepthGuard &) = delete;
+        DepthGuard &operator=(const DepthGuard &) = delete;
+
+    private:
+        Parser &m_p;
+    };
+    static constexpr int kMaxDepth = 200;
 
     NodeP parseNot() {
+        const DepthGuard guard(*this);
         if (isKeyword(cur(), "NOT")) {
             const int p = cur().pos;
             advance();
@@ -1009,6 +1024,7 @@ private:
 
     std::vector<Token> m_tokens;
     size_t m_i = 0;
+    int m_depth = 0;
     const FilterFieldResolver &m_fields;
     const FormatSettings &m_fs;
 };

@@ -273,6 +273,17 @@ TEST(FilterExpression, MalformedTextsNameTheFaultAndPosition) {
     EXPECT_TRUE(errorOf(measurements(), "Picture = 'x'").contains("position 1: a blob field cannot be compared"));
 }
 
+TEST(FilterExpression, HugeTextsGiveAnErrorOrAResultNotACrash) {
+    const QString deep = QString("(").repeated(100000) + "Sport = 'Run'" + QString(")").repeated(100000);
+    EXPECT_TRUE(errorOf(exercises(), deep).contains("nested too deeply"));
+    EXPECT_TRUE(errorOf(exercises(), QString("NOT ").repeated(100000) + "IntervalType").contains("nested too deeply"));
+    QStringList chain;
+    for (int i = 0; i < 50000; ++i)
+        chain << "(Sport <> 'Bike')";
+    EXPECT_EQ(matching(exercises(), chain.join(" AND ")), "0,2,3,4");
+    EXPECT_EQ(matching(exercises(), chain.join(" OR ") + " AND Person = 'Ben'"), "0,2,3,4");
+}
+
 TEST(FilterExpression, DatesInShortAndCollapsedPatterns) {
     hv::setClock([] { return dt(2026, 12, 13, 12, 0); });
     hv::FormatSettings fs = hv::FormatSettings::english();
