@@ -251,8 +251,7 @@ using NodeP = std::unique_ptr<Node>;
 
 class FieldNode final : public Node {
 public:
-    FieldNode(int index, FieldType type, const QString &name, int p)
-        : Node(kindOf(type), p), m_index(index), m_name(name) {}
+    FieldNode(int index, FieldType type, int p) : Node(kindOf(type), p), m_index(index) {}
     bool isNull(const Ctx &c) const override {
         QVariant scratchValue;
         return isNullValue(fetch(c.row, m_index, scratchValue));
@@ -282,12 +281,10 @@ public:
         return tri(b);
     }
     void collectFields(std::vector<int> &out) const override { out.push_back(m_index); }
-    const QString &name() const { return m_name; }
     int index() const { return m_index; }
 
 private:
     int m_index;
-    QString m_name;
 };
 
 // A constant, converted once to the kind it is compared as.
@@ -909,7 +906,7 @@ private:
             if (index < 0)
                 fail(kFilterWhat, t.pos, QStringLiteral("unknown field '%1'").arg(t.text));
             advance();
-            return std::make_unique<FieldNode>(index, m_fields.fieldType(index), t.text, t.pos);
+            return std::make_unique<FieldNode>(index, m_fields.fieldType(index), t.pos);
         }
         case Tok::End:
             fail(kFilterWhat, t.pos, QStringLiteral("unexpected end of expression"));
