@@ -120,14 +120,19 @@ int64_t DateTimeToUnix(TDateTime dt);
 
 // Pattern letters as the program writes them, in either case:
 // d dd ddd dddd, m mm mmm mmmm (minutes right after h/hh, literals between ignored), yy yyyy,
-// h hh, n nn, s ss, z zzz, am/pm, ampm, "/" date separator, ":" time separator,
-// c (short date + long time), 'quoted' and "quoted" literals copied as they stand.
+// h hh, n nn, s ss, z zzz, am/pm, a/p, ampm (12-hour clock for the hour before them),
+// "/" date separator, ":" time separator, ddddd short date, t short time, tt long time,
+// c (short date + long time, the time left out at midnight), 'quoted' and "quoted"
+// literals copied as they stand; any other character is copied too.
 QString FormatDateTime(const QString &pattern, TDateTime dt);
 QString FormatDateTime(const QString &pattern, TDateTime dt, const hv::FormatSettings &fs);
 QString DateToStr(TDateTime dt);      // short date pattern
 QString TimeToStr(TDateTime dt);      // long time pattern
 QString DateTimeToStr(TDateTime dt);  // short date + " " + long time (time left out at midnight)
-TDateTime StrToDate(const QString &s);                 // short date pattern, two-digit-year window; throws EConvertError
+// Dates are read in the field order of the short date pattern, separated by the date
+// separator (or a separator the pattern shows); a year of one or two digits goes through
+// the century window, a missing year is this year, a first field of 3+ digits is the year.
+TDateTime StrToDate(const QString &s);                 // throws EConvertError
 TDateTime StrToDateTime(const QString &s);             // date, optionally followed by a time; throws
 TDateTime StrToTime(const QString &s);                 // throws
 bool TryStrToDate(const QString &s, TDateTime &out);
@@ -144,8 +149,9 @@ int64_t Trunc(double v);          // toward zero
 double Frac(double v);
 int64_t Ceil(double v);
 int64_t Floor(double v);
-int MulDiv(int a, int b, int c);  // a*b/c rounded; c == 0 gives -1
-bool IsZero(double v, double epsilon = 0.0); // epsilon 0: a fixed small tolerance
+int MulDiv(int a, int b, int c);  // a*b/c from the 64-bit product, halves away from zero; -1 for c == 0 or overflow
+// epsilon 0: a fixed tolerance of 1e-12; SameValue scales it by the smaller magnitude when above 1.
+bool IsZero(double v, double epsilon = 0.0);
 bool SameValue(double a, double b, double epsilon = 0.0);
 
 // printf-style formatting as the run-time's Format: %[index:][-][width][.prec]type with
@@ -180,6 +186,7 @@ QString AnsiDequotedStr(const QString &s, QChar quote = '\'');
 QString Trim(const QString &s);          // blanks and control characters at both ends
 QString IncludeTrailingPathDelimiter(const QString &p);
 QString ExcludeTrailingPathDelimiter(const QString &p);
+// "/" and "\\" both end a folder when taking a name apart (names stored on Windows).
 QString ExtractFileName(const QString &p);
 QString ExtractFilePath(const QString &p);   // with trailing "/"
 QString ExtractFileExt(const QString &p);    // with the dot
@@ -189,7 +196,8 @@ bool DirectoryExists(const QString &p);
 bool ForceDirectories(const QString &p);
 bool DeleteFile(const QString &p);
 
-// Text files of devices and our own: UTF-8 when valid, else Windows-1252; CR LF or LF.
+// Text files of devices and our own: UTF-8 when valid (a BOM is dropped), else Windows-1252;
+// lines end at CR LF, LF or CR.
 QString DecodeText(const QByteArray &bytes);
 bool ReadTextFile(const QString &path, QString &text);
 bool ReadTextLines(const QString &path, QStringList &lines);
@@ -197,5 +205,7 @@ bool ReadTextLines(const QString &path, QStringList &lines);
 bool WriteTextLines(const QString &path, const QStringList &lines);
 bool WriteTextFileAtomic(const QString &path, const QByteArray &bytes);
 
-// The four logs: one line "short date" + " " + "long time" + " " + text, CR LF, appended.
+// The four logs: one line "short date" + " " + "long time" + " " + text, CR LF, appended
+// (the file is created when missing; line breaks in the text become blanks; failures are
+// silent). A log started afresh is emptied with WriteTextFileAtomic(path, {}).
 void WriteLogLine(const QString &path, const QString &text);
