@@ -79,6 +79,8 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
 void DecodeDate(TDateTime dt, int &year, int &month, int &day);
 void DecodeTime(TDateTime dt, int &hour, int &min, int &sec, int &msec);
 void DecodeDateTime(TDateTime dt, int &year, int &month, int &day, int &hour, int &min, int &sec, int &msec);
+// The day and time DecodeDateTime shows: times are whole milliseconds, so a value within
+// half a millisecond of midnight belongs to the next day.
 TDateTime DateOf(TDateTime dt);
 TDateTime TimeOf(TDateTime dt);
 TDateTime IncDay(TDateTime dt, int days = 1);
