@@ -132,27 +132,12 @@ int ExpandTwoDigitYear(int year, const FormatSettings &fs) {
     return year;
 }
 
-bool ReadFilterDateTime(const QString &text, const FormatSettings &fs, TDateTime &out) {
+namespace {
+
+// A date in the pattern's field order, optionally followed by a time.
+bool readDateAndTime(const QString &text, const FormatSettings &fs, TDateTime &out) {
     Scanner sc(text);
     sc.skipBlanks();
-    if (sc.atEnd())
-        return false;
-
-    // A time alone: digits followed by the time separator.
-    {
-        const qsizetype start = sc.pos();
-        int v = 0, digits = 0;
-        sc.number(v, digits);
-        const bool timeOnly = digits > 0 && (sc.peek() == ':' || sc.peek() == fs.timeSeparator);
-        sc.setPos(start);
-        if (timeOnly) {
-            if (!readTime(sc, fs, out))
-                return false;
-            sc.skipBlanks();
-            return sc.atEnd();
-        }
-    }
-
     char order[3];
     fieldOrder(fs.shortDatePattern, order);
     int values[3] = {0, 0, 0};
@@ -211,6 +196,21 @@ bool ReadFilterDateTime(const QString &text, const FormatSettings &fs, TDateTime
         return false;
     out = date + time;
     return true;
+}
+
+} // namespace
+
+// A date comes first, so where the time separator is also the date separator
+// ("13.12.2026" against "10.30") the date wins; a time alone is tried after it.
+bool ReadFilterDateTime(const QString &text, const FormatSettings &fs, TDateTime &out) {
+    if (readDateAndTime(text, fs, out))
+        return true;
+    Scanner sc(text);
+    sc.skipBlanks();
+    if (!readTime(sc, fs, out))
+        return false;
+    sc.skipBlanks();
+    return sc.atEnd();
 }
 
 } // namespace hv

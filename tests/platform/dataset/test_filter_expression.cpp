@@ -61,11 +61,11 @@ const FakeTable &measurements() {
     static const FakeTable t = [] {
         FakeTable t;
         t.fields = {{"Name", FieldType::String}, {"Sport", FieldType::String}, {"Date", FieldType::Date},
-                    {"Body Fat", FieldType::Float}, {"Picture", FieldType::Blob}};
+                    {"Body Fat", FieldType::Float}, {"Picture", FieldType::Blob}, {"Time", FieldType::Time}};
         t.rows = {
-            {"Anna", "Run", dt(2026, 12, 13), 18.5, QByteArray("x")},
-            {"Anna", "(Unspecified)", dt(2026, 12, 14), 18.0, null},
-            {"O'Brien", "Bike", dt(1980, 5, 1), 12.0, null},
+            {"Anna", "Run", dt(2026, 12, 13), 18.5, QByteArray("x"), EncodeTime(10, 30, 0, 0)},
+            {"Anna", "(Unspecified)", dt(2026, 12, 14), 18.0, null, EncodeTime(18, 0, 0, 0)},
+            {"O'Brien", "Bike", dt(1980, 5, 1), 12.0, null, null},
         };
         return t;
     }();
@@ -304,6 +304,17 @@ TEST(FilterExpression, DatesInShortAndCollapsedPatterns) {
     EXPECT_EQ(matching(measurements(), "Date = '26-12-13'", 0, fs), "0");
     fs.shortDatePattern = "dd-MMM-yy";
     EXPECT_EQ(matching(measurements(), "Date >= '13-Dec-26'", 0, fs), "0,1");
+    // times alone, also where the time separator is the date separator
+    fs = hv::FormatSettings::english();
+    EXPECT_EQ(matching(measurements(), "Time = '10:30'", 0, fs), "0");
+    EXPECT_EQ(matching(measurements(), "Time > '10:30:00 AM'", 0, fs), "1");
+    EXPECT_EQ(matching(measurements(), "Time = '6:00 PM'", 0, fs), "1");
+    fs.shortDatePattern = "d.M.yyyy";
+    fs.dateSeparator = '.';
+    fs.timeSeparator = '.';
+    EXPECT_EQ(matching(measurements(), "Time = '10.30'", 0, fs), "0");
+    EXPECT_EQ(matching(measurements(), "Date = '13.12.26'", 0, fs), "0");
+    EXPECT_EQ(matching(exercises(), "DateTime = '13.12.2026 10.30.00'", 0, fs), "3");
     // a text that is no date in the locale's order is refused
     fs.shortDatePattern = "M/d/yyyy";
     EXPECT_THROW(hv::FilterExpression::parse("DateTime > '13/12/2026'", exercises(), fs), hv::EDatabaseError);
