@@ -1,0 +1,98 @@
+#pragma once
+// Exports of a table of cells (what a grid view shows) to a spreadsheet (XLSX through
+// libxlsxwriter), HTML, XML and delimited text. The grid builds the table; these
+// writers only lay it out. Every writer writes to a temporary file beside the target
+// and renames it over the target, so a failure leaves an existing file whole.
+// Failures throw hv::EExportError.
+//
+// XML layout written by ExportTableToXml (UTF-8):
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <table name="...">
+//     <columns>
+//       <column name="vwMasterSport" caption="Sport"/>       one per exported column, in order
+//     </columns>
+//     <rows>
+//       <group level="0">Sport : Run</group>                  a group row
+//       <row>                                                 a data row
+//         <cell column="vwMasterSport">Run</cell>             its shown text, one per column
+//       </row>
+//       <summary kind="group|footer" level="0">               a group footer or the footer
+//         <cell column="vwMasterDistance">50.5</cell>         only the columns that have a summary
+//       </summary>
+//     </rows>
+//   </table>
+// Every cell holds the text the view shows; a cell whose value is a number also carries
+// it as value="..." with "." decimals.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <stdexcept>
+#include <vector>
+
+namespace hv {
+
+class EExportError : public std::runtime_error {
+public:
+    explicit EExportError(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+struct ExportCell {
+    enum Kind { Empty, Text, Number, DateTime };
+    Kind kind = Empty;
+    QString text;       // what the view shows
+    double number = 0;  // Number and DateTime (days since 1899-12-30)
+    QString format;     // spreadsheet number format (Excel syntax); empty: general / the kind's default
+
+    static ExportCell fromText(const QString &t) { ExportCell c; c.kind = t.isEmpty() ? Empty : Text; c.text = t; return c; }
+    static ExportCell fromNumber(double v, const QString &t, const QString &fmt = {}) {
+        ExportCell c; c.kind = Number; c.number = v; c.text = t; c.format = fmt; return c;
+    }
+    static ExportCell fromDateTime(double v, const QString &t, const QString &fmt) {
+        ExportCell c; c.kind = DateTime; c.number = v; c.text = t; c.format = fmt; return c;
+    }
+};
+
+struct ExportRow {
+    enum Type { Data, Group, GroupFooter, Footer };
+    Type type = Data;
+    int level = 0;               // group nesting
+    QString groupText;           // Group rows
+    std::vector<ExportCell> cells; // Data and footers: one per column (footers: Empty where none)
+};
+
+struct ExportTable {
+    QString name;                // the view's name
+    QStringList columnNames;
+    QStringList captions;
+    std::vector<int> widths;     // pixels; may be empty
+    std::vector<ExportRow> rows;
+};
+
+struct TextExportOptions {
+    QString separator = ",";
+    QString beginString;         // written before every value
+    QString endString;           // written after every value
+    bool headers = true;
+};
+
+// Lines end with CR LF; UTF-8 without a byte-order mark. A value holding the separator,
+// a double quote or a line break is quoted with double quotes (quotes doubled).
+void ExportTableToText(const ExportTable &table, const QString &fileName, const TextExportOptions &options = {});
+QString TableToText(const ExportTable &table, const TextExportOptions &options = {});
+void ExportTableToHtml(const ExportTable &table, const QString &fileName);
+QString TableToHtml(const ExportTable &table);
+void ExportTableToXml(const ExportTable &table, const QString &fileName);
+QString TableToXml(const ExportTable &table);
+void ExportTableToXlsx(const ExportTable &table, const QString &fileName);
+
+// A number pattern of the format routines ("0.0%", "0 Items", "#,##0.00") as a
+// spreadsheet format that shows the same text (literals quoted, "%" not scaling).
+QString SpreadsheetNumberFormat(const QString &pattern);
+// A date-time pattern of the format routines ("dd/mm/yyyy", "hh:nn:ss") in spreadsheet syntax.
+QString SpreadsheetDateFormat(const QString &pattern);
+
+} // namespace hv

@@ -1,0 +1,151 @@
+// Table exports: exact text, a spreadsheet a reader opens with the same cells, HTML and XML.
+#include "platform/export/TableExport.h"
+#include "support/TestEnv.h"
+#include <gtest/gtest.h>
+#include <QXmlStreamReader>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace hv;
+
+namespace {
+
+// Two columns, two rows, with the awkward bits: a comma, a quote, markup characters.
+ExportTable twoByTwo() {
+    ExportTable t;
+    t.name = "vwMaster";
+    t.columnNames = {"vwMasterSport", "vwMasterDistance"};
+    t.captions = {"Sport", "Distance"};
+    ExportRow a;
+    a.cells = {ExportCell::fromText("Run, \"easy\""), ExportCell::fromNumber(10.5, "10.5")};
+    ExportRow b;
+    b.cells = {ExportCell::fromText("Bike <&>"), ExportCell::fromNumber(40, "40")};
+    t.rows = {a, b};
+    return t;
+}
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// The cells of the first worksheet, read back with python's zipfile and an XML parser:
+// one "A1=value" line per cell, shared and inline strings resolved.
+QStringList readXlsxCells(const QString &path) {
+    const QString script = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
+        shared.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+for c in sheet.iter('{%s}c' % ns['m']):
+    t = c.get('t'); v = c.find('m:v', ns)
+    if t == 's': val = shared[int(v.text)]
+    elif t == 'inlineStr': val = ''.join(x.text or '' for x in c.iter('{%s}t' % ns['m']))
+    else: val = v.text if v is not None else ''
+    print('%s=%s' % (c.get('r'), val))
+)PY";
+    QProcess p;
+    p.start("python3", {"-c", script, path});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(TableExport, TextIsExactWithQuotingAndCrLf) {
+    const QString path = hvtest::homeDir() + "/view.txt";
+    ExportTableToText(twoByTwo(), path);
+    EXPECT_EQ(readAll(path), QByteArray("Sport,Distance\r\n"
+                                        "\"Run, \"\"easy\"\"\",10.5\r\n"
+                                        "Bike <&>,40\r\n"));
+    TextExportOptions o;
+    o.separator = ";";
+    o.beginString = "[";
+    o.endString = "]";
+    o.headers = false;
+    EXPECT_EQ(TableToText(twoByTwo(), o), "[\"Run, \"\"easy\"\"\"];[10.5]\r\n[Bike <&>];[40]\r\n");
+}
+
+TEST(TableExport, SpreadsheetHoldsTheSameCells) {
+    if (QStandardPaths::findExecutable("python3").isEmpty())
+        GTEST_SKIP() << "python3 is needed to read the spreadsheet back";
+    const QString path = hvtest::homeDir() + "/view.xlsx";
+    ExportTableToXlsx(twoByTwo(), path);
+    EXPECT_TRUE(readAll(path).startsWith("PK"));
+    EXPECT_EQ(readXlsxCells(path), QStringList({"A1=Sport", "B1=Distance", "A2=Run, \"easy\"", "B2=10.5",
+                                                "A3=Bike <&>", "B3=40"}));
+}
+
+TEST(TableExport, HtmlAndXmlCarryTheSameValues) {
+    const ExportTable t = twoByTwo();
+    const QString html = TableToHtml(t);
+    for (const char *s : {"<th>Sport</th>", "<th>Distance</th>", "<td>Run, &quot;easy&quot;</td>",
+                          "<td class=\"number\">10.5</td>", "<td>Bike &lt;&amp;&gt;</td>", "<td class=\"number\">40</td>"})
+        EXPECT_TRUE(html.contains(s)) << s;
+
+    const QString path = hvtest::homeDir() + "/view.xml";
+    ExportTableToXml(t, path);
+    QXmlStreamReader x(readAll(path));
+    QStringList columns, cells;
+    QString root;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (root.isEmpty())
+            root = x.name().toString();
+        if (x.name() == QLatin1String("column"))
+            columns << x.attributes().value("caption").toString();
+        if (x.name() == QLatin1String("cell")) {
+            const QString col = x.attributes().value("column").toString();
+            const QString value = x.attributes().value("value").toString();
+            cells << col + "=" + x.readElementText() + "|" + value;
+        }
+    }
+    ASSERT_FALSE(x.hasError()) << x.errorString().toStdString();
+    EXPECT_EQ(root, "table");
+    EXPECT_EQ(columns, QStringList({"Sport", "Distance"}));
+    EXPECT_EQ(cells, QStringList({"vwMasterSport=Run, \"easy\"|", "vwMasterDistance=10.5|10.5",
+                                  "vwMasterSport=Bike <&>|", "vwMasterDistance=40|40"}));
+}
+
+TEST(TableExport, GroupAndSummaryRowsInEveryFormat) {
+    ExportTable t = twoByTwo();
+    ExportRow g;
+    g.type = ExportRow::Group;
+    g.groupText = "Sport : Run";
+    ExportRow f;
+    f.type = ExportRow::Footer;
+    f.cells = {ExportCell(), ExportCell::fromNumber(50.5, "50.5")};
+    t.rows.insert(t.rows.begin(), g);
+    t.rows.push_back(f);
+    EXPECT_EQ(TableToText(t), "Sport,Distance\r\nSport : Run\r\n\"Run, \"\"easy\"\"\",10.5\r\nBike <&>,40\r\n,50.5\r\n");
+    const QString xml = TableToXml(t);
+    EXPECT_TRUE(xml.contains("<group level=\"0\">Sport : Run</group>"));
+    EXPECT_TRUE(xml.contains("<summary kind=\"footer\" level=\"0\">"));
+    EXPECT_TRUE(TableToHtml(t).contains("Sport : Run"));
+}
+
+TEST(TableExport, FailureThrowsAndKeepsTheOldFile) {
+    const QString path = hvtest::homeDir() + "/kept.txt";
+    ExportTableToText(twoByTwo(), path);
+    const QByteArray before = readAll(path);
+    EXPECT_THROW(ExportTableToText(twoByTwo(), hvtest::homeDir() + "/missing/dir/x.txt"), EExportError);
+    EXPECT_THROW(ExportTableToXlsx(twoByTwo(), hvtest::homeDir() + "/missing/dir/x.xlsx"), EExportError);
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST(TableExport, SpreadsheetFormats) {
+    const struct { const char *in, *out; } numbers[] = {
+        {"0.0%", "0.0\"%\""}, {"0 Items", "0\" Items\""}, {"#,##0.00", "#,##0.00"}, {"", ""}, {"0 'Sets'", "0\" Sets\""}};
+    for (const auto &c : numbers)
+        EXPECT_EQ(SpreadsheetNumberFormat(c.in), c.out) << c.in;
+    EXPECT_EQ(SpreadsheetDateFormat("dd/mm/yyyy"), "dd/mm/yyyy");
+    EXPECT_EQ(SpreadsheetDateFormat("hh:nn:ss"), "hh:mm:ss");
+}
