@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace hv { class DataSet; }
+#include "platform/dataset/DataSet.h"
 
 // Editable combo box: typed texts are remembered under RegistryPath\Items, the selected
 // index under RegistryPath\Default (value ValueIndex). Registry errors are ignored.

@@ -13,7 +13,7 @@
 
 class THVDefaultCheckBox;
 class THVPageControl;
-namespace hv { class DataSet; }
+#include "platform/dataset/DataSet.h"
 
 class TfrmHVMaintenance : public TfrmHVDialog {
     Q_OBJECT
