@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 
 namespace hv {
@@ -78,75 +80,105 @@ const char *kSchema =
     " name TEXT NOT NULL, lname TEXT NOT NULL, kind INTEGER NOT NULL, data BLOB,"
     " UNIQUE(key, lname));";
 
-} // namespace
-
-struct Registry::Impl {
-    RegRoot root;
+// One connection per root and thread, kept open between registry objects: the
+// program reads and writes single values very often, and opening the store each
+// time costs far more than the value. It is reopened when the store's path or file
+// changes (tests move HOME) and never used across fork().
+struct CachedConnection {
     sqlite3 *db = nullptr;
     bool writable = false;
-    bool writeFailed = false;   // a writable open was tried and refused
-    QStringList current;        // the open key (empty: the root)
+    QString path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    pid_t pid = 0;
 
-    explicit Impl(RegRoot r) : root(r) {}
-    ~Impl() { closeDb(); }
-
-    void closeDb() {
-        if (db)
+    ~CachedConnection() { drop(); }
+    void drop() {
+        if (db && pid == getpid())
             sqlite3_close_v2(db);
         db = nullptr;
         writable = false;
     }
+};
 
-    // Opens the root's file. Reads never create it; a write opens it read-write
-    // (creating it and its folder) and fails when the store is read-only.
-    bool ensure(bool forWrite) {
-        if (db && (writable || !forWrite))
-            return true;
-        if (forWrite && writeFailed)
-            return false;
-        const QString path = storePath(root);
-        if (path.isEmpty())
-            return false;
-        const QByteArray native = QFile::encodeName(path);
-        if (!forWrite) {
-            if (!QFileInfo(path).isFile())
-                return false;
-            // Read-write where the file allows it, so a WAL store can be read without
-            // the store's folder having to hold its side files already.
-            const int flags = QFileInfo(path).isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-            sqlite3 *r = nullptr;
-            if (sqlite3_open_v2(native.constData(), &r, flags, nullptr) != SQLITE_OK) {
-                sqlite3_close_v2(r);
-                return false;
-            }
-            sqlite3_busy_timeout(r, kBusyTimeoutMs);
-            db = r;
-            writable = false;
-            return true;
+thread_local CachedConnection t_connections[2];
+
+bool statFile(const QByteArray &native, struct stat &st) {
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The root's store. Reads never create it; a write opens it read-write (creating it
+// and its folder) and fails when the store is read-only.
+sqlite3 *connection(RegRoot root, bool forWrite) {
+    CachedConnection &c = t_connections[root == RegRoot::LocalMachine ? 1 : 0];
+    const QString path = Registry::storePath(root);
+    if (path.isEmpty())
+        return nullptr;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    const bool exists = statFile(native, st);
+    if (c.db && c.pid != getpid())
+        c.db = nullptr;   // the parent's: left alone
+    if (c.db && (c.path != path || !exists || st.st_dev != c.dev || st.st_ino != c.ino))
+        c.drop();
+    if (c.db && (c.writable || !forWrite))
+        return c.db;
+
+    sqlite3 *db = nullptr;
+    bool writable = false;
+    if (!forWrite) {
+        if (!exists)
+            return nullptr;
+        // Read-write where the file allows it, so a WAL store can be read without
+        // its side files having to be there already.
+        const int flags = QFileInfo(path).isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+        if (sqlite3_open_v2(native.constData(), &db, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return nullptr;
         }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    } else {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        sqlite3 *w = nullptr;
-        bool ok = sqlite3_open_v2(native.constData(), &w, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
-                  && sqlite3_db_readonly(w, "main") == 0;
+        bool ok = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
+                  && sqlite3_db_readonly(db, "main") == 0;
         if (ok) {
-            sqlite3_busy_timeout(w, kBusyTimeoutMs);
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
             if (root == RegRoot::CurrentUser) {
                 // The program and the agent write at the same time: WAL lets readers
                 // go on while one writer commits.
-                exec(w, "PRAGMA journal_mode=WAL");
-                exec(w, "PRAGMA synchronous=NORMAL");
+                exec(db, "PRAGMA journal_mode=WAL");
+                exec(db, "PRAGMA synchronous=NORMAL");
             }
-            ok = exec(w, kSchema);
+            ok = exec(db, kSchema) && statFile(native, st);
         }
         if (!ok) {
-            sqlite3_close_v2(w);
-            writeFailed = true;
-            return false;
+            sqlite3_close_v2(db);
+            return nullptr;
         }
-        closeDb();
-        db = w;
         writable = true;
-        return true;
+    }
+    c.drop();
+    c.db = db;
+    c.writable = writable;
+    c.path = path;
+    c.dev = st.st_dev;
+    c.ino = st.st_ino;
+    c.pid = getpid();
+    return db;
+}
+
+} // namespace
+
+struct Registry::Impl {
+    RegRoot root;
+    sqlite3 *db = nullptr;      // borrowed from the thread's connection
+    QStringList current;        // the open key (empty: the root)
+
+    explicit Impl(RegRoot r) : root(r) {}
+
+    bool ensure(bool forWrite) {
+        db = connection(root, forWrite);
+        return db != nullptr;
     }
 
     // -1 when missing; 0 is the root.

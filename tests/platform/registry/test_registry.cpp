@@ -116,6 +116,18 @@ TEST(Registry, StorePathFollowsTheEnvironmentAtOpen) {
     EXPECT_TRUE(Registry().KeyExists("Software\\Test"));
 }
 
+TEST(Registry, AStoreRemovedUnderneathIsNotReadAnyMore) {
+    writeAt(RegRoot::CurrentUser, "Software\\Test", "n", 1);
+    const QString path = Registry::storePath(RegRoot::CurrentUser);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + suffix);
+    EXPECT_FALSE(Registry().KeyExists("Software\\Test"));
+    writeAt(RegRoot::CurrentUser, "Software\\Test", "m", 2);
+    Registry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly("Software\\Test"));
+    EXPECT_EQ(r.GetValueNames(), QStringList({"m"}));
+}
+
 TEST(Registry, LocalMachineIsSeparateAndSkipsWritesWhenReadOnly) {
     writeAt(RegRoot::LocalMachine, "Software\\Halvoran", "Shared", 5);
     EXPECT_FALSE(Registry(RegRoot::CurrentUser).KeyExists("Software\\Halvoran"));
