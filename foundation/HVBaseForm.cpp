@@ -46,6 +46,8 @@ TfrmHVBase::TfrmHVBase(QWidget *AOwner, const QString &AName)
     liveForms().append(this);
     actList = new QActionGroup(this);
     actList->setExclusive(false);
+    if (!AName.isEmpty())
+        Name(); // numbered now, so later copies see this one's name
     TfrmHVBase::FormCreate();
 }
 
@@ -162,7 +164,9 @@ void TfrmHVBase::RestorePlacement() {
     try {
         const QString base = GetFormBaseName();
         for (TfrmHVBase *f : liveForms()) {
-            const QString n = f->Name();
+            const QString n = f->FName;
+            if (n.isEmpty())
+                continue;
             if (GetFormBaseName(n).compare(base, Qt::CaseInsensitive) == 0 &&
                 n.compare(base, Qt::CaseInsensitive) != 0) {
                 left += 10;

@@ -1,0 +1,234 @@
+// The base form: placement kept in the settings, numbered copies, keep-on-screen,
+// fade steps and the ribbon's stored state.
+#include "foundation/HVBaseForm.h"
+#include "foundation/HVUtilities.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ribbon.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+const QString kForms = QStringLiteral("\\Software\\Halvoran\\RV3\\Forms\\");
+
+class BaseForm : public ::testing::Test {
+protected:
+    void SetUp() override { TfrmHVBase::SetScreenSizeOverride(QSize(1024, 768)); }
+    void TearDown() override {
+        TfrmHVBase::SetScreenSizeOverride(QSize());
+        SetFadeOptionReader({});
+    }
+    static void store(const QString &form, std::initializer_list<std::pair<const char *, int>> values) {
+        hv::Registry reg;
+        ASSERT_TRUE(reg.OpenKey(kForms + form, true));
+        for (const auto &v : values)
+            reg.WriteInteger(QString::fromLatin1(v.first), v.second);
+    }
+    static bool hasValue(const QString &key, const QString &name) {
+        hv::Registry reg;
+        return reg.OpenKey(key, false) && reg.ValueExists(name);
+    }
+};
+
+// A form whose placement is its own business (as the splash and the popups do it).
+class PlacementFreeForm : public TfrmHVBase {
+public:
+    using TfrmHVBase::TfrmHVBase;
+    void SavePlacement() override {}
+};
+
+} // namespace
+
+TEST_F(BaseForm, BaseNameIsTheNameUpToTheFirstUnderscore) {
+    EXPECT_EQ(TfrmHVBase::GetFormBaseName("frmOptions_2"), "frmOptions");
+    EXPECT_EQ(TfrmHVBase::GetFormBaseName("frmOptions"), "frmOptions");
+    EXPECT_EQ(TfrmHVBase::GetFormBaseName("frm_a_b"), "frm");
+    TfrmHVBase f(nullptr, "frmOptions");
+    EXPECT_EQ(f.FormsKey(), "\\Software\\Halvoran\\RV3\\Forms\\frmOptions");
+    EXPECT_EQ(f.BarsKey(), "\\Software\\Halvoran\\RV3\\Bars\\frmOptions");
+}
+
+TEST_F(BaseForm, ClosedMaximisedReopensMaximisedClosedMinimisedReopensNormal) {
+    {
+        auto *f = new TfrmHVBase(nullptr, "frmLog");
+        f->resize(500, 400);
+        f->show();
+        f->SetWindowState(wsMaximized);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(RegReadInteger(kForms + "frmLog", "WindowState", -1), 2);
+    {
+        TfrmHVBase f(nullptr, "frmLog");
+        f.Loaded();
+        EXPECT_EQ(f.WindowState(), wsMaximized);
+    }
+    store("frmLog", {{"WindowState", 1}});
+    TfrmHVBase g(nullptr, "frmLog");
+    g.Loaded();
+    EXPECT_EQ(g.WindowState(), wsNormal);
+}
+
+TEST_F(BaseForm, KeepsTheFormOnTheScreen) {
+    struct Case { int left, top, width, height; QRect expected; };
+    const Case cases[] = {
+        {900, 100, 400, 300, QRect(624, 100, 400, 300)},   // past the right edge: flush with it
+        {100, 700, 400, 300, QRect(100, 468, 400, 300)},   // past the bottom edge
+        {-50, -20, 400, 300, QRect(0, 0, 400, 300)},       // off the top-left
+        {0, 0, 2000, 1500, QRect(0, 0, 1024, 768)},        // larger than the screen: shrunk
+    };
+    for (const Case &c : cases) {
+        store("frmPlace", {{"Left", c.left}, {"Top", c.top}, {"Width", c.width}, {"Height", c.height}});
+        TfrmHVBase f(nullptr, "frmPlace");
+        f.Loaded();
+        EXPECT_EQ(QRect(f.pos(), f.size()), c.expected) << c.left << "," << c.top;
+    }
+}
+
+TEST_F(BaseForm, AbsentPositionCentresTheForm) {
+    TfrmHVBase f(nullptr, "frmFresh");
+    f.resize(400, 300);
+    f.Loaded();
+    EXPECT_EQ(f.pos(), QPoint((1024 - 400) / 2, (768 - 300) / 2));
+}
+
+TEST_F(BaseForm, DialogBorderedFormKeepsItsSizeAndStoresNone) {
+    store("frmDlg", {{"Left", 10}, {"Top", 20}, {"Width", 900}, {"Height", 700}});
+    {
+        TfrmHVBase f(nullptr, "frmDlg");
+        f.SetBorderStyle(bsDialog);
+        f.resize(366, 447);
+        f.Loaded();
+        EXPECT_EQ(f.size(), QSize(366, 447));
+        EXPECT_EQ(f.pos(), QPoint(10, 20));
+    }
+    RegDeleteKeyTree(kForms + "frmDlg");
+    {
+        TfrmHVBase f(nullptr, "frmDlg");
+        f.SetBorderStyle(bsDialog);
+        f.resize(366, 447);
+        f.Loaded();
+    }
+    EXPECT_TRUE(hasValue(kForms + "frmDlg", "Left"));
+    EXPECT_TRUE(hasValue(kForms + "frmDlg", "WindowState"));
+    EXPECT_FALSE(hasValue(kForms + "frmDlg", "Width"));
+    EXPECT_FALSE(hasValue(kForms + "frmDlg", "Height"));
+}
+
+TEST_F(BaseForm, NumberedCopiesOpenTenPixelsApart) {
+    store("frmCopy", {{"Left", 100}, {"Top", 50}, {"Width", 300}, {"Height", 200}});
+    std::vector<std::unique_ptr<TfrmHVBase>> forms;
+    for (int i = 0; i < 3; ++i) {
+        forms.push_back(std::make_unique<TfrmHVBase>(nullptr, "frmCopy"));
+        forms.back()->Loaded();
+    }
+    EXPECT_EQ(forms[0]->Name(), "frmCopy");
+    EXPECT_EQ(forms[1]->Name(), "frmCopy_1");
+    EXPECT_EQ(forms[2]->Name(), "frmCopy_2");
+    EXPECT_EQ(forms[0]->pos(), QPoint(100, 50));
+    EXPECT_EQ(forms[1]->pos(), QPoint(110, 60));
+    EXPECT_EQ(forms[2]->pos(), QPoint(120, 70));
+    // Every copy shares the first one's key.
+    EXPECT_EQ(forms[2]->FormsKey(), kForms + "frmCopy");
+}
+
+TEST_F(BaseForm, AFormThatSavesNothingLeavesNoKey) {
+    auto *f = new PlacementFreeForm(nullptr, "frmSplash");
+    f->show();
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(RegKeyExists(kForms + "frmSplash"));
+}
+
+TEST_F(BaseForm, FadeInStepsByFiveAndStops) {
+    TfrmHVBase f(nullptr, "frmFade");
+    f.SetAlphaBlend(true);
+    QList<int> steps;
+    QObject::connect(&f, &TfrmHVBase::fadeStep, [&](int v) { steps << v; });
+    f.StartFade(true);
+    ASSERT_TRUE(f.FadeTimer()->isActive());
+    EXPECT_EQ(f.FadeTimer()->interval(), 1);
+    for (int i = 0; i < 100 && f.FadeTimer()->isActive(); ++i)
+        f.FadeTimerTick();
+    QList<int> expected;
+    for (int v = 0; v <= 255; v += 5)
+        expected << v;
+    EXPECT_EQ(steps, expected);
+    EXPECT_FALSE(f.FadeTimer()->isActive());
+    EXPECT_EQ(f.AlphaBlendValue(), 255);
+}
+
+TEST_F(BaseForm, FadeOutStepsDownAndClosesTheForm) {
+    TfrmHVBase f(nullptr, "frmFadeOut");
+    f.SetAlphaBlend(true);
+    f.show();
+    QList<int> steps;
+    QObject::connect(&f, &TfrmHVBase::fadeStep, [&](int v) { steps << v; });
+    f.StartFade(false);
+    for (int i = 0; i < 100 && f.FadeTimer()->isActive(); ++i)
+        f.FadeTimerTick();
+    ASSERT_EQ(steps.size(), 52);
+    EXPECT_EQ(steps.first(), 255);
+    EXPECT_EQ(steps.last(), 0);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(BaseForm, FadeOptionReadsTheSettingUnlessAReaderIsInstalled) {
+    EXPECT_TRUE(FadeOptionEnabled());
+    RegWriteBool("\\Software\\Halvoran\\RV3\\Options", "Fade", false);
+    EXPECT_FALSE(FadeOptionEnabled());
+    SetFadeOptionReader([] { return true; });
+    EXPECT_TRUE(FadeOptionEnabled());
+}
+
+TEST_F(BaseForm, RibbonStateRoundTrips) {
+    const QString bars = "\\Software\\Halvoran\\RV3\\Bars\\frmRibbon";
+    {
+        TfrmHVBase f(nullptr, "frmRibbon");
+        hv::Ribbon ribbon(&f);
+        f.LoadRibbonState(&ribbon, ribbon.quickAccessBar());   // nothing stored: the defaults
+        EXPECT_TRUE(ribbon.showTabGroups());
+        EXPECT_TRUE(ribbon.quickAccessToolbarAbove());
+        ribbon.setShowTabGroups(false);
+        ribbon.setQuickAccessToolbarAbove(false);
+        f.SaveRibbonState(&ribbon, ribbon.quickAccessBar());
+    }
+    EXPECT_FALSE(RegReadBool(bars, "ShowTabGroups", true));
+    EXPECT_FALSE(RegReadBool(bars, "QATAboveRibbon", true));
+    TfrmHVBase f(nullptr, "frmRibbon");
+    hv::Ribbon ribbon(&f);
+    f.LoadRibbonState(&ribbon, ribbon.quickAccessBar());
+    EXPECT_TRUE(ribbon.isMinimized());
+    EXPECT_FALSE(ribbon.quickAccessToolbarAbove());
+}
+
+TEST_F(BaseForm, QuickAccessLinksDifferingOnlyByAmpersandShareOneValue) {
+    const QString items = "\\Software\\Halvoran\\RV3\\Bars\\frmQuick\\Items";
+    TfrmHVBase f(nullptr, "frmQuick");
+    hv::Ribbon ribbon(&f);
+    QAction save("&Save", &f), save2("Sa&ve", &f), print("&Print", &f);
+    hv::QuickAccessBar *bar = ribbon.quickAccessBar();
+    bar->addLink(&save);
+    bar->addLink(&save2);
+    bar->addLink(&print, false);
+    f.SaveRibbonState(&ribbon, bar);
+    hv::Registry reg;
+    ASSERT_TRUE(reg.OpenKey(items, false));
+    QStringList names = reg.GetValueNames();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Print", "Save"}));
+    reg.CloseKey();
+
+    RegWriteBool(items, "Save", false);
+    RegWriteBool(items, "Print", true);
+    f.LoadRibbonState(&ribbon, bar);
+    EXPECT_FALSE(bar->linkVisible(0));
+    EXPECT_FALSE(bar->linkVisible(1));
+    EXPECT_TRUE(bar->linkVisible(2));
+}
