@@ -713,6 +713,25 @@ int DataSet::Impl::search(const QStringList &names, const QVariantList &values, 
         if (it != view.end() && matchRow(*it)) return int(it - view.begin());
         return -1;
     }
+    // One non-text key on a stored column: a typed scan.
+    if (keys.size() == 1 && keys[0].col >= 0 && !keys[0].isText && !keys[0].value.isNull()) {
+        const detail::Column &c = store->cols[size_t(keys[0].col)];
+        const QVariant &kv = keys[0].value;
+        auto scan = [&](const auto &vec, auto key) {
+            for (size_t i = 0; i < view.size(); ++i) {
+                const size_t s = size_t(view[i]);
+                if (vec[s] == key && !c.nulls[s]) return int(i);
+            }
+            return -1;
+        };
+        switch (detail::storageOf(c.type)) {
+        case detail::StorageKind::I32:
+            return scan(c.i32, int32_t(c.type == FieldType::Boolean ? (kv.toBool() ? 1 : 0) : kv.toInt()));
+        case detail::StorageKind::I64: return scan(c.i64, int64_t(kv.toLongLong()));
+        case detail::StorageKind::F64: return scan(c.f64, kv.toDouble());
+        default: break;
+        }
+    }
     for (size_t i = 0; i < view.size(); ++i)
         if (matchRow(view[i])) return int(i);
     return -1;
