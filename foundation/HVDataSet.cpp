@@ -1,0 +1,78 @@
+#include "foundation/HVDataSet.h"
+#include "foundation/HVUtilities.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageService.h"
+
+namespace {
+// Tells the user once where an unreadable table file was kept before it is replaced.
+void reportMovedAside(hv::DataSet &, const QString &original, const QString &keptAs) {
+    MessageDlg("The table file \"" + original + "\" could not be read. It has been kept as \"" + keptAs +
+                   "\" and a new file is written in its place.",
+               mtWarning, mbOK);
+}
+} // namespace
+
+THVDataSet::THVDataSet(QObject *parent) : hv::DataSet(parent) {
+    OnFileMovedAside = reportMovedAside;
+}
+
+THVDataSet::~THVDataSet() {
+    CloseAndSave();
+}
+
+void THVDataSet::Loaded() {
+    if (m_loaded) return;
+    m_loaded = true;
+    if (Trim(FileName()).isEmpty()) return;
+    SetFileName(GetDataFolder() + Trim(FileName()));
+    // A table without declared fields (a clone or a scratch table) stays closed.
+    if (!HasPersistentFields()) return;
+    try {
+        if (FileExists(FileName())) LoadFromFile(FileName());
+        else CreateDataSet();
+    } catch (const std::exception &) {
+        // Damaged, of another layout, or the folder is missing: open empty. The engine
+        // keeps an unreadable file aside before anything is written over it.
+        try {
+            CreateDataSet();
+        } catch (const std::exception &) {
+        }
+    }
+    readFilter();
+}
+
+void THVDataSet::readFilter() {
+    if (FRegistryPath.isEmpty() || !FStoreInRegistry) return;
+    try {
+        hv::Registry reg(hv::RegRoot::CurrentUser);
+        if (!reg.OpenKey(FRegistryPath, false)) return;
+        if (reg.ValueExists("FilterText")) SetFilter(reg.ReadString("FilterText"));
+        if (reg.ValueExists("FilterActive")) SetFiltered(reg.ReadBool("FilterActive"));
+    } catch (...) {
+        // registry and filter errors leave the filter as it was
+    }
+}
+
+void THVDataSet::writeFilter() {
+    if (FRegistryPath.isEmpty() || !FStoreInRegistry) return;
+    try {
+        hv::Registry reg(hv::RegRoot::CurrentUser);
+        if (!reg.OpenKey(FRegistryPath, true)) return;
+        reg.WriteString("FilterText", Filter());
+        reg.WriteBool("FilterActive", Filtered());
+    } catch (...) {
+    }
+}
+
+void THVDataSet::CloseAndSave() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    writeFilter();
+    try {
+        Close();
+    } catch (const std::exception &e) {
+        // The rows are still in memory and the old file is whole: say so rather than lose them silently.
+        MessageDlg("The table file \"" + FileName() + "\" could not be saved.\r\n" + QString::fromUtf8(e.what()),
+                   mtError, mbOK);
+    }
+}
