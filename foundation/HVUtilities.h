@@ -57,11 +57,12 @@ QString GetFileVersionString();        // the version the build stamps
 bool IsInternetConnected();            // sends nothing: asks the desktop, else looks for a default route
 // The route check: the texts of /proc/net/route and /proc/net/ipv6_route.
 bool HasDefaultRoute(const QString &ipv4Routes, const QString &ipv6Routes);
-// Extracts the archive's entries matching AFilter (all when empty) into ADestFolder.
-// Entries whose path would land outside ADestFolder are refused.
+// Extracts the archive into ADestFolder: with AFilter ("*.fit", several joined by ";") only
+// the top-level items matching it. Entries whose path would land outside ADestFolder
+// (absolute paths, "..", symbolic links) are refused; the rest is still extracted.
 void UnzipFile(const QString &AZipFile, const QString &ADestFolder, const QString &AFilter);
-QImage CaptureMainForm();
-void SaveScreenshot(const QString &AFileName);
+QImage CaptureMainForm();                      // null while no main form is set
+void SaveScreenshot(const QString &AFileName);  // JPEG of the main form; nothing without one
 QImage CaptureControl(QWidget *AControl);
 QString CollapseRepeatedChars(const QString &AText);
 

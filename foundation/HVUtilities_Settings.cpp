@@ -271,7 +271,7 @@ void exportRegistryKey(Registry &reg, SettingsFile &file, Progress &progress, co
     for (const QString &sub : subkeys) {
         if (hasLineBreak(sub))
             continue;   // a section line cannot hold it
-        exportRegistryKey(reg, file, progress, key + '\\' + sub);
+        exportRegistryKey(reg, file, progress, key.isEmpty() ? sub : key + '\\' + sub);
     }
 }
 
