@@ -1,0 +1,1162 @@
+// The table view (banded when it has bands): a tree view over a model of group rows,
+// data rows, group footers and detail rows, with a band header above the column
+// header, a footer of summaries, a filter panel and a group box.
+#include "platform/grid/GridView.h"
+
+#include "platform/dataset/DataSet.h"
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <unordered_map>
+
+namespace hv {
+
+namespace {
+
+enum Kind : quintptr { KNone = 0, KGroup = 1, KData = 2, KGroupFooter = 3, KDetail = 4 };
+constexpr int KindShift = 56;
+constexpr quintptr PayloadMask = (quintptr(1) << KindShift) - 1;
+inline quintptr makeId(Kind k, quintptr payload) { return (quintptr(k) << KindShift) | payload; }
+inline Kind kindOf(const QModelIndex &i) { return i.isValid() ? Kind(i.internalId() >> KindShift) : KNone; }
+inline int payloadOf(const QModelIndex &i) { return int(i.internalId() & PayloadMask); }
+
+} // namespace
+
+class GridTableViewPrivate;
+
+// ---- model ------------------------------------------------------------------------------------------------
+
+class GridModel : public QAbstractItemModel {
+public:
+    explicit GridModel(GridTableViewPrivate *p) : p(p) {}
+    void reset(const std::function<void()> &change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &) const override { return int(cols.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return kindOf(index) == KData ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemIsEnabled;
+    }
+    QModelIndex indexOfGroup(int g) const;
+    QModelIndex indexOfPosition(int position) const;
+
+    GridTableViewPrivate *p;
+    std::vector<int> cols; // data column of each model column
+};
+
+// ---- private ------------------------------------------------------------------------------------------------
+
+class GridTree;
+class GridBandHeader;
+class GridFooterBar;
+
+class GridTableViewPrivate {
+public:
+    explicit GridTableViewPrivate(GridTableView *q) : q(q) {}
+    GridTableView *q;
+    GridModel *model = nullptr;
+    GridTree *tree = nullptr;
+    GridBandHeader *bands = nullptr;
+    GridFooterBar *footer = nullptr;
+    QWidget *filterPanel = nullptr;
+    QCheckBox *filterActive = nullptr;
+    QLabel *filterLabel = nullptr;
+    QToolButton *filterMru = nullptr;
+    QPushButton *filterCustomize = nullptr;
+    QLabel *groupBox = nullptr;
+    bool applying = false;
+
+    // Detail level.
+    QPointer<DataSet> detailSource;
+    std::unique_ptr<DataSet> detailClone;
+    GridViewData detailData;
+    QString masterKeyField, detailKeyField;
+    bool detailVisible = false;
+    std::unordered_map<QString, std::vector<int>> detailRows;
+    QMetaObject::Connection detailConn1, detailConn2;
+
+    GridViewData &d() { return q->Data(); }
+    const GridStyle &style() const { return q->Style(); }
+    int rowHeight() const;
+    int previewLines(int position) const;
+    bool hasGroupFooter() const {
+        if (q->Data().groupFooters == GroupFootersMode::Invisible)
+            return false;
+        for (int i = 0; i < q->Data().ColumnCount(); ++i)
+            if (q->Data().Column(i).groupKind != SummaryKind::None)
+                return true;
+        return false;
+    }
+    const std::vector<int> *detailOf(int position) const {
+        if (!detailVisible || !detailClone || masterKeyField.isEmpty())
+            return nullptr;
+        DataSet *ds = q->Data().dataSet();
+        Field *f = ds ? ds->FindField(masterKeyField) : nullptr;
+        if (!f)
+            return nullptr;
+        auto it = detailRows.find(ds->ValueAt(q->Data().DataRowAt(position), f->Index()).toString());
+        return (it == detailRows.end() || it->second.empty()) ? nullptr : &it->second;
+    }
+    void rebuildDetailRows();
+    void applyHeader();
+    void updateChrome();
+    void headerMenu(int logical, const QPoint &globalPos);
+    void filterMenu(int column, QMenu *menu);
+    void footerMenu(int column, const QPoint &globalPos);
+    int columnAtX(int x) const; // data column under x of the tree's viewport, -1
+    int sectionX(int modelColumn) const;
+    int sectionWidth(int modelColumn) const;
+    void paintDetail(QPainter *pt, const QRect &r, int position);
+};
+
+int GridTableViewPrivate::rowHeight() const { return q->fontMetrics().height() + 6; }
+
+int GridTableViewPrivate::previewLines(int position) const {
+    if (!q->Data().previewVisible || q->Data().previewColumn.isEmpty())
+        return 0;
+    const QString t = q->Data().PreviewText(position);
+    if (t.isEmpty())
+        return 0;
+    return std::min(std::max(1, q->Data().previewMaxLines), int(t.count('\n')) + 1);
+}
+
+QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const {
+    if (row < 0 || column < 0 || column >= int(cols.size()))
+        return {};
+    const GridViewData &d = p->d();
+    if (!parent.isValid()) {
+        if (d.GroupCount() > 0) {
+            if (row >= int(d.TopGroups().size()))
+                return {};
+            return createIndex(row, column, makeId(KGroup, quintptr(d.TopGroups()[size_t(row)])));
+        }
+        if (row >= d.RowCount())
+            return {};
+        return createIndex(row, column, makeId(KData, quintptr(row)));
+    }
+    switch (kindOf(parent)) {
+    case KGroup: {
+        const int gi = payloadOf(parent);
+        const GridGroup &g = d.Group(gi);
+        const int n = g.children.empty() ? g.rowCount() : int(g.children.size());
+        if (row < n)
+            return g.children.empty() ? createIndex(row, column, makeId(KData, quintptr(g.first + row)))
+                                      : createIndex(row, column, makeId(KGroup, quintptr(g.children[size_t(row)])));
+        if (row == n && p->hasGroupFooter())
+            return createIndex(row, column, makeId(KGroupFooter, quintptr(gi)));
+        return {};
+    }
+    case KData:
+        if (row == 0 && p->detailOf(payloadOf(parent)))
+            return createIndex(0, column, makeId(KDetail, quintptr(payloadOf(parent))));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QModelIndex GridModel::parent(const QModelIndex &child) const {
+    const GridViewData &d = p->d();
+    switch (kindOf(child)) {
+    case KGroup: {
+        const int parent = d.Group(payloadOf(child)).parent;
+        return parent < 0 ? QModelIndex() : createIndex(d.Group(parent).indexInParent, 0, makeId(KGroup, quintptr(parent)));
+    }
+    case KData: {
+        const int leaf = d.LeafGroupOf(payloadOf(child));
+        return leaf < 0 ? QModelIndex() : createIndex(d.Group(leaf).indexInParent, 0, makeId(KGroup, quintptr(leaf)));
+    }
+    case KGroupFooter: {
+        const int gi = payloadOf(child);
+        return createIndex(d.Group(gi).indexInParent, 0, makeId(KGroup, quintptr(gi)));
+    }
+    case KDetail:
+        return indexOfPosition(payloadOf(child));
+    default:
+        return {};
+    }
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const {
+    const GridViewData &d = p->d();
+    if (!parent.isValid())
+        return d.GroupCount() > 0 ? int(d.TopGroups().size()) : d.RowCount();
+    if (parent.column() != 0)
+        return 0;
+    switch (kindOf(parent)) {
+    case KGroup: {
+        const GridGroup &g = d.Group(payloadOf(parent));
+        return (g.children.empty() ? g.rowCount() : int(g.children.size())) + (p->hasGroupFooter() ? 1 : 0);
+    }
+    case KData:
+        return p->detailOf(payloadOf(parent)) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+QModelIndex GridModel::indexOfGroup(int g) const {
+    if (g < 0 || g >= p->d().GroupCount())
+        return {};
+    return createIndex(p->d().Group(g).indexInParent, 0, makeId(KGroup, quintptr(g)));
+}
+
+QModelIndex GridModel::indexOfPosition(int position) const {
+    const GridViewData &d = p->d();
+    if (position < 0 || position >= d.RowCount())
+        return {};
+    const int leaf = d.LeafGroupOf(position);
+    const int row = leaf < 0 ? position : position - d.Group(leaf).first;
+    return createIndex(row, 0, makeId(KData, quintptr(position)));
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.column() >= int(cols.size()))
+        return {};
+    const GridViewData &d = p->d();
+    const int col = cols[size_t(index.column())];
+    const Kind k = kindOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (k == KData)
+            return d.CellText(payloadOf(index), col);
+        if (k == KGroup)
+            return index.column() == 0 ? d.GroupRowText(d.Group(payloadOf(index))) : QVariant();
+        if (k == KGroupFooter)
+            return d.SummaryText(col, false, &d.Group(payloadOf(index)));
+        return {};
+    case Qt::TextAlignmentRole:
+        return int(d.Column(col).alignment | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+        if (k == KData) {
+            QColor bg = p->style().background, fg = p->style().text;
+            if (d.OnGetContentStyle)
+                d.OnGetContentStyle(d.DataRowAt(payloadOf(index)), d.Column(col), bg, fg);
+            return role == Qt::BackgroundRole ? bg : fg;
+        }
+        if (k == KGroupFooter)
+            return role == Qt::BackgroundRole ? p->style().footerBackground : p->style().footerText;
+        return {};
+    case Qt::ToolTipRole:
+        if (k == KData)
+            return d.CellText(payloadOf(index), col);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || section < 0 || section >= int(cols.size()))
+        return {};
+    const GridColumn &c = p->d().Column(cols[size_t(section)]);
+    if (role == Qt::DisplayRole)
+        return c.caption;
+    if (role == Qt::TextAlignmentRole)
+        return int(c.alignment | Qt::AlignVCenter);
+    return {};
+}
+
+// ---- delegate -------------------------------------------------------------------------------------------------
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(GridTableViewPrivate *p, QObject *parent) : QStyledItemDelegate(parent), p(p) {}
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
+        const int h = p->rowHeight();
+        switch (kindOf(index)) {
+        case KData:
+            return QSize(40, h + p->previewLines(payloadOf(index)) * p->q->fontMetrics().height());
+        case KDetail: {
+            const std::vector<int> *rows = p->detailOf(payloadOf(index));
+            const int n = rows ? int(rows->size()) : 0;
+            return QSize(40, (n + 1 + (p->detailData.footerVisible ? 1 : 0)) * h + 6);
+        }
+        default:
+            return QSize(40, h);
+        }
+    }
+    void paint(QPainter *pt, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const GridStyle &s = p->style();
+        const bool selected = option.state & QStyle::State_Selected;
+        QColor bg = index.data(Qt::BackgroundRole).value<QColor>();
+        QColor fg = index.data(Qt::ForegroundRole).value<QColor>();
+        if (!bg.isValid())
+            bg = s.background;
+        if (!fg.isValid())
+            fg = s.text;
+        if (selected) {
+            bg = s.selection;
+            fg = s.selectionText;
+        }
+        pt->fillRect(option.rect, bg);
+        const int h = p->rowHeight();
+        QRect textRect(option.rect.left() + 4, option.rect.top(), option.rect.width() - 8, h);
+        pt->setPen(fg);
+        QFont f = option.font;
+        if (kindOf(index) == KGroupFooter)
+            f.setItalic(true);
+        pt->setFont(f);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int align = index.data(Qt::TextAlignmentRole).toInt();
+        pt->drawText(textRect, align, QFontMetrics(f).elidedText(text, Qt::ElideRight, textRect.width()));
+        const GridLines lines = p->d().gridLines;
+        pt->setPen(s.gridLine);
+        if (lines == GridLines::Vertical || lines == GridLines::Both)
+            pt->drawLine(option.rect.right(), option.rect.top(), option.rect.right(), option.rect.top() + h - 1);
+        if (lines == GridLines::Horizontal || lines == GridLines::Both)
+            pt->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
+    }
+    GridTableViewPrivate *p;
+};
+
+// ---- tree ---------------------------------------------------------------------------------------------------
+
+class GridTree : public QTreeView {
+public:
+    GridTree(GridTableViewPrivate *p, QWidget *parent) : QTreeView(parent), p(p) {}
+    using QTreeView::sizeHintForColumn;
+
+protected:
+    void drawRow(QPainter *pt, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        const GridStyle &s = p->style();
+        const Kind k = kindOf(index);
+        if (k == KGroup) {
+            const GridGroup &g = p->d().Group(payloadOf(index));
+            QRect r = option.rect;
+            r.setLeft(0);
+            r.setRight(viewport()->width());
+            pt->fillRect(r, s.groupRowBackground);
+            const int indent = indentation() * (g.level + 1);
+            QRect branch(r.left() - horizontalScrollBar()->value(), r.top(), indent, r.height());
+            drawBranches(pt, branch, index);
+            pt->setPen(s.groupRowText);
+            QFont f = font();
+            f.setBold(true);
+            pt->setFont(f);
+            QRect tr = r.adjusted(indent + 4 - horizontalScrollBar()->value(), 0, 0, 0);
+            pt->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+            pt->setPen(s.gridLine);
+            pt->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            return;
+        }
+        if (k == KDetail) {
+            QRect r = option.rect;
+            r.setLeft(indentation() * (p->d().GroupedColumns().size() + 1) - horizontalScrollBar()->value());
+            r.setRight(viewport()->width() - 1);
+            p->paintDetail(pt, r, payloadOf(index));
+            return;
+        }
+        QTreeView::drawRow(pt, option, index);
+        if (k == KData) {
+            const int lines = p->previewLines(payloadOf(index));
+            if (lines > 0) {
+                const int h = p->rowHeight();
+                QRect r = option.rect;
+                r.setTop(r.top() + h);
+                r.setLeft(indentation() * int(p->d().GroupedColumns().size() + (rootIsDecorated() ? 1 : 0)) + 12 -
+                          horizontalScrollBar()->value());
+                r.setRight(viewport()->width() - 4);
+                const bool sel = selectionModel() && selectionModel()->isSelected(index);
+                pt->setPen(sel ? s.selectionText : s.previewText);
+                pt->setFont(font());
+                QStringList textLines = p->d().PreviewText(payloadOf(index)).split('\n');
+                while (textLines.size() > lines)
+                    textLines.removeLast();
+                pt->drawText(r, Qt::AlignLeft | Qt::AlignTop, textLines.join('\n'));
+                if (p->d().gridLines == GridLines::Horizontal || p->d().gridLines == GridLines::Both) {
+                    pt->setPen(s.gridLine);
+                    pt->drawLine(0, option.rect.bottom(), viewport()->width(), option.rect.bottom());
+                }
+            }
+        }
+    }
+    void drawBranches(QPainter *pt, const QRect &rect, const QModelIndex &index) const override {
+        if (!model()->hasChildren(index))
+            return;
+        const bool open = isExpanded(index);
+        const int size = 9;
+        QRect box(rect.right() - indentation() + (indentation() - size) / 2, rect.top() + (rect.height() - size) / 2, size, size);
+        if (kindOf(index) == KData)
+            box.moveTop(rect.top() + (p->rowHeight() - size) / 2);
+        pt->setPen(p->style().text);
+        pt->setBrush(p->style().background);
+        pt->drawRect(box);
+        pt->drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+        if (!open)
+            pt->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+    }
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override {
+        const QModelIndex i = indexAt(e->pos());
+        if (kindOf(i) == KData) {
+            emit p->q->doubleClicked(p->d().DataRowAt(payloadOf(i)));
+            return; // a double click does not expand a master row
+        }
+        QTreeView::mouseDoubleClickEvent(e);
+    }
+
+private:
+    GridTableViewPrivate *p;
+};
+
+// ---- band header and footer ---------------------------------------------------------------------------------
+
+int GridTableViewPrivate::sectionX(int modelColumn) const {
+    return tree->x() + tree->viewport()->x() + tree->header()->sectionViewportPosition(modelColumn);
+}
+int GridTableViewPrivate::sectionWidth(int modelColumn) const { return tree->header()->sectionSize(modelColumn); }
+
+int GridTableViewPrivate::columnAtX(int x) const {
+    const int logical = tree->header()->logicalIndexAt(x - tree->x() - tree->viewport()->x());
+    return logical < 0 || logical >= int(model->cols.size()) ? -1 : model->cols[size_t(logical)];
+}
+
+class GridBandHeader : public QWidget {
+public:
+    GridBandHeader(GridTableViewPrivate *p, QWidget *parent) : QWidget(parent), p(p) { setFixedHeight(p->rowHeight()); }
+    int bandAt(int x) const {
+        for (const auto &[id, r] : spans())
+            if (x >= r.first && x < r.first + r.second)
+                return id;
+        return -1000;
+    }
+    std::vector<std::pair<int, std::pair<int, int>>> spans() const {
+        std::vector<std::pair<int, std::pair<int, int>>> out;
+        const GridViewData &d = p->d();
+        for (const GridBand &b : d.bands()) {
+            if (!b.visible)
+                continue;
+            int left = INT_MAX, right = INT_MIN;
+            for (size_t mc = 0; mc < p->model->cols.size(); ++mc) {
+                if (d.Column(p->model->cols[mc]).bandId != b.id)
+                    continue;
+                left = std::min(left, p->sectionX(int(mc)));
+                right = std::max(right, p->sectionX(int(mc)) + p->sectionWidth(int(mc)));
+            }
+            if (left < right)
+                out.push_back({b.id, {left, right - left}});
+        }
+        return out;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter pt(this);
+        const GridStyle &s = p->style();
+        pt.fillRect(rect(), s.bandBackground);
+        for (const auto &[id, span] : spans()) {
+            const GridBand *b = const_cast<GridViewData &>(p->d()).BandById(id);
+            QRect r(span.first, 0, span.second, height());
+            pt.fillRect(r.adjusted(0, 0, -1, -1), s.headerBackground);
+            pt.setPen(s.gridLine);
+            pt.drawRect(r.adjusted(0, 0, -1, -1));
+            pt.setPen(s.headerText);
+            pt.drawText(r, Qt::AlignCenter, pt.fontMetrics().elidedText(b->caption, Qt::ElideRight, r.width() - 4));
+        }
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override {
+        const int id = bandAt(e->pos().x());
+        QMenu m;
+        if (id != -1000)
+            m.addAction(QStringLiteral("Hide This Band"), [this, id] {
+                if (GridBand *b = p->d().BandById(id))
+                    b->visible = false;
+                p->q->Refresh();
+            });
+        m.addAction(QStringLiteral("Band and Column Chooser..."), [this] { p->q->ShowCustomization(); });
+        m.exec(e->globalPos());
+    }
+
+private:
+    GridTableViewPrivate *p;
+};
+
+class GridFooterBar : public QWidget {
+public:
+    GridFooterBar(GridTableViewPrivate *p, QWidget *parent) : QWidget(parent), p(p) { setFixedHeight(p->rowHeight() + 2); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter pt(this);
+        const GridStyle &s = p->style();
+        pt.fillRect(rect(), s.footerBackground);
+        pt.setPen(s.gridLine);
+        pt.drawLine(0, 0, width(), 0);
+        const GridViewData &d = p->d();
+        for (size_t mc = 0; mc < p->model->cols.size(); ++mc) {
+            const int col = p->model->cols[mc];
+            const QString text = d.SummaryText(col, true, nullptr);
+            if (text.isEmpty())
+                continue;
+            QRect r(p->sectionX(int(mc)) + 2, 3, p->sectionWidth(int(mc)) - 4, height() - 6);
+            pt.setPen(s.gridLine);
+            pt.drawRect(r.adjusted(0, 0, -1, -1));
+            pt.setPen(s.footerText);
+            pt.drawText(r.adjusted(3, 0, -3, 0), int(d.Column(col).alignment | Qt::AlignVCenter),
+                        pt.fontMetrics().elidedText(text, Qt::ElideRight, r.width() - 6));
+        }
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override {
+        const int col = p->columnAtX(e->pos().x());
+        if (col >= 0)
+            p->footerMenu(col, e->globalPos());
+    }
+
+private:
+    GridTableViewPrivate *p;
+};
+
+void GridTree::scrollContentsBy(int dx, int dy) {
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dx != 0) {
+        p->bands->update();
+        p->footer->update();
+    }
+}
+
+// ---- menus --------------------------------------------------------------------------------------------------
+
+void GridTableViewPrivate::footerMenu(int column, const QPoint &globalPos) {
+    GridColumn &c = d().Column(column);
+    if (q->OnFooterMenu && q->OnFooterMenu(&c, false, globalPos))
+        return;
+    QMenu m;
+    const struct { const char *text; SummaryKind kind; } items[] = {
+        {"Sum", SummaryKind::Sum}, {"Min", SummaryKind::Min}, {"Max", SummaryKind::Max},
+        {"Count", SummaryKind::Count}, {"Average", SummaryKind::Average}, {"None", SummaryKind::None}};
+    for (const auto &it : items) {
+        QAction *a = m.addAction(QString::fromLatin1(it.text));
+        a->setCheckable(true);
+        a->setChecked(c.footerKind == it.kind && it.kind != SummaryKind::None);
+        const bool numeric = d().IsNumericColumn(column);
+        a->setEnabled(numeric || it.kind == SummaryKind::Count || it.kind == SummaryKind::None ||
+                      it.kind == SummaryKind::Min || it.kind == SummaryKind::Max);
+        const SummaryKind kind = it.kind;
+        QObject::connect(a, &QAction::triggered, q, [this, column, kind] {
+            d().Column(column).footerKind = kind;
+            q->Refresh();
+        });
+    }
+    m.exec(globalPos);
+}
+
+void GridTableViewPrivate::filterMenu(int column, QMenu *menu) {
+    GridColumn &c = d().Column(column);
+    menu->addAction(QStringLiteral("(All)"), q, [this, column] {
+        d().RemoveColumnFilter(column);
+        q->Refresh();
+        emit q->filterChanged();
+    });
+    if (d().OnGetFilterValues) {
+        const QStringList extra = d().OnGetFilterValues(c);
+        for (const QString &e : extra)
+            menu->addAction(e, q, [this, column, e] {
+                if (d().OnFilterValueChosen && d().OnFilterValueChosen(d().Column(column), e)) {
+                    q->Refresh();
+                    emit q->filterChanged();
+                }
+            });
+    }
+    if (!c.mruFilterValues.isEmpty()) {
+        menu->addSection(QStringLiteral("Recent"));
+        for (const QString &v : c.mruFilterValues)
+            menu->addAction(v, q, [this, column, v] {
+                d().SetColumnFilter(column, {v});
+                q->Refresh();
+                emit q->filterChanged();
+            });
+    }
+    menu->addSeparator();
+    const QStringList values = d().DistinctDisplayValues(column, 200);
+    for (const QString &v : values) {
+        menu->addAction(v.isEmpty() ? QStringLiteral("(Blanks)") : v, q, [this, column, v] {
+            d().SetColumnFilter(column, {v});
+            q->Refresh();
+            emit q->filterChanged();
+        });
+    }
+}
+
+void GridTableViewPrivate::headerMenu(int logical, const QPoint &globalPos) {
+    if (logical < 0 || logical >= int(model->cols.size()))
+        return;
+    const int column = model->cols[size_t(logical)];
+    GridColumn &c = d().Column(column);
+    QMenu m;
+    if (c.allowSort) {
+        m.addAction(QStringLiteral("Sort Ascending"), q, [this, column] {
+            d().SetSort(column, SortOrder::Ascending);
+            q->Refresh();
+        });
+        m.addAction(QStringLiteral("Sort Descending"), q, [this, column] {
+            d().SetSort(column, SortOrder::Descending);
+            q->Refresh();
+        });
+        m.addAction(QStringLiteral("Clear Sorting"), q, [this] {
+            d().ClearSorting();
+            q->Refresh();
+        });
+        m.addSeparator();
+    }
+    if (c.allowGroup) {
+        if (c.groupIndex < 0)
+            m.addAction(QStringLiteral("Group By This Column"), q, [this, column] {
+                d().GroupBy(column);
+                q->Refresh();
+            });
+        else
+            m.addAction(QStringLiteral("Remove From Grouping"), q, [this, column] {
+                d().Ungroup(column);
+                q->Refresh();
+            });
+    }
+    if (d().GroupCount() > 0 || !d().GroupedColumns().empty())
+        m.addAction(QStringLiteral("Clear Grouping"), q, [this] {
+            d().ClearGrouping();
+            q->Refresh();
+        });
+    QAction *box = m.addAction(QStringLiteral("Group By Box"), q, [this] {
+        d().groupByBox = !d().groupByBox;
+        updateChrome();
+    });
+    box->setCheckable(true);
+    box->setChecked(d().groupByBox);
+    QAction *foot = m.addAction(QStringLiteral("Footer"), q, [this] {
+        d().footerVisible = !d().footerVisible;
+        q->Refresh();
+    });
+    foot->setCheckable(true);
+    foot->setChecked(d().footerVisible);
+    m.addSeparator();
+    if (c.allowFilter)
+        filterMenu(column, m.addMenu(QStringLiteral("Filter")));
+    m.addSeparator();
+    if (c.allowHide)
+        m.addAction(QStringLiteral("Remove This Column"), q, [this, column] {
+            d().Column(column).visible = false;
+            q->Refresh();
+        });
+    m.addAction(QStringLiteral("Field Chooser..."), q, [this] { q->ShowCustomization(); });
+    m.addAction(QStringLiteral("Best Fit"), q, [this, column] { q->BestFit(column); });
+    m.addAction(QStringLiteral("Best Fit (all columns)"), q, [this] { q->BestFit(-1); });
+    m.exec(globalPos);
+}
+
+// ---- detail ------------------------------------------------------------------------------------------------------
+
+void GridTableViewPrivate::rebuildDetailRows() {
+    detailRows.clear();
+    if (!detailClone || !detailClone->Active())
+        return;
+    Field *f = detailClone->FindField(detailKeyField);
+    if (!f)
+        return;
+    const int n = detailClone->RecordCount();
+    for (int r = 0; r < n; ++r)
+        detailRows[detailClone->ValueAt(r, f->Index()).toString()].push_back(r);
+    detailData.InvalidateData();
+}
+
+void GridTableViewPrivate::paintDetail(QPainter *pt, const QRect &area, int position) {
+    const std::vector<int> *rows = detailOf(position);
+    const GridStyle &s = style();
+    QRect r = area.adjusted(2, 2, -2, -4);
+    pt->fillRect(area, s.background);
+    if (!rows)
+        return;
+    const std::vector<int> cols = detailData.VisibleColumns();
+    if (cols.empty())
+        return;
+    const int h = rowHeight();
+    int total = 0;
+    for (int c : cols)
+        total += detailData.Column(c).width;
+    const double scale = detailData.autoWidth && total > 0 ? double(r.width()) / total : 1.0;
+    std::vector<int> xs;
+    int x = r.left();
+    for (int c : cols) {
+        xs.push_back(x);
+        x += int(detailData.Column(c).width * scale);
+    }
+    xs.push_back(x);
+    auto rowLine = [&](int y, const std::function<QString(int)> &text, const QColor &bg, const QColor &fg, bool italic) {
+        pt->fillRect(QRect(r.left(), y, x - r.left(), h), bg);
+        QFont f = pt->font();
+        f.setItalic(italic);
+        pt->setFont(f);
+        for (size_t i = 0; i < cols.size(); ++i) {
+            QRect cr(xs[i] + 3, y, xs[i + 1] - xs[i] - 6, h);
+            pt->setPen(fg);
+            pt->drawText(cr, int(detailData.Column(cols[i]).alignment | Qt::AlignVCenter),
+                         pt->fontMetrics().elidedText(text(cols[i]), Qt::ElideRight, cr.width()));
+        }
+        if (detailData.gridLines == GridLines::Both || detailData.gridLines == GridLines::Horizontal) {
+            pt->setPen(s.gridLine);
+            pt->drawLine(r.left(), y + h - 1, x, y + h - 1);
+        }
+    };
+    int y = r.top();
+    rowLine(y, [&](int c) { return detailData.Column(c).caption; }, s.headerBackground, s.headerText, false);
+    y += h;
+    for (int dr : *rows) {
+        rowLine(y, [&](int c) { return detailData.CellTextOfDataRow(dr, c); }, s.background, s.text, false);
+        y += h;
+    }
+    if (detailData.footerVisible) {
+        rowLine(y, [&](int c) {
+            const GridColumn &col = detailData.Column(c);
+            if (col.footerKind == SummaryKind::None)
+                return QString();
+            const QVariant v = detailData.SummaryOfRows(c, col.footerKind, rows->data(), int(rows->size()));
+            QString t = detailData.FormatSummary(col, col.footerKind, v, col.footerFormat);
+            if (detailData.OnGetSummaryText)
+                detailData.OnGetSummaryText(col, col.footerKind, v, nullptr, t);
+            return t;
+        }, s.footerBackground, s.footerText, true);
+    }
+    pt->setPen(s.cardBorder);
+    pt->drawRect(QRect(r.left(), r.top(), x - r.left(), y + (detailData.footerVisible ? h : 0) - r.top()).adjusted(0, 0, -1, -1));
+}
+
+// ---- applying the definition ------------------------------------------------------------------------------------
+
+void GridTableViewPrivate::applyHeader() {
+    QHeaderView *h = tree->header();
+    applying = true;
+    const GridViewData &dd = d();
+    for (size_t mc = 0; mc < model->cols.size(); ++mc) {
+        const GridColumn &c = dd.Column(model->cols[mc]);
+        h->setSectionResizeMode(int(mc), dd.autoWidth ? QHeaderView::Stretch
+                                                      : (c.allowResize ? QHeaderView::Interactive : QHeaderView::Fixed));
+        if (!dd.autoWidth)
+            h->resizeSection(int(mc), c.width);
+    }
+    h->setStretchLastSection(false);
+    h->setVisible(dd.columnHeaders);
+    // The sort indicator shows the first sorted column.
+    const std::vector<int> sorted = const_cast<GridViewData &>(dd).SortedColumns();
+    int indicator = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (!sorted.empty())
+        for (size_t mc = 0; mc < model->cols.size(); ++mc)
+            if (model->cols[mc] == sorted.front()) {
+                indicator = int(mc);
+                order = dd.Column(sorted.front()).sortOrder == SortOrder::Descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+            }
+    h->setSortIndicatorShown(indicator >= 0);
+    h->setSortIndicator(indicator, order);
+    applying = false;
+}
+
+void GridTableViewPrivate::updateChrome() {
+    GridViewData &dd = d();
+    bands->setVisible(!dd.bands().empty() && dd.bandHeaders);
+    bands->update();
+    footer->setVisible(dd.footerVisible);
+    footer->update();
+    const bool hasFilter = !dd.Filter().isEmpty();
+    filterPanel->setVisible(hasFilter || !dd.mruFilters().empty());
+    filterActive->setEnabled(hasFilter);
+    filterActive->blockSignals(true);
+    filterActive->setChecked(hasFilter && dd.Filter().active);
+    filterActive->blockSignals(false);
+    filterLabel->setText(hasFilter ? dd.FilterText() : QString());
+    filterMru->setEnabled(!dd.mruFilters().empty());
+    groupBox->setVisible(dd.groupByBox);
+    const std::vector<int> grouped = dd.GroupedColumns();
+    if (grouped.empty()) {
+        groupBox->setText(QStringLiteral("Drag a column header here to group by that column"));
+    } else {
+        QStringList names;
+        for (int g : grouped)
+            names << dd.Column(g).caption;
+        groupBox->setText(QStringLiteral("Grouped by: ") + names.join(QStringLiteral(" > ")));
+    }
+}
+
+// ---- GridTableView --------------------------------------------------------------------------------------------
+
+GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_unique<GridTableViewPrivate>(this)) {
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    p->groupBox = new QLabel(this);
+    p->groupBox->setMargin(6);
+    p->groupBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(p->groupBox, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu m;
+        for (int g : Data().GroupedColumns())
+            m.addAction(QStringLiteral("Remove %1 From Grouping").arg(Data().Column(g).caption), this, [this, g] {
+                Data().Ungroup(g);
+                Refresh();
+            });
+        if (!m.isEmpty())
+            m.exec(p->groupBox->mapToGlobal(pos));
+    });
+    lay->addWidget(p->groupBox);
+
+    p->model = new GridModel(p.get());
+    p->tree = new GridTree(p.get(), this);
+    p->bands = new GridBandHeader(p.get(), this);
+    lay->addWidget(p->bands);
+    p->tree->setModel(p->model);
+    p->tree->setItemDelegate(new GridDelegate(p.get(), p->tree));
+    p->tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    p->tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    p->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    p->tree->setAllColumnsShowFocus(true);
+    p->tree->setExpandsOnDoubleClick(false);
+    p->tree->setUniformRowHeights(true);
+    p->tree->setIndentation(16);
+    p->tree->header()->setSectionsMovable(true);
+    p->tree->header()->setSectionsClickable(true);
+    p->tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    lay->addWidget(p->tree, 1);
+
+    p->footer = new GridFooterBar(p.get(), this);
+    lay->addWidget(p->footer);
+
+    p->filterPanel = new QWidget(this);
+    auto *fl = new QHBoxLayout(p->filterPanel);
+    fl->setContentsMargins(4, 2, 4, 2);
+    auto *clear = new QToolButton(p->filterPanel);
+    clear->setText(QStringLiteral("X"));
+    clear->setToolTip(QStringLiteral("Clear Filter"));
+    p->filterActive = new QCheckBox(p->filterPanel);
+    p->filterLabel = new QLabel(p->filterPanel);
+    p->filterMru = new QToolButton(p->filterPanel);
+    p->filterMru->setText(QStringLiteral("v"));
+    p->filterMru->setToolTip(QStringLiteral("Recently used filters"));
+    p->filterCustomize = new QPushButton(QStringLiteral("Customize..."), p->filterPanel);
+    fl->addWidget(clear);
+    fl->addWidget(p->filterActive);
+    fl->addWidget(p->filterLabel, 1);
+    fl->addWidget(p->filterMru);
+    fl->addWidget(p->filterCustomize);
+    lay->addWidget(p->filterPanel);
+
+    connect(clear, &QToolButton::clicked, this, [this] {
+        Data().ClearFilter();
+        Refresh();
+        emit filterChanged();
+    });
+    connect(p->filterActive, &QCheckBox::toggled, this, [this](bool on) {
+        GridFilter f = Data().Filter();
+        f.active = on;
+        Data().SetFilter(f, false);
+        Refresh();
+        emit filterChanged();
+    });
+    connect(p->filterMru, &QToolButton::clicked, this, [this] {
+        QMenu m;
+        const std::vector<GridFilter> mru = Data().mruFilters();
+        for (const GridFilter &f : mru)
+            m.addAction(Data().FilterText(f), this, [this, f] {
+                Data().SetFilter(f, true);
+                Refresh();
+                emit filterChanged();
+            });
+        m.exec(p->filterMru->mapToGlobal(QPoint(0, p->filterMru->height())));
+    });
+    connect(p->filterCustomize, &QPushButton::clicked, this, [this] { ShowCustomization(); });
+
+    QHeaderView *h = p->tree->header();
+    connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (logical < 0 || logical >= int(p->model->cols.size()))
+            return;
+        const int col = p->model->cols[size_t(logical)];
+        if (!Data().Column(col).allowSort)
+            return;
+        const SortOrder next = Data().Column(col).sortOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+        Data().SetSort(col, next, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+        Refresh();
+    });
+    connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!p->applying && logical >= 0 && logical < int(p->model->cols.size()))
+            Data().Column(p->model->cols[size_t(logical)]).width = size;
+        p->bands->update();
+        p->footer->update();
+    });
+    connect(h, &QHeaderView::sectionMoved, this, [this](int, int, int) {
+        if (p->applying)
+            return;
+        // Take the new visual order into the column list; a column moved next to columns
+        // of another band joins that band.
+        QHeaderView *hv = p->tree->header();
+        std::vector<QString> order;
+        for (int v = 0; v < hv->count(); ++v)
+            order.push_back(Data().Column(p->model->cols[size_t(hv->logicalIndex(v))]).name);
+        for (size_t i = 0; i < order.size(); ++i) {
+            GridColumn *c = Data().ColumnByName(order[i]);
+            const GridColumn *left = i > 0 ? Data().ColumnByName(order[i - 1]) : nullptr;
+            const GridColumn *right = i + 1 < order.size() ? Data().ColumnByName(order[i + 1]) : nullptr;
+            if (left && right && left->bandId == right->bandId)
+                c->bandId = left->bandId;
+        }
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            const int a = Data().ColumnIndex(order[i]);
+            const int b = Data().ColumnIndex(order[i + 1]);
+            if (b < a)
+                Data().MoveColumn(b, a);
+        }
+        p->applying = true;
+        for (int v = 0; v < hv->count(); ++v)
+            if (hv->logicalIndex(v) != v)
+                hv->moveSection(hv->visualIndex(v), v);
+        p->applying = false;
+        Refresh();
+    });
+    connect(h, &QWidget::customContextMenuRequested, this,
+            [this, h](const QPoint &pos) { p->headerMenu(h->logicalIndexAt(pos), h->mapToGlobal(pos)); });
+    connect(p->tree, &QTreeView::expanded, this, [this](const QModelIndex &i) {
+        if (kindOf(i) == KGroup)
+            Data().SetGroupExpanded(payloadOf(i), true);
+    });
+    connect(p->tree, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
+        if (kindOf(i) == KGroup)
+            Data().SetGroupExpanded(payloadOf(i), false);
+    });
+    connect(p->tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &cur) {
+        if (kindOf(cur) == KData && !m_syncing)
+            moveCursorTo(Data().DataRowAt(payloadOf(cur)));
+    });
+    p->updateChrome();
+}
+
+GridTableView::~GridTableView() {
+    disconnect(p->detailConn1);
+    disconnect(p->detailConn2);
+}
+
+QWidget *GridTableView::TreeWidget() const { return p->tree; }
+QWidget *GridTableView::FooterWidget() const { return p->footer; }
+QWidget *GridTableView::BandHeaderWidget() const { return p->bands; }
+QWidget *GridTableView::FilterPanel() const { return p->filterPanel; }
+QWidget *GridTableView::FilterCustomizeButton() const { return p->filterCustomize; }
+int GridTableView::RowHeight() const { return p->rowHeight(); }
+
+void GridTableView::SetStyle(const GridStyle &s) {
+    GridView::SetStyle(s);
+    QPalette pal = p->tree->palette();
+    pal.setColor(QPalette::Base, s.background);
+    pal.setColor(QPalette::Text, s.text);
+    pal.setColor(QPalette::Highlight, s.selection);
+    pal.setColor(QPalette::HighlightedText, s.selectionText);
+    p->tree->setPalette(pal);
+    p->tree->viewport()->update();
+    p->bands->update();
+    p->footer->update();
+}
+
+void GridTableView::Refresh() {
+    if (Updating()) {
+        m_pendingRefresh = true;
+        return;
+    }
+    const int focused = FocusedDataRow();
+    const int scroll = p->tree->verticalScrollBar()->value();
+    QSet<int> openDetails;
+    for (int pos = 0; p->detailVisible && pos < Data().RowCount(); ++pos) {
+        const QModelIndex i = p->model->indexOfPosition(pos);
+        if (p->tree->isExpanded(i))
+            openDetails.insert(Data().DataRowAt(pos));
+    }
+    p->model->reset([&] {
+        Data().Rebuild();
+        p->model->cols = Data().VisibleColumns();
+    });
+    const bool grouped = Data().GroupCount() > 0;
+    p->tree->setRootIsDecorated(grouped || p->detailVisible);
+    p->tree->setUniformRowHeights(!(Data().previewVisible || p->detailVisible || p->hasGroupFooter()));
+    p->applyHeader();
+    for (int g = 0; g < Data().GroupCount(); ++g)
+        if (Data().Group(g).expanded)
+            p->tree->setExpanded(p->model->indexOfGroup(g), true);
+    for (int dr : openDetails) {
+        const int pos = Data().PositionOfDataRow(dr);
+        if (pos >= 0)
+            p->tree->setExpanded(p->model->indexOfPosition(pos), true);
+    }
+    m_syncing = true;
+    if (focused >= 0)
+        FocusDataRow(focused);
+    else if (DataSet *ds = Data().dataSet(); ds && ds->Active() && ds->RecNo() > 0)
+        FocusDataRow(ds->RecNo() - 1);
+    m_syncing = false;
+    p->tree->verticalScrollBar()->setValue(scroll);
+    p->updateChrome();
+}
+
+std::vector<int> GridTableView::SelectedDataRows() const {
+    std::vector<int> out;
+    const QModelIndexList rows = p->tree->selectionModel()->selectedRows();
+    for (const QModelIndex &i : rows)
+        if (kindOf(i) == KData)
+            out.push_back(Data().DataRowAt(payloadOf(i)));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int GridTableView::FocusedDataRow() const {
+    const QModelIndex cur = p->tree->currentIndex();
+    if (kindOf(cur) != KData || payloadOf(cur) >= Data().RowCount())
+        return -1;
+    return Data().DataRowAt(payloadOf(cur));
+}
+
+void GridTableView::SelectAll() { p->tree->selectAll(); }
+
+void GridTableView::FocusDataRow(int dataRow) {
+    const int pos = Data().PositionOfDataRow(dataRow);
+    if (pos < 0)
+        return;
+    const QModelIndex i = p->model->indexOfPosition(pos);
+    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
+        p->tree->setExpanded(up, true);
+    const bool was = m_syncing;
+    m_syncing = true;
+    p->tree->setCurrentIndex(i);
+    p->tree->scrollTo(i);
+    m_syncing = was;
+}
+
+void GridTableView::onDataSetScrolled(int viewRow) { FocusDataRow(viewRow); }
+
+void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, const QString &detailKeyField) {
+    disconnect(p->detailConn1);
+    disconnect(p->detailConn2);
+    p->detailSource = detail;
+    p->masterKeyField = masterKeyField;
+    p->detailKeyField = detailKeyField;
+    p->detailClone.reset();
+    if (detail) {
+        p->detailClone = std::make_unique<DataSet>();
+        p->detailClone->CloneCursor(*detail, true);
+        p->detailData.SetDataSet(p->detailClone.get());
+        auto changed = [this] {
+            p->rebuildDetailRows();
+            Refresh();
+        };
+        p->detailConn1 = connect(detail, &DataSet::dataChanged, this, changed);
+        p->detailConn2 = connect(detail, &DataSet::recordChanged, this, changed);
+    } else {
+        p->detailData.SetDataSet(nullptr);
+    }
+    p->rebuildDetailRows();
+    Refresh();
+}
+
+GridViewData &GridTableView::DetailData() { return p->detailData; }
+bool GridTableView::DetailVisible() const { return p->detailVisible; }
+
+void GridTableView::SetDetailVisible(bool on) {
+    if (p->detailVisible == on)
+        return;
+    p->detailVisible = on;
+    p->rebuildDetailRows();
+    Refresh();
+}
+
+void GridTableView::ExpandAllDetails(bool expand) {
+    if (!p->detailVisible)
+        return;
+    for (int pos = 0; pos < Data().RowCount(); ++pos)
+        if (p->detailOf(pos)) {
+            const QModelIndex i = p->model->indexOfPosition(pos);
+            if (expand)
+                for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
+                    p->tree->setExpanded(up, true);
+            p->tree->setExpanded(i, expand);
+        }
+}
+
+void GridTableView::ExpandAllGroups(bool expand) {
+    Data().SetAllExpanded(expand);
+    Refresh();
+}
+
+void GridTableView::BestFit(int column) {
+    for (size_t mc = 0; mc < p->model->cols.size(); ++mc) {
+        const int col = p->model->cols[mc];
+        if (column >= 0 && col != column)
+            continue;
+        const QFontMetrics fm = fontMetrics();
+        int w = fm.horizontalAdvance(Data().Column(col).caption) + 24;
+        const int n = std::min(Data().RowCount(), 500);
+        for (int pos = 0; pos < n; ++pos)
+            w = std::max(w, fm.horizontalAdvance(Data().CellText(pos, col)) + 12);
+        Data().Column(col).width = w;
+    }
+    p->applyHeader();
+}
+
+void GridTableView::ShowCustomization() {
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Customize"));
+    auto *lay = new QHBoxLayout;
+    auto *bandList = new QListWidget(&dlg);
+    auto *colList = new QListWidget(&dlg);
+    for (const GridBand &b : Data().bands()) {
+        auto *it = new QListWidgetItem(b.caption, bandList);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(b.visible ? Qt::Checked : Qt::Unchecked);
+        it->setData(Qt::UserRole, b.id);
+    }
+    for (int i = 0; i < Data().ColumnCount(); ++i) {
+        const GridColumn &c = Data().Column(i);
+        if (!c.allowHide)
+            continue;
+        auto *it = new QListWidgetItem(c.caption.isEmpty() ? c.name : c.caption, colList);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(c.visible ? Qt::Checked : Qt::Unchecked);
+        it->setData(Qt::UserRole, c.name);
+    }
+    if (bandList->count() > 0)
+        lay->addWidget(bandList);
+    else
+        bandList->hide();
+    lay->addWidget(colList);
+    auto *outer = new QVBoxLayout(&dlg);
+    outer->addLayout(lay);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    outer->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    for (int i = 0; i < bandList->count(); ++i)
+        if (GridBand *b = Data().BandById(bandList->item(i)->data(Qt::UserRole).toInt()))
+            b->visible = bandList->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < colList->count(); ++i)
+        if (GridColumn *c = Data().ColumnByName(colList->item(i)->data(Qt::UserRole).toString()))
+            c->visible = colList->item(i)->checkState() == Qt::Checked;
+    Refresh();
+}
+
+} // namespace hv

@@ -1,0 +1,112 @@
+#pragma once
+// What a grid view is made of: bands, columns, summaries, filter conditions and the
+// options of the view. Plain data, no widgets.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace hv {
+
+enum class SummaryKind { None = 0, Sum, Min, Max, Count, Average };
+enum class SortOrder { None = 0, Ascending, Descending };
+enum class GridLines { None = 0, Horizontal, Vertical, Both };
+enum class GroupFootersMode { Invisible = 0, VisibleWhenExpanded, AlwaysVisible };
+
+QString SummaryKindName(SummaryKind k);        // "sum", "min", ... ("none")
+SummaryKind SummaryKindFromName(const QString &s);
+
+// Colours a view paints with. The grid itself knows no theme: its owner fills this.
+struct GridStyle {
+    QColor background = QColor(255, 255, 255);
+    QColor text = QColor(0, 0, 0);
+    QColor gridLine = QColor(0xD0, 0xD0, 0xD0);
+    QColor headerBackground = QColor(0xEC, 0xEC, 0xEC);
+    QColor headerText = QColor(0, 0, 0);
+    QColor bandBackground = QColor(0xE0, 0xE0, 0xE0);
+    QColor groupRowBackground = QColor(0xF2, 0xF2, 0xF2);
+    QColor groupRowText = QColor(0, 0, 0);
+    QColor footerBackground = QColor(0xF7, 0xF7, 0xF7);
+    QColor footerText = QColor(0x20, 0x20, 0x20);
+    QColor selection = QColor(0x33, 0x99, 0xFF);
+    QColor selectionText = QColor(255, 255, 255);
+    QColor previewText = QColor(0x30, 0x50, 0xA0);
+    QColor cardBackground = QColor(0xFA, 0xFA, 0xFA);
+    QColor cardBorder = QColor(0xB0, 0xB0, 0xB0);
+};
+
+struct GridBand {
+    int id = 0;              // what presets address
+    QString caption;
+    bool visible = true;
+};
+
+class GridViewData;
+
+struct GridColumn {
+    QString name;            // the component name ("vwMasterSport"): what layouts store
+    QString caption;
+    QString fieldName;
+    int bandId = -1;         // -1: no band
+    bool visible = true;
+    int width = 80;
+    Qt::Alignment alignment = Qt::AlignLeft; // horizontal only
+    QString displayFormat;   // FormatFloat / FormatDateTime pattern; empty: the field's own text
+    QString nullText;        // shown for an empty value
+    bool password = false;   // shown masked; never exported
+
+    SummaryKind footerKind = SummaryKind::None;
+    QString footerFormat;    // e.g. "0 Items"
+    SummaryKind groupKind = SummaryKind::None;
+    QString groupFormat;
+
+    SortOrder sortOrder = SortOrder::None;
+    int sortIndex = -1;      // position among sorted columns
+    int groupIndex = -1;     // position among grouped columns
+
+    bool allowSort = true, allowGroup = true, allowFilter = true, allowResize = true, allowHide = true;
+    QStringList mruFilterValues;   // recently used filter values of this column
+
+    // The text of a cell (after formatting); dataRow is the row of the data set's view.
+    std::function<void(const GridColumn &column, int dataRow, QString &text)> OnGetDisplayText;
+
+    int fieldIndex = -1;     // resolved against the data set
+};
+
+enum class FilterOp {
+    Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like, NotLike, Between,
+    InDisplayList,   // the cell's shown text is one of values (what the value drop-down builds)
+    IsNull, IsNotNull,
+    // relative dates on the cell's value (the clock's today)
+    Yesterday, Today, Tomorrow, LastWeek, LastMonth, LastYear, ThisWeek, ThisMonth, ThisYear,
+    NextWeek, NextMonth, NextYear
+};
+QString FilterOpName(FilterOp op);
+bool FilterOpFromName(const QString &s, FilterOp &op);
+
+struct FilterCondition {
+    QString column;          // column name
+    FilterOp op = FilterOp::Equal;
+    QVariant value;
+    QVariant value2;         // Between
+    QStringList values;      // InDisplayList
+    bool operator==(const FilterCondition &o) const {
+        return column == o.column && op == o.op && value == o.value && value2 == o.value2 && values == o.values;
+    }
+};
+
+// All conditions must hold.
+struct GridFilter {
+    bool active = true;
+    bool caseInsensitive = true;
+    std::vector<FilterCondition> conditions;
+    bool isEmpty() const { return conditions.empty(); }
+    bool operator==(const GridFilter &o) const {
+        return active == o.active && caseInsensitive == o.caseInsensitive && conditions == o.conditions;
+    }
+};
+
+} // namespace hv

@@ -1,0 +1,183 @@
+#pragma once
+// Grid views: widgets that show a GridViewData over a data set and keep their focused
+// row and the data set's cursor in step. GridTableView is the table view, banded when
+// it has bands; GridCardView shows one card per row. hv::Grid holds the views of one
+// grid control and exports the active one.
+
+#include "platform/export/TableExport.h"
+#include "platform/grid/GridTypes.h"
+#include "platform/grid/GridViewData.h"
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QStackedLayout;
+
+namespace hv {
+
+class DataSet;
+
+enum class ExportRows {
+    All,      // every row passing the filter, collapsed groups included
+    Visible,  // the rows shown: collapsed groups give only their group row
+    Selected  // the selected data rows
+};
+
+class GridView : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
+
+    GridViewData &Data() { return m_data; }
+    const GridViewData &Data() const { return m_data; }
+
+    // Binds the view to a data set (null unbinds) and follows its signals.
+    void SetDataSet(DataSet *ds);
+    DataSet *dataSet() const { return m_data.dataSet(); }
+
+    virtual void SetStyle(const GridStyle &s);
+    const GridStyle &Style() const { return m_style; }
+
+    // Recomputes rows, groups and summaries and redraws (after changing the definition).
+    virtual void Refresh() = 0;
+    // Updates the view's data after a change of the data (re-reads the values).
+    void RefreshData();
+
+    // Updates of the view's definition between Begin and End refresh once at the end.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return m_updateCount > 0; }
+
+    virtual ExportTable BuildExportTable(ExportRows rows, bool expandGroups);
+    virtual std::vector<int> SelectedDataRows() const = 0;
+    virtual int FocusedDataRow() const = 0;
+
+Q_SIGNALS:
+    void focusedRowChanged(int dataRow);
+    void filterChanged();
+    void doubleClicked(int dataRow);
+
+protected:
+    virtual void onDataSetScrolled(int viewRow) = 0;
+    virtual void onDataSetRecordChanged(int viewRow);
+    void moveCursorTo(int dataRow);
+    bool m_syncing = false;
+    GridViewData m_data;
+    GridStyle m_style;
+    int m_updateCount = 0;
+    bool m_pendingRefresh = false;
+
+private:
+    QPointer<DataSet> m_ds;
+    QMetaObject::Connection m_c1, m_c2, m_c3;
+};
+
+// ---- table view -------------------------------------------------------------------------------------
+
+class GridTableViewPrivate;
+
+class GridTableView : public GridView {
+    Q_OBJECT
+public:
+    explicit GridTableView(QWidget *parent = nullptr);
+    ~GridTableView() override;
+
+    void Refresh() override;
+    void SetStyle(const GridStyle &s) override;
+    std::vector<int> SelectedDataRows() const override;
+    int FocusedDataRow() const override;
+    void SelectAll();
+    void FocusDataRow(int dataRow);
+
+    // Detail level: the rows of detail whose detailKeyField equals the master row's
+    // masterKeyField, shown under each expanded master row.
+    void SetDetail(DataSet *detail, const QString &masterKeyField, const QString &detailKeyField);
+    GridViewData &DetailData();
+    bool DetailVisible() const;
+    void SetDetailVisible(bool on);
+    void ExpandAllDetails(bool expand);
+    void ExpandAllGroups(bool expand);
+
+    // Widgets inside, for owners that need to reach them (tests, menus).
+    QWidget *TreeWidget() const;
+    QWidget *FooterWidget() const;
+    QWidget *BandHeaderWidget() const;
+    QWidget *FilterPanel() const;
+    QWidget *FilterCustomizeButton() const;
+    bool customizeColumnsButtons = false;
+
+    // Opens the dialog in which bands and columns are shown and hidden.
+    void ShowCustomization();
+    void BestFit(int column = -1);   // -1: every column
+    int RowHeight() const;
+
+    // Footer menus: return true when handled (the standard menu is not shown).
+    std::function<bool(GridColumn *column, bool detailFooter, const QPoint &globalPos)> OnFooterMenu;
+
+private:
+    friend class GridTableViewPrivate;
+    std::unique_ptr<GridTableViewPrivate> p;
+    void onDataSetScrolled(int viewRow) override;
+};
+
+// ---- card view --------------------------------------------------------------------------------------
+
+class GridCardViewPrivate;
+
+class GridCardView : public GridView {
+    Q_OBJECT
+public:
+    explicit GridCardView(QWidget *parent = nullptr);
+    ~GridCardView() override;
+
+    void Refresh() override;
+    std::vector<int> SelectedDataRows() const override;
+    int FocusedDataRow() const override;
+    void FocusDataRow(int dataRow);
+
+    QString captionColumn;  // the column shown as each card's title
+    int cardWidth = 240;
+    QWidget *ListWidget() const;
+
+private:
+    std::unique_ptr<GridCardViewPrivate> p;
+    void onDataSetScrolled(int viewRow) override;
+};
+
+// ---- the grid control -----------------------------------------------------------------------------------
+
+class Grid : public QWidget {
+    Q_OBJECT
+public:
+    explicit Grid(QWidget *parent = nullptr);
+    ~Grid() override;
+
+    // The grid owns its views; the first added becomes active.
+    GridTableView *AddTableView(const QString &name);
+    GridCardView *AddCardView(const QString &name);
+    GridView *ActiveView() const { return m_active; }
+    void SetActiveView(GridView *v);
+    QList<GridView *> Views() const { return m_views; }
+    GridView *ViewByName(const QString &name) const;
+
+    virtual void SetGridStyle(const GridStyle &s);
+
+    // Exports of the active view; failures throw EExportError.
+    void ExportToXlsx(const QString &fileName, ExportRows rows, bool expandGroups);
+    void ExportToHtml(const QString &fileName, ExportRows rows, bool expandGroups);
+    void ExportToXml(const QString &fileName, ExportRows rows, bool expandGroups);
+    void ExportToText(const QString &fileName, ExportRows rows, bool expandGroups, const TextExportOptions &o = {});
+
+Q_SIGNALS:
+    void activeViewChanged(hv::GridView *view);
+
+protected:
+    QList<GridView *> m_views;
+    QPointer<GridView> m_active;
+    QStackedLayout *m_stack = nullptr;
+    GridStyle m_style;
+};
+
+} // namespace hv

@@ -1,0 +1,945 @@
+#include "platform/grid/GridViewData.h"
+
+#include "platform/core/HVCompat.h"
+#include "platform/dataset/DataSet.h"
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+namespace hv {
+
+// ---- names ------------------------------------------------------------------------------------
+
+namespace {
+const char *const kSummaryNames[] = {"none", "sum", "min", "max", "count", "average"};
+const char *const kFilterOpNames[] = {"Equal", "NotEqual", "Less", "LessEqual", "Greater", "GreaterEqual", "Like",
+                                      "NotLike", "Between", "InDisplayList", "IsNull", "IsNotNull", "Yesterday",
+                                      "Today", "Tomorrow", "LastWeek", "LastMonth", "LastYear", "ThisWeek",
+                                      "ThisMonth", "ThisYear", "NextWeek", "NextMonth", "NextYear"};
+constexpr int kFilterOpCount = int(sizeof(kFilterOpNames) / sizeof(kFilterOpNames[0]));
+const QString kPasswordMask = QStringLiteral("********");
+} // namespace
+
+QString SummaryKindName(SummaryKind k) { return QString::fromLatin1(kSummaryNames[int(k)]); }
+SummaryKind SummaryKindFromName(const QString &s) {
+    for (int i = 0; i < 6; ++i)
+        if (s.compare(QLatin1String(kSummaryNames[i]), Qt::CaseInsensitive) == 0)
+            return SummaryKind(i);
+    return SummaryKind::None;
+}
+QString FilterOpName(FilterOp op) { return QString::fromLatin1(kFilterOpNames[int(op)]); }
+bool FilterOpFromName(const QString &s, FilterOp &op) {
+    for (int i = 0; i < kFilterOpCount; ++i)
+        if (s.compare(QLatin1String(kFilterOpNames[i]), Qt::CaseInsensitive) == 0) {
+            op = FilterOp(i);
+            return true;
+        }
+    return false;
+}
+
+// ---- caches -----------------------------------------------------------------------------------
+
+struct GridViewData::Cache {
+    bool numeric = false;
+    std::vector<double> num;      // numeric columns
+    std::vector<QString> raw;     // text columns: the value
+    std::vector<QString> key;     // text columns: case-folded, for sorting
+    std::vector<char> null;
+};
+
+struct CompiledCondition {
+    int column = -1;
+    FilterOp op = FilterOp::Equal;
+    bool numeric = false;
+    double a = 0, b = 0;
+    QString sa, sb;
+    QRegularExpression re;
+    QSet<QString> set;
+};
+
+struct GridViewData::Impl {
+    std::unordered_map<int, Cache> caches;                         // by field index
+    std::unordered_map<int, std::vector<QString>> displayCaches;   // by column
+    std::vector<CompiledCondition> compiled;
+    QSet<QString> expandedPaths;
+    QSet<QString> collapsedPaths;
+    bool defaultExpanded = false;
+};
+
+GridViewData::GridViewData() : d(std::make_unique<Impl>()) {}
+GridViewData::~GridViewData() = default;
+
+// ---- definition ----------------------------------------------------------------------------------
+
+void GridViewData::SetDataSet(DataSet *ds) {
+    m_ds = ds;
+    InvalidateData();
+}
+
+GridBand &GridViewData::AddBand(int id, const QString &caption, bool visible) {
+    GridBand b;
+    b.id = id;
+    b.caption = caption;
+    b.visible = visible;
+    m_bands.push_back(b);
+    return m_bands.back();
+}
+
+GridBand *GridViewData::BandById(int id) {
+    for (GridBand &b : m_bands)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+void GridViewData::MoveBand(int from, int to) {
+    if (from < 0 || from >= int(m_bands.size()) || to < 0 || to >= int(m_bands.size()) || from == to)
+        return;
+    GridBand b = m_bands[size_t(from)];
+    m_bands.erase(m_bands.begin() + from);
+    m_bands.insert(m_bands.begin() + to, b);
+}
+
+GridColumn &GridViewData::AddColumn(const QString &name, const QString &caption, const QString &fieldName, int bandId) {
+    auto c = std::make_unique<GridColumn>();
+    c->name = name;
+    c->caption = caption;
+    c->fieldName = fieldName;
+    c->bandId = bandId;
+    m_columns.push_back(std::move(c));
+    m_dirty = true;
+    resolveFields();
+    return *m_columns.back();
+}
+
+int GridViewData::ColumnIndex(const QString &name) const {
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i]->name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+GridColumn *GridViewData::ColumnByName(const QString &name) {
+    const int i = ColumnIndex(name);
+    return i < 0 ? nullptr : m_columns[size_t(i)].get();
+}
+
+GridColumn *GridViewData::ColumnByCaption(const QString &caption) {
+    for (auto &c : m_columns)
+        if (c->caption == caption)
+            return c.get();
+    return nullptr;
+}
+
+void GridViewData::MoveColumn(int from, int to) {
+    if (from < 0 || from >= ColumnCount() || to < 0 || to >= ColumnCount() || from == to)
+        return;
+    auto c = std::move(m_columns[size_t(from)]);
+    m_columns.erase(m_columns.begin() + from);
+    m_columns.insert(m_columns.begin() + to, std::move(c));
+    // Caches are by field, display caches by column index: the latter must go.
+    d->displayCaches.clear();
+    m_dirty = true;
+}
+
+bool GridViewData::ColumnShown(int i) const {
+    const GridColumn &c = Column(i);
+    if (!c.visible)
+        return false;
+    if (c.bandId < 0 || m_bands.empty())
+        return true;
+    for (const GridBand &b : m_bands)
+        if (b.id == c.bandId)
+            return b.visible;
+    return false;
+}
+
+std::vector<int> GridViewData::VisibleColumns() const {
+    std::vector<int> out;
+    if (m_bands.empty()) {
+        for (int i = 0; i < ColumnCount(); ++i)
+            if (Column(i).visible)
+                out.push_back(i);
+        return out;
+    }
+    for (const GridBand &b : m_bands) {
+        if (!b.visible)
+            continue;
+        for (int i = 0; i < ColumnCount(); ++i)
+            if (Column(i).visible && Column(i).bandId == b.id)
+                out.push_back(i);
+    }
+    return out;
+}
+
+void GridViewData::resolveFields() {
+    for (auto &c : m_columns) {
+        Field *f = (m_ds && !c->fieldName.isEmpty()) ? m_ds->FindField(c->fieldName) : nullptr;
+        c->fieldIndex = f ? f->Index() : -1;
+    }
+}
+
+bool GridViewData::IsNumericColumn(int column) const {
+    const GridColumn &c = Column(column);
+    if (!m_ds || c.fieldIndex < 0)
+        return false;
+    const FieldType t = m_ds->Fields(c.fieldIndex)->DataType();
+    return t != FieldType::String && t != FieldType::Memo && t != FieldType::Blob;
+}
+
+bool GridViewData::IsDateColumn(int column) const {
+    const GridColumn &c = Column(column);
+    if (!m_ds || c.fieldIndex < 0)
+        return false;
+    const FieldType t = m_ds->Fields(c.fieldIndex)->DataType();
+    return t == FieldType::DateTime || t == FieldType::Date || t == FieldType::Time;
+}
+
+bool GridViewData::IsTextColumn(int column) const { return !IsNumericColumn(column); }
+
+// ---- grouping and sorting -----------------------------------------------------------------------------
+
+std::vector<int> GridViewData::GroupedColumns() const {
+    std::vector<int> out;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Column(i).groupIndex >= 0)
+            out.push_back(i);
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return Column(a).groupIndex < Column(b).groupIndex; });
+    return out;
+}
+
+void GridViewData::GroupBy(int column, int position) {
+    if (column < 0 || column >= ColumnCount())
+        return;
+    std::vector<int> g = GroupedColumns();
+    g.erase(std::remove(g.begin(), g.end(), column), g.end());
+    if (position < 0 || position > int(g.size()))
+        position = int(g.size());
+    g.insert(g.begin() + position, column);
+    for (size_t i = 0; i < g.size(); ++i)
+        Column(g[i]).groupIndex = int(i);
+    m_dirty = true;
+}
+
+void GridViewData::Ungroup(int column) {
+    if (column < 0 || column >= ColumnCount())
+        return;
+    std::vector<int> g = GroupedColumns();
+    g.erase(std::remove(g.begin(), g.end(), column), g.end());
+    Column(column).groupIndex = -1;
+    for (size_t i = 0; i < g.size(); ++i)
+        Column(g[i]).groupIndex = int(i);
+    m_dirty = true;
+}
+
+void GridViewData::ClearGrouping() {
+    for (auto &c : m_columns)
+        c->groupIndex = -1;
+    m_dirty = true;
+}
+
+std::vector<int> GridViewData::SortedColumns() const {
+    std::vector<int> out;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Column(i).sortOrder != SortOrder::None && Column(i).groupIndex < 0)
+            out.push_back(i);
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) { return Column(a).sortIndex < Column(b).sortIndex; });
+    return out;
+}
+
+void GridViewData::SetSort(int column, SortOrder order, bool keepOthers) {
+    if (column < 0 || column >= ColumnCount())
+        return;
+    std::vector<int> s;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (Column(i).sortOrder != SortOrder::None)
+            s.push_back(i);
+    std::stable_sort(s.begin(), s.end(), [&](int a, int b) { return Column(a).sortIndex < Column(b).sortIndex; });
+    if (!keepOthers) {
+        for (int i : s)
+            if (i != column && Column(i).groupIndex < 0) {
+                Column(i).sortOrder = SortOrder::None;
+                Column(i).sortIndex = -1;
+            }
+        s.erase(std::remove_if(s.begin(), s.end(), [&](int i) { return i != column && Column(i).groupIndex < 0; }), s.end());
+    }
+    s.erase(std::remove(s.begin(), s.end(), column), s.end());
+    Column(column).sortOrder = order;
+    if (order != SortOrder::None)
+        s.push_back(column);
+    else
+        Column(column).sortIndex = -1;
+    for (size_t i = 0; i < s.size(); ++i)
+        Column(s[i]).sortIndex = int(i);
+    m_dirty = true;
+}
+
+void GridViewData::ClearSorting() {
+    for (auto &c : m_columns) {
+        if (c->groupIndex >= 0)
+            continue;
+        c->sortOrder = SortOrder::None;
+        c->sortIndex = -1;
+    }
+    m_dirty = true;
+}
+
+// ---- filter -------------------------------------------------------------------------------------------
+
+void GridViewData::rememberFilter(const GridFilter &f) {
+    if (f.isEmpty() || mruFilterCount <= 0)
+        return;
+    const QString text = FilterText(f);
+    m_mruFilters.erase(std::remove_if(m_mruFilters.begin(), m_mruFilters.end(),
+                                      [&](const GridFilter &o) { return FilterText(o) == text; }),
+                       m_mruFilters.end());
+    m_mruFilters.insert(m_mruFilters.begin(), f);
+    if (int(m_mruFilters.size()) > mruFilterCount)
+        m_mruFilters.resize(size_t(mruFilterCount));
+}
+
+void GridViewData::SetFilter(const GridFilter &f, bool remember) {
+    m_filter = f;
+    if (remember)
+        rememberFilter(f);
+    m_dirty = true;
+}
+
+void GridViewData::SetColumnCondition(int column, const FilterCondition &c) {
+    if (column < 0 || column >= ColumnCount())
+        return;
+    GridFilter f = m_filter;
+    const QString name = Column(column).name;
+    f.conditions.erase(std::remove_if(f.conditions.begin(), f.conditions.end(),
+                                      [&](const FilterCondition &x) { return x.column.compare(name, Qt::CaseInsensitive) == 0; }),
+                       f.conditions.end());
+    FilterCondition cc = c;
+    cc.column = name;
+    f.conditions.push_back(cc);
+    f.active = true;
+    SetFilter(f, true);
+}
+
+void GridViewData::SetColumnFilter(int column, const QStringList &displayValues) {
+    if (column < 0 || column >= ColumnCount())
+        return;
+    if (displayValues.isEmpty()) {
+        RemoveColumnFilter(column);
+        return;
+    }
+    GridColumn &col = Column(column);
+    for (auto it = displayValues.crbegin(); it != displayValues.crend(); ++it) {
+        col.mruFilterValues.removeAll(*it);
+        col.mruFilterValues.prepend(*it);
+    }
+    while (col.mruFilterValues.size() > mruFilterCount)
+        col.mruFilterValues.removeLast();
+    FilterCondition c;
+    c.op = FilterOp::InDisplayList;
+    c.values = displayValues;
+    SetColumnCondition(column, c);
+}
+
+void GridViewData::RemoveColumnFilter(int column) {
+    if (column < 0 || column >= ColumnCount())
+        return;
+    GridFilter f = m_filter;
+    const QString name = Column(column).name;
+    f.conditions.erase(std::remove_if(f.conditions.begin(), f.conditions.end(),
+                                      [&](const FilterCondition &x) { return x.column.compare(name, Qt::CaseInsensitive) == 0; }),
+                       f.conditions.end());
+    SetFilter(f, !f.isEmpty());
+}
+
+void GridViewData::ClearMRUFilters() {
+    m_mruFilters.clear();
+    for (auto &c : m_columns)
+        c->mruFilterValues.clear();
+}
+
+QString GridViewData::FilterText(const GridFilter &f) const {
+    QStringList parts;
+    for (const FilterCondition &c : f.conditions) {
+        const int ci = ColumnIndex(c.column);
+        const QString cap = QStringLiteral("[") + (ci >= 0 ? Column(ci).caption : c.column) + QStringLiteral("]");
+        auto val = [&](const QVariant &v) -> QString {
+            if (ci >= 0 && IsDateColumn(ci) && v.canConvert<double>() && v.typeId() != QMetaType::QString)
+                return QuotedStr(DateToStr(v.toDouble()));
+            if (v.typeId() == QMetaType::QString)
+                return QuotedStr(v.toString());
+            return v.toString();
+        };
+        QString s;
+        switch (c.op) {
+        case FilterOp::Equal: s = cap + " = " + val(c.value); break;
+        case FilterOp::NotEqual: s = cap + " <> " + val(c.value); break;
+        case FilterOp::Less: s = cap + " < " + val(c.value); break;
+        case FilterOp::LessEqual: s = cap + " <= " + val(c.value); break;
+        case FilterOp::Greater: s = cap + " > " + val(c.value); break;
+        case FilterOp::GreaterEqual: s = cap + " >= " + val(c.value); break;
+        case FilterOp::Like: s = cap + " like " + QuotedStr(c.value.toString()); break;
+        case FilterOp::NotLike: s = cap + " not like " + QuotedStr(c.value.toString()); break;
+        case FilterOp::Between: s = cap + " between " + val(c.value) + " and " + val(c.value2); break;
+        case FilterOp::InDisplayList: {
+            QStringList q;
+            for (const QString &v : c.values)
+                q << QuotedStr(v);
+            s = c.values.size() == 1 ? cap + " = " + q.first() : cap + " in (" + q.join(", ") + ")";
+            break;
+        }
+        case FilterOp::IsNull: s = cap + " is blank"; break;
+        case FilterOp::IsNotNull: s = cap + " is not blank"; break;
+        default: s = cap + " is " + FilterOpName(c.op); break;
+        }
+        parts << s;
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+QStringList GridViewData::DistinctDisplayValues(int column, int limit) {
+    if (!m_ds || !m_ds->Active() || column < 0 || column >= ColumnCount())
+        return {};
+    const std::vector<QString> &disp = displayCacheOf(column);
+    const Cache &c = cacheOf(column);
+    std::vector<int> firsts;
+    QSet<QString> seen;
+    for (int r = 0; r < int(disp.size()); ++r) {
+        if (seen.contains(disp[size_t(r)]))
+            continue;
+        seen.insert(disp[size_t(r)]);
+        firsts.push_back(r);
+    }
+    std::stable_sort(firsts.begin(), firsts.end(), [&](int a, int b) {
+        if (c.null[size_t(a)] != c.null[size_t(b)])
+            return c.null[size_t(a)] > c.null[size_t(b)];
+        return c.numeric ? c.num[size_t(a)] < c.num[size_t(b)] : c.key[size_t(a)] < c.key[size_t(b)];
+    });
+    QStringList out;
+    for (int r : firsts) {
+        if (out.size() >= limit)
+            break;
+        out << disp[size_t(r)];
+    }
+    return out;
+}
+
+// ---- reading values --------------------------------------------------------------------------------------
+
+void GridViewData::InvalidateData() {
+    d->caches.clear();
+    d->displayCaches.clear();
+    resolveFields();
+    m_dirty = true;
+}
+
+void GridViewData::InvalidateRow(int dataRow) {
+    if (!m_ds)
+        return;
+    for (auto &[fi, c] : d->caches) {
+        if (dataRow < 0 || dataRow >= int(c.null.size()))
+            continue;
+        const QVariant v = m_ds->ValueAt(dataRow, fi);
+        c.null[size_t(dataRow)] = v.isNull();
+        if (c.numeric) {
+            c.num[size_t(dataRow)] = v.toDouble();
+        } else {
+            c.raw[size_t(dataRow)] = v.toString();
+            c.key[size_t(dataRow)] = c.raw[size_t(dataRow)].toCaseFolded();
+        }
+    }
+    for (auto &[col, disp] : d->displayCaches)
+        if (dataRow >= 0 && dataRow < int(disp.size()))
+            disp[size_t(dataRow)] = CellTextOfDataRow(dataRow, col);
+    m_dirty = true;
+}
+
+const GridViewData::Cache &GridViewData::cacheOf(int column) const {
+    static const Cache empty;
+    const int fi = Column(column).fieldIndex;
+    auto it = d->caches.find(fi);
+    if (it != d->caches.end())
+        return it->second;
+    Cache c;
+    const int n = (m_ds && m_ds->Active()) ? m_ds->RecordCount() : 0;
+    c.numeric = IsNumericColumn(column);
+    c.null.resize(size_t(n), 1);
+    if (c.numeric)
+        c.num.resize(size_t(n), 0.0);
+    else {
+        c.raw.resize(size_t(n));
+        c.key.resize(size_t(n));
+    }
+    if (fi >= 0) {
+        for (int r = 0; r < n; ++r) {
+            const QVariant v = m_ds->ValueAt(r, fi);
+            if (v.isNull())
+                continue;
+            c.null[size_t(r)] = 0;
+            if (c.numeric) {
+                c.num[size_t(r)] = v.toDouble();
+            } else {
+                c.raw[size_t(r)] = v.toString();
+                c.key[size_t(r)] = c.raw[size_t(r)].toCaseFolded();
+            }
+        }
+    }
+    return d->caches.emplace(fi, std::move(c)).first->second;
+}
+
+const std::vector<QString> &GridViewData::displayCacheOf(int column) const {
+    auto it = d->displayCaches.find(column);
+    if (it != d->displayCaches.end())
+        return it->second;
+    const int n = (m_ds && m_ds->Active()) ? m_ds->RecordCount() : 0;
+    std::vector<QString> disp(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        disp[size_t(r)] = CellTextOfDataRow(r, column);
+    return d->displayCaches.emplace(column, std::move(disp)).first->second;
+}
+
+QVariant GridViewData::CellValue(int position, int column) const {
+    if (!m_ds || position < 0 || position >= RowCount() || Column(column).fieldIndex < 0)
+        return {};
+    return m_ds->ValueAt(DataRowAt(position), Column(column).fieldIndex);
+}
+
+QString GridViewData::CellTextOfDataRow(int dataRow, int column, bool applyCallback) const {
+    const GridColumn &c = Column(column);
+    QString text;
+    if (m_ds && c.fieldIndex >= 0) {
+        if (c.password) {
+            return m_ds->ValueAt(dataRow, c.fieldIndex).toString().isEmpty() ? QString() : kPasswordMask;
+        }
+        if (!c.displayFormat.isEmpty()) {
+            const QVariant v = m_ds->ValueAt(dataRow, c.fieldIndex);
+            if (!v.isNull()) {
+                if (IsDateColumn(column))
+                    text = FormatDateTime(c.displayFormat, v.toDouble());
+                else if (IsNumericColumn(column))
+                    text = FormatFloat(c.displayFormat, v.toDouble());
+                else
+                    text = v.toString();
+            }
+        } else {
+            text = m_ds->DisplayTextAt(dataRow, c.fieldIndex);
+        }
+    }
+    if (text.isEmpty() && !c.nullText.isEmpty())
+        text = c.nullText;
+    if (applyCallback && c.OnGetDisplayText)
+        c.OnGetDisplayText(c, dataRow, text);
+    return text;
+}
+
+QString GridViewData::CellText(int position, int column) const {
+    if (position < 0 || position >= RowCount())
+        return {};
+    return CellTextOfDataRow(DataRowAt(position), column);
+}
+
+QString GridViewData::PreviewText(int position) const {
+    const int ci = ColumnIndex(previewColumn);
+    if (ci < 0)
+        return {};
+    return CellText(position, ci);
+}
+
+int GridViewData::PositionOfDataRow(int dataRow) const {
+    if (dataRow < 0 || dataRow >= int(m_posOfRow.size()))
+        return -1;
+    return m_posOfRow[size_t(dataRow)];
+}
+
+int GridViewData::LeafGroupOf(int position) const {
+    if (position < 0 || position >= int(m_leafOfPos.size()))
+        return -1;
+    return m_leafOfPos[size_t(position)];
+}
+
+// ---- filtering -------------------------------------------------------------------------------------------
+
+namespace {
+
+QRegularExpression likePattern(const QString &pattern, bool caseInsensitive) {
+    QString re = QStringLiteral("^");
+    for (const QChar ch : pattern) {
+        if (ch == '%')
+            re += QStringLiteral(".*");
+        else if (ch == '_')
+            re += '.';
+        else
+            re += QRegularExpression::escape(QString(ch));
+    }
+    re += '$';
+    QRegularExpression::PatternOptions o = QRegularExpression::DotMatchesEverythingOption;
+    if (caseInsensitive)
+        o |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(re, o);
+}
+
+// [lo, hi) of a relative date condition, from today.
+bool relativeRange(FilterOp op, double &lo, double &hi) {
+    const double today = Date();
+    const double week = StartOfTheWeek(today);
+    const double month = StartOfTheMonth(today);
+    const double year = StartOfTheYear(today);
+    switch (op) {
+    case FilterOp::Yesterday: lo = today - 1; hi = today; return true;
+    case FilterOp::Today: lo = today; hi = today + 1; return true;
+    case FilterOp::Tomorrow: lo = today + 1; hi = today + 2; return true;
+    case FilterOp::LastWeek: lo = week - 7; hi = week; return true;
+    case FilterOp::ThisWeek: lo = week; hi = week + 7; return true;
+    case FilterOp::NextWeek: lo = week + 7; hi = week + 14; return true;
+    case FilterOp::LastMonth: lo = IncMonth(month, -1); hi = month; return true;
+    case FilterOp::ThisMonth: lo = month; hi = IncMonth(month, 1); return true;
+    case FilterOp::NextMonth: lo = IncMonth(month, 1); hi = IncMonth(month, 2); return true;
+    case FilterOp::LastYear: lo = IncYear(year, -1); hi = year; return true;
+    case FilterOp::ThisYear: lo = year; hi = IncYear(year, 1); return true;
+    case FilterOp::NextYear: lo = IncYear(year, 1); hi = IncYear(year, 2); return true;
+    default: return false;
+    }
+}
+
+double toNumber(const QVariant &v, bool date) {
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        TDateTime dt;
+        if (date && TryStrToDateTime(s, dt))
+            return dt;
+        double x;
+        if (TryStrToFloat(s, x))
+            return x;
+        return s.toDouble();
+    }
+    return v.toDouble();
+}
+
+} // namespace
+
+bool GridViewData::rowPasses(int r) const {
+    for (const CompiledCondition &cc : d->compiled) {
+        if (cc.column < 0)
+            continue;
+        const Cache &c = cacheOf(cc.column);
+        const bool isNull = c.null[size_t(r)];
+        bool ok = false;
+        switch (cc.op) {
+        case FilterOp::IsNull: ok = isNull; break;
+        case FilterOp::IsNotNull: ok = !isNull; break;
+        case FilterOp::InDisplayList: ok = cc.set.contains(displayCacheOf(cc.column)[size_t(r)]); break;
+        case FilterOp::Like:
+        case FilterOp::NotLike: {
+            const QString &text = c.numeric ? displayCacheOf(cc.column)[size_t(r)] : c.raw[size_t(r)];
+            ok = cc.re.match(text).hasMatch() == (cc.op == FilterOp::Like);
+            break;
+        }
+        default:
+            if (isNull) {
+                ok = cc.op == FilterOp::NotEqual;
+                break;
+            }
+            if (cc.numeric) {
+                const double v = c.num[size_t(r)];
+                switch (cc.op) {
+                case FilterOp::Equal: ok = v == cc.a; break;
+                case FilterOp::NotEqual: ok = v != cc.a; break;
+                case FilterOp::Less: ok = v < cc.a; break;
+                case FilterOp::LessEqual: ok = v <= cc.a; break;
+                case FilterOp::Greater: ok = v > cc.a; break;
+                case FilterOp::GreaterEqual: ok = v >= cc.a; break;
+                case FilterOp::Between: ok = v >= cc.a && v <= cc.b; break;
+                default: ok = v >= cc.a && v < cc.b; break; // relative dates
+                }
+            } else {
+                const bool ci = m_filter.caseInsensitive;
+                const int cmp = QString::compare(c.raw[size_t(r)], cc.sa, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                switch (cc.op) {
+                case FilterOp::Equal: ok = cmp == 0; break;
+                case FilterOp::NotEqual: ok = cmp != 0; break;
+                case FilterOp::Less: ok = cmp < 0; break;
+                case FilterOp::LessEqual: ok = cmp <= 0; break;
+                case FilterOp::Greater: ok = cmp > 0; break;
+                case FilterOp::GreaterEqual: ok = cmp >= 0; break;
+                case FilterOp::Between:
+                    ok = cmp >= 0 && QString::compare(c.raw[size_t(r)], cc.sb, ci ? Qt::CaseInsensitive : Qt::CaseSensitive) <= 0;
+                    break;
+                default: ok = false; break;
+                }
+            }
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// ---- rebuild ----------------------------------------------------------------------------------------------
+
+void GridViewData::Rebuild() {
+    resolveFields();
+    m_order.clear();
+    m_groups.clear();
+    m_topGroups.clear();
+    m_leafOfPos.clear();
+    m_footer.assign(size_t(ColumnCount()), QVariant());
+    const int n = (m_ds && m_ds->Active()) ? m_ds->RecordCount() : 0;
+    m_total = n;
+    m_posOfRow.assign(size_t(n), -1);
+    m_dirty = false;
+    if (n == 0)
+        return;
+
+    // Filter.
+    d->compiled.clear();
+    if (m_filter.active) {
+        for (const FilterCondition &fc : m_filter.conditions) {
+            CompiledCondition cc;
+            cc.column = ColumnIndex(fc.column);
+            cc.op = fc.op;
+            if (cc.column < 0)
+                continue;
+            cc.numeric = cacheOf(cc.column).numeric;
+            const bool date = IsDateColumn(cc.column);
+            if (cc.op == FilterOp::Like || cc.op == FilterOp::NotLike)
+                cc.re = likePattern(fc.value.toString(), m_filter.caseInsensitive);
+            else if (cc.op == FilterOp::InDisplayList)
+                cc.set = QSet<QString>(fc.values.begin(), fc.values.end());
+            else if (relativeRange(cc.op, cc.a, cc.b)) {
+                if (!date) {
+                    cc.numeric = false; // relative dates on a non-date column match nothing
+                    cc.op = FilterOp::IsNull;
+                    cc.column = cc.column;
+                }
+            } else if (cc.numeric) {
+                cc.a = toNumber(fc.value, date);
+                cc.b = toNumber(fc.value2, date);
+            } else {
+                cc.sa = fc.value.toString();
+                cc.sb = fc.value2.toString();
+            }
+            d->compiled.push_back(cc);
+        }
+    }
+    m_order.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        if (d->compiled.empty() || rowPasses(r))
+            m_order.push_back(r);
+
+    // Sort: grouped columns first, then the sorted ones.
+    struct Key {
+        const Cache *c;
+        bool desc;
+    };
+    std::vector<Key> keys;
+    const std::vector<int> grouped = GroupedColumns();
+    for (int g : grouped)
+        keys.push_back({&cacheOf(g), Column(g).sortOrder == SortOrder::Descending});
+    for (int s : SortedColumns())
+        keys.push_back({&cacheOf(s), Column(s).sortOrder == SortOrder::Descending});
+    if (!keys.empty()) {
+        std::stable_sort(m_order.begin(), m_order.end(), [&keys](int a, int b) {
+            for (const Key &k : keys) {
+                const Cache &c = *k.c;
+                const char na = c.null[size_t(a)], nb = c.null[size_t(b)];
+                int cmp;
+                if (na || nb)
+                    cmp = na == nb ? 0 : (na ? -1 : 1);
+                else if (c.numeric)
+                    cmp = c.num[size_t(a)] < c.num[size_t(b)] ? -1 : (c.num[size_t(a)] > c.num[size_t(b)] ? 1 : 0);
+                else
+                    cmp = c.key[size_t(a)].compare(c.key[size_t(b)]);
+                if (cmp != 0)
+                    return k.desc ? cmp > 0 : cmp < 0;
+            }
+            return false;
+        });
+    }
+    for (size_t p = 0; p < m_order.size(); ++p)
+        m_posOfRow[size_t(m_order[p])] = int(p);
+
+    // Groups: runs of equal shown text, level by level.
+    if (!grouped.empty()) {
+        m_leafOfPos.assign(m_order.size(), -1);
+        std::vector<const std::vector<QString> *> disp;
+        for (int g : grouped)
+            disp.push_back(&displayCacheOf(g));
+        std::function<void(int, int, int, int, const QString &)> build = [&](int level, int first, int last, int parent,
+                                                                            const QString &path) {
+            const std::vector<QString> &texts = *disp[size_t(level)];
+            int start = first;
+            while (start < last) {
+                const QString &t = texts[size_t(m_order[size_t(start)])];
+                int end = start + 1;
+                while (end < last && texts[size_t(m_order[size_t(end)])] == t)
+                    ++end;
+                GridGroup grp;
+                grp.level = level;
+                grp.column = grouped[size_t(level)];
+                grp.text = t;
+                grp.value = CellValue(start, grp.column);
+                grp.parent = parent;
+                grp.first = start;
+                grp.last = end;
+                const QString myPath = path + QChar(0x1f) + t;
+                grp.expanded = d->expandedPaths.contains(myPath) ||
+                               (d->defaultExpanded && !d->collapsedPaths.contains(myPath));
+                const int gi = int(m_groups.size());
+                if (parent < 0) {
+                    grp.indexInParent = int(m_topGroups.size());
+                    m_topGroups.push_back(gi);
+                } else {
+                    grp.indexInParent = int(m_groups[size_t(parent)].children.size());
+                    m_groups[size_t(parent)].children.push_back(gi);
+                }
+                m_groups.push_back(grp);
+                if (level + 1 < int(grouped.size()))
+                    build(level + 1, start, end, gi, myPath);
+                else
+                    std::fill(m_leafOfPos.begin() + start, m_leafOfPos.begin() + end, gi);
+                start = end;
+            }
+        };
+        build(0, 0, int(m_order.size()), -1, QString());
+    }
+
+    // Summaries.
+    for (int ci = 0; ci < ColumnCount(); ++ci) {
+        const GridColumn &c = Column(ci);
+        if (c.footerKind != SummaryKind::None)
+            m_footer[size_t(ci)] = ComputeSummary(ci, c.footerKind, 0, RowCount());
+        if (c.groupKind != SummaryKind::None)
+            for (GridGroup &g : m_groups) {
+                g.summaries.resize(size_t(ColumnCount()));
+                g.summaries[size_t(ci)] = ComputeSummary(ci, c.groupKind, g.first, g.last);
+            }
+    }
+    for (GridGroup &g : m_groups)
+        g.summaries.resize(size_t(ColumnCount()));
+}
+
+QVariant GridViewData::ComputeSummary(int column, SummaryKind kind, int first, int last) const {
+    if (first >= last)
+        return SummaryOfRows(column, kind, nullptr, 0);
+    return SummaryOfRows(column, kind, &m_order[size_t(first)], last - first);
+}
+
+QVariant GridViewData::SummaryOfRows(int column, SummaryKind kind, const int *rows, int count) const {
+    if (kind == SummaryKind::None)
+        return {};
+    if (kind == SummaryKind::Count)
+        return QVariant(count);
+    const Cache &c = cacheOf(column);
+    if (!c.numeric) {
+        if (kind != SummaryKind::Min && kind != SummaryKind::Max)
+            return {};
+        int best = -1;
+        for (int i = 0; i < count; ++i) {
+            const int r = rows[i];
+            if (r < 0 || r >= int(c.null.size()) || c.null[size_t(r)])
+                continue;
+            if (best < 0 || (kind == SummaryKind::Min ? c.key[size_t(r)] < c.key[size_t(best)] : c.key[size_t(r)] > c.key[size_t(best)]))
+                best = r;
+        }
+        return best < 0 ? QVariant() : QVariant(c.raw[size_t(best)]);
+    }
+    double sum = 0, mn = 0, mx = 0;
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const int r = rows[i];
+        if (r < 0 || r >= int(c.null.size()) || c.null[size_t(r)])
+            continue;
+        const double v = c.num[size_t(r)];
+        if (n == 0)
+            mn = mx = v;
+        else {
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+        }
+        sum += v;
+        ++n;
+    }
+    if (n == 0)
+        return kind == SummaryKind::Sum ? QVariant(0.0) : QVariant();
+    switch (kind) {
+    case SummaryKind::Sum: return sum;
+    case SummaryKind::Min: return mn;
+    case SummaryKind::Max: return mx;
+    case SummaryKind::Average: return sum / n;
+    default: return {};
+    }
+}
+
+QVariant GridViewData::FooterSummary(int column) const {
+    if (column < 0 || column >= int(m_footer.size()))
+        return {};
+    return m_footer[size_t(column)];
+}
+
+QString GridViewData::FormatSummary(const GridColumn &c, SummaryKind kind, const QVariant &v, const QString &format) const {
+    if (v.isNull())
+        return {};
+    const int ci = ColumnIndex(c.name);
+    if (kind == SummaryKind::Count)
+        return format.isEmpty() ? QString::number(v.toInt()) : FormatFloat(format, v.toDouble());
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    if (ci >= 0 && IsDateColumn(ci)) {
+        const QString pattern = !format.isEmpty() ? format : (!c.displayFormat.isEmpty() ? c.displayFormat : QString());
+        if (!pattern.isEmpty())
+            return FormatDateTime(pattern, v.toDouble());
+        const FieldType t = m_ds->Fields(c.fieldIndex)->DataType();
+        if (t == FieldType::Time)
+            return FormatDateTime(formatSettings().longTimePattern, v.toDouble());
+        return DateTimeToStr(v.toDouble());
+    }
+    if (!format.isEmpty())
+        return FormatFloat(format, v.toDouble());
+    if (!c.displayFormat.isEmpty())
+        return FormatFloat(c.displayFormat, v.toDouble());
+    return FloatToStr(v.toDouble());
+}
+
+QString GridViewData::SummaryText(int column, bool footer, const GridGroup *group) const {
+    const GridColumn &c = Column(column);
+    const SummaryKind kind = footer ? c.footerKind : c.groupKind;
+    if (kind == SummaryKind::None)
+        return {};
+    const QVariant v = footer ? FooterSummary(column) : (group ? group->summaries[size_t(column)] : QVariant());
+    QString text = FormatSummary(c, kind, v, footer ? c.footerFormat : c.groupFormat);
+    if (OnGetSummaryText)
+        OnGetSummaryText(c, kind, v, footer ? nullptr : group, text);
+    return text;
+}
+
+QString GridViewData::GroupRowText(const GridGroup &g) const {
+    const GridColumn &c = Column(g.column);
+    return c.caption + QStringLiteral(" : ") + g.text;
+}
+
+void GridViewData::SetGroupExpanded(int g, bool expanded) {
+    if (g < 0 || g >= GroupCount())
+        return;
+    QString path;
+    for (int x = g; x >= 0; x = m_groups[size_t(x)].parent)
+        path.prepend(QChar(0x1f) + m_groups[size_t(x)].text);
+    m_groups[size_t(g)].expanded = expanded;
+    if (expanded) {
+        d->expandedPaths.insert(path);
+        d->collapsedPaths.remove(path);
+    } else {
+        d->collapsedPaths.insert(path);
+        d->expandedPaths.remove(path);
+    }
+}
+
+void GridViewData::SetAllExpanded(bool expanded) {
+    d->expandedPaths.clear();
+    d->collapsedPaths.clear();
+    d->defaultExpanded = expanded;
+    for (GridGroup &g : m_groups)
+        g.expanded = expanded;
+}
+
+} // namespace hv
