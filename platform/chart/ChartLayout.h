@@ -1,0 +1,65 @@
+#pragma once
+// The chart's layout for one size: rectangles, stacked bar extents, legend items and the
+// 3D projection. Private to the chart engine.
+
+#include "platform/chart/Chart.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <utility>
+#include <vector>
+
+namespace hv {
+
+// Maps a point of the plot (x, y in pixels of the flat layout) at depth z (0 at the front,
+// Depth at the back wall) onto the picture.
+struct Projector {
+    bool on = false;
+    bool orthogonal = true;
+    double depth = 0;
+    double ox = 0, oy = 0;            // orthogonal: offset per pixel of depth
+    double cx = 0, cy = 0;            // centre of the flat plot
+    double cr = 1, sr = 0, ce = 1, se = 0, ct = 1, st = 0;
+    double perspective = 0;           // per pixel of depth
+    double scale = 1;
+    QPointF shift;
+
+    QPointF Map(double x, double y, double z) const;
+    QPointF Map(const QPointF &p, double z) const { return Map(p.x(), p.y(), z); }
+    // The affine transform of the plane at depth z (exact for the orthogonal look).
+    QTransform Plane(double z) const;
+    QRectF Bounds(const QRectF &plot) const;   // the projected box
+};
+
+struct ChartLayout {
+    std::vector<std::vector<std::pair<double, double>>> extents;  // per series, per bar point
+    double spacing = 0;                                            // smallest bar x step
+
+    struct LegendItem {
+        QString text;
+        QColor color;
+        const Series *series = nullptr;
+    };
+    std::vector<LegendItem> legendItems;
+    QRect titleRect, legendRect, chartRect;
+    bool pie = false;
+    // Horizontal axes labelled with a series' point labels (null: value labels).
+    Series *bottomLabels = nullptr, *topLabels = nullptr;
+    std::vector<Axis *> shownAxes;
+    Projector proj;
+    // Series slices in depth (3D): front and back of each series.
+    std::vector<std::pair<double, double>> slices;
+
+    void ComputeBars(ChartModel &AModel);
+    QRectF BarRect(ChartModel &AModel, const Series &ASeries, int ASeriesIndex, int AIndex) const;
+    // The drawn points (see ChartModel::VisiblePoints); AIndices gets each point's sample index.
+    std::vector<QPointF> Points(ChartModel &AModel, const Series &ASeries, std::vector<int> *AIndices = nullptr);
+};
+
+// Text of an axis value label (the callback applied).
+QString AxisValueText(ChartModel &AModel, Axis &AAxis, double AValue);
+// Height of a point label of several lines ("\r" or "\n" between them).
+QStringList LabelLines(const QString &AText);
+
+} // namespace hv
