@@ -1005,9 +1005,9 @@ void GridTableView::Refresh() {
     }
     m_syncing = true;
     if (focused >= 0)
-        FocusDataRow(focused);
+        FocusDataRow(focused, false);
     else if (DataSet *ds = Data().dataSet(); ds && ds->Active() && ds->RecNo() > 0)
-        FocusDataRow(ds->RecNo() - 1);
+        FocusDataRow(ds->RecNo() - 1, false);
     m_syncing = false;
     p->tree->verticalScrollBar()->setValue(scroll);
     p->updateChrome();
@@ -1032,13 +1032,20 @@ int GridTableView::FocusedDataRow() const {
 
 void GridTableView::SelectAll() { p->tree->selectAll(); }
 
-void GridTableView::FocusDataRow(int dataRow) {
+void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
     const int pos = Data().PositionOfDataRow(dataRow);
     if (pos < 0)
         return;
-    const QModelIndex i = p->model->indexOfPosition(pos);
-    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
-        p->tree->setExpanded(up, true);
+    QModelIndex i = p->model->indexOfPosition(pos);
+    if (expandParents) {
+        for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
+            p->tree->setExpanded(up, true);
+    } else {
+        // A row inside a collapsed group: the outermost collapsed group takes the focus.
+        for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
+            if (!p->tree->isExpanded(up))
+                i = up;
+    }
     const bool was = m_syncing;
     m_syncing = true;
     p->tree->setCurrentIndex(i);

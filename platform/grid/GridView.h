@@ -89,7 +89,8 @@ public:
     std::vector<int> SelectedDataRows() const override;
     int FocusedDataRow() const override;
     void SelectAll();
-    void FocusDataRow(int dataRow);
+    // Focuses the row; expandParents opens the groups it lies in.
+    void FocusDataRow(int dataRow, bool expandParents = true);
 
     // Detail level: the rows of detail whose detailKeyField equals the master row's
     // masterKeyField, shown under each expanded master row.

@@ -772,7 +772,7 @@ void GridViewData::Rebuild() {
             while (start < last) {
                 const QString &t = texts[size_t(m_order[size_t(start)])];
                 int end = start + 1;
-                while (end < last && texts[size_t(m_order[size_t(end)])] == t)
+                while (end < last && QString::compare(texts[size_t(m_order[size_t(end)])], t, Qt::CaseInsensitive) == 0)
                     ++end;
                 GridGroup grp;
                 grp.level = level;

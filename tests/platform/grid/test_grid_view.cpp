@@ -1,0 +1,171 @@
+// The table and card views over a data set: cursor in step, detail rows, exports, picture.
+#include "DiaryTable.h"
+#include "platform/dataset/DataSet.h"
+#include "support/TestEnv.h"
+#include <gtest/gtest.h>
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QTreeView>
+#include <QApplication>
+
+using namespace hv;
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(GridView, FocusAndCursorMoveTogether) {
+    auto ds = gridtest::makeTable();
+    Grid grid;
+    GridTableView *v = grid.AddTableView("vwMaster");
+    gridtest::defineLogView(v->Data());
+    v->Data().SetSort(v->Data().ColumnIndex("vwMasterDistance"), SortOrder::Ascending);
+    v->SetDataSet(ds.get());
+    grid.resize(800, 400);
+
+    // The cursor moves: the grid follows (row 4 of the table holds Swim).
+    ds->SetRecNo(4);
+    EXPECT_EQ(v->FocusedDataRow(), 3);
+    // The grid's focus moves: the cursor follows.
+    auto *tree = qobject_cast<QTreeView *>(v->TreeWidget());
+    ASSERT_TRUE(tree);
+    tree->setCurrentIndex(tree->model()->index(4, 0)); // the longest: bike, 60
+    EXPECT_EQ(ds->RecNo(), 5);
+    EXPECT_EQ(ds->FieldByName("Distance")->AsFloat(), 60.0);
+
+    // A change of the table refreshes the grid and keeps the focused row.
+    ds->Edit();
+    ds->FieldByName("Distance")->SetAsFloat(1.0);
+    ds->Post();
+    EXPECT_EQ(tree->model()->index(0, 1).data().toString(), "bike");
+    EXPECT_EQ(v->FocusedDataRow(), 4);
+
+    // Several rows can be selected.
+    v->SelectAll();
+    EXPECT_EQ(v->SelectedDataRows().size(), 5u);
+}
+
+TEST(GridView, GroupRowsFootersAndDetailRows) {
+    auto ds = gridtest::makeTable();
+    auto sets = gridtest::makeSets();
+    Grid grid;
+    GridTableView *v = grid.AddTableView("vwMaster");
+    gridtest::defineLogView(v->Data());
+    v->Data().groupFooters = GroupFootersMode::AlwaysVisible;
+    v->SetDataSet(ds.get());
+    v->DetailData().AddColumn("vwDetailExercise", "Exercise", "exercise").footerKind = SummaryKind::Count;
+    v->SetDetail(sets.get(), "Key", "detailkey");
+    v->SetDetailVisible(true);
+    auto *m = qobject_cast<QTreeView *>(v->TreeWidget())->model();
+    // Ungrouped: exercise 1 (first row) has its two sets as one detail row; exercise 2 none.
+    EXPECT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->rowCount(m->index(0, 0)), 1);
+    EXPECT_EQ(m->rowCount(m->index(1, 0)), 0);
+
+    v->Data().GroupBy(v->Data().ColumnIndex("vwMasterSport"));
+    v->Refresh();
+    ASSERT_EQ(m->rowCount(), 3);
+    const QModelIndex run = m->index(1, 0);
+    EXPECT_EQ(run.data().toString(), "Sport : Run");
+    ASSERT_EQ(m->rowCount(run), 3); // two exercises and the group footer
+    EXPECT_EQ(m->index(2, 2, run).data().toString(), "15.0");
+    EXPECT_EQ(m->index(2, 0, run).data().toString(), "2 Items");
+    // Sets still hang under their exercise inside the group.
+    EXPECT_EQ(m->rowCount(m->index(0, 0, run)), 1);
+    EXPECT_EQ(m->parent(m->index(0, 0, m->index(0, 0, run))), m->index(0, 0, run));
+}
+
+TEST(GridView, ExportsTheActiveView) {
+    auto ds = std::make_unique<DataSet>();
+    ds->AddField("Sport", FieldType::String, 32);
+    ds->AddField("Distance", FieldType::Float);
+    ds->AddField("Password", FieldType::String, 32);
+    ds->CreateDataSet();
+    ds->AppendRecord({"Run", 10.5, "secret"});
+    ds->AppendRecord({"Bike", 40.0, "secret"});
+    Grid grid;
+    GridTableView *v = grid.AddTableView("vwTwo");
+    v->Data().AddColumn("vwSport", "Sport", "Sport");
+    v->Data().AddColumn("vwDistance", "Distance", "Distance").displayFormat = "0.0";
+    v->Data().AddColumn("vwPassword", "Password", "Password").password = true;
+    v->SetDataSet(ds.get());
+    const QString txt = hvtest::homeDir() + "/two.txt";
+    grid.ExportToText(txt, ExportRows::All, false);
+    // The password column is there but never carries the secret.
+    EXPECT_EQ(readAll(txt), QByteArray("Sport,Distance,Password\r\nRun,10.5,\r\nBike,40.0,\r\n"));
+    v->Data().Column(2).visible = false;
+    v->Refresh();
+    grid.ExportToText(txt, ExportRows::All, false);
+    EXPECT_EQ(readAll(txt), QByteArray("Sport,Distance\r\nRun,10.5\r\nBike,40.0\r\n"));
+    const ExportTable t = v->BuildExportTable(ExportRows::All, false);
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[1].cells[1].kind, ExportCell::Number);
+    EXPECT_EQ(t.rows[1].cells[1].number, 40.0);
+    EXPECT_EQ(t.rows[1].cells[1].format, "0.0");
+
+    // Collapsed groups: "visible" gives only the group rows, "all" every row.
+    v->Data().GroupBy(0);
+    v->Refresh();
+    EXPECT_EQ(v->BuildExportTable(ExportRows::Visible, false).rows.size(), 2u);
+    EXPECT_EQ(v->BuildExportTable(ExportRows::All, false).rows.size(), 4u);
+    // Selected rows only.
+    auto *tree = qobject_cast<QTreeView *>(v->TreeWidget());
+    v->FocusDataRow(1);
+    tree->selectionModel()->select(tree->currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const ExportTable sel = v->BuildExportTable(ExportRows::Selected, false);
+    ASSERT_EQ(sel.rows.size(), 1u);
+    EXPECT_EQ(sel.rows[0].cells[0].text, "Bike");
+}
+
+TEST(GridView, CardViewShowsOneCardPerRow) {
+    auto ds = gridtest::makeTable();
+    Grid grid;
+    GridCardView *cards = grid.AddCardView("vwCards");
+    cards->captionColumn = "vwSport";
+    cards->Data().AddColumn("vwSport", "Sport", "Sport");
+    cards->Data().AddColumn("vwDistance", "Distance", "Distance");
+    cards->Data().AddColumn("vwComment", "Comment", "Comment").visible = false;
+    cards->SetDataSet(ds.get());
+    grid.resize(700, 300);
+    ds->SetRecNo(3);
+    EXPECT_EQ(cards->FocusedDataRow(), 2);
+    QDir().mkpath(hvtest::outputDir());
+    EXPECT_TRUE(grid.grab().save(hvtest::outputDir() + "/grid_cards.png"));
+}
+
+TEST(GridView, PictureOfGroupedFootedAndBandedViews) {
+    auto ds = gridtest::makeTable();
+    Grid grid;
+    GridTableView *v = grid.AddTableView("vwMaster");
+    gridtest::defineLogView(v->Data());
+    v->Data().footerVisible = true;
+    v->Data().groupFooters = GroupFootersMode::AlwaysVisible;
+    v->Data().previewVisible = true;
+    v->Data().gridLines = GridLines::Both;
+    v->Data().SetAllExpanded(true);
+    v->Data().GroupBy(v->Data().ColumnIndex("vwMasterSport"));
+    v->Data().SetSort(v->Data().ColumnIndex("vwMasterDate"), SortOrder::Ascending);
+    v->SetDataSet(ds.get());
+    grid.resize(760, 520);
+    grid.show();
+    QApplication::processEvents();
+    QDir().mkpath(hvtest::outputDir());
+    EXPECT_TRUE(grid.grab().save(hvtest::outputDir() + "/grid_grouped_footer.png"));
+
+    // The banded view without grouping, with a third band shown.
+    v->Data().ClearGrouping();
+    v->Data().BandById(5)->visible = true;
+    v->Data().SetColumnFilter(v->Data().ColumnIndex("vwMasterSport"), {"Run", "Bike"});
+    v->Refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(v->BandHeaderWidget()->isVisible());
+    EXPECT_TRUE(v->FilterPanel()->isVisible());
+    EXPECT_TRUE(grid.grab().save(hvtest::outputDir() + "/grid_banded.png"));
+}
