@@ -85,6 +85,7 @@ void DataSet::Impl::adoptStoreLayout() {
 void DataSet::Impl::mapFieldsToStore() {
     if (!persistent) adoptStoreLayout();
     else rebuildNameIndex();
+    resolveSortKeys();
 }
 
 void DataSet::Impl::checkActive() const {
@@ -237,8 +238,8 @@ static int compareCellToKey(const Store &s, int col, int slot, const QVariant &k
     return 0;
 }
 
-bool DataSet::Impl::passesMaster(int slot) const {
-    if (!master) return true;
+bool DataSet::Impl::masterKeys(std::vector<MasterKey> &keys) const {
+    keys.clear();
     DataSet::Impl *m = master->d.get();
     if (!m->active) return false;
     const QStringList mf = masterFieldNames.split(';', Qt::SkipEmptyParts);
@@ -252,22 +253,34 @@ bool DataSet::Impl::passesMaster(int slot) const {
         const int mfi = m->fieldIndex(mf[i]);
         const int dfi = fieldIndex(df[i]);
         if (mfi < 0 || dfi < 0) return false;
-        const QVariant mv = m->readValue(mfi);
-        const int col = fieldCol[size_t(dfi)];
-        QVariant key;
+        MasterKey k{dfi, fieldCol[size_t(dfi)], QVariant()};
         try {
-            key = detail::convertValue(fields[size_t(dfi)]->Def(), mv);
+            k.key = detail::convertValue(fields[size_t(dfi)]->Def(), m->readValue(mfi));
         } catch (const EDatabaseError &) {
             return false;
         }
-        if (col >= 0) {
-            if (!key.isValid() || store->cols[size_t(col)].isNull(slot)) return false;
-            if (compareCellToKey(*store, col, slot, key, false) != 0) return false;
-        } else if (slotValue(slot, dfi) != key) {
+        if (!k.key.isValid()) return false; // a null master key links no rows
+        keys.push_back(k);
+    }
+    return true;
+}
+
+bool DataSet::Impl::matchesMaster(int slot, const std::vector<MasterKey> &keys) const {
+    for (const MasterKey &k : keys) {
+        if (k.col >= 0) {
+            if (store->cols[size_t(k.col)].isNull(slot)) return false;
+            if (compareCellToKey(*store, k.col, slot, k.key, false) != 0) return false;
+        } else if (slotValue(slot, k.fi) != k.key) {
             return false;
         }
     }
     return true;
+}
+
+bool DataSet::Impl::passesMaster(int slot) const {
+    if (!master) return true;
+    std::vector<MasterKey> keys;
+    return masterKeys(keys) && matchesMaster(slot, keys);
 }
 
 bool DataSet::Impl::passesRange(int slot) const {
@@ -340,8 +353,11 @@ void DataSet::Impl::rebuildView() {
     } else {
         view.reserve(store->order.size());
         if (filtered && !filterExpr && !filterText.trimmed().isEmpty()) parseFilter();
-        for (int s : store->order)
-            if (passes(s)) view.push_back(s);
+        std::vector<MasterKey> keys;
+        const bool linked = !master || masterKeys(keys);
+        if (linked)
+            for (int s : store->order)
+                if ((!master || matchesMaster(s, keys)) && passesRange(s) && passesFilter(s)) view.push_back(s);
     }
     if (!sortKeys.empty())
         std::sort(view.begin(), view.end(), [this](int a, int b) { return less(a, b); });
@@ -618,10 +634,29 @@ std::vector<DataSet::Impl::SortKey> DataSet::Impl::parseSortKeys(const QString &
         const int fi = fieldIndex(n);
         if (fi < 0) throw EDatabaseError(QString("Field '%1' not found").arg(n));
         const int col = fieldCol[size_t(fi)];
-        if (col < 0) throw EDatabaseError(QString("Field '%1' cannot be used in an index").arg(n));
+        if (fields[size_t(fi)]->IsCalculated() || (col < 0 && store->created))
+            throw EDatabaseError(QString("Field '%1' cannot be used in an index").arg(n));
+        if (col < 0) continue; // the table is not laid out yet: resolved when it opens
         keys.push_back({col, inList(descs, n), inList(cis, n)});
     }
     return keys;
+}
+
+void DataSet::Impl::resolveSortKeys() {
+    try {
+        if (!indexName.isEmpty()) {
+            sortKeys.clear();
+            for (const IndexDef &ix : store->indexes) {
+                if (ix.name.compare(indexName, Qt::CaseInsensitive) != 0) continue;
+                sortKeys = parseSortKeys(ix.fields, (ix.options & ixDescending) ? ix.fields : ix.descFields,
+                                         (ix.options & ixCaseInsensitive) ? ix.fields : ix.caseInsFields);
+            }
+        } else {
+            sortKeys = parseSortKeys(indexFieldNames, QString(), QString());
+        }
+    } catch (const EDatabaseError &) {
+        sortKeys.clear(); // an index over fields the table no longer has: stored order
+    }
 }
 
 void DataSet::Impl::checkUnique(const std::vector<QVariant> &row, int exceptSlot) const {
@@ -1589,7 +1624,7 @@ void DataSet::CloneCursor(DataSet &source, bool reset, bool keepSettings) {
         d->active = true;
         SetIndexName(n);
     } else {
-        d->sortKeys = d->parseSortKeys(d->indexFieldNames, QString(), QString());
+        d->resolveSortKeys();
     }
     if (d->filtered) d->parseFilter();
     d->active = source.d->active || d->store->created;
@@ -1849,7 +1884,7 @@ void DataSet::LoadFromFile(const QString &pathIn) {
             // an index over fields this table no longer has: keep the stored order
         }
     } else {
-        d->sortKeys = d->parseSortKeys(d->indexFieldNames, QString(), QString());
+        d->resolveSortKeys();
     }
     d->viewValid = false;
     d->gotoFirst = true;

@@ -113,6 +113,9 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     void ensureView() const;
     void rebuildView();
     bool passes(int slot) const;
+    struct MasterKey { int fi; int col; QVariant key; };
+    bool masterKeys(std::vector<MasterKey> &keys) const;
+    bool matchesMaster(int slot, const std::vector<MasterKey> &keys) const;
     bool passesMaster(int slot) const;
     bool passesRange(int slot) const;
     bool passesFilter(int slot) const;
@@ -138,6 +141,7 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
 
     // index helpers
     std::vector<SortKey> parseSortKeys(const QString &names, const QString &desc, const QString &ci) const;
+    void resolveSortKeys();
     void checkUnique(const std::vector<QVariant> &row, int exceptSlot) const;
 
     // search

@@ -462,3 +462,23 @@ TEST_F(People, RangeOnTheIndex) {
     t.CancelRange();
     EXPECT_EQ(t.RecordCount(), 4);
 }
+
+TEST(DataSetDesign, IndexFilterAndUniqueIndexSetBeforeTheTableOpens) {
+    DataSet t;
+    t.AddField("ID", FieldType::Integer);
+    t.AddField("Athlete", FieldType::String, 32);
+    t.SetIndexFieldNames("Athlete; ID");
+    t.AddIndex({"ixID", "ID", ixUnique, {}, {}});
+    t.SetFilter("ID > 1");
+    t.SetFiltered(true);
+    EXPECT_THROW(t.SetIndexFieldNames("Nope"), EDatabaseError);
+    t.SetIndexFieldNames("Athlete; ID");
+    t.CreateDataSet();
+    t.AppendRecord({3, "Bob"});
+    t.AppendRecord({1, "Ann"});
+    t.AppendRecord({2, "Ann"});
+    EXPECT_THROW(t.AppendRecord({2, "Cy"}), EDatabaseError);
+    QList<int> ids;
+    for (t.First(); !t.Eof(); t.Next()) ids << t.FieldByName("ID")->AsInteger();
+    EXPECT_EQ(ids, QList<int>({2, 3}));
+}
