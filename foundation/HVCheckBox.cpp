@@ -121,7 +121,8 @@ void THVDefaultCheckBox::LoadDefaults(const QString &ARegistryPath) {
             else
                 combo->SetText(text);
         } else if (auto *time = qobject_cast<QTimeEdit *>(c))
-            time->setTime(DateTimeToQDateTime(Frac(RegReadFloat(key, name, 0))).time());
+            time->setTime(QTime::fromMSecsSinceStartOfDay(
+                int(RoundHalfUp(Frac(RegReadFloat(key, name, 0)) * MSecsPerDay)) % int(MSecsPerDay)));
         else if (auto *edit = qobject_cast<QLineEdit *>(c))
             edit->setText(RegReadString(key, name, QString()));
         else if (auto *image = dynamic_cast<THVImageComboBox *>(c))
@@ -147,7 +148,7 @@ void THVDefaultCheckBox::SaveDefaults(const QString &ARegistryPath) {
         else if (auto *combo = dynamic_cast<THVComboBox *>(c))
             RegWriteString(key, name, combo->currentText());
         else if (auto *time = qobject_cast<QTimeEdit *>(c))
-            RegWriteFloat(key, name, Frac(QDateTimeToDateTime(QDateTime(QDate(1899, 12, 30), time->time()))));
+            RegWriteFloat(key, name, time->time().msecsSinceStartOfDay() / MSecsPerDay);
         else if (auto *edit = qobject_cast<QLineEdit *>(c))
             RegWriteString(key, name, edit->text());
         else if (auto *image = dynamic_cast<THVImageComboBox *>(c))

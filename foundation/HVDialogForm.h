@@ -48,6 +48,9 @@ public:
     // on hidden or disabled buttons too, as the ribbon commands need.
     void ClickButton(QPushButton *AButton);
     static void SetButtonModalResult(QPushButton *AButton, int AResult);
+    // Escape clicks Cancel (or closes when Cancel is not there); accept sets mrOk.
+    void reject() override;
+    void accept() override;
 
     bool SizeWidget() const { return FSizeWidget; }
 
@@ -65,8 +68,6 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
-    void reject() override;
-    void accept() override;
 
     // Resizable with a size grip; set by a derived dialog in its constructor.
     bool FSizeWidget = false;

@@ -1,0 +1,566 @@
+// Persisted controls: what each remembers, when it writes, which registry errors it
+// swallows; and the file dialogs that refuse files they cannot open.
+#include "foundation/HVCheckBox.h"
+#include "foundation/HVComboBox.h"
+#include "foundation/HVDateTime.h"
+#include "foundation/HVFileDialogs.h"
+#include "foundation/HVPageControl.h"
+#include "foundation/HVSpinEdit.h"
+#include "foundation/HVUtilities.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/registry/Registry.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnv.h"
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Path = "\\Software\\Halvoran\\RV3\\Settings\\Weather";
+
+QStringList ValueNames(const QString &AKey) {
+    hv::Registry reg;
+    return reg.OpenKeyReadOnly(AKey) ? reg.GetValueNames() : QStringList();
+}
+
+bool ValueExists(const QString &AKey, const QString &AName) {
+    hv::Registry reg;
+    return reg.OpenKeyReadOnly(AKey) && reg.ValueExists(AName);
+}
+
+QStringList Items(const QComboBox &ACombo) {
+    QStringList items;
+    for (int i = 0; i < ACombo.count(); ++i)
+        items << ACombo.itemText(i);
+    return items;
+}
+
+std::unique_ptr<THVComboBox> NewCombo(QWidget *AParent = nullptr) {
+    auto combo = std::make_unique<THVComboBox>(AParent);
+    combo->SetRegistryPath(Path);
+    combo->SetStoreInRegistry(true);
+    return combo;
+}
+
+void Type(QWidget *AWidget, const QString &AText) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, AText);
+    QApplication::sendEvent(AWidget, &press);
+}
+
+} // namespace
+
+// ---- combo boxes ------------------------------------------------------------------------
+
+TEST(PersistedComboBox, RemembersTypedTextsButNotAllOrEmpty) {
+    {
+        auto combo = NewCombo();
+        combo->Loaded();
+        for (const QString &typed : {"(All)", "  (All) ", "", " x ", "x", "x"}) {
+            combo->setEditText(typed);
+            combo->Exit();
+        }
+    }
+    EXPECT_EQ(ValueNames(Path + "\\Items"), QStringList({" x ", "x"}));
+
+    auto again = NewCombo();
+    again->Loaded();
+    EXPECT_EQ(Items(*again), QStringList({" x ", "x"}));
+}
+
+TEST(PersistedComboBox, AddOnAndAllEntriesLeadTheRememberedItems) {
+    RegWriteString(Path + "\\Items", "Sunny", "");
+    auto combo = NewCombo();
+    combo->InsertAll = true;
+    combo->AddOn = true;
+    combo->Loaded();
+    EXPECT_EQ(Items(*combo), QStringList({"(Add a new item...)", "(All)", "Sunny"}));
+    EXPECT_EQ(combo->currentText(), "(All)");
+    combo->DropDown();  // rebuilt on every drop-down, without doubling the entries
+    EXPECT_EQ(Items(*combo), QStringList({"(Add a new item...)", "(All)", "Sunny"}));
+}
+
+TEST(PersistedComboBox, SelectionIsKeptWhenTheDefaultBoxWasCheckedEvenIfItWentFirst) {
+    RegWriteString(Path + "\\Items", "Rain", "");
+    RegWriteString(Path + "\\Items", "Snow", "");
+    {
+        QWidget form;
+        auto *check = new QCheckBox(&form);  // created first, so destroyed first
+        auto *combo = new THVComboBox(&form);
+        combo->SetRegistryPath(Path);
+        combo->SetStoreInRegistry(true);
+        combo->SetDefaultCheck(check);
+        combo->Loaded();
+        combo->setCurrentIndex(1);
+        check->setChecked(true);
+    }
+    EXPECT_EQ(RegReadInteger(Path + "\\Default", "ValueIndex", -9), 1);
+
+    auto combo = NewCombo();
+    combo->Loaded();
+    EXPECT_EQ(combo->currentText(), "Snow");
+}
+
+TEST(PersistedComboBox, SelectionIsNotKeptWithoutDefaultOrRestoreLastUsed) {
+    RegWriteString(Path + "\\Items", "Rain", "");
+    {
+        QCheckBox check;
+        auto combo = NewCombo();
+        combo->SetDefaultCheck(&check);
+        combo->Loaded();
+        combo->setCurrentIndex(0);
+    }
+    EXPECT_FALSE(ValueExists(Path + "\\Default", "ValueIndex"));
+    {
+        auto combo = NewCombo();
+        combo->RestoreLastUsed = true;
+        combo->Loaded();
+        combo->setCurrentIndex(0);
+    }
+    EXPECT_EQ(RegReadInteger(Path + "\\Default", "ValueIndex", -9), 0);
+}
+
+TEST(PersistedComboBox, DontLoadItemsKeepsTheListButStillTheSelection) {
+    RegWriteString(Path + "\\Items", "Rain", "");
+    RegWriteInteger(Path + "\\Default", "ValueIndex", 1);
+    {
+        auto combo = NewCombo();
+        combo->DontLoadItems = true;
+        combo->RestoreLastUsed = true;
+        combo->addItems({"a", "b", "c"});
+        combo->Loaded();
+        EXPECT_EQ(Items(*combo), QStringList({"a", "b", "c"}));
+        EXPECT_EQ(combo->currentIndex(), 1);
+        combo->setEditText("typed");
+        combo->Exit();
+        combo->setCurrentIndex(2);
+    }
+    EXPECT_EQ(ValueNames(Path + "\\Items"), QStringList({"Rain"}));
+    EXPECT_EQ(RegReadInteger(Path + "\\Default", "ValueIndex", -9), 2);
+}
+
+TEST(PersistedComboBox, RegistryErrorsAreIgnoredExceptByTheImageCombo) {
+    RegWriteString(Path + "\\Default", "ValueIndex", "one");
+    auto combo = NewCombo();
+    combo->addItems({"a", "b"});
+    combo->setCurrentIndex(1);
+    EXPECT_NO_THROW(combo->Loaded());
+    EXPECT_EQ(combo->currentIndex(), 1);
+
+    RegWriteString(Path, "ItemIndex", "one");
+    THVImageComboBox image;
+    image.SetRegistryPath(Path);
+    image.SetStoreInRegistry(true);
+    EXPECT_THROW(image.Loaded(), hv::ERegistryException);
+}
+
+TEST(PersistedComboBox, AddOnEntryChosenCallsOnAdd) {
+    auto combo = NewCombo();
+    combo->AddOn = true;
+    int added = 0;
+    combo->OnAdd = [&](QObject *sender) { added += sender == combo.get(); };
+    combo->Loaded();
+    combo->setCurrentIndex(0);
+    combo->CloseUp();
+    EXPECT_EQ(added, 1);
+
+    auto plain = NewCombo();
+    plain->addItems({"a", "b"});
+    plain->setCurrentIndex(-1);
+    plain->CloseUp();
+    EXPECT_EQ(plain->currentIndex(), 0) << "a closed list without a choice takes the first item";
+}
+
+TEST(PersistedComboBox, LookupItemsComeFromTheTableWhoseCursorStays) {
+    hv::DataSet table;
+    table.AddField("Name", hv::FieldType::String, 32);
+    table.CreateDataSet();
+    for (const char *name : {"Anna", "  ", "Ben", "Anna"})
+        table.AppendRecord({QString::fromLatin1(name)});
+    table.First();
+    table.Next();
+    const hv::Bookmark mark = table.GetBookmark();
+
+    auto combo = NewCombo();
+    combo->Lookup = true;
+    combo->LookupDataSet = &table;
+    combo->LookupField = "Name";
+    combo->InsertAll = true;
+    combo->AddOn = true;
+    combo->LoadLookupItems();
+    EXPECT_EQ(Items(*combo), QStringList({"(All)", "(Add a new item...)", "Anna", "Ben", "Anna"}));
+    EXPECT_EQ(table.GetBookmark(), mark);
+    EXPECT_FALSE(table.ControlsDisabled());
+}
+
+// ---- check combo ---------------------------------------------------------------------------
+
+TEST(PersistedCheckCombo, RestoresCheckedCaptionsAfterItsItemsAreLoaded) {
+    const QString key = "\\Software\\Halvoran\\RV3\\Settings\\Person";
+    for (const char *name : {"Anna", "Ben, Jr.", "Cleo"})
+        RegWriteString(key + "\\Items\\", QString::fromLatin1(name), "");
+    RegWriteString(key, "States", "Ben, Jr.,Cleo");
+    {
+        THVCheckCombo combo;
+        combo.SetRegistryPath(key);
+        combo.SetStoreInRegistry(true);
+        combo.Loaded();
+        EXPECT_EQ(combo.ItemCount(), 0) << "nothing until the owner loads the items";
+        combo.LoadLookupItems();
+        EXPECT_EQ(combo.CheckedCaptions(), QStringList({"Ben, Jr.", "Cleo"}));
+        combo.SetChecked(0, true);
+        combo.SetChecked(2, false);
+    }
+    EXPECT_EQ(RegReadString(key, "States", ""), "Anna,Ben, Jr.");
+}
+
+TEST(PersistedCheckCombo, LookupItemsKeepBlanksAndDuplicates) {
+    hv::DataSet table;
+    table.AddField("Sport", hv::FieldType::String, 32);
+    table.CreateDataSet();
+    for (const char *name : {"Run", "", "Run"})
+        table.AppendRecord({QString::fromLatin1(name)});
+    THVCheckCombo combo;
+    combo.Lookup = true;
+    combo.LookupDataSet = &table;
+    combo.LookupFieldName = "Sport";
+    combo.LoadLookupItems();
+    EXPECT_EQ(combo.ItemCount(), 3);
+}
+
+// ---- spin edit, date-time ----------------------------------------------------------------------
+
+TEST(PersistedSpinEdit, SignsCannotBeTypedAndTheValueIsKept) {
+    const QString key = "\\Software\\Halvoran\\RV3\\Settings\\Reps";
+    {
+        THVSpinEdit spin;
+        spin.SetRegistryPath(key);
+        spin.SetStoreInRegistry(true);
+        spin.RestoreLastUsed = true;
+        spin.Loaded();
+        QLineEdit *edit = spin.findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        for (const char *key : {"-", "1", "+", "2"})
+            Type(&spin, QString::fromLatin1(key));
+        spin.interpretText();
+        EXPECT_EQ(edit->text(), "12");
+        EXPECT_EQ(spin.Value(), 12);
+    }
+    EXPECT_EQ(RegReadFloat(key + "\\Default", "Value", -1), 12);
+    THVSpinEdit again;
+    again.SetRegistryPath(key);
+    again.SetStoreInRegistry(true);
+    again.Loaded();
+    EXPECT_EQ(again.Value(), 12);
+}
+
+TEST(PersistedDateTime, DurationStartsAtZeroAndWritesOnlyWithACheckedDefault) {
+    const QString key = "\\Software\\Halvoran\\RV3\\Settings\\Duration";
+    {
+        THVDateTime duration;
+        duration.SetRegistryPath(key);
+        duration.SetStoreInRegistry(true);
+        duration.Duration = true;
+        duration.Loaded();
+        EXPECT_DOUBLE_EQ(duration.DateTime(), 0.0);
+        duration.SetDateTime(EncodeTime(1, 30, 0, 0));
+    }
+    EXPECT_FALSE(RegKeyExists(key)) << "no default box: never written";
+    QCheckBox check;
+    {
+        THVDateTime duration;
+        duration.SetRegistryPath(key);
+        duration.SetStoreInRegistry(true);
+        duration.Duration = true;
+        duration.SetDefaultCheck(&check);
+        duration.Loaded();
+        duration.SetDateTime(EncodeTime(1, 30, 0, 0));
+    }
+    EXPECT_FALSE(ValueExists(key, "DateTime")) << "default box not checked";
+    check.setChecked(true);
+    {
+        THVDateTime duration;
+        duration.SetRegistryPath(key);
+        duration.SetStoreInRegistry(true);
+        duration.Duration = true;
+        duration.SetDefaultCheck(&check);
+        duration.Loaded();
+        duration.SetDateTime(EncodeTime(1, 30, 0, 0));
+    }
+    THVDateTime again;
+    again.SetRegistryPath(key);
+    again.SetStoreInRegistry(true);
+    again.Duration = true;
+    again.Loaded();
+    EXPECT_NEAR(again.DateTime(), EncodeTime(1, 30, 0, 0), 1e-9);
+}
+
+TEST(PersistedDateTime, WithoutDurationStartsNow) {
+    const TDateTime now = EncodeDateTime(2026, 3, 14, 9, 26, 53, 0);
+    hv::setClock([now] { return now; });
+    THVDateTime date;
+    date.Loaded();
+    EXPECT_NEAR(date.DateTime(), now, 1.0 / MinsPerDay);
+}
+
+// ---- check box, radio button, page and tab controls -------------------------------------------------
+
+TEST(PersistedButtons, CheckedStateRoundTripsAndWrongKindsAreIgnored) {
+    const QString key = "\\Software\\Halvoran\\RV3\\Settings\\Flag";
+    {
+        THVCheckBox box;
+        box.SetRegistryPath(key);
+        box.SetStoreInRegistry(true);
+        box.Loaded();
+        box.setChecked(true);
+    }
+    THVCheckBox box;
+    box.SetRegistryPath(key);
+    box.SetStoreInRegistry(true);
+    box.Loaded();
+    EXPECT_TRUE(box.isChecked());
+
+    // A radio button of a group is cleared by a stored False.
+    RegWriteBool(key + "2", "Checked", false);
+    QWidget group;
+    auto *a = new THVRadioButton(&group);
+    new THVRadioButton(&group);
+    a->setChecked(true);
+    a->SetRegistryPath(key + "2");
+    a->SetStoreInRegistry(true);
+    a->Loaded();
+    EXPECT_FALSE(a->isChecked());
+
+    RegWriteString(key + "3", "Checked", "yes");
+    THVCheckBox wrong;
+    wrong.setChecked(true);
+    wrong.SetRegistryPath(key + "3");
+    wrong.SetStoreInRegistry(true);
+    EXPECT_NO_THROW(wrong.Loaded());
+    EXPECT_TRUE(wrong.isChecked());
+}
+
+TEST(PersistedTabs, TabControlOpensOnTabZeroPageControlOnItsDesignedPage) {
+    const QString key = "\\Software\\Halvoran\\Stride\\Settings\\Tab";
+    {
+        THVTabControl tabs;
+        for (const char *t : {"Weather", "Terrain", "Sport"})
+            tabs.addTab(QString::fromLatin1(t));
+        tabs.setCurrentIndex(2);
+        tabs.SetRegistryPath(key);
+        tabs.SetStoreInRegistry(true);
+        tabs.Loaded();
+        EXPECT_EQ(tabs.currentIndex(), 0);
+        tabs.setCurrentIndex(1);
+    }
+    EXPECT_EQ(RegReadInteger(key, "Tab", -1), 1);
+
+    THVPageControl pages;
+    for (const char *t : {"A", "B", "C"})
+        pages.addTab(new QWidget, QString::fromLatin1(t));
+    pages.setCurrentIndex(2);
+    pages.SetRegistryPath(key + "Pages");
+    pages.SetStoreInRegistry(true);
+    pages.Loaded();
+    EXPECT_EQ(pages.currentIndex(), 2);
+
+    THVTabControl2 again;
+    for (const char *t : {"Weather", "Terrain", "Sport"})
+        again.addTab(QString::fromLatin1(t));
+    again.SetRegistryPath(key);
+    again.SetStoreInRegistry(true);
+    again.Loaded();
+    EXPECT_EQ(again.currentIndex(), 1);
+}
+
+// ---- "Set as Default" ---------------------------------------------------------------------------------
+
+TEST(DefaultCheckBox, SavesAndRestoresEveryKindOfListedControl) {
+    const QString own = "\\Software\\Halvoran\\RV3\\Defaults";
+    const QString favourite = "\\Software\\Halvoran\\RV3\\Favourites\\Long run";
+    QWidget form;
+    auto *spin = new THVSpinEdit(&form);
+    spin->setObjectName("spnReps");
+    auto *date = new THVDateTime(&form);
+    date->setObjectName("dtpDate");
+    auto *memo = new QPlainTextEdit(&form);
+    memo->setObjectName("memComments");
+    auto *weather = new THVComboBox(&form);
+    weather->setObjectName("cbxWeather");
+    auto *sport = new THVComboBox(&form);
+    sport->setObjectName("cbxSport");
+    sport->Lookup = true;
+    sport->addItems({"Bike", "Run"});
+    auto *time = new QTimeEdit(&form);
+    time->setObjectName("tmeStart");
+    auto *edit = new QLineEdit(&form);
+    edit->setObjectName("edtName");
+    auto *image = new THVImageComboBox(&form);
+    image->setObjectName("icbIntensity");
+    image->addItems({"low", "mid", "high"});
+    auto *other = new QCheckBox(&form);
+    other->setObjectName("chkOther");
+    auto *box = new THVDefaultCheckBox(&form);
+    box->SetRegistryPath(own);
+    box->SetStoreInRegistry(true);
+    for (QObject *c : std::initializer_list<QObject *>{spin, date, memo, weather, sport, time, edit, image, other})
+        box->ItemsToDefault()->Add()->SetComponent(c);
+    EXPECT_EQ(box->ItemsToDefault()->Items(3)->DisplayName(), "cbxWeather");
+
+    spin->setValue(7);
+    date->SetDateTime(EncodeDateTime(2026, 5, 1, 6, 0, 0, 0));
+    memo->setPlainText("easy\npace");
+    weather->setEditText("Windy");
+    sport->setCurrentIndex(1);
+    time->setTime(QTime(7, 15));
+    edit->setText("Tempo");
+    image->setCurrentIndex(2);
+    box->SaveDefaults(favourite);
+    EXPECT_FALSE(ValueExists(favourite, "chkOther"));
+
+    spin->setValue(0);
+    memo->clear();
+    weather->setEditText("");
+    sport->setCurrentIndex(0);
+    time->setTime(QTime(0, 0));
+    edit->clear();
+    image->setCurrentIndex(0);
+    box->LoadDefaults(favourite);
+    EXPECT_EQ(spin->Value(), 7);
+    EXPECT_NEAR(date->DateTime(), EncodeDateTime(2026, 5, 1, 6, 0, 0, 0), 1e-6);
+    EXPECT_EQ(memo->toPlainText(), "easy\npace");
+    EXPECT_EQ(weather->currentText(), "Windy");
+    EXPECT_EQ(sport->currentText(), "Run");
+    EXPECT_EQ(time->time(), QTime(7, 15));
+    EXPECT_EQ(edit->text(), "Tempo");
+    EXPECT_EQ(image->currentIndex(), 2);
+}
+
+TEST(DefaultCheckBox, ClickingCheckedSavesAndLoadNeedsItsOwnKey) {
+    const QString own = "\\Software\\Halvoran\\RV3\\Defaults";
+    QWidget form;
+    auto *edit = new QLineEdit(&form);
+    edit->setObjectName("edtName");
+    auto *box = new THVDefaultCheckBox(&form);
+    box->ItemsToDefault()->Add()->SetComponent(edit);
+    box->SetStoreInRegistry(true);
+    box->SetRegistryPath(own);
+    edit->setText("Hills");
+    box->click();  // checks it
+    EXPECT_EQ(RegReadString(own, "edtName", ""), "Hills");
+    box->click();  // unchecks: nothing saved
+    edit->setText("Flat");
+    box->Click();
+    EXPECT_EQ(RegReadString(own, "edtName", ""), "Hills");
+    box->SaveValues();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(RegReadString(own, "edtName", ""), "Flat");
+
+    box->SetRegistryPath("");
+    edit->clear();
+    box->LoadDefaults(own);
+    EXPECT_EQ(edit->text(), "") << "without its own key nothing is loaded";
+    box->SaveDefaults(own + "2");
+    EXPECT_TRUE(ValueExists(own + "2", "edtName")) << "saving has no condition of its own";
+}
+
+// ---- file dialogs ---------------------------------------------------------------------------------------
+
+TEST(FileDialogs, SaveRefusesAnUnwritablePlaceAndStaysOpen) {
+    // A path under a regular file cannot be written, whoever runs the test.
+    const QString blocker = hvtest::homeDir() + "/not-a-folder";
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString good = hvtest::homeDir() + "/archive.hva";
+    auto &script = hvtest::dialogs();
+    script.answerFiles({blocker + "/archive.hva"});
+    script.answer(mrOk);  // the error box
+    script.answerFiles({good});
+
+    THVSaveDialog dlg;
+    dlg.Title = "Archive";
+    dlg.Filter = "Archive (*.hva)|*.hva";
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, good);
+    ASSERT_EQ(script.shown.size(), 3);
+    EXPECT_EQ(script.shown[1].kind, hv::DialogRequest::Message);
+    EXPECT_EQ(script.shown[1].dlgType, mtError);
+    EXPECT_EQ(script.shown[1].buttons, mbOK);
+    EXPECT_EQ(script.shown[1].text,
+              "Cannot write the file: Access is denied.\n\nMake sure the file and folder have write permission\n"
+              "and that the file is not currently in use.");
+    EXPECT_EQ(script.shown[2].kind, hv::DialogRequest::SaveFile);
+    EXPECT_FALSE(QFile::exists(good)) << "the probe leaves nothing behind";
+}
+
+TEST(FileDialogs, SaveKeepsAnExistingFileAndCancelEnds) {
+    const QString existing = hvtest::homeDir() + "/kept.hva";
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("data");
+    f.close();
+    hvtest::dialogs().answerFiles({existing});
+    THVSaveDialog dlg;
+    dlg.DefaultExt = "hva";
+    ASSERT_TRUE(dlg.Execute());
+    QFile back(existing);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "data");
+
+    hvtest::dialogs().answerFiles({});
+    EXPECT_FALSE(dlg.Execute());
+}
+
+TEST(FileDialogs, OpenRefusesMissingOrHeldFiles) {
+    const QString held = hvtest::homeDir() + "/held.hrm";
+    const QString free = hvtest::homeDir() + "/free.hrm";
+    for (const QString &p : {held, free}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // Another program holds the file without sharing it.
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    auto &script = hvtest::dialogs();
+    script.answerFiles({free, held});
+    script.answer(mrOk);
+    script.answerFiles({hvtest::homeDir() + "/missing.hrm"});
+    script.answer(mrOk);
+    script.answerFiles({free});
+    THVOpenDialog dlg;
+    dlg.AllowMultiSelect = true;
+    ASSERT_TRUE(dlg.Execute());
+    ::close(fd);
+    EXPECT_EQ(dlg.Files, QStringList({free}));
+    const QString message = "Cannot read the file: Access is denied.\n\nMake sure the file has read permission\n"
+                            "and that the file is not currently in use.";
+    EXPECT_EQ(script.texts().count(message), 2);
+}
+
+TEST(FileDialogs, OwnersCheckKeepsTheDialogOpen) {
+    const QString free = hvtest::homeDir() + "/free.hrm";
+    QFile f(free);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    hvtest::dialogs().answerFiles({free});
+    hvtest::dialogs().answerFiles({free});
+    int asked = 0;
+    THVOpenDialog dlg;
+    dlg.OnCanClose = [&](bool &canClose) { canClose = ++asked > 1; };
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(hvtest::dialogs().shown.size(), 2);
+}
