@@ -166,9 +166,10 @@ public:
         int at = int(s.lines.size());
         while (at > 0 && s.lines[at - 1].trimmed().isEmpty())
             --at;
-        for (auto i = s.index.begin(); i != s.index.end(); ++i)
-            if (*i >= at)
-                ++*i;
+        if (at < s.lines.size())
+            for (auto i = s.index.begin(); i != s.index.end(); ++i)
+                if (*i >= at)
+                    ++*i;
         s.lines.insert(at, line);
         s.index.insert(name.toCaseFolded(), at);
     }

@@ -220,6 +220,7 @@ TEST(Screenshots, SaveScreenshotWritesAJpegOfTheMainForm) {
     const QImage back = hv::LoadJpeg(file);
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.size(), form.size());
+    QFile::remove(hvtest::outputDir() + "/screenshot.jpg");
     QFile::copy(file, hvtest::outputDir() + "/screenshot.jpg");
     EXPECT_EQ(CaptureControl(label).size(), label->size());
     EXPECT_EQ(CaptureMainForm().size(), form.size());
