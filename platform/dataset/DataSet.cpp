@@ -417,6 +417,34 @@ void DataSet::Impl::placeInView(int slot) {
     view.insert(it, slot);
 }
 
+// Whether a change of these columns can move a row in this view or take it in or out.
+bool DataSet::Impl::orderOrSelectionUses(const std::vector<int> &cols) const {
+    auto changed = [&](int col) { return std::find(cols.begin(), cols.end(), col) != cols.end(); };
+    for (const SortKey &k : sortKeys)
+        if (changed(k.col)) return true;
+    if (filtered) {
+        if (q->OnFilterRecord) return true;
+        if (filterExpr) {
+            for (int fi : filterExpr->fieldsUsed()) {
+                if (fi < 0 || fi >= int(fields.size())) return true;
+                const int col = fieldCol[size_t(fi)];
+                if (col < 0 || changed(col)) return true; // calculated fields may follow any column
+            }
+        } else if (!filterText.trimmed().isEmpty()) {
+            return true;
+        }
+    }
+    if (master) {
+        QStringList df = detailFieldNames.split(';', Qt::SkipEmptyParts);
+        if (df.isEmpty()) df = masterFieldNames.split(';', Qt::SkipEmptyParts);
+        for (const QString &n : df) {
+            const int fi = fieldIndex(n);
+            if (fi < 0 || fieldCol[size_t(fi)] < 0 || changed(fieldCol[size_t(fi)])) return true;
+        }
+    }
+    return false;
+}
+
 void DataSet::Impl::invalidateView(bool toFirst) {
     viewValid = false;
     if (toFirst) gotoFirst = true;
@@ -484,6 +512,16 @@ void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
         break;
     }
     case RowChanged: {
+        if (store->changedCols && !orderOrSelectionUses(*store->changedCols)) {
+            // Same place, same membership: only the values changed.
+            if (slot == curSlot) calcValid = false;
+            if (disableCount == 0) {
+                const int i = findInView(slot);
+                if (i >= 0) emitRecord(i);
+            }
+            if (slot == curSlot) notifyDetails();
+            return;
+        }
         auto it = std::find(view.begin(), view.end(), slot);
         const int before = it == view.end() ? -1 : int(it - view.begin());
         if (before >= 0) view.erase(it);
@@ -1277,14 +1315,25 @@ void DataSet::Post() {
         LogEntry e;
         e.kind = LogEntry::Modify;
         e.slot = slot;
-        if (s.logChanges) e.oldValues = s.rowValues(slot);
+        std::vector<QVariant> old = s.rowValues(slot);
+        std::vector<int> changedCols;
+        for (size_t c = 0; c < old.size(); ++c)
+            if (old[c] != d->buffer[c] || old[c].isNull() != d->buffer[c].isNull()) changedCols.push_back(int(c));
+        if (s.logChanges) e.oldValues = std::move(old);
         s.writeRow(slot, d->buffer);
         d->logEntry(std::move(e));
         d->markChanged();
         d->state = DataSetState::Browse;
         d->buffer.clear();
         d->calcValid = false;
-        s.notify(StoreListener::RowChanged, slot, d.get());
+        s.changedCols = &changedCols;
+        try {
+            s.notify(StoreListener::RowChanged, slot, d.get());
+        } catch (...) {
+            s.changedCols = nullptr;
+            throw;
+        }
+        s.changedCols = nullptr;
         d->ensureView();
         const int i = d->findInView(slot);
         if (i >= 0) { d->pos = i; d->curSlot = slot; }

@@ -123,6 +123,7 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     int findInView(int slot) const;
     void placeInView(int slot);
     void invalidateView(bool toFirst);
+    bool orderOrSelectionUses(const std::vector<int> &cols) const;
     void parseFilter();
     void fixPosition();
 

@@ -80,6 +80,8 @@ struct Store {
         std::vector<QVariant> *calc = nullptr;           // where calculated values go
     };
     const RowContext *context = nullptr;
+    // While a posted edit is announced: the columns it changed (null: unknown, assume any).
+    const std::vector<int> *changedCols = nullptr;
 
     int colIndex(const QString &name) const;   // any case; -1 when missing
     void resetRows();
