@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -374,12 +375,11 @@ QString ApplicationMenu::extraPaneHeader() const { return m_extraHeader->text();
 
 void ApplicationMenu::addExtraPaneItem(const QString &caption) {
     const int index = m_extraItems.size();
-    auto *b = new QToolButton(m_extraPane);
+    auto *b = new QPushButton(QStringLiteral("&%1 %2").arg(index + 1).arg(caption), m_extraPane);
     b->setObjectName(QStringLiteral("applicationMenuExtraItem"));
-    b->setText(QStringLiteral("&%1 %2").arg(index + 1).arg(caption));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFlat(true);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(b, &QToolButton::clicked, this, [this, index] { clickExtraPaneItem(index); });
+    connect(b, &QPushButton::clicked, this, [this, index] { clickExtraPaneItem(index); });
     m_extra->insertWidget(m_extra->count() - 1, b);
     m_extraItems << caption;
     m_extraPane->setVisible(true);
@@ -524,28 +524,26 @@ void Ribbon::setActiveTab(RibbonTab *t) {
         return;
     m_active = i;
     m_body->setCurrentWidget(t);
-    for (int j = 0; j < m_tabButtons.size(); ++j)
-        m_tabButtons[j]->setChecked(j == i);
-    update();
+    updateBody();
     emit activeTabChanged(t);
 }
 
 void Ribbon::rebuildTabButtons() {
-    for (QToolButton *b : m_tabButtons)
-        b->deleteLater();
-    m_tabButtons.clear();
+    // One button per tab, after the application button; captions and visibility follow the tabs.
     const int first = m_tabLayout->indexOf(m_appButton) + 2; // after the button and its spacing
-    for (int i = 0; i < m_tabs.size(); ++i) {
+    for (int i = m_tabButtons.size(); i < m_tabs.size(); ++i) {
         auto *b = new QToolButton(m_tabRow);
         b->setObjectName(QStringLiteral("ribbonTab"));
-        b->setText(m_tabs[i]->caption());
         b->setCheckable(true);
-        b->setChecked(i == m_active);
-        b->setVisible(m_tabVisible[i]);
         b->installEventFilter(this);
         connect(b, &QToolButton::clicked, this, [this, i] { tabButtonClicked(i); });
         m_tabLayout->insertWidget(first + i, b);
         m_tabButtons << b;
+    }
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        m_tabButtons[i]->setText(m_tabs[i]->caption());
+        m_tabButtons[i]->setChecked(i == m_active && (m_showTabGroups || m_temporaryOpen));
+        m_tabButtons[i]->setVisible(m_tabVisible[i]);
     }
 }
 
@@ -561,8 +559,7 @@ void Ribbon::tabButtonClicked(int index) {
             updateBody();
         }
     }
-    for (int j = 0; j < m_tabButtons.size(); ++j)
-        m_tabButtons[j]->setChecked(j == m_active);
+    updateBody();
 }
 
 bool Ribbon::eventFilter(QObject *obj, QEvent *ev) {
@@ -593,7 +590,11 @@ void Ribbon::closeTemporaryGroups() {
 }
 
 void Ribbon::updateBody() {
-    m_body->setVisible(m_showTabGroups || m_temporaryOpen);
+    const bool shown = m_showTabGroups || m_temporaryOpen;
+    m_body->setVisible(shown);
+    // A minimised ribbon shows no tab as selected.
+    for (int j = 0; j < m_tabButtons.size(); ++j)
+        m_tabButtons[j]->setChecked(shown && j == m_active);
     m_minimizeButton->setArrowType(m_showTabGroups ? Qt::UpArrow : Qt::DownArrow);
     m_minimizeButton->setToolTip(m_showTabGroups ? QStringLiteral("Minimize the Ribbon (Ctrl+F1)")
                                                  : QStringLiteral("Expand the Ribbon (Ctrl+F1)"));
@@ -731,10 +732,13 @@ void Ribbon::applyScheme() {
                         "QWidget#applicationMenuExtraPane { background: %2; border-left: 1px solid %1; }\n"
                         "QLabel#applicationMenuExtraHeader { color: %3; border-bottom: 1px solid %1; padding: 2px 0 4px 0; }\n"
                         "QFrame#applicationMenuSeparator { background: %1; }\n"
-                        "QToolButton#applicationMenuItem, QToolButton#applicationMenuExtraItem { color: #000000;"
-                        " text-align: left; padding: 4px 8px; }\n"
+                        "QToolButton#applicationMenuItem { color: #000000; padding: 4px 8px; }\n"
+                        "QPushButton#applicationMenuExtraItem { color: #000000; text-align: left; padding: 4px 8px;"
+                        " border: 1px solid transparent; border-radius: 3px; background: transparent; min-height: 16px; }\n"
+                        "QPushButton#applicationMenuExtraItem:hover { border-color: %4; background: %5; }\n"
                         "QLabel#applicationMenuShortcut { color: #6d6d6d; }\n")
-             .arg(cssColour(s.border), cssColour(s.bodyTop), cssColour(s.groupCaption));
+             .arg(cssColour(s.border), cssColour(s.bodyTop), cssColour(s.groupCaption), cssColour(s.hotBorder),
+                  cssGradient(s.hotTop, s.hotBottom));
     setStyleSheet(q);
     m_appMenu->setStyleSheet(q);
     update();

@@ -228,7 +228,7 @@ static QPalette paletteOf(const SkinScheme &s) {
     p.setColor(QPalette::AlternateBase, s.bodyBottom);
     p.setColor(QPalette::Text, s.text);
     p.setColor(QPalette::Button, s.buttonBottom);
-    p.setColor(QPalette::ButtonText, s.buttonText);
+    p.setColor(QPalette::ButtonText, s.text);   // combo boxes and spin buttons read like edits
     p.setColor(QPalette::Highlight, s.highlight);
     p.setColor(QPalette::HighlightedText, s.highlightedText);
     p.setColor(QPalette::ToolTipBase, QColor(255, 255, 255));
