@@ -95,63 +95,68 @@ void THVDefaultCheckBox::SaveValues() {
     Click();
 }
 
-// Each listed control by the first kind it is, in this order; other kinds are skipped.
-// Text boxes of several lines (rich or plain) keep their plain text.
-void THVDefaultCheckBox::LoadDefaults(const QString &ARegistryPath) {
-    if (!FStoreInRegistry || FRegistryPath.isEmpty())
-        return;
-    const QString &key = ARegistryPath;
-    for (int i = 0; i < FItemsToDefault->Count(); ++i) {
-        QObject *c = FItemsToDefault->Items(i)->Component();
-        if (!c)
-            continue;
-        const QString name = c->objectName();
-        if (auto *spin = dynamic_cast<THVSpinEdit *>(c))
-            spin->setValue(RegReadFloat(key, name, 0));
-        else if (auto *date = dynamic_cast<THVDateTime *>(c))
-            date->SetDateTime(RegReadFloat(key, name, Now()));
-        else if (auto *rich = qobject_cast<QTextEdit *>(c))
-            rich->setPlainText(RegReadString(key, name, QString()));
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(c))
-            memo->setPlainText(RegReadString(key, name, QString()));
-        else if (auto *combo = dynamic_cast<THVComboBox *>(c)) {
-            const QString text = RegReadString(key, name, QString());
+namespace {
+
+// One listed control's value, read into it (ALoad) or written from it, by the first kind
+// it is, in this order; other kinds are skipped. Text boxes of several lines (rich or
+// plain) keep their plain text.
+void TransferDefault(QObject *AControl, const QString &AKey, bool ALoad) {
+    const QString name = AControl->objectName();
+    // A floating-point value; a text value.
+    auto number = [&](double ADefault, double ANow, const std::function<void(double)> &ASet) {
+        if (ALoad)
+            ASet(RegReadFloat(AKey, name, ADefault));
+        else
+            RegWriteFloat(AKey, name, ANow);
+    };
+    auto text = [&](const QString &ANow, const std::function<void(const QString &)> &ASet) {
+        if (ALoad)
+            ASet(RegReadString(AKey, name, QString()));
+        else
+            RegWriteString(AKey, name, ANow);
+    };
+    if (auto *spin = dynamic_cast<THVSpinEdit *>(AControl)) {
+        number(0, spin->value(), [spin](double v) { spin->setValue(v); });
+    } else if (auto *date = dynamic_cast<THVDateTime *>(AControl)) {
+        number(Now(), date->DateTime(), [date](double v) { date->SetDateTime(v); });
+    } else if (auto *rich = qobject_cast<QTextEdit *>(AControl)) {
+        text(rich->toPlainText(), [rich](const QString &v) { rich->setPlainText(v); });
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(AControl)) {
+        text(memo->toPlainText(), [memo](const QString &v) { memo->setPlainText(v); });
+    } else if (auto *combo = dynamic_cast<THVComboBox *>(AControl)) {
+        text(combo->currentText(), [combo](const QString &v) {
             if (combo->Lookup)
-                combo->setCurrentIndex(combo->findText(text, Qt::MatchFixedString));
+                combo->setCurrentIndex(combo->findText(v, Qt::MatchFixedString));
             else
-                combo->SetText(text);
-        } else if (auto *time = qobject_cast<QTimeEdit *>(c))
-            time->setTime(QTime::fromMSecsSinceStartOfDay(
-                int(RoundHalfUp(Frac(RegReadFloat(key, name, 0)) * MSecsPerDay)) % int(MSecsPerDay)));
-        else if (auto *edit = qobject_cast<QLineEdit *>(c))
-            edit->setText(RegReadString(key, name, QString()));
-        else if (auto *image = dynamic_cast<THVImageComboBox *>(c))
-            image->setCurrentIndex(RegReadInteger(key, name, 0));
+                combo->SetText(v);
+        });
+    } else if (auto *time = qobject_cast<QTimeEdit *>(AControl)) {
+        number(0, time->time().msecsSinceStartOfDay() / MSecsPerDay, [time](double v) {
+            const int ms = int(RoundHalfUp(Frac(v) * MSecsPerDay)) % int(MSecsPerDay);
+            time->setTime(QTime::fromMSecsSinceStartOfDay(ms));
+        });
+    } else if (auto *edit = qobject_cast<QLineEdit *>(AControl)) {
+        text(edit->text(), [edit](const QString &v) { edit->setText(v); });
+    } else if (auto *image = dynamic_cast<THVImageComboBox *>(AControl)) {
+        if (ALoad)
+            image->setCurrentIndex(RegReadInteger(AKey, name, 0));
+        else
+            RegWriteInteger(AKey, name, image->currentIndex());
     }
 }
 
+} // namespace
+
+void THVDefaultCheckBox::LoadDefaults(const QString &ARegistryPath) {
+    if (!FStoreInRegistry || FRegistryPath.isEmpty())
+        return;
+    for (int i = 0; i < FItemsToDefault->Count(); ++i)
+        if (QObject *c = FItemsToDefault->Items(i)->Component())
+            TransferDefault(c, ARegistryPath, true);
+}
+
 void THVDefaultCheckBox::SaveDefaults(const QString &ARegistryPath) {
-    const QString &key = ARegistryPath;
-    for (int i = 0; i < FItemsToDefault->Count(); ++i) {
-        QObject *c = FItemsToDefault->Items(i)->Component();
-        if (!c)
-            continue;
-        const QString name = c->objectName();
-        if (auto *spin = dynamic_cast<THVSpinEdit *>(c))
-            RegWriteFloat(key, name, spin->value());
-        else if (auto *date = dynamic_cast<THVDateTime *>(c))
-            RegWriteFloat(key, name, date->DateTime());
-        else if (auto *rich = qobject_cast<QTextEdit *>(c))
-            RegWriteString(key, name, rich->toPlainText());
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(c))
-            RegWriteString(key, name, memo->toPlainText());
-        else if (auto *combo = dynamic_cast<THVComboBox *>(c))
-            RegWriteString(key, name, combo->currentText());
-        else if (auto *time = qobject_cast<QTimeEdit *>(c))
-            RegWriteFloat(key, name, time->time().msecsSinceStartOfDay() / MSecsPerDay);
-        else if (auto *edit = qobject_cast<QLineEdit *>(c))
-            RegWriteString(key, name, edit->text());
-        else if (auto *image = dynamic_cast<THVImageComboBox *>(c))
-            RegWriteInteger(key, name, image->currentIndex());
-    }
+    for (int i = 0; i < FItemsToDefault->Count(); ++i)
+        if (QObject *c = FItemsToDefault->Items(i)->Component())
+            TransferDefault(c, ARegistryPath, false);
 }

@@ -1,4 +1,5 @@
 #include "foundation/HVDialogForm.h"
+#include "foundation/HVPageControl.h"
 #include "foundation/HVPersistent.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -159,3 +160,15 @@ void TfrmHVDialog::FormClose(TCloseAction &AAction) { AAction = caFree; }
 void TfrmHVDialog::FormCloseQuery(bool &ACanClose) { Q_UNUSED(ACanClose); }
 
 void TfrmHVDialog::FormResize() { update(); }
+
+THVPageControl *TfrmHVDialog::AddMaintenancePages(QWidget *&AGeneral) {
+    auto *pages = new THVPageControl(FClient);
+    pages->setObjectName("tabMaintenance");
+    AGeneral = new QWidget;
+    AGeneral->setObjectName("tabGeneral");
+    pages->addTab(AGeneral, QStringLiteral("General"));
+    auto *layout = new QVBoxLayout(FClient);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages);
+    return pages;
+}

@@ -13,6 +13,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class THVPageControl;
 class QVBoxLayout;
 class QWidget;
 
@@ -71,6 +72,10 @@ protected:
 
     // Resizable with a size grip; set by a derived dialog in its constructor.
     bool FSizeWidget = false;
+
+    // Fills the client area with a page control (not stored) holding the sheet "General";
+    // the record dialogs put their controls on that sheet.
+    THVPageControl *AddMaintenancePages(QWidget *&AGeneral);
 
 private:
     void ApplySizeWidget();

@@ -21,14 +21,7 @@ TfrmHVMaintenance *CreateMaintenanceForm(QWidget *AOwner) {
 
 TfrmHVMaintenance::TfrmHVMaintenance(QWidget *AOwner, const QString &AName) : TfrmHVDialog(AOwner, AName) {
     resize(338, 282);
-    tabMaintenance = new THVPageControl(ClientArea());
-    tabMaintenance->setObjectName("tabMaintenance");
-    tabGeneral = new QWidget;
-    tabGeneral->setObjectName("tabGeneral");
-    tabMaintenance->addTab(tabGeneral, QStringLiteral("General"));
-    auto *clientLayout = new QVBoxLayout(ClientArea());
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->addWidget(tabMaintenance);
+    tabMaintenance = AddMaintenancePages(tabGeneral);
 
     chkSetAsDefault = new THVDefaultCheckBox(this);
     chkSetAsDefault->setObjectName("chkSetAsDefault");

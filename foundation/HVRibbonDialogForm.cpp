@@ -77,15 +77,8 @@ TfrmHVRibbonDialog::TfrmHVRibbonDialog(QWidget *AOwner, const QString &AName) : 
     FormLayout()->insertWidget(0, barRibbon);
     FormLayout()->setContentsMargins(0, 0, 0, 0);
 
-    tabMaintenance = new THVPageControl(ClientArea());
-    tabMaintenance->setObjectName("tabMaintenance");
+    tabMaintenance = AddMaintenancePages(tabGeneral);
     tabMaintenance->tabBar()->hide();
-    tabGeneral = new QWidget;
-    tabGeneral->setObjectName("tabGeneral");
-    tabMaintenance->addTab(tabGeneral, QStringLiteral("General"));
-    auto *clientLayout = new QVBoxLayout(ClientArea());
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->addWidget(tabMaintenance);
 
     barStatus = new QStatusBar(this);
     barStatus->setObjectName("barStatus");

@@ -65,7 +65,7 @@ TEST(PersistedComboBox, RemembersTypedTextsButNotAllOrEmpty) {
     {
         auto combo = NewCombo();
         combo->Loaded();
-        for (const QString &typed : {"(All)", "  (All) ", "", " x ", "x", "x"}) {
+        for (const char *typed : {"(All)", "  (All) ", "", " x ", "x", "x"}) {
             combo->setEditText(typed);
             combo->Exit();
         }
@@ -266,43 +266,27 @@ TEST(PersistedSpinEdit, SignsCannotBeTypedAndTheValueIsKept) {
 
 TEST(PersistedDateTime, DurationStartsAtZeroAndWritesOnlyWithACheckedDefault) {
     const QString key = "\\Software\\Halvoran\\RV3\\Settings\\Duration";
-    {
+    // One run of a form with a duration picker set to 1:30 before it closes.
+    auto run = [&](QCheckBox *ADefault) {
         THVDateTime duration;
         duration.SetRegistryPath(key);
         duration.SetStoreInRegistry(true);
         duration.Duration = true;
+        if (ADefault)
+            duration.SetDefaultCheck(ADefault);
         duration.Loaded();
-        EXPECT_DOUBLE_EQ(duration.DateTime(), 0.0);
+        const TDateTime start = duration.DateTime();
         duration.SetDateTime(EncodeTime(1, 30, 0, 0));
-    }
+        return start;
+    };
+    EXPECT_DOUBLE_EQ(run(nullptr), 0.0);
     EXPECT_FALSE(RegKeyExists(key)) << "no default box: never written";
     QCheckBox check;
-    {
-        THVDateTime duration;
-        duration.SetRegistryPath(key);
-        duration.SetStoreInRegistry(true);
-        duration.Duration = true;
-        duration.SetDefaultCheck(&check);
-        duration.Loaded();
-        duration.SetDateTime(EncodeTime(1, 30, 0, 0));
-    }
+    run(&check);
     EXPECT_FALSE(ValueExists(key, "DateTime")) << "default box not checked";
     check.setChecked(true);
-    {
-        THVDateTime duration;
-        duration.SetRegistryPath(key);
-        duration.SetStoreInRegistry(true);
-        duration.Duration = true;
-        duration.SetDefaultCheck(&check);
-        duration.Loaded();
-        duration.SetDateTime(EncodeTime(1, 30, 0, 0));
-    }
-    THVDateTime again;
-    again.SetRegistryPath(key);
-    again.SetStoreInRegistry(true);
-    again.Duration = true;
-    again.Loaded();
-    EXPECT_NEAR(again.DateTime(), EncodeTime(1, 30, 0, 0), 1e-9);
+    run(&check);
+    EXPECT_NEAR(run(nullptr), EncodeTime(1, 30, 0, 0), 1e-9) << "the stored duration comes back";
 }
 
 TEST(PersistedDateTime, WithoutDurationStartsNow) {
