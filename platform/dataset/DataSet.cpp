@@ -1903,6 +1903,9 @@ void DataSet::LoadFromFile(const QString &pathIn) {
     } catch (const EDatabaseError &) {
         if (QFileInfo::exists(path)) d->store->unreadablePath = canonicalOrAbsolute(path);
         throw;
+    } catch (const std::exception &e) {
+        if (QFileInfo::exists(path)) d->store->unreadablePath = canonicalOrAbsolute(path);
+        throw EDatabaseError(QString("Table file '%1' could not be read: %2").arg(path, QString::fromUtf8(e.what())));
     }
     if (BeforeOpen && !d->active) BeforeOpen(*this);
     Store &s = *d->store;

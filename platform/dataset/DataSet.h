@@ -243,7 +243,8 @@ public:
 
     // ---- clones ---------------------------------------------------------------------------
     // Share source's rows. reset: start with no filter, index, range or master link;
-    // else copy those settings from source.
+    // else copy those settings from source. keepSettings: keep this cursor's own.
+    // The clone takes the source's fields (and its OnCalcFields when it has none).
     void CloneCursor(DataSet &source, bool reset, bool keepSettings = false);
 
     // ---- aggregates ---------------------------------------------------------------------------
@@ -287,7 +288,10 @@ public:
     std::function<void(DataSet &)> BeforePost, AfterPost, BeforeCancel, AfterCancel;
     std::function<void(DataSet &)> BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
     std::function<void(DataSet &)> OnNewRecord;
-    std::function<void(DataSet &)> OnCalcFields;   // set calculated fields of the current record
+    // Sets the calculated fields of the record being fetched. While it runs, every field
+    // object of this table and of its clones reads that record, so a handler written
+    // against the table's own field objects also serves clones and ValueAt.
+    std::function<void(DataSet &)> OnCalcFields;
 
     // ---- controls ----------------------------------------------------------------------------------
     void DisableControls();

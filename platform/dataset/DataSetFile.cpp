@@ -320,6 +320,21 @@ void readTableFile(const QString &path, Store &into) {
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }
+    // Every column must hold exactly the rows the file claims before anything is allocated.
+    if (rowCount > 200000000) throw EDatabaseError(QString("Table file '%1' is damaged (row count)").arg(path));
+    {
+        Stmt st(db.m_db, "SELECT field, SUM(rows), COUNT(*) FROM records GROUP BY field", path);
+        int rc, columns = 0;
+        while ((rc = sqlite3_step(st.m_stmt)) == SQLITE_ROW) {
+            const qint64 field = sqlite3_column_int64(st.m_stmt, 0);
+            if (field < 0 || field >= qint64(defs.size()) || sqlite3_column_int64(st.m_stmt, 1) != rowCount)
+                throw EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path));
+            ++columns;
+        }
+        if (rc != SQLITE_DONE) fail(db.m_db, path);
+        if (rowCount > 0 && columns != int(defs.size()))
+            throw EDatabaseError(QString("Table file '%1' is damaged (missing columns)").arg(path));
+    }
     into.setLayout(defs);
     const int n = int(rowCount);
     for (auto &c : into.cols) c.resize(size_t(n));

@@ -167,7 +167,17 @@ TEST(DataSetFile, UnreadableFileIsMovedAsideBeforeTheFirstSaveAndReported) {
         other.AppendRecord({1.5});
         other.SaveToFile(foreign);
     }
-    for (const QString &file : {damaged, foreign}) {
+    const QString truncated = path("sets.hvd");
+    {
+        DataSet big;
+        big.AddField("Event", FieldType::String, 32);
+        big.CreateDataSet();
+        for (int i = 0; i < 20000; ++i) big.AppendRecord({QString("event %1").arg(i)});
+        big.SaveToFile(truncated);
+        QFile f(truncated);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    for (const QString &file : {damaged, foreign, truncated}) {
         const QByteArray original = bytesOf(file);
         QStringList told;
         {
