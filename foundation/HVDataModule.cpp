@@ -74,19 +74,19 @@ QStringList SubkeyNames(const QString &AKey)
 }
 
 // A new programme through the tree; its ID.
-int InsertProgramme(const QString &AName, int AWeekCount)
+int InsertProgramme(TProgrammeObject *ATree, const QString &AName, int AWeekCount)
 {
-    ProgrammeObject->SetName(AName);
-    ProgrammeObject->SetWeekCount(AWeekCount);
-    ProgrammeObject->SetComment(QString());
-    ProgrammeObject->Insert();
-    return ProgrammeObject->ID();
+    ATree->SetName(AName);
+    ATree->SetWeekCount(AWeekCount);
+    ATree->SetComment(QString());
+    ATree->Insert();
+    return ATree->ID();
 }
 
 // A new week of the programme; its ID.
-int InsertWeek(int AProgID, int AWeek, int APeriod, double ATarget)
+int InsertWeek(TProgrammeObject *ATree, int AProgID, int AWeek, int APeriod, double ATarget)
 {
-    TWeekObject *weeks = ProgrammeObject->Weeks();
+    TWeekObject *weeks = ATree->Weeks();
     weeks->SetProgID(AProgID);
     weeks->SetWeek(AWeek);
     weeks->SetPeriod(APeriod);
@@ -110,8 +110,10 @@ TdmHalvoran::~TdmHalvoran()
 {
     if (SportsTable() == cdsSport)
         SetSportsTable(nullptr);
-    delete ProgrammeObject;
-    ProgrammeObject = nullptr;
+    if (ProgrammeObject == FProgrammeObject)
+        ProgrammeObject = nullptr;
+    delete FProgrammeObject;
+    FProgrammeObject = nullptr;
     // The detail goes before its master; each table saves itself as it goes.
     delete cdsStatistics;
     cdsStatistics = nullptr;
@@ -278,10 +280,11 @@ void TdmHalvoran::DeclareTables()
 
 void TdmHalvoran::DataModuleCreate()
 {
-    ProgrammeObject = new TProgrammeObject(this);
-    ProgrammeObject->SetStorage(cdsProgrammes);
-    ProgrammeObject->Weeks()->SetStorage(cdsProgrammeWeeks);
-    ProgrammeObject->Weeks()->Exercises()->SetStorage(cdsProgrammeExercises);
+    FProgrammeObject = new TProgrammeObject(this);
+    FProgrammeObject->SetStorage(cdsProgrammes);
+    FProgrammeObject->Weeks()->SetStorage(cdsProgrammeWeeks);
+    FProgrammeObject->Weeks()->Exercises()->SetStorage(cdsProgrammeExercises);
+    ProgrammeObject = FProgrammeObject;
     if (cdsUser->Active())
         cdsUser->SetLogChanges(false);
     SetSportsTable(cdsSport);
@@ -498,7 +501,7 @@ void TdmHalvoran::ConvertDayValues(const QString &AKey, int AProgID, int AWeekID
     hv::Registry reg;
     if (!reg.OpenKeyReadOnly(AKey))
         return;
-    TExerciseObject *exercises = ProgrammeObject->Weeks()->Exercises();
+    TExerciseObject *exercises = FProgrammeObject->Weeks()->Exercises();
     for (const QString &valueName : reg.GetValueNames()) {
         if (valueName.isEmpty())
             continue;
@@ -522,10 +525,10 @@ void TdmHalvoran::ConvertSingleProgrammes()
 {
     const QStringList names = SubkeyNames(kProgrammesKey);
     for (const QString &name : names) {
-        if (ProgrammeObject->Locate(QStringLiteral("Name"), name))
+        if (FProgrammeObject->Locate(QStringLiteral("Name"), name))
             continue;
-        const int progID = InsertProgramme(name, 1);
-        const int weekID = InsertWeek(progID, 0, -1, 0);
+        const int progID = InsertProgramme(FProgrammeObject, name, 1);
+        const int weekID = InsertWeek(FProgrammeObject, progID, 0, -1, 0);
         ConvertDayValues(kProgrammesKey + QStringLiteral("\\") + name, progID, weekID);
     }
 }
@@ -544,7 +547,7 @@ void TdmHalvoran::ConvertMultiProgrammes()
             weekCount = reg.ReadInteger(QStringLiteral("Weeks"));
             weekNames = reg.GetKeyNames();
         }
-        const int progID = InsertProgramme(name, weekCount);
+        const int progID = InsertProgramme(FProgrammeObject, name, weekCount);
         for (int i = 0; i < weekCount; ++i) {
             if (i >= weekNames.size())
                 throw EConvertError(QStringLiteral("List index out of bounds (%1)").arg(i));
@@ -552,7 +555,7 @@ void TdmHalvoran::ConvertMultiProgrammes()
             double target = 0;
             int period = -1;
             GetPeriodAndTarget(weekKey, target, period);
-            const int weekID = InsertWeek(progID, StrToInt(weekNames[i]), period, target);
+            const int weekID = InsertWeek(FProgrammeObject, progID, StrToInt(weekNames[i]), period, target);
             ConvertDayValues(weekKey, progID, weekID);
         }
     }

@@ -78,6 +78,8 @@ private:
                         TDateTime ADate, const QStringList &AFields, QList<int *> AOutputs);
     void ConvertDayValues(const QString &AKey, int AProgID, int AWeekID);
     void MoveLoginPasswordsToStore();
+
+    TProgrammeObject *FProgrammeObject = nullptr;
 };
 
 extern TdmHalvoran *dmHalvoran;

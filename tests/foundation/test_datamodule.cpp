@@ -352,3 +352,32 @@ TEST_F(DataModule, PasswordNeverReachesTheAthletesFile)
     EXPECT_FALSE(bytes.contains(secret.toUtf8()));
     EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2)));
 }
+
+TEST_F(DataModule, PasswordInAnOlderFileMovesToTheStore)
+{
+    dm->cdsUser->BeforePost = nullptr; // as an older program wrote the table
+    dm->cdsUser->AppendRecord({"Ann"});
+    dm->cdsUser->Edit();
+    dm->cdsUser->FieldByName("LoginPassword")->SetAsString("old-Secret-77");
+    dm->cdsUser->Post();
+    Reopen();
+    EXPECT_EQ(dm->GetLoginPassword("Ann"), "old-Secret-77");
+    dm->cdsUser->First();
+    EXPECT_TRUE(dm->cdsUser->FieldByName("LoginPassword")->AsString().isEmpty());
+    dm.reset();
+    QFile f(GetDataFolder() + "athletes40.hvd");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("old-Secret-77"));
+}
+
+TEST_F(DataModule, OnlyTheAthletesKeepTheirFilter)
+{
+    dm->cdsUser->SetFilter("Name = 'Ann'");
+    dm->cdsUser->SetFiltered(true);
+    dm->cdsStatistics->SetFilter("Weight > 1");
+    dm->cdsStatistics->SetFiltered(true);
+    Reopen();
+    EXPECT_EQ(dm->cdsUser->Filter(), "Name = 'Ann'");
+    EXPECT_TRUE(dm->cdsUser->Filtered());
+    EXPECT_EQ(dm->cdsStatistics->Filter(), "");
+}
