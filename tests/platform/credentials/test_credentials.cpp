@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -80,4 +82,35 @@ TEST(Keyring, WithoutASessionBusTheFileIsUsed)
     EXPECT_TRUE(QFile::exists(hv::CredentialsFilePath()));
     if (!saved.isEmpty())
         qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+}
+
+TEST(Keyring, ABusWithoutSecretServiceFallsBackToTheFile)
+{
+    // A private session bus on which no Secret Service runs: the keyring calls must
+    // fail quickly and the file must take the password.
+    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
+    if (daemon.isEmpty())
+        GTEST_SKIP() << "dbus-daemon not installed";
+    QProcess bus;
+    bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    const QByteArray address = bus.readLine().trimmed();
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    hv::SetKeyringAllowed(true);
+    const bool written = hv::WriteLoginPassword("Ann", "pw");
+    const QString read = hv::ReadLoginPassword("Ann");
+    const bool cleared = hv::WriteLoginPassword("Ann", "");
+    const QString after = hv::ReadLoginPassword("Ann");
+    if (saved.isEmpty())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+    bus.kill();
+    bus.waitForFinished(5000);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(read, "pw");
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(after, "");
 }
