@@ -104,19 +104,17 @@ QTransform Projector::Plane(double z) const {
 }
 
 QRectF Projector::Bounds(const QRectF &plot) const {
-    QRectF bounds;
-    bool first = true;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (double x : {plot.left(), plot.right()})
         for (double y : {plot.top(), plot.bottom()})
             for (double z : {0.0, depth}) {
                 const QPointF p = Map(x, y, z);
-                const QRectF r(p, QSizeF(0, 0));
-                bounds = first ? r : bounds.united(r);
-                if (first)
-                    bounds = QRectF(p, p);
-                first = false;
+                x0 = std::min(x0, p.x());
+                y0 = std::min(y0, p.y());
+                x1 = std::max(x1, p.x());
+                y1 = std::max(y1, p.y());
             }
-    return bounds.normalized();
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
 // ---- ticks --------------------------------------------------------------------------------------------
@@ -366,7 +364,7 @@ void ChartModel::Layout() {
     // The 3D depth.
     double depth = 0, depthX = 0, depthY = 0;
     if (Aspect.View3D) {
-        depth = std::min(content.width(), content.height()) * std::clamp(Aspect.Chart3DPercent, 0, 100) / 100.0;
+        depth = std::min(content.width(), content.height()) * std::clamp(Aspect.Chart3DPercent, 0, 100) / 160.0;
         if (Aspect.Orthogonal) {
             depthX = depth * std::cos(Aspect.OrthoAngle * kDegree);
             depthY = depth * std::sin(Aspect.OrthoAngle * kDegree);

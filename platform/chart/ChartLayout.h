@@ -54,7 +54,10 @@ struct ChartLayout {
     void ComputeBars(ChartModel &AModel);
     QRectF BarRect(ChartModel &AModel, const Series &ASeries, int ASeriesIndex, int AIndex) const;
     // The drawn points (see ChartModel::VisiblePoints); AIndices gets each point's sample index.
-    std::vector<QPointF> Points(ChartModel &AModel, const Series &ASeries, std::vector<int> *AIndices = nullptr);
+    std::vector<QPointF> Points(ChartModel &AModel, const Series &ASeries, std::vector<int> *AIndices = nullptr,
+                                bool *AReduced = nullptr);
+    // The upper edge of an area: per pixel column its highest point when reduced.
+    std::vector<QPointF> Envelope(ChartModel &AModel, const Series &ASeries);
 };
 
 // Text of an axis value label (the callback applied).

@@ -253,6 +253,8 @@ QString Series::MarkText(int i) const {
 // ---- ChartModel: series and axes --------------------------------------------------------------
 
 ChartModel::ChartModel() {
+    Title.Font.setBold(true);
+    Title.Font.setPointSizeF(Title.Font.pointSizeF() * 1.15);
     FTop.GridVisible = false;
     FRight.GridVisible = false;
 }
@@ -602,10 +604,12 @@ void ChartModel::ScrollBy(double ADx, double ADy) {
 
 // ---- reduction ----------------------------------------------------------------------------------------------
 
-std::vector<QPointF> ChartLayout::Points(ChartModel &AModel, const Series &s, std::vector<int> *AIndices) {
+std::vector<QPointF> ChartLayout::Points(ChartModel &AModel, const Series &s, std::vector<int> *AIndices, bool *AReduced) {
     std::vector<QPointF> out;
     if (AIndices)
         AIndices->clear();
+    if (AReduced)
+        *AReduced = false;
     const int n = s.Count();
     if (n == 0)
         return out;
@@ -639,8 +643,10 @@ std::vector<QPointF> ChartLayout::Points(ChartModel &AModel, const Series &s, st
         return out;
     }
     // More than two samples per pixel column: keep what a column shows.
+    if (AReduced)
+        *AReduced = true;
     out.reserve(size_t(columns) * 4 + 8);
-    int column = INT_MIN, first = 0, last = 0, lowest = 0, highest = 0;
+    int first = 0, last = 0, lowest = 0, highest = 0;
     auto keep = [&](int i) {
         out.emplace_back(px(i), py(i));
         if (AIndices)
@@ -658,22 +664,49 @@ std::vector<QPointF> ChartLayout::Points(ChartModel &AModel, const Series &s, st
         if (last != first)
             keep(last);
     };
-    for (int i = i0; i <= i1; ++i) {
-        const int c = int(std::floor(px(i)));
-        if (c != column) {
-            if (column != INT_MIN)
-                flush();
-            column = c;
-            first = last = lowest = highest = i;
+    // Walk the sorted samples column by column: a column ends at the x value where the
+    // pixel position reaches the next whole pixel, so no position is computed per sample.
+    const bool rising = hk > 0;
+    int i = i0;
+    while (i <= i1) {
+        const double p0 = std::floor(px(i));
+        const double limit = hk != 0 ? h->Minimum + ((rising ? p0 + 1 : p0) - h0) / hk : INFINITY;
+        first = last = lowest = highest = i;
+        double lo = ys[i], hiY = ys[i];
+        ++i;
+        while (i <= i1 && (rising ? xs[i] < limit : xs[i] <= limit)) {
+            const double y = ys[i];
+            if (y < lo) {
+                lo = y;
+                lowest = i;
+            } else if (y > hiY) {
+                hiY = y;
+                highest = i;
+            }
+            ++i;
+        }
+        last = i - 1;
+        flush();
+    }
+    return out;
+}
+
+std::vector<QPointF> ChartLayout::Envelope(ChartModel &AModel, const Series &s) {
+    bool reduced = false;
+    std::vector<QPointF> pts = Points(AModel, s, nullptr, &reduced);
+    if (!reduced)
+        return pts;
+    const bool up = !AModel.VertAxisOf(s)->Inverted;  // pixels grow downwards
+    std::vector<QPointF> out;
+    out.reserve(pts.size() / 2 + 2);
+    for (const QPointF &p : pts) {
+        if (!out.empty() && std::floor(out.back().x()) == std::floor(p.x())) {
+            if (up ? p.y() < out.back().y() : p.y() > out.back().y())
+                out.back().setY(p.y());
             continue;
         }
-        last = i;
-        if (ys[i] < ys[lowest])
-            lowest = i;
-        if (ys[i] > ys[highest])
-            highest = i;
+        out.push_back(p);
     }
-    flush();
     return out;
 }
 

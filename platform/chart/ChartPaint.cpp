@@ -359,11 +359,13 @@ struct ChartPainter {
 
     void LineSeries(const Series &s, int si) {
         std::vector<int> idx;
-        const std::vector<QPointF> pts = L.Points(m, s, &idx);
+        bool reduced = false;
+        const std::vector<QPointF> pts = L.Points(m, s, s.PointerVisible ? &idx : nullptr, &reduced);
         if (pts.empty())
             return;
         const auto [z0, z1] = L.slices[size_t(si)];
-        const bool fast = s.Type == SeriesType::FastLine;
+        // A reduced line is a run of column-high strokes: smoothing would not show.
+        const bool fast = s.Type == SeriesType::FastLine || reduced;
         if (L.proj.on) {
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(Qt::NoPen);
@@ -415,19 +417,21 @@ struct ChartPainter {
     }
 
     void AreaSeries(const Series &s, int si) {
-        const std::vector<QPointF> pts = L.Points(m, s);
+        bool reduced = false;
+        const std::vector<QPointF> pts = L.Points(m, s, nullptr, &reduced);
         if (pts.size() < 2)
             return;
+        const std::vector<QPointF> edge = reduced ? L.Envelope(m, s) : pts;
         Axis *v = m.VertAxisOf(s);
         const double base = s.UseOrigin ? v->CalcPosValue(s.Origin) : v->FStart;
         QPolygonF poly;
-        poly.reserve(int(pts.size()) + 2);
-        poly << QPointF(pts.front().x(), base);
-        for (const QPointF &q : pts)
+        poly.reserve(int(edge.size()) + 2);
+        poly << QPointF(edge.front().x(), base);
+        for (const QPointF &q : edge)
             poly << q;
-        poly << QPointF(pts.back().x(), base);
+        poly << QPointF(edge.back().x(), base);
         const auto [z0, z1] = L.slices[size_t(si)];
-        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::Antialiasing, !reduced);
         if (L.proj.on) {
             p.setPen(Qt::NoPen);
             p.setBrush(s.Color.lighter(125));
@@ -441,6 +445,7 @@ struct ChartPainter {
         p.setPen(Qt::NoPen);
         p.setBrush(Fill(s, s.Color));
         p.drawPolygon(poly);
+        p.setRenderHint(QPainter::Antialiasing, !reduced);
         p.setPen(QPen(OutlineOf(s, s.Color), s.LineWidth, s.LineStyle));
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(pts.data(), int(pts.size()));
