@@ -210,7 +210,9 @@ void TfrmHVBase::SavePlacement() {
 }
 
 void TfrmHVBase::SavePlacementOnce() {
-    if (FPlacementSaved)
+    // A form whose placement was never restored (never shown, as the editor that only
+    // imports) changed nothing: its stored placement stays as it is.
+    if (FPlacementSaved || !FLoaded)
         return;
     FPlacementSaved = true;
     try {

@@ -51,7 +51,7 @@ public:
     bool IsLoaded() const { return FLoaded; }
     virtual void RestorePlacement();
     virtual void SavePlacement();
-    void SavePlacementOnce();                // SavePlacement unless it ran already
+    void SavePlacementOnce();                // SavePlacement unless it ran already or the form was never loaded
     QString FormsKey() const;                // \Software\Halvoran\RV3\Forms\<base name>
     QString BarsKey() const;                 // \Software\Halvoran\RV3\Bars\<base name>
 

@@ -466,6 +466,11 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
         m_appMenu->popupAt(m_appButton->mapToGlobal(QPoint(0, m_appButton->height())));
     });
     m_contextMenu = new QMenu(this);
+    auto *toggle = new QAction(QStringLiteral("Minimize the Ribbon"), this);
+    toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+    toggle->setShortcutContext(Qt::WindowShortcut);
+    connect(toggle, &QAction::triggered, this, [this] { setShowTabGroups(!m_showTabGroups); });
+    addAction(toggle);
 
     placeQuickAccessBar();
     setColorSchemeName(QStringLiteral("Office2010Black"));

@@ -232,3 +232,10 @@ TEST_F(BaseForm, QuickAccessLinksDifferingOnlyByAmpersandShareOneValue) {
     EXPECT_FALSE(bar->linkVisible(1));
     EXPECT_TRUE(bar->linkVisible(2));
 }
+
+TEST_F(BaseForm, AFormNeverLoadedLeavesTheStoredPlacement) {
+    store("frmEditor", {{"Left", 40}, {"Top", 30}, {"Width", 600}, {"Height", 500}});
+    { TfrmHVBase hidden(nullptr, "frmEditor"); }   // created and freed unseen, as for an import
+    EXPECT_EQ(RegReadInteger(kForms + "frmEditor", "Left", -1), 40);
+    EXPECT_EQ(RegReadInteger(kForms + "frmEditor", "Width", -1), 600);
+}
