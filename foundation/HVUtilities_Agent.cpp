@@ -1,0 +1,37 @@
+#include "foundation/HVUtilities_Agent.h"
+
+#include "platform/ipc/Programs.h"
+#include "platform/ipc/WindowSocket.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageService.h"
+
+#include <QFileInfo>
+
+namespace {
+const char *const kAgentCaption = "Halvoran Agent";
+const char *const kAgentFile = "HalvoranAgent";
+const char *const kMakerWebAddress = "www.halvoran.com";
+} // namespace
+
+bool IsAgentEnabled() {
+    hv::Registry reg(hv::RegRoot::CurrentUser);
+    if (!reg.OpenKey(QStringLiteral("\\Software\\Halvoran"), true))
+        return true;
+    if (!reg.ValueExists(QStringLiteral("Agent")))
+        return true;
+    return reg.ReadBool(QStringLiteral("Agent"));
+}
+
+bool IsAgentRunning() { return hv::windowExists(QString::fromLatin1(kAgentCaption)); }
+
+void StartAgent(bool ASilent) {
+    const QString path = hv::programFile(QString::fromLatin1(kAgentFile));
+    if (QFileInfo(path).isFile()) {
+        hv::startProgram(path, {QStringLiteral("HRFile")});
+        return;
+    }
+    if (!ASilent)
+        MessageDlg(QStringLiteral("The Halvoran Agent cannot be found.\r\n\r\nPlease contact Halvoran support via ")
+                       + QString::fromLatin1(kMakerWebAddress),
+                   mtError, mbOK);
+}

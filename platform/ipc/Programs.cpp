@@ -1,0 +1,32 @@
+#include "platform/ipc/Programs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace hv {
+
+namespace {
+QString &folderOverride() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString programFolder() {
+    const QString folder = folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride();
+    return QDir::cleanPath(folder);
+}
+
+void setProgramFolder(const QString &folder) { folderOverride() = folder; }
+
+QString programFile(const QString &fileName) { return programFolder() + QLatin1Char('/') + fileName; }
+
+bool startProgram(const QString &path, const QStringList &arguments) {
+    if (!QFileInfo(path).isAbsolute())
+        return false;
+    return QProcess::startDetached(path, arguments);
+}
+
+} // namespace hv

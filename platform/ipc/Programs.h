@@ -1,0 +1,21 @@
+#pragma once
+// Programs are started by absolute path from the running program's own folder (or
+// from a path the user set), with an argument list and never through a shell.
+
+#include <QString>
+#include <QStringList>
+
+namespace hv {
+
+// The folder of the running program's file, without a trailing separator.
+QString programFolder();
+// Puts another folder in its place (tests); an empty folder restores the real one.
+void setProgramFolder(const QString &folder);
+// programFolder() + "/" + fileName.
+QString programFile(const QString &fileName);
+
+// Starts the program at an absolute path with these arguments, detached from this
+// one. False when the path is relative or the program could not be started.
+bool startProgram(const QString &path, const QStringList &arguments);
+
+} // namespace hv
