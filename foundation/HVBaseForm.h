@@ -47,7 +47,7 @@ public:
     static QString GetFormBaseName(const QString &AName); // up to the first "_"
 
     // Placement
-    void Loaded();                           // RestorePlacement once
+    virtual void Loaded();                   // RestorePlacement once (descendants extend it, calling this last)
     bool IsLoaded() const { return FLoaded; }
     virtual void RestorePlacement();
     virtual void SavePlacement();
