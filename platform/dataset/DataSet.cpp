@@ -1544,15 +1544,24 @@ QString DataSet::Filter() const { return d->filterText; }
 
 void DataSet::SetFilter(const QString &text) {
     if (d->active) d->checkBrowse();
-    d->filterText = text;
-    d->filterExpr.reset();
     if (d->filtered) {
+        // A text that does not parse leaves the filter as it was.
+        const QString previous = d->filterText;
+        d->filterText = text;
         try {
             d->parseFilter();
         } catch (...) {
-            d->invalidateView(true);
+            d->filterText = previous;
+            try {
+                d->parseFilter();
+            } catch (...) {
+                d->filterExpr.reset();
+            }
             throw;
         }
+    } else {
+        d->filterText = text;
+        d->filterExpr.reset();
     }
     d->invalidateView(true);
 }

@@ -243,6 +243,8 @@ TEST_F(People, FilterTextSelectsRowsAndABadTextIsAnError) {
     t.SetFilter("Athlete = 'ANN'");
     EXPECT_EQ(ids(t), QList<int>({1, 3}));
     EXPECT_THROW(t.SetFilter("Athlete = "), EDatabaseError);
+    EXPECT_EQ(t.Filter(), "Athlete = 'ANN'") << "a bad text leaves the filter as it was";
+    EXPECT_EQ(t.RecordCount(), 2);
 }
 
 TEST_F(People, ClonesShareRowsButKeepTheirOwnSettings) {
