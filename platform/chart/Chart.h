@@ -155,6 +155,8 @@ public:
 
     int Add(double AY, const QString &ALabel = {}, const QColor &AColor = {});   // x = count
     int AddXY(double AX, double AY, const QString &ALabel = {}, const QColor &AColor = {});
+    // At its place in x order while the values are in that order (else at the end).
+    int InsertXY(double AX, double AY, const QString &ALabel = {}, const QColor &AColor = {});
     void AddArray(const std::vector<double> &AXs, const std::vector<double> &AYs);
     void SetY(int i, double AY);
     void SetLabel(int i, const QString &ALabel);
@@ -324,6 +326,8 @@ public:
 protected:
     // Something visible changed (the widget repaints).
     virtual void Changed() {}
+    // Called before every layout outside Draw: the widget hands over its current size.
+    virtual void SyncSize() {}
     friend class Series;
 
 private:
@@ -344,6 +348,7 @@ private:
     QSize FSize{800, 500};
     QRect FChartRect;
     std::unique_ptr<ChartLayout> FLayout;
+    bool FDrawing = false;   // Draw fixed the size
     bool FZoomed = false;
     struct SavedAxis { Axis *axis; bool automatic; double min, max; };
     std::vector<SavedAxis> FSavedAxes;
@@ -370,6 +375,7 @@ public:
 
 protected:
     void Changed() override { update(); }
+    void SyncSize() override { SetSize(size()); }
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *) override;

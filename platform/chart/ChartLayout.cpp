@@ -197,6 +197,8 @@ QRect ChartModel::ChartRect() {
 void ChartModel::Layout() {
     if (!FLayout)
         FLayout = std::make_unique<ChartLayout>();
+    if (!FDrawing)
+        SyncSize();
     ChartLayout &L = *FLayout;
     L.ComputeBars(*this);
     const int W = FSize.width(), H = FSize.height();

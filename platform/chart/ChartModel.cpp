@@ -118,6 +118,27 @@ int Series::AddXY(double AX, double AY, const QString &ALabel, const QColor &ACo
     return int(index);
 }
 
+int Series::InsertXY(double AX, double AY, const QString &ALabel, const QColor &AColor) {
+    if (!FSorted || FX.empty() || AX >= FX.back())
+        return AddXY(AX, AY, ALabel, AColor);
+    const size_t at = size_t(std::upper_bound(FX.begin(), FX.end(), AX) - FX.begin());
+    FX.insert(FX.begin() + long(at), AX);
+    FY.insert(FY.begin() + long(at), AY);
+    if (!ALabel.isEmpty() || !FLabels.empty()) {
+        FLabels.resize(FX.size() - 1);
+        FLabels.insert(FLabels.begin() + long(at), ALabel);
+        if (!ALabel.isEmpty())
+            ++FLabelCount;
+    }
+    if (AColor.isValid() || !FColors.empty()) {
+        FColors.resize(FX.size() - 1, 0);
+        FColors.insert(FColors.begin() + long(at), AColor.isValid() ? (AColor.rgba() | 0x01000000u) : 0);
+    }
+    Recompute();
+    Changed();
+    return int(at);
+}
+
 void Series::AddArray(const std::vector<double> &AXs, const std::vector<double> &AYs) {
     const size_t n = std::min(AXs.size(), AYs.size());
     FX.reserve(FX.size() + n);

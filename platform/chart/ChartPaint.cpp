@@ -670,6 +670,11 @@ struct ChartPainter {
 
 void ChartModel::Draw(QPainter &APainter, const QRect &ARect) {
     SetSize(ARect.size());
+    struct Fixed {
+        bool &flag;
+        ~Fixed() { flag = false; }
+    } fixed{FDrawing};
+    FDrawing = true;
     Layout();
     APainter.save();
     APainter.translate(ARect.topLeft());

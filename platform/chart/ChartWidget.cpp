@@ -13,6 +13,8 @@ namespace hv {
 // ---- pictures -----------------------------------------------------------------------------------
 
 QImage ChartModel::ToImage(const QSize &ASize) {
+    if (ASize.isEmpty())
+        SyncSize();
     const QSize size = ASize.isEmpty() ? FSize : ASize;
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -44,6 +46,7 @@ bool ChartModel::SaveToJpegFile(const QString &AFileName, int AQuality) {
 }
 
 bool ChartModel::SaveToSvgFile(const QString &AFileName) {
+    SyncSize();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
