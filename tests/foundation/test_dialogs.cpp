@@ -1,6 +1,7 @@
 // Dialog bases: the close protocol, the record dialog's commands, placement rules and
 // the information popups. Forms are driven through their handlers; nothing runs modally.
 #include "foundation/Form_Info.h"
+#include "foundation/HVCheckBox.h"
 #include "foundation/HVDialogForm.h"
 #include "foundation/HVRibbonDialogForm.h"
 #include "foundation/HVUtilities.h"
@@ -86,6 +87,24 @@ TEST_F(DialogTest, OkClosesAndFreesTheDialogApplyDoesNot) {
     EXPECT_EQ(dlg->ModalResult(), mrOk);
     FlushDeletes();
     EXPECT_TRUE(dlg.isNull()) << "a dialog frees itself when closed";
+}
+
+TEST_F(DialogTest, PersistedControlsAreRestoredOnceBeforeTheDialogShows) {
+    const QString key = "\\Software\\Halvoran\\RV3\\Settings\\Remember";
+    RegWriteBool(key, "Checked", true);
+    auto *dlg = new TfrmHVDialog(nullptr, "frmRemember");
+    auto *box = new THVCheckBox(dlg->ClientArea());
+    box->SetRegistryPath(key);
+    box->SetStoreInRegistry(true);
+    dlg->show();
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);
+    dlg->hide();
+    dlg->show();  // restored once per creation only
+    EXPECT_FALSE(box->isChecked());
+    dlg->Close();
+    FlushDeletes();
+    EXPECT_FALSE(RegReadBool(key, "Checked", true)) << "written when the dialog went";
 }
 
 TEST_F(DialogTest, SizeWidgetGivesASizingBorderAndAGrip) {
