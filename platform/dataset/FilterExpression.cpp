@@ -264,8 +264,13 @@ public:
     bool str(const Ctx &c, QString &out) const override {
         QVariant scratchValue;
         const QVariant &v = fetch(c.row, m_index, scratchValue);
-        if (isNullValue(v))
-            return false;
+        if (isNullValue(v)) {
+            // A text never set compares as the empty text, as the table engine stores it.
+            if (kind != Kind::String)
+                return false;
+            out.clear();
+            return true;
+        }
         if (v.typeId() == QMetaType::QString)
             out = *static_cast<const QString *>(v.constData());
         else
@@ -456,10 +461,8 @@ public:
     Tri test(const Ctx &c) const override {
         QVariant scratchValue;
         const QVariant &v = fetch(c.row, m_index, scratchValue);
-        if (isNullValue(v))
-            return Tri::Unknown;
         QString scratch;
-        const QString &x = textOf(v, scratch);
+        const QString &x = isNullValue(v) ? scratch : textOf(v, scratch);
         if (m_partial && c.partial) {
             const bool starts = x.startsWith(m_prefix, c.cs);
             return tri(m_op == Op::Eq ? starts : !starts);
@@ -509,10 +512,8 @@ public:
     Tri test(const Ctx &c) const override {
         QVariant scratchValue;
         const QVariant &v = fetch(c.row, m_index, scratchValue);
-        if (isNullValue(v))
-            return Tri::Unknown;
         QString scratch;
-        const QString &x = textOf(v, scratch);
+        const QString &x = isNullValue(v) ? scratch : textOf(v, scratch);
         for (const QString &y : m_items)
             if (sameText(x, y, c.cs))
                 return Tri::True;

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,7 +104,15 @@ struct CachedConnection {
     }
 };
 
-thread_local CachedConnection t_connections[2];
+// Kept in a plain static map rather than thread_local objects: a library holding
+// thread_local objects with destructors can never be unloaded, and the Polar module
+// links this store and is loaded and unloaded by the program.
+CachedConnection &threadConnection(RegRoot root) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::thread::id, int>, CachedConnection> connections;
+    std::lock_guard<std::mutex> lock(mutex);
+    return connections[{std::this_thread::get_id(), root == RegRoot::LocalMachine ? 1 : 0}];
+}
 
 bool statFile(const QByteArray &native, struct stat &st) {
     return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
@@ -110,7 +121,7 @@ bool statFile(const QByteArray &native, struct stat &st) {
 // The root's store. Reads never create it; a write opens it read-write (creating it
 // and its folder) and fails when the store is read-only.
 sqlite3 *connection(RegRoot root, bool forWrite) {
-    CachedConnection &c = t_connections[root == RegRoot::LocalMachine ? 1 : 0];
+    CachedConnection &c = threadConnection(root);
     const QString path = Registry::storePath(root);
     if (path.isEmpty())
         return nullptr;
