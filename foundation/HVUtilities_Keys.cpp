@@ -22,8 +22,6 @@ TDataSetCursorKeeper::~TDataSetCursorKeeper()
     if (!FDataSet)
         return;
     try {
-        if (FDataSet->Active() && FDataSet->State() != hv::DataSetState::Browse)
-            FDataSet->Cancel();
         FDataSet->SetFilter(FFilter);
         FDataSet->SetFiltered(FFiltered);
         if (FBookmark >= 0 && FDataSet->Active() && FDataSet->BookmarkValid(FBookmark))
@@ -54,11 +52,12 @@ int64_t NewUniqueKey(hv::DataSet *ADataSet, hv::Field *AKeyField, TDateTime ADat
     if (!ADataSet || !AKeyField || !ADataSet->Active())
         return candidate;
 
-    TDataSetCursorKeeper keeper(ADataSet);
-    ADataSet->SetFiltered(false);
-    ADataSet->SetFilter(QString());
+    // Searched on a clone with reset settings: every row counts whatever the table's
+    // filter, and the caller's cursor (possibly in the middle of an append) stays as it is.
+    hv::DataSet all;
+    all.CloneCursor(*ADataSet, true);
     const QString field = AKeyField->FieldName();
-    auto taken = [&](int64_t key) { return ADataSet->Locate(field, QVariant::fromValue<qlonglong>(key)); };
+    auto taken = [&](int64_t key) { return all.Locate(field, QVariant::fromValue<qlonglong>(key)); };
 
     for (int64_t key = candidate; key <= candidate + 50; ++key)
         if (!taken(key))

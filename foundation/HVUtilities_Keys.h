@@ -32,7 +32,8 @@ int64_t ExerciseKey(TDateTime ADate, int ASecondsOfDay);
 
 // A key not yet held by AKeyField in ADataSet: the exercise key of ADate and the
 // current time, else the next of the following 50 numbers that is free, else a random
-// number below 999999999 that is free. Filter, switch and position are restored.
+// number below 999999999 that is free. All rows are searched, whatever the filter;
+// the table's filter and cursor are left as they are.
 int64_t NewUniqueKey(hv::DataSet *ADataSet, hv::Field *AKeyField, TDateTime ADate);
 
 // Deletes the rows whose "detailkey" (DeleteKeyRows: "key") equals the key. The

@@ -197,3 +197,17 @@ TEST(TagScanner, TagValueAndAttributes)
     EXPECT_EQ(GetAttributeValues("<p lat=\"1\"/><p lat=\"\"/><p lat=\"3", "lat"), QStringList({"1", ""}));
     EXPECT_TRUE(GetAttributeValues("<p lon=\"1\"/>", "lat").isEmpty());
 }
+
+TEST(RecordKeys, NewUniqueKeyLeavesAPendingAppendAlone)
+{
+    ClockGuard clock(At(2020, 1, 1, 0, 0, 1));
+    auto ds = MakeExercises();
+    ds->AppendRecord({qlonglong(ExerciseKey(EncodeDate(2015, 3, 15), 1)), "Run"});
+    ds->Append();
+    ds->FieldByName("Sport")->SetAsString("Swim");
+    const int64_t key = NewUniqueKey(ds.get(), ds->FieldByName("Key"), EncodeDate(2015, 3, 15));
+    ASSERT_EQ(ds->State(), hv::DataSetState::Insert);
+    ds->FieldByName("Key")->SetAsLargeInt(key);
+    ds->Post();
+    EXPECT_EQ(Rows(*ds), QStringList({"1207800001:Run", "1207800002:Swim"}));
+}
