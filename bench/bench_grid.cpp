@@ -121,6 +121,7 @@ void BM_GridViewOpen(benchmark::State &state) {
         hv::GridTableView *view = grid.AddTableView("vwMaster");
         defineView(view->Data());
         view->Data().SetAllExpanded(true);
+        view->Data().previewVisible = true; // rows of two heights: no uniform-height shortcut
         grid.resize(1000, 700);
         view->SetDataSet(&ds);
         static_cast<QTreeView *>(view->TreeWidget())->doItemsLayout();
@@ -134,6 +135,7 @@ void BM_GridViewSortAndRegroup(benchmark::State &state) {
     hv::GridTableView *view = grid.AddTableView("vwMaster");
     defineView(view->Data());
     view->Data().SetAllExpanded(true);
+    view->Data().previewVisible = true;
     grid.resize(1000, 700);
     view->SetDataSet(&diary());
     auto *tree = static_cast<QTreeView *>(view->TreeWidget());

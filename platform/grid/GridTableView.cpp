@@ -101,6 +101,8 @@ public:
     GridViewData &d() { return q->Data(); }
     const GridStyle &style() const { return q->Style(); }
     int rowHeight() const;
+    int fontHeight() const;
+    mutable int cachedFontHeight = -1;
     int previewLines(int position) const;
     bool hasGroupFooter() const {
         if (q->Data().groupFooters == GroupFootersMode::Invisible)
@@ -132,15 +134,19 @@ public:
     void paintDetail(QPainter *pt, const QRect &r, int position);
 };
 
-int GridTableViewPrivate::rowHeight() const { return q->fontMetrics().height() + 6; }
+int GridTableViewPrivate::rowHeight() const { return fontHeight() + 6; }
+
+int GridTableViewPrivate::fontHeight() const {
+    if (cachedFontHeight < 0)
+        cachedFontHeight = q->fontMetrics().height();
+    return cachedFontHeight;
+}
 
 int GridTableViewPrivate::previewLines(int position) const {
     if (!q->Data().previewVisible || q->Data().previewColumn.isEmpty())
         return 0;
-    const QString t = q->Data().PreviewText(position);
-    if (t.isEmpty())
-        return 0;
-    return std::min(std::max(1, q->Data().previewMaxLines), int(t.count('\n')) + 1);
+    const int lines = q->Data().PreviewLineCount(position);
+    return lines == 0 ? 0 : std::min(std::max(1, q->Data().previewMaxLines), lines);
 }
 
 QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const {
@@ -290,7 +296,7 @@ public:
         const int h = p->rowHeight();
         switch (kindOf(index)) {
         case KData:
-            return QSize(40, h + p->previewLines(payloadOf(index)) * p->q->fontMetrics().height());
+            return QSize(40, h + p->previewLines(payloadOf(index)) * p->fontHeight());
         case KDetail: {
             const std::vector<int> *rows = p->detailOf(payloadOf(index));
             const int n = rows ? int(rows->size()) : 0;
@@ -979,6 +985,7 @@ void GridTableView::Refresh() {
         m_pendingRefresh = true;
         return;
     }
+    p->cachedFontHeight = -1;
     const int focused = FocusedDataRow();
     const int scroll = p->tree->verticalScrollBar()->value();
     QSet<int> openDetails;

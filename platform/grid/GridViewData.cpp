@@ -3,6 +3,7 @@
 #include "platform/core/HVCompat.h"
 #include "platform/dataset/DataSet.h"
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <numeric>
@@ -46,8 +47,31 @@ struct GridViewData::Cache {
     std::vector<double> num;      // numeric columns
     std::vector<QString> raw;     // text columns: the value
     std::vector<QString> key;     // text columns: case-folded, for sorting
+    std::vector<int> rank;        // text columns: the key's place among the distinct keys
     std::vector<char> null;
 };
+
+static void rankKeys(GridViewData::Cache &c) {
+    QHash<QString, int> ids;
+    std::vector<const QString *> distinct;
+    c.rank.assign(c.key.size(), 0);
+    for (size_t r = 0; r < c.key.size(); ++r) {
+        auto it = ids.constFind(c.key[r]);
+        if (it == ids.constEnd()) {
+            it = ids.insert(c.key[r], int(distinct.size()));
+            distinct.push_back(&c.key[r]);
+        }
+        c.rank[r] = it.value();
+    }
+    std::vector<int> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return *distinct[size_t(a)] < *distinct[size_t(b)]; });
+    std::vector<int> place(distinct.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        place[size_t(order[i])] = int(i);
+    for (int &r : c.rank)
+        r = place[size_t(r)];
+}
 
 struct CompiledCondition {
     int column = -1;
@@ -66,6 +90,7 @@ struct GridViewData::Impl {
     QSet<QString> expandedPaths;
     QSet<QString> collapsedPaths;
     bool defaultExpanded = false;
+    std::vector<short> previewLines; // by data row; -1 not counted yet
 };
 
 GridViewData::GridViewData() : d(std::make_unique<Impl>()) {}
@@ -429,6 +454,7 @@ QStringList GridViewData::DistinctDisplayValues(int column, int limit) {
 
 void GridViewData::InvalidateData() {
     d->caches.clear();
+    d->previewLines.clear();
     d->displayCaches.clear();
     resolveFields();
     m_dirty = true;
@@ -447,13 +473,19 @@ void GridViewData::InvalidateRow(int dataRow) {
         } else {
             c.raw[size_t(dataRow)] = v.toString();
             c.key[size_t(dataRow)] = c.raw[size_t(dataRow)].toCaseFolded();
+            c.rank.clear();
         }
     }
+    if (dataRow >= 0 && dataRow < int(d->previewLines.size()))
+        d->previewLines[size_t(dataRow)] = -1;
     for (auto &[col, disp] : d->displayCaches)
         if (dataRow >= 0 && dataRow < int(disp.size()))
             disp[size_t(dataRow)] = CellTextOfDataRow(dataRow, col);
     m_dirty = true;
 }
+
+// Sorting compares ranks, not texts: each distinct key gets its place once.
+static void rankKeys(GridViewData::Cache &c);
 
 const GridViewData::Cache &GridViewData::cacheOf(int column) const {
     static const Cache empty;
@@ -544,6 +576,29 @@ QString GridViewData::PreviewText(int position) const {
     if (ci < 0)
         return {};
     return CellText(position, ci);
+}
+
+int GridViewData::PreviewLineCount(int position) const {
+    const int ci = ColumnIndex(previewColumn);
+    if (ci < 0 || position < 0 || position >= RowCount())
+        return 0;
+    const int dataRow = DataRowAt(position);
+    if (d->previewLines.size() != m_posOfRow.size())
+        d->previewLines.assign(m_posOfRow.size(), -1);
+    short &known = d->previewLines[size_t(dataRow)];
+    if (known >= 0)
+        return known;
+    const GridColumn &c = Column(ci);
+    if (!c.OnGetDisplayText && !c.password && c.displayFormat.isEmpty() && c.nullText.isEmpty() && !IsNumericColumn(ci)) {
+        // The shown text is the stored text: count its lines from the values read once.
+        const Cache &cache = cacheOf(ci);
+        const QString &t = cache.raw[size_t(dataRow)];
+        known = short(cache.null[size_t(dataRow)] || t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
+        return known;
+    }
+    const QString t = CellText(position, ci);
+    known = short(t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
+    return known;
 }
 
 int GridViewData::PositionOfDataRow(int dataRow) const {
@@ -734,10 +789,16 @@ void GridViewData::Rebuild() {
     };
     std::vector<Key> keys;
     const std::vector<int> grouped = GroupedColumns();
+    auto ranked = [this](int column) -> const Cache * {
+        Cache &c = const_cast<Cache &>(cacheOf(column));
+        if (!c.numeric && c.rank.size() != c.key.size())
+            rankKeys(c);
+        return &c;
+    };
     for (int g : grouped)
-        keys.push_back({&cacheOf(g), Column(g).sortOrder == SortOrder::Descending});
+        keys.push_back({ranked(g), Column(g).sortOrder == SortOrder::Descending});
     for (int s : SortedColumns())
-        keys.push_back({&cacheOf(s), Column(s).sortOrder == SortOrder::Descending});
+        keys.push_back({ranked(s), Column(s).sortOrder == SortOrder::Descending});
     if (!keys.empty()) {
         std::stable_sort(m_order.begin(), m_order.end(), [&keys](int a, int b) {
             for (const Key &k : keys) {
@@ -749,7 +810,7 @@ void GridViewData::Rebuild() {
                 else if (c.numeric)
                     cmp = c.num[size_t(a)] < c.num[size_t(b)] ? -1 : (c.num[size_t(a)] > c.num[size_t(b)] ? 1 : 0);
                 else
-                    cmp = c.key[size_t(a)].compare(c.key[size_t(b)]);
+                    cmp = c.rank[size_t(a)] - c.rank[size_t(b)];
                 if (cmp != 0)
                     return k.desc ? cmp > 0 : cmp < 0;
             }
@@ -772,7 +833,8 @@ void GridViewData::Rebuild() {
             while (start < last) {
                 const QString &t = texts[size_t(m_order[size_t(start)])];
                 int end = start + 1;
-                while (end < last && QString::compare(texts[size_t(m_order[size_t(end)])], t, Qt::CaseInsensitive) == 0)
+                while (end < last && (texts[size_t(m_order[size_t(end)])] == t ||
+                                      QString::compare(texts[size_t(m_order[size_t(end)])], t, Qt::CaseInsensitive) == 0))
                     ++end;
                 GridGroup grp;
                 grp.level = level;

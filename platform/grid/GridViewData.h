@@ -132,6 +132,7 @@ public:
     QString CellText(int position, int column) const;      // what the cell shows (password masked)
     QString CellTextOfDataRow(int dataRow, int column, bool applyCallback = true) const;
     QString PreviewText(int position) const;
+    int PreviewLineCount(int position) const;              // lines of PreviewText, 0 when empty
 
     // Formats a summary value: the format (FormatFloat pattern, or FormatDateTime for
     // date-time values of time columns), else the column's own display.
@@ -151,8 +152,9 @@ public:
     bool IsDateColumn(int column) const;
     bool IsTextColumn(int column) const;
 
-private:
     struct Cache;
+
+private:
     struct Impl;
     const Cache &cacheOf(int column) const;
     const std::vector<QString> &displayCacheOf(int column) const;
