@@ -271,8 +271,10 @@ THVCheckCombo::THVCheckCombo(QWidget *AParent) : QComboBox(AParent) {
 }
 
 THVCheckCombo::~THVCheckCombo() {
+    // Items never filled hold no states: writing them would wipe the remembered ones.
     // An error cannot leave a destructor; SaveStates called by the owner reports it.
-    IgnoreRegistryErrors([&] { SaveStates(); });
+    if (FItemsLoaded)
+        IgnoreRegistryErrors([&] { SaveStates(); });
 }
 
 void THVCheckCombo::AddItem(const QString &ACaption) {
@@ -323,6 +325,7 @@ void THVCheckCombo::ShowValue() {
 }
 
 void THVCheckCombo::LoadLookupItems() {
+    FItemsLoaded = true;
     ClearItems();
     if (Lookup) {
         for (const QString &caption : DataSetTexts(LookupDataSet, LookupFieldName, false))

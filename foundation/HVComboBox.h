@@ -130,4 +130,5 @@ protected:
 
 private:
     void ShowValue();
+    bool FItemsLoaded = false;  // the owner filled the items (and so restored the states)
 };

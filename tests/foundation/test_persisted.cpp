@@ -221,6 +221,13 @@ TEST(PersistedCheckCombo, RestoresCheckedCaptionsAfterItsItemsAreLoaded) {
         combo.SetChecked(2, false);
     }
     EXPECT_EQ(RegReadString(key, "States", ""), "Anna,Ben, Jr.");
+
+    {
+        THVCheckCombo never;  // its owner closed before filling it
+        never.SetRegistryPath(key);
+        never.SetStoreInRegistry(true);
+    }
+    EXPECT_EQ(RegReadString(key, "States", ""), "Anna,Ben, Jr.");
 }
 
 TEST(PersistedCheckCombo, LookupItemsKeepBlanksAndDuplicates) {
