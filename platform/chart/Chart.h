@@ -146,6 +146,7 @@ public:
 
     // ---- values ------------------------------------------------------------------
     int Count() const { return int(FX.size()); }
+    bool HasRange() const { return FHasRange; }   // some point has finite values
     double X(int i) const { return FX[size_t(i)]; }
     double Y(int i) const { return FY[size_t(i)]; }
     QString Label(int i) const;
@@ -189,6 +190,7 @@ private:
     std::vector<QRgb> FColors;        // empty until a colour is given; 0 = the series colour
     int FLabelCount = 0;
     bool FSorted = true;
+    bool FHasRange = false;
     double FMinX = 0, FMaxX = 0, FMinY = 0, FMaxY = 0;
 };
 

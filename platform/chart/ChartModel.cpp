@@ -59,12 +59,16 @@ QColor Series::PointColor(int i) const {
 }
 
 void Series::Extend(double x, double y) {
-    if (FX.empty()) {
+    if (!FX.empty() && !(x >= FX.back()))
+        FSorted = false;  // a value that is not a number counts as out of order
+    // Values that are not numbers take no part in the ranges (and are not drawn).
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    if (!FHasRange) {
+        FHasRange = true;
         FMinX = FMaxX = x;
         FMinY = FMaxY = y;
     } else {
-        if (x < FMaxX)
-            FSorted = false;
         FMinX = std::min(FMinX, x);
         FMaxX = std::max(FMaxX, x);
         FMinY = std::min(FMinY, y);
@@ -74,15 +78,19 @@ void Series::Extend(double x, double y) {
 
 void Series::Recompute() {
     FSorted = true;
-    if (FX.empty()) {
-        FMinX = FMaxX = FMinY = FMaxY = 0;
-        return;
-    }
-    FMinX = FMaxX = FX[0];
-    FMinY = FMaxY = FY[0];
-    for (size_t i = 1; i < FX.size(); ++i) {
-        if (FX[i] < FX[i - 1])
+    FHasRange = false;
+    FMinX = FMaxX = FMinY = FMaxY = 0;
+    for (size_t i = 0; i < FX.size(); ++i) {
+        if (i > 0 && !(FX[i] >= FX[i - 1]))
             FSorted = false;
+        if (!std::isfinite(FX[i]) || !std::isfinite(FY[i]))
+            continue;
+        if (!FHasRange) {
+            FHasRange = true;
+            FMinX = FMaxX = FX[i];
+            FMinY = FMaxY = FY[i];
+            continue;
+        }
         FMinX = std::min(FMinX, FX[i]);
         FMaxX = std::max(FMaxX, FX[i]);
         FMinY = std::min(FMinY, FY[i]);
@@ -389,7 +397,9 @@ double ChartModel::BarSpacing() const {
     std::vector<double> xs;
     for (const auto &s : FSeries)
         if (s->Active && s->Type == SeriesType::Bar)
-            xs.insert(xs.end(), s->XValues().begin(), s->XValues().end());
+            for (double x : s->XValues())
+                if (std::isfinite(x))
+                    xs.push_back(x);
     std::sort(xs.begin(), xs.end());
     double spacing = 0;
     for (size_t i = 1; i < xs.size(); ++i) {
@@ -440,7 +450,8 @@ void ChartLayout::ComputeBars(ChartModel &AModel) {
                 continue;
             const Axis *axis = AModel.VertAxisOf(s);
             for (int k = 0; k < s.Count(); ++k)
-                totals[{axis, s.X(k)}] += std::fabs(s.Y(k));
+                if (std::isfinite(s.X(k)) && std::isfinite(s.Y(k)))
+                    totals[{axis, s.X(k)}] += std::fabs(s.Y(k));
         }
     for (int i = 0; i < AModel.SeriesCount(); ++i) {
         Series &s = AModel.SeriesAt(i);
@@ -451,6 +462,10 @@ void ChartLayout::ComputeBars(ChartModel &AModel) {
         list.resize(size_t(s.Count()));
         for (int k = 0; k < s.Count(); ++k) {
             double y = s.Y(k);
+            if (!std::isfinite(y) || !std::isfinite(s.X(k))) {
+                list[size_t(k)] = {0.0, 0.0};
+                continue;
+            }
             const Key key{axis, s.X(k)};
             if (!stacked) {
                 const double base = s.UseOrigin ? s.Origin : 0.0;
@@ -521,7 +536,7 @@ void ChartModel::AxisDataRange(const Axis &AAxis, double &AMin, double &AMax, bo
     };
     for (int i = 0; i < SeriesCount(); ++i) {
         Series &s = SeriesAt(i);
-        if (!s.Active || s.Type == SeriesType::Pie || s.Count() == 0)
+        if (!s.Active || s.Type == SeriesType::Pie || !s.HasRange())
             continue;
         if (AAxis.Horizontal()) {
             if (HorizAxisOf(s) != &AAxis)
@@ -539,8 +554,10 @@ void ChartModel::AxisDataRange(const Axis &AAxis, double &AMin, double &AMax, bo
             continue;
         if (s.Type == SeriesType::Bar) {
             const auto &list = FLayout->extents[size_t(i)];
-            for (const auto &e : list)
-                take(std::min(e.first, e.second), std::max(e.first, e.second));
+            for (int k = 0; k < s.Count(); ++k)
+                if (std::isfinite(s.X(k)) && std::isfinite(s.Y(k)))
+                    take(std::min(list[size_t(k)].first, list[size_t(k)].second),
+                         std::max(list[size_t(k)].first, list[size_t(k)].second));
         } else if (s.Type == SeriesType::Area && s.UseOrigin) {
             take(std::min(s.MinY(), s.Origin), std::max(s.MaxY(), s.Origin));
         } else {
@@ -657,6 +674,8 @@ std::vector<QPointF> ChartLayout::Points(ChartModel &AModel, const Series &s, st
     if (!s.XSorted() || visible <= 2 * columns) {
         out.reserve(size_t(visible));
         for (int i = i0; i <= i1; ++i) {
+            if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
+                continue;
             out.emplace_back(px(i), py(i));
             if (AIndices)
                 AIndices->push_back(i);
@@ -669,6 +688,8 @@ std::vector<QPointF> ChartLayout::Points(ChartModel &AModel, const Series &s, st
     out.reserve(size_t(columns) * 4 + 8);
     int first = 0, last = 0, lowest = 0, highest = 0;
     auto keep = [&](int i) {
+        if (!std::isfinite(ys[i]))
+            return;
         out.emplace_back(px(i), py(i));
         if (AIndices)
             AIndices->push_back(i);

@@ -477,7 +477,7 @@ struct ChartPainter {
         p.setRenderHint(QPainter::Antialiasing, !flat && !L.proj.orthogonal);
         for (int i = from; i <= to; ++i) {
             const QRectF r = L.BarRect(m, s, si, i);
-            if (r.isNull() || r.width() <= 0)
+            if (r.isNull() || !(r.width() > 0) || !std::isfinite(r.top()) || !std::isfinite(r.bottom()))
                 continue;
             const QColor c = Fill(s, s.PointColor(i));
             const QColor edge = OutlineOf(s, c);
@@ -527,7 +527,7 @@ struct ChartPainter {
             QPointF anchor;
             if (s.Type == SeriesType::Bar) {
                 const QRectF r = L.BarRect(m, s, si, i);
-                if (r.isNull())
+                if (r.isNull() || !std::isfinite(r.left()) || !std::isfinite(r.top()))
                     continue;
                 double from2 = 0, to2 = 0;
                 const auto &e = L.extents[size_t(si)][size_t(i)];
@@ -537,7 +537,7 @@ struct ChartPainter {
             } else {
                 anchor = QPointF(h->CalcPosValue(s.X(i)), v->CalcPosValue(s.Y(i)));
             }
-            if (anchor.x() < plot.left() - 1 || anchor.x() > plot.right() + 1)
+            if (!(anchor.x() >= plot.left() - 1 && anchor.x() <= plot.right() + 1) || !std::isfinite(anchor.y()))
                 continue;
             anchor = Map(anchor.x(), anchor.y(), z0);
             const QStringList lines = LabelLines(text);
@@ -565,8 +565,9 @@ struct ChartPainter {
     void Pie(const Series &s) {
         double total = 0;
         for (double y : s.YValues())
-            total += std::fabs(y);
-        if (total <= 0 || L.legendItems.empty())
+            if (std::isfinite(y))
+                total += std::fabs(y);
+        if (!(total > 0) || !std::isfinite(total) || L.legendItems.empty())
             return;
         const QRectF plot = Plot();
         const bool marks = s.Marks.Visible;
@@ -584,7 +585,7 @@ struct ChartPainter {
         auto slices = [&](const QRectF &e, int darker) {
             double angle = 90 + rotation;
             for (int i = 0; i < s.Count(); ++i) {
-                const double span = 360.0 * std::fabs(s.Y(i)) / total;
+                const double span = std::isfinite(s.Y(i)) ? 360.0 * std::fabs(s.Y(i)) / total : 0;
                 QColor c = L.legendItems[size_t(i)].color;
                 if (darker)
                     c = c.darker(darker);
@@ -603,7 +604,7 @@ struct ChartPainter {
         const QFontMetricsF fm(s.Marks.Font);
         double angle = 90 + rotation;
         for (int i = 0; i < s.Count(); ++i) {
-            const double span = 360.0 * std::fabs(s.Y(i)) / total;
+            const double span = std::isfinite(s.Y(i)) ? 360.0 * std::fabs(s.Y(i)) / total : 0;
             const double mid = (angle - span / 2) * kPi / 180;
             angle -= span;
             const QString text = s.MarkText(i);

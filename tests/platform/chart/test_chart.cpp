@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <set>
 
 using namespace hv;
@@ -301,4 +302,37 @@ TEST(ChartModel, PicturesInEveryFormat) {
     ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
     EXPECT_TRUE(svg.readAll().contains("<svg"));
     EXPECT_FALSE(m.SaveToPngFile(dir + "/missing/folder/c.png"));
+}
+
+TEST(ChartModel, ValuesThatAreNotNumbersNeitherBreakRangesNorPainting) {
+    ChartModel m;
+    m.SetSize(QSize(400, 300));
+    const double nan = std::nan(""), inf = INFINITY;
+    Series &line = m.AddSeries(SeriesType::Line);
+    line.AddXY(0, 5);
+    line.AddXY(1, nan);
+    line.AddXY(2, inf);
+    line.AddXY(3, 9);
+    Series &bars = m.AddSeries(SeriesType::Bar);
+    bars.BarMode = MultiBar::Stacked100;
+    bars.AddXY(nan, 3);
+    bars.AddXY(1, nan);
+    bars.AddXY(2, 4);
+    Series &pie = m.AddSeries(SeriesType::Pie);
+    pie.Active = false;
+    pie.AddXY(0, nan);
+    m.Layout();
+    EXPECT_TRUE(std::isfinite(m.LeftAxis().Minimum) && std::isfinite(m.LeftAxis().Maximum));
+    EXPECT_TRUE(std::isfinite(m.BottomAxis().Minimum) && std::isfinite(m.BottomAxis().Maximum));
+    EXPECT_EQ(line.MaxY(), 9);
+    EXPECT_FALSE(line.XSorted() && bars.XSorted());
+    for (const QPointF &p : m.VisiblePoints(line))
+        EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
+    EXPECT_FALSE(m.ToImage().isNull());
+    pie.Active = true;
+    pie.AddXY(1, 2, "Run");
+    EXPECT_FALSE(m.ToImage().isNull());
+    // An empty chart and a tiny one paint too.
+    ChartModel empty;
+    EXPECT_FALSE(empty.ToImage(QSize(3, 3)).isNull());
 }
