@@ -336,3 +336,36 @@ TEST(ChartModel, ValuesThatAreNotNumbersNeitherBreakRangesNorPainting) {
     ChartModel empty;
     EXPECT_FALSE(empty.ToImage(QSize(3, 3)).isNull());
 }
+
+TEST(ChartModel, LongDateTimeSpansStepByMonthsFromTheFirstOfTheMonth) {
+    ChartModel m;
+    m.SetSize(QSize(900, 400));
+    Series &s = m.AddSeries(SeriesType::Line);
+    s.AddXY(EncodeDate(2014, 1, 10), 1);
+    s.AddXY(EncodeDate(2014, 12, 20), 2);
+    m.BottomAxis().DateTime = true;
+    m.Layout();
+    const auto &ticks = m.BottomAxis().TickValues();
+    ASSERT_GE(ticks.size(), 3u);
+    for (double t : ticks)
+        EXPECT_EQ(DayOf(t), 1) << FormatDateTime("dd/mm/yyyy", t).toStdString();
+    EXPECT_EQ(MonthOf(ticks[0]), 2);
+}
+
+TEST(ChartModel, ThreeDimensionalLookLeavesRoomForItsDepth) {
+    ChartModel m;
+    m.SetSize(QSize(600, 400));
+    Series &s = m.AddSeries(SeriesType::Bar);
+    s.AddXY(1, 4);
+    s.AddXY(2, 6);
+    const QRect flat = m.ChartRect();
+    m.Aspect.View3D = true;
+    const QRect deep = m.ChartRect();
+    EXPECT_LT(deep.width(), flat.width());
+    EXPECT_GT(deep.top(), flat.top());
+    const QImage orthogonal = m.ToImage();
+    m.Aspect.Orthogonal = false;
+    m.Aspect.Tilt = 5;
+    EXPECT_EQ(m.ChartRect(), flat);  // turned charts are fitted into the flat plot instead
+    EXPECT_NE(m.ToImage(), orthogonal);
+}

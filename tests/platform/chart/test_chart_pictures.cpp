@@ -63,7 +63,7 @@ TEST(ChartPictures, LineChartWithTwoVerticalAxes) {
     alt.UseOrigin = false;
     for (int i = 0; i <= 5400; ++i) {
         const double t = i / 60.0;  // minutes
-        heart.AddXY(t, 118 + 35 * (1 - std::exp(-t / 8)) + 12 * std::sin(t / 6) + 2 * std::sin(i / 7.0));
+        heart.AddXY(t, 118 + 35 * (1 - std::exp(-t / 8)) + 12 * std::sin(t / 6) + 1.5 * std::sin(i / 45.0));
         alt.AddXY(t, 220 + 90 * std::sin(t / 14) + 40 * std::sin(t / 4.5));
     }
     m.LeftAxis().Title = "Heart Rate (bpm)";
