@@ -216,8 +216,7 @@ Grid::Grid(QWidget *parent) : QWidget(parent) {
 
 Grid::~Grid() = default;
 
-GridTableView *Grid::AddTableView(const QString &name) {
-    auto *v = new GridTableView(this);
+GridView *Grid::addView(GridView *v, const QString &name) {
     v->setObjectName(name);
     v->Data().name = name;
     v->SetStyle(m_style);
@@ -228,16 +227,12 @@ GridTableView *Grid::AddTableView(const QString &name) {
     return v;
 }
 
+GridTableView *Grid::AddTableView(const QString &name) {
+    return static_cast<GridTableView *>(addView(new GridTableView(this), name));
+}
+
 GridCardView *Grid::AddCardView(const QString &name) {
-    auto *v = new GridCardView(this);
-    v->setObjectName(name);
-    v->Data().name = name;
-    v->SetStyle(m_style);
-    m_views << v;
-    m_stack->addWidget(v);
-    if (!m_active)
-        SetActiveView(v);
-    return v;
+    return static_cast<GridCardView *>(addView(new GridCardView(this), name));
 }
 
 void Grid::SetActiveView(GridView *v) {

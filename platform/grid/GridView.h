@@ -175,6 +175,7 @@ Q_SIGNALS:
     void activeViewChanged(hv::GridView *view);
 
 protected:
+    GridView *addView(GridView *v, const QString &name);
     QList<GridView *> m_views;
     QPointer<GridView> m_active;
     QStackedLayout *m_stack = nullptr;

@@ -332,14 +332,20 @@ void GridViewData::SetFilter(const GridFilter &f, bool remember) {
     m_dirty = true;
 }
 
-void GridViewData::SetColumnCondition(int column, const FilterCondition &c) {
-    if (column < 0 || column >= ColumnCount())
-        return;
+GridFilter GridViewData::filterWithout(int column) const {
     GridFilter f = m_filter;
     const QString name = Column(column).name;
     f.conditions.erase(std::remove_if(f.conditions.begin(), f.conditions.end(),
                                       [&](const FilterCondition &x) { return x.column.compare(name, Qt::CaseInsensitive) == 0; }),
                        f.conditions.end());
+    return f;
+}
+
+void GridViewData::SetColumnCondition(int column, const FilterCondition &c) {
+    if (column < 0 || column >= ColumnCount())
+        return;
+    GridFilter f = filterWithout(column);
+    const QString name = Column(column).name;
     FilterCondition cc = c;
     cc.column = name;
     f.conditions.push_back(cc);
@@ -370,11 +376,7 @@ void GridViewData::SetColumnFilter(int column, const QStringList &displayValues)
 void GridViewData::RemoveColumnFilter(int column) {
     if (column < 0 || column >= ColumnCount())
         return;
-    GridFilter f = m_filter;
-    const QString name = Column(column).name;
-    f.conditions.erase(std::remove_if(f.conditions.begin(), f.conditions.end(),
-                                      [&](const FilterCondition &x) { return x.column.compare(name, Qt::CaseInsensitive) == 0; }),
-                       f.conditions.end());
+    const GridFilter f = filterWithout(column);
     SetFilter(f, !f.isEmpty());
 }
 

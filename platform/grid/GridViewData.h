@@ -161,6 +161,7 @@ private:
     bool rowPasses(int dataRow) const;
     void resolveFields();
     void rememberFilter(const GridFilter &f);
+    GridFilter filterWithout(int column) const;   // the filter less the column's conditions
 
     DataSet *m_ds = nullptr;
     std::vector<GridBand> m_bands;
