@@ -44,7 +44,8 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
         const QString scheme = url.scheme().toLower();
-        bool allowed = isPageScheme(scheme) || scheme == QLatin1String("about");
+        bool allowed = isPageScheme(scheme) || url == QUrl(QStringLiteral("about:blank"))
+                       || url == QUrl(QStringLiteral("about:srcdoc"));
         // Inline content: the program's own loads of generated HTML and a page's frames,
         // never a page sending the main frame there.
         if (scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
