@@ -86,3 +86,4 @@ void ImportSettings(const QString &AFileName, const QString &AKey, const TSettin
 #include "foundation/HVUtilities_Skins.h"  // themes, colour variables, gradients
 #include "foundation/HVUtilities_Units.h"  // speed, pace, distance units, sport points
 #include "foundation/HVUtilities_Keys.h"   // record keys, detail rows, tag scanning
+#include "foundation/HVUtilities_Agent.h"  // the tray agent: enabled, running, start
