@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -132,6 +133,10 @@ public:
     int sectionX(int modelColumn) const;
     int sectionWidth(int modelColumn) const;
     void paintDetail(QPainter *pt, const QRect &r, int position);
+    std::vector<int> detailEdges(const QRect &r, const std::vector<int> &cols) const;
+    void detailFooterMenu(const QRect &area, int position, const QPoint &pos, const QPoint &globalPos);
+    QRect detailArea(const QModelIndex &index) const;
+    void mruMenu();
 };
 
 int GridTableViewPrivate::rowHeight() const { return fontHeight() + 6; }
@@ -371,10 +376,7 @@ protected:
             return;
         }
         if (k == KDetail) {
-            QRect r = option.rect;
-            r.setLeft(indentation() * (p->d().GroupedColumns().size() + 1) - horizontalScrollBar()->value());
-            r.setRight(viewport()->width() - 1);
-            p->paintDetail(pt, r, payloadOf(index));
+            p->paintDetail(pt, detailRect(option.rect), payloadOf(index));
             return;
         }
         QTreeView::drawRow(pt, option, index);
@@ -417,6 +419,19 @@ protected:
             pt->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
     }
     void scrollContentsBy(int dx, int dy) override;
+    void contextMenuEvent(QContextMenuEvent *e) override {
+        const QModelIndex i = indexAt(e->pos());
+        if (kindOf(i) == KDetail)
+            p->detailFooterMenu(detailRect(visualRect(i)), payloadOf(i), e->pos(), e->globalPos());
+    }
+
+public:
+    QRect detailRect(const QRect &rowRect) const {
+        QRect r = rowRect;
+        r.setLeft(indentation() * int(p->d().GroupedColumns().size() + 1) - horizontalScrollBar()->value());
+        r.setRight(viewport()->width() - 1);
+        return r;
+    }
     void mouseDoubleClickEvent(QMouseEvent *e) override {
         const QModelIndex i = indexAt(e->pos());
         if (kindOf(i) == KData) {
@@ -673,6 +688,54 @@ void GridTableViewPrivate::headerMenu(int logical, const QPoint &globalPos) {
     m.exec(globalPos);
 }
 
+// The list of recently used filters. Delete removes the highlighted entry (when the
+// owner's hook agrees); with one entry left the list closes, else it is laid out again.
+class MruMenu : public QMenu {
+public:
+    MruMenu(GridTableViewPrivate *p) : p(p) { fill(); }
+    void fill() {
+        clear();
+        const std::vector<GridFilter> mru = p->d().mruFilters();
+        for (size_t i = 0; i < mru.size(); ++i) {
+            QAction *a = addAction(p->d().FilterText(mru[i]));
+            a->setData(int(i));
+            const GridFilter f = mru[i];
+            QObject::connect(a, &QAction::triggered, p->q, [this, f] {
+                p->d().SetFilter(f, true);
+                p->q->Refresh();
+                emit p->q->filterChanged();
+            });
+        }
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        if (e->key() != Qt::Key_Delete || !activeAction()) {
+            QMenu::keyPressEvent(e);
+            return;
+        }
+        const int i = activeAction()->data().toInt();
+        if (p->q->OnDeleteMRUFilter && !p->q->OnDeleteMRUFilter(i))
+            return;
+        std::vector<GridFilter> &mru = p->d().mruFilters();
+        if (i >= 0 && i < int(mru.size()))
+            mru.erase(mru.begin() + i);
+        if (mru.size() <= 1)
+            close();
+        else
+            fill();
+    }
+
+private:
+    GridTableViewPrivate *p;
+};
+
+void GridTableViewPrivate::mruMenu() {
+    MruMenu m(this);
+    m.exec(filterMru->mapToGlobal(QPoint(0, filterMru->height())));
+    updateChrome();
+}
+
 // ---- detail ------------------------------------------------------------------------------------------------------
 
 void GridTableViewPrivate::rebuildDetailRows() {
@@ -688,17 +751,7 @@ void GridTableViewPrivate::rebuildDetailRows() {
     detailData.InvalidateData();
 }
 
-void GridTableViewPrivate::paintDetail(QPainter *pt, const QRect &area, int position) {
-    const std::vector<int> *rows = detailOf(position);
-    const GridStyle &s = style();
-    QRect r = area.adjusted(2, 2, -2, -4);
-    pt->fillRect(area, s.background);
-    if (!rows)
-        return;
-    const std::vector<int> cols = detailData.VisibleColumns();
-    if (cols.empty())
-        return;
-    const int h = rowHeight();
+std::vector<int> GridTableViewPrivate::detailEdges(const QRect &r, const std::vector<int> &cols) const {
     int total = 0;
     for (int c : cols)
         total += detailData.Column(c).width;
@@ -710,6 +763,57 @@ void GridTableViewPrivate::paintDetail(QPainter *pt, const QRect &area, int posi
         x += int(detailData.Column(c).width * scale);
     }
     xs.push_back(x);
+    return xs;
+}
+
+void GridTableViewPrivate::detailFooterMenu(const QRect &area, int position, const QPoint &pos, const QPoint &globalPos) {
+    const std::vector<int> *rows = detailOf(position);
+    if (!rows || !detailData.footerVisible)
+        return;
+    const QRect r = area.adjusted(2, 2, -2, -4);
+    const int h = rowHeight();
+    const int footerTop = r.top() + (int(rows->size()) + 1) * h;
+    if (pos.y() < footerTop || pos.y() >= footerTop + h)
+        return;
+    const std::vector<int> cols = detailData.VisibleColumns();
+    const std::vector<int> xs = detailEdges(r, cols);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (pos.x() < xs[i] || pos.x() >= xs[i + 1])
+            continue;
+        GridColumn &c = detailData.Column(cols[i]);
+        if (q->OnFooterMenu && q->OnFooterMenu(&c, true, globalPos))
+            return;
+        QMenu m;
+        for (SummaryKind kind : {SummaryKind::Sum, SummaryKind::Min, SummaryKind::Max, SummaryKind::Count,
+                                 SummaryKind::Average, SummaryKind::None}) {
+            QString text = SummaryKindName(kind);
+            text[0] = text[0].toUpper();
+            QAction *a = m.addAction(text);
+            a->setCheckable(true);
+            a->setChecked(c.footerKind == kind && kind != SummaryKind::None);
+            QObject::connect(a, &QAction::triggered, q, [this, &c, kind] {
+                c.footerKind = kind;
+                tree->viewport()->update();
+            });
+        }
+        m.exec(globalPos);
+        return;
+    }
+}
+
+void GridTableViewPrivate::paintDetail(QPainter *pt, const QRect &area, int position) {
+    const std::vector<int> *rows = detailOf(position);
+    const GridStyle &s = style();
+    QRect r = area.adjusted(2, 2, -2, -4);
+    pt->fillRect(area, s.background);
+    if (!rows)
+        return;
+    const std::vector<int> cols = detailData.VisibleColumns();
+    if (cols.empty())
+        return;
+    const int h = rowHeight();
+    const std::vector<int> xs = detailEdges(r, cols);
+    const int x = xs.back();
     auto rowLine = [&](int y, const std::function<QString(int)> &text, const QColor &bg, const QColor &fg, bool italic) {
         pt->fillRect(QRect(r.left(), y, x - r.left(), h), bg);
         QFont f = pt->font();
@@ -879,17 +983,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
         Refresh();
         emit filterChanged();
     });
-    connect(p->filterMru, &QToolButton::clicked, this, [this] {
-        QMenu m;
-        const std::vector<GridFilter> mru = Data().mruFilters();
-        for (const GridFilter &f : mru)
-            m.addAction(Data().FilterText(f), this, [this, f] {
-                Data().SetFilter(f, true);
-                Refresh();
-                emit filterChanged();
-            });
-        m.exec(p->filterMru->mapToGlobal(QPoint(0, p->filterMru->height())));
-    });
+    connect(p->filterMru, &QToolButton::clicked, this, [this] { p->mruMenu(); });
     connect(p->filterCustomize, &QPushButton::clicked, this, [this] { ShowCustomization(); });
 
     QHeaderView *h = p->tree->header();

@@ -116,6 +116,8 @@ public:
 
     // Footer menus: return true when handled (the standard menu is not shown).
     std::function<bool(GridColumn *column, bool detailFooter, const QPoint &globalPos)> OnFooterMenu;
+    // Delete pressed on an entry of the recently used filters: false keeps it.
+    std::function<bool(int index)> OnDeleteMRUFilter;
 
 private:
     friend class GridTableViewPrivate;
