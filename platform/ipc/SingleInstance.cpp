@@ -1,0 +1,253 @@
+#include "platform/ipc/SingleInstance.h"
+#include "platform/ipc/WindowSocket.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hv {
+
+namespace {
+
+const QByteArray kShowRequest = "show\n";
+const QByteArray kShowAnswer = "ok\n";
+
+// The peer of a connected local socket runs as this process's user. Checked here as
+// well, so the single-instance socket never depends on anything but the kernel's word.
+bool peerIsSameUser(qintptr fd) {
+    if (fd < 0)
+        return false;
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return false;
+    return cred.uid == ::geteuid();
+}
+
+QString configFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Halvoran");
+}
+
+struct Hooks {
+    ProcessLister lister;
+    ProcessTerminator terminator;
+};
+Hooks &hooks() {
+    static Hooks h;
+    return h;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
+
+SingleInstance::~SingleInstance() { release(); }
+
+QString SingleInstance::lockFilePath(const QString &name) {
+    return configFolder() + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name)) +
+           QStringLiteral(".lock");
+}
+
+QString SingleInstance::socketName(const QString &name) {
+    return windowSocketName(name + QStringLiteral(" (single instance)"));
+}
+
+bool SingleInstance::holdsLock() const { return m_lock && m_lock->isLocked(); }
+
+SingleInstance::Result SingleInstance::acquire() {
+    release();
+    QDir().mkpath(configFolder());
+    m_lock = std::make_unique<QLockFile>(lockFilePath(m_name));
+    // Held for the whole run: only a dead holder makes the lock stale, never its age.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        listen();
+        return Result::First;
+    }
+    const QLockFile::LockError error = m_lock->error();
+    m_lock.reset();
+    if (error == QLockFile::LockFailedError) {
+        // The holder may still be between taking the lock and listening: give it a moment.
+        askToShow(m_name, 3000);
+        return Result::Other;
+    }
+    // The settings folder cannot take the lock file: an instance that answers still wins,
+    // otherwise this one runs without the lock rather than never starting.
+    if (askToShow(m_name, 300))
+        return Result::Other;
+    listen();
+    return Result::NoLock;
+}
+
+void SingleInstance::release() {
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+}
+
+void SingleInstance::listen() {
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString name = socketName(m_name);
+    if (!m_server->listen(name)) {
+        // A socket file left by an ended instance is replaced; a live one is left alone.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(200)) {
+            probe.abort();
+            return;
+        }
+        QLocalServer::removeServer(name);
+        m_server->listen(name);
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+}
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > 64)
+                    socket->abort();
+                return;
+            }
+            const QByteArray line = socket->readLine(64);
+            if (line == kShowRequest) {
+                if (onShowRequest)
+                    onShowRequest();
+                socket->write(kShowAnswer);
+                socket->flush();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool SingleInstance::askToShow(const QString &name, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    const QString socketName = SingleInstance::socketName(name);
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        if (socket.waitForConnected(qMax<qint64>(50, qMin<qint64>(500, deadline.remainingTime())))) {
+            if (!peerIsSameUser(socket.socketDescriptor()))
+                return false;
+            socket.write(kShowRequest);
+            socket.waitForBytesWritten(500);
+            while (!socket.canReadLine() && socket.waitForReadyRead(int(qMax<qint64>(50, deadline.remainingTime())))) {
+            }
+            return socket.canReadLine() && socket.readLine(64) == kShowAnswer;
+        }
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+// ---- processes ------------------------------------------------------------------------
+
+bool processSessionId(qint64 pid, quint32 &session) {
+    QFile f(QStringLiteral("/proc/%1/sessionid").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const quint32 value = QString::fromLatin1(f.readAll()).trimmed().toUInt(&ok);
+    if (!ok)
+        return false;
+    session = value;
+    return true;
+}
+
+QList<ProcessEntry> listProcesses() {
+    QList<ProcessEntry> result;
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &n : names) {
+        bool ok = false;
+        const qint64 pid = n.toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        ProcessEntry e;
+        e.pid = pid;
+        struct stat st {};
+        const QByteArray dir = QByteArrayLiteral("/proc/") + n.toLatin1();
+        if (::stat(dir.constData(), &st) == 0) {
+            e.hasUid = true;
+            e.uid = st.st_uid;
+        }
+        e.hasSession = processSessionId(pid, e.session);
+        char buf[4096];
+        const ssize_t len = ::readlink((dir + "/exe").constData(), buf, sizeof buf - 1);
+        if (len > 0)
+            e.exePath = QString::fromLocal8Bit(buf, int(len));
+        result.append(e);
+    }
+    return result;
+}
+
+bool terminateProcess(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0; }
+
+QList<qint64> staleInstances(const QList<ProcessEntry> &processes, qint64 selfPid) {
+    QList<qint64> stale;
+    const ProcessEntry *self = nullptr;
+    for (const ProcessEntry &p : processes)
+        if (p.pid == selfPid)
+            self = &p;
+    if (!self || !self->hasUid || !self->hasSession || self->exePath.isEmpty())
+        return stale;
+    for (const ProcessEntry &p : processes) {
+        if (p.pid == selfPid || p.pid <= 0)
+            continue;
+        if (p.hasUid && p.uid == self->uid && p.hasSession && p.session == self->session &&
+            p.exePath == self->exePath)
+            stale.append(p.pid);
+    }
+    return stale;
+}
+
+void setProcessHooks(ProcessLister lister, ProcessTerminator terminator) {
+    hooks().lister = std::move(lister);
+    hooks().terminator = std::move(terminator);
+}
+
+QList<qint64> endStaleInstances() {
+    QList<qint64> ended;
+    try {
+        const QList<ProcessEntry> processes = hooks().lister ? hooks().lister() : listProcesses();
+        for (qint64 pid : staleInstances(processes, QCoreApplication::applicationPid())) {
+            const bool done = hooks().terminator ? hooks().terminator(pid) : terminateProcess(pid);
+            if (done)
+                ended.append(pid);
+        }
+    } catch (...) {
+        // A failed walk leaves the rest alone.
+    }
+    return ended;
+}
+
+} // namespace hv
