@@ -1,0 +1,233 @@
+#include "foundation/Form_Email.h"
+
+#include "foundation/HVComboBox.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVModalRunner.h"
+#include "foundation/HVUtilities.h"
+#include "platform/mail/Smtp.h"
+#include "platform/ui/MessageService.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+const QString EmailRegistryKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Email\\");
+
+namespace {
+
+const char *const kMissingAddress = "Message could not be sent as an email address was not entered.";
+const char *const kInvalidAddress = "You must enter a valid email address.";
+const char *const kSelectAddress = "You must select an email address.";
+const char *const kSendError =
+    "An error was encountered while sending the message.\r\n\r\nPlease check you are connected to the "
+    "internet.\r\n\r\nAlso, check the sender (%s) and recipient (%s) are correct.";
+
+bool HasLineBreak(const QString &AText) { return hv::MailHeaderText(AText) != AText; }
+
+} // namespace
+
+QString MailServerHost() {
+    return RegReadString(EmailRegistryKey, QStringLiteral("Host"), QStringLiteral("mail.halvoran.com"));
+}
+
+int MailServerPort() { return RegReadInteger(EmailRegistryKey, QStringLiteral("Port"), 25); }
+
+QString SupportEmailAddress() { return QStringLiteral("support@halvoran.com"); }
+
+// ---- the address prompt ---------------------------------------------------------------------
+
+TfrmEmail::TfrmEmail(QWidget *AOwner) : QDialog(AOwner) {
+    setObjectName(QStringLiteral("frmEmail"));
+    setWindowTitle(QStringLiteral("Your Email Address"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(366, 124);
+
+    lblEmailLabel = new QLabel(QStringLiteral("Please enter your email address so a reply can be sent to you. "), this);
+    lblEmailLabel->setObjectName(QStringLiteral("lblEmailLabel"));
+    lblEmailLabel->setAlignment(Qt::AlignCenter);
+    lblEmailLabel->setWordWrap(true);
+    lblEmail = new QLabel(QStringLiteral("Email Address"), this);
+    lblEmail->setObjectName(QStringLiteral("lblEmail"));
+    edtEmail = new QLineEdit(this);
+    edtEmail->setObjectName(QStringLiteral("edtEmail"));
+    cbxEmailAddress = new THVComboBox(this);
+    cbxEmailAddress->setObjectName(QStringLiteral("cbxEmailAddress"));
+    cbxEmailAddress->setEditable(false);
+    cbxEmailAddress->Lookup = true;
+    cbxEmailAddress->DontLoadItems = true;
+    cbxEmailAddress->InsertAll = false;
+    cbxEmailAddress->AddOn = false;
+    cbxEmailAddress->RestoreLastUsed = false;
+    cbxEmailAddress->SetStoreInRegistry(false);
+    cbxEmailAddress->hide();
+    lblContactDetails =
+        new QLabel(QStringLiteral("(Email addresses are taken from contact details in the athletes section.)"), this);
+    lblContactDetails->setObjectName(QStringLiteral("lblContactDetails"));
+    lblContactDetails->hide();
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblEmailLabel);
+    auto *row = new QHBoxLayout;
+    row->addWidget(lblEmail);
+    row->addWidget(edtEmail, 1);
+    row->addWidget(cbxEmailAddress, 1);
+    layout->addLayout(row);
+    layout->addWidget(lblContactDetails);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmEmail::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmEmail::btnCancelClick);
+}
+
+void TfrmEmail::SetRecipientMode(const QStringList &AAddresses) {
+    FAddressType = atRecipient;
+    setWindowTitle(QStringLiteral("Recipient Email Address"));
+    lblEmailLabel->setText(QStringLiteral("Please select the email address of the athlete you wish to send this to."));
+    cbxEmailAddress->clear();
+    cbxEmailAddress->addItems(AAddresses);
+    cbxEmailAddress->show();
+    lblContactDetails->show();
+    edtEmail->hide();
+}
+
+QString TfrmEmail::Address() const {
+    return FAddressType == atSender ? edtEmail->text() : cbxEmailAddress->currentText();
+}
+
+int TfrmEmail::ShowModal() {
+    FModalResult = mrNone;
+    return RunModal(this, [this] {
+        exec();
+        return FModalResult;
+    });
+}
+
+void TfrmEmail::FormCloseQuery(bool &ACanClose) {
+    if (FModalResult != mrOk)
+        return;
+    if (FAddressType == atSender) {
+        // A line break would let the address add lines to the mail conversation.
+        if (edtEmail->text().isEmpty() || HasLineBreak(edtEmail->text())) {
+            MessageDlg(QString::fromLatin1(kInvalidAddress), mtError, mbOK);
+            ACanClose = false;
+        }
+    } else if (cbxEmailAddress->currentText().isEmpty()) {
+        MessageDlg(QString::fromLatin1(kSelectAddress), mtError, mbOK);
+        ACanClose = false;
+    }
+}
+
+void TfrmEmail::CloseWith(int AResult) {
+    FModalResult = AResult;
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        FModalResult = mrNone;
+        return;
+    }
+    QDialog::done(AResult);
+}
+
+void TfrmEmail::btnOKClick() { CloseWith(mrOk); }
+
+void TfrmEmail::btnCancelClick() { CloseWith(mrCancel); }
+
+void TfrmEmail::closeEvent(QCloseEvent *AEvent) {
+    AEvent->ignore();
+    if (isVisible())
+        CloseWith(mrCancel);
+}
+
+// ---- prompts ----------------------------------------------------------------------------------
+
+QStringList AthleteEmailAddresses() {
+    QStringList out;
+    if (!dmHalvoran || !dmHalvoran->cdsUser || !dmHalvoran->cdsUser->Active())
+        return out;
+    hv::DataSet *users = dmHalvoran->cdsUser;
+    hv::Field *email = users->FindField(QStringLiteral("Email"));
+    if (!email)
+        return out;
+    TDataSetCursorKeeper keep(users, true);
+    for (users->First(); !users->Eof(); users->Next()) {
+        const QString value = email->AsString();
+        if (!value.trimmed().isEmpty())
+            out << value;
+    }
+    return out;
+}
+
+void AskSenderEmail(QString &AEmail) {
+    TfrmEmail form;
+    form.FAddressType = atSender;
+    AEmail = form.ShowModal() == mrOk ? form.Address() : QString();
+    form.hide();
+}
+
+void AskRecipientEmail(QString &AEmail) {
+    TfrmEmail form;
+    form.SetRecipientMode(AthleteEmailAddresses());
+    AEmail = form.ShowModal() == mrOk ? form.Address() : QString();
+    form.hide();
+}
+
+void GetSenderEmail(QString &AEmail) {
+    AEmail = RegReadString(EmailRegistryKey, QStringLiteral("Sender"), QString());
+    if (!AEmail.isEmpty())
+        return;
+    AskSenderEmail(AEmail);
+    RegWriteString(EmailRegistryKey, QStringLiteral("Sender"), AEmail);
+}
+
+// ---- sending -----------------------------------------------------------------------------------
+
+void SendEmail(const QString &AHost, const QString &ARecipient, const QString &ASubject, const QString &ABody,
+               const QStringList &AAttachments) {
+    QString recipient = ARecipient;
+    if (recipient.isEmpty())
+        AskRecipientEmail(recipient);
+    QString sender;
+    GetSenderEmail(sender);
+    if (sender.isEmpty() || recipient.isEmpty()) {
+        MessageDlg(QString::fromLatin1(kMissingAddress), mtError, mbOK);
+        return;
+    }
+    if (HasLineBreak(sender) || HasLineBreak(recipient)) {
+        MessageDlg(QString::fromLatin1(kInvalidAddress), mtError, mbOK);
+        return;
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    hv::SmtpServer server;
+    server.host = AHost;
+    server.heloName = AHost;
+    server.port = MailServerPort();
+    server.connectTimeoutMs = 10000;
+    hv::MailMessage message;
+    message.from = sender;
+    message.to = recipient;
+    message.subject = ASubject;
+    message.body = ABody;
+    message.attachments = AAttachments;
+    const hv::MailResult result = hv::SendMail(server, message);
+    // Back to the arrow, whatever was shown before.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (!result.ok)
+        MessageDlg(Format(QString::fromLatin1(kSendError), {sender, recipient}), mtError, mbOK);
+}

@@ -1,0 +1,173 @@
+#include "foundation/HVErrorForm.h"
+
+#include "foundation/Form_Email.h"
+#include "foundation/HVButtons.h"
+#include "foundation/HVModalRunner.h"
+#include "foundation/HVPanels.h"
+#include "foundation/HVUtilities.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+TApplicationTerminator &Terminator() {
+    static TApplicationTerminator t;
+    return t;
+}
+} // namespace
+
+void SetApplicationTerminator(TApplicationTerminator ATerminator) { Terminator() = std::move(ATerminator); }
+
+void TerminateApplication() {
+    if (Terminator())
+        Terminator()();
+    else
+        QCoreApplication::quit();
+}
+
+QString ScreenshotFileName() {
+    const QString name = QStringLiteral("Screen") + FormatDateTime(QStringLiteral("_yymmdd_hhnnss"), Now())
+                         + QStringLiteral(".jpg");
+    return GetTempFolder() + name;
+}
+
+TfrmHVError::TfrmHVError(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("frmHVError")) {
+    setWindowTitle(QStringLiteral("Application Error"));
+    resize(410, 311);
+    QWidget *client = ClientArea();
+
+    lblProduct = new QLabel(QStringLiteral("Halvoran Runvale"), client);
+    lblProduct->setObjectName(QStringLiteral("lblProduct"));
+    lblProduct->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblCompany = new QLabel(client);
+    lblCompany->setObjectName(QStringLiteral("lblCompany"));
+    lblCompany->hide();
+    imgHalvoran = new QLabel(client);
+    imgHalvoran->setObjectName(QStringLiteral("imgHalvoran"));
+    imgHalvoran->setScaledContents(true);
+    imgError = new QLabel(client);
+    imgError->setObjectName(QStringLiteral("imgError"));
+    lblMain = new QLabel(QStringLiteral("There has been an application error. "), client);
+    lblMain->setObjectName(QStringLiteral("lblMain"));
+    lblMain->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblMain->setAutoFillBackground(true);
+    QPalette pal = lblMain->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    lblMain->setPalette(pal);
+    lblTellUs = new QLabel(QStringLiteral("Please tell us about this problem."), client);
+    lblTellUs->setObjectName(QStringLiteral("lblTellUs"));
+    lblErrorDescription = new QLabel(
+        QStringLiteral("We have created an error report that you can send to us.  We will treat this report as confidential."),
+        client);
+    lblErrorDescription->setObjectName(QStringLiteral("lblErrorDescription"));
+    lblErrorDescription->setWordWrap(true);
+    hypWebSite = new THVHyperLink(client);
+    hypWebSite->setObjectName(QStringLiteral("hypWebSite"));
+    hypWebSite->setText(QStringLiteral("online privacy statement"));
+    hypWebSite->SetURL(QStringLiteral("https://www.halvoran.com"));
+    lblErrorMessage = new THVRichEdit(client);
+    lblErrorMessage->setObjectName(QStringLiteral("lblErrorMessage"));
+    lblErrorMessage->setReadOnly(true);
+    lblErrorMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblConfidential = new QLabel(QStringLiteral("Please type what you were doing in the box below."), client);
+    lblConfidential->setObjectName(QStringLiteral("lblConfidential"));
+    memComments = new THVRichEdit(client);
+    memComments->setObjectName(QStringLiteral("memComments"));
+
+    auto *layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    top->addWidget(imgError);
+    top->addWidget(lblMain, 1);
+    top->addWidget(imgHalvoran);
+    top->addWidget(lblProduct);
+    layout->addLayout(top);
+    layout->addWidget(lblTellUs);
+    layout->addWidget(lblErrorDescription);
+    layout->addWidget(hypWebSite);
+    layout->addWidget(lblErrorMessage, 1);
+    layout->addWidget(lblConfidential);
+    layout->addWidget(memComments, 1);
+
+    // The inherited buttons give way to Send and Cancel.
+    btnOK->setText(QStringLiteral("&Send"));
+    for (QPushButton *b : {btnOK, btnCancel, btnApply}) {
+        b->hide();
+        b->setEnabled(false);
+    }
+    btnSend = new QPushButton(QStringLiteral("&Send"), this);
+    btnSend->setObjectName(QStringLiteral("btnSend"));
+    btnCancel2 = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel2->setObjectName(QStringLiteral("btnCancel2"));
+    ButtonRow()->addWidget(btnSend);
+    ButtonRow()->addWidget(btnCancel2);
+    connect(btnSend, &QPushButton::clicked, this, [this] {
+        btnOKClick();
+        if (!FEnded)
+            SetModalResult(mrOk);
+    });
+    connect(btnCancel2, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+void TfrmHVError::HandleException(const std::exception &E) { HandleException(QString::fromUtf8(E.what())); }
+
+void TfrmHVError::HandleException(const QString &AMessage) {
+    lblErrorMessage->SetText(QCoreApplication::applicationName() + QLatin1Char('\n') + GetFileVersionString()
+                             + QLatin1Char('\n') + AMessage);
+    ShowModal();
+}
+
+int TfrmHVError::ShowModal() {
+    return RunModal(this, [this] { return TfrmHVDialog::ShowModal(); });
+}
+
+void TfrmHVError::btnOKClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList attachments;
+    // The screenshot shows the main window without this dialog.
+    hide();
+    QCoreApplication::processEvents();
+    QString fileName = ScreenshotFileName();
+    try {
+        SaveScreenshot(fileName);
+        if (!QFile::exists(fileName))
+            fileName.clear();
+        attachments << fileName;
+        const QString body = lblErrorMessage->Text() + QStringLiteral("\n\n") + memComments->Text();
+        SendEmail(MailServerHost(), SupportEmailAddress(), QStringLiteral("Error in Halvoran Software"), body,
+                  attachments);
+    } catch (...) {
+        // The program ends in any case; a failure here must not stop that.
+    }
+    if (!fileName.isEmpty() && QFile::exists(fileName))
+        QFile::remove(fileName);
+    EndDialog(mrOk);
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmHVError::EndDialog(int AResult) {
+    if (FEnded)
+        return;
+    if (isVisible()) {
+        SetModalResult(AResult);
+        return;
+    }
+    // Hidden for the screenshot: close by hand.
+    TCloseAction action = caFree;
+    FormClose(action);
+    QDialog::done(AResult);
+    deleteLater();
+}
+
+void TfrmHVError::FormClose(TCloseAction &AAction) {
+    TfrmHVDialog::FormClose(AAction);
+    if (FEnded)
+        return;
+    FEnded = true;
+    TerminateApplication();
+}
