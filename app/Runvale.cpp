@@ -1,0 +1,48 @@
+// Halvoran Runvale: one instance per user, the splash while the tables load, then the
+// main window and the message loop.
+#include "foundation/HVConstants.h"
+#include "foundation/HVMainForm.h"
+#include "foundation/HVStartup.h"
+#include "mainwindow/Form_Main.h"
+
+#include <QTimer>
+
+int main(int argc, char **argv) {
+    THVApplication app(argc, argv);
+
+    // Unit initialisations.
+    InitializeHVConstants();
+
+    if (StartApplication()) {
+        // Another instance runs and was asked to show its window.
+        FinishApplication();
+        return 0;
+    }
+
+    TMainBlock block;
+    block.CreateMainForm = [] {
+        frmMain = new TfrmMain(nullptr);
+        return frmMain;
+    };
+    block.RunMessageLoop = [] {
+        frmMain->show();
+        if (!qEnvironmentVariableIsEmpty("HV_SCREENSHOT_DIR")) {
+            // A picture of the started program; with HV_SCREENSHOT_CLOSE the window then closes.
+            QTimer::singleShot(2500, frmMain, [] {
+                SaveStartupScreenshot(QStringLiteral("main"));
+                if (!qEnvironmentVariableIsEmpty("HV_SCREENSHOT_CLOSE"))
+                    frmMain->close();
+            });
+        }
+        return QApplication::exec();
+    };
+    block.DestroyMainForm = [] {
+        if (frmMain) {
+            frmMain->FormDestroyOnce();
+            delete frmMain;
+        }
+    };
+    const int result = RunMainBlock(block);
+    FinishApplication();
+    return result;
+}

@@ -1,0 +1,34 @@
+#include "foundation/HVConstants.h"
+#include "foundation/HVUtilities.h"
+
+namespace {
+const QString kMakerKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Maker");
+const QString kDefaultSupportAddress = QStringLiteral("support@halvoran.com");
+const QString kDefaultWebSite = QStringLiteral("https://www.halvoran.com");
+
+QString readSetting(const QString &AName, const QString &ADefault) {
+    try {
+        return RegReadStringNotBlank(kMakerKey, AName, ADefault, ADefault);
+    } catch (...) {
+        return ADefault;
+    }
+}
+} // namespace
+
+// Readers used before start-up finished (tests, the agent) still get the full text.
+QString UnsupportedFileMessage = UnsupportedFileText(kDefaultSupportAddress);
+
+QString MakerSupportAddress() { return readSetting(QStringLiteral("SupportAddress"), kDefaultSupportAddress); }
+
+QString MakerWebSite() { return readSetting(QStringLiteral("WebSite"), kDefaultWebSite); }
+
+QString UnsupportedFileText(const QString &AAddress) {
+    return QStringLiteral("The version or format of the heart rate file is not currently supported.\r\n\r\n"
+                          "This may happen when the manufacturer updates their hardware or software.\r\n\r\n"
+                          "Please send the file to ") +
+           AAddress + QStringLiteral(" so that we can provide an update.");
+}
+
+void InitializeHVConstants() { UnsupportedFileMessage = UnsupportedFileText(MakerSupportAddress()); }
+
+void FinalizeHVConstants() { UnsupportedFileMessage.clear(); }

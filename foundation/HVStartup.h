@@ -1,0 +1,38 @@
+#pragma once
+// The main block of the program, after the single-instance check: the splash, the data
+// module, the main window, the splash hidden and released (also when creation fails),
+// and the message loop. Each step can be replaced, so a test can run the block.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TfrmHVSplash;
+
+// The application's title.
+extern const QString ApplicationTitle; // "Halvoran Runvale"
+// The caption of the application, read back after the title is set (at most 4096
+// characters); cleared when the program ends.
+extern QString ApplicationName;
+
+struct TMainBlock {
+    std::function<TfrmHVSplash *()> CreateSplash;  // default: a new TfrmHVSplash
+    std::function<void()> CreateDataModule;       // default: dmHalvoran := new TdmHalvoran
+    std::function<QWidget *()> CreateMainForm;     // the main window (frmMain)
+    std::function<int()> RunMessageLoop;           // default: QApplication::exec
+    std::function<void()> DestroyMainForm;         // after the loop; default: nothing
+};
+
+// Runs the block: the loop's result, or 1 when the data module or the main window could
+// not be created (the error is shown; the loop never runs).
+int RunMainBlock(const TMainBlock &ABlock);
+
+// Steps 2 to 4 of start-up: sets the title, reads ApplicationName and checks for another
+// instance. True when this process must end at once.
+bool StartApplication();
+// The unit finalisations: the instance lock, ApplicationName, UnsupportedFileMessage.
+void FinishApplication();
+
+// Under the environment variable HV_SCREENSHOT_DIR the program saves a picture of the
+// screen as "<dir>/<name>.png" once a window is up (used to look at start-up).
+void SaveStartupScreenshot(const QString &AName);

@@ -1,0 +1,267 @@
+// Start-up: one instance per user (two real processes of this test program), the
+// splash's per-pixel alpha, and the main block's order and failure handling.
+#include "foundation/HVConstants.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVSplashForm.h"
+#include "foundation/HVStartup.h"
+#include "foundation/HVUtilities.h"
+#include "foundation/Unit_SingleInstance.h"
+#include "platform/image/Jpeg.h"
+#include "platform/ipc/SingleInstance.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// Never end a real process from a test.
+void noProcessCleanup() {
+    hv::setProcessHooks([] { return QList<hv::ProcessEntry>(); }, [](qint64) { return false; });
+}
+
+bool waitForFile(const QString &path, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!QFile::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void touch(const QString &path, const QByteArray &text = {}) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+}
+
+const char *const kRole = "HV_STARTUP_CHILD_ROLE";
+const char *const kName = "HV_STARTUP_CHILD_NAME";
+const char *const kDir = "HV_STARTUP_CHILD_DIR";
+
+} // namespace
+
+// ---- two processes ---------------------------------------------------------------------------
+
+// The program of the two processes below (this test program run again); does nothing
+// when run on its own.
+TEST(StartupChild, Instance) {
+    const QString role = qEnvironmentVariable(kRole);
+    if (role.isEmpty())
+        GTEST_SKIP() << "runs only as a child of SingleInstance.SecondStartEndsAndRaisesTheFirst";
+    const QString name = qEnvironmentVariable(kName);
+    const QString dir = qEnvironmentVariable(kDir);
+    // Both processes share one settings folder, as two starts of one user do.
+    qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
+    noProcessCleanup();
+
+    if (role == "second") {
+        const bool other = CheckSingleInstance(name);
+        touch(dir + "/second", QByteArray(other ? "other" : "first") + " windows=" +
+                                   QByteArray::number(QApplication::topLevelWidgets().size()));
+        ReleaseSingleInstance();
+        return;
+    }
+    QWidget window;
+    window.setWindowTitle(name);
+    window.showMinimized();
+    ASSERT_FALSE(CheckSingleInstance(name));
+    touch(dir + "/ready");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window.isMinimized() && !QFile::exists(dir + "/restored"))
+            touch(dir + "/restored");
+    });
+    poll.start(20);
+    QTimer::singleShot(30000, qApp, &QCoreApplication::quit); // the parent ends it long before
+    qApp->exec();
+    ReleaseSingleInstance();
+}
+
+TEST(SingleInstance, SecondStartEndsAndRaisesTheFirst) {
+    const QString dir = hvtest::homeDir();
+    const QString name = QStringLiteral("Halvoran Test Runvale %1").arg(QCoreApplication::applicationPid());
+    auto start = [&](QProcess &p, const char *role) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRole, role);
+        env.insert(kName, name);
+        env.insert(kDir, dir);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.Instance"});
+        return p.waitForStarted(5000);
+    };
+
+    QProcess first;
+    ASSERT_TRUE(start(first, "first"));
+    ASSERT_TRUE(waitForFile(dir + "/ready", 15000)) << "the first instance starts";
+    EXPECT_FALSE(QFile::exists(dir + "/restored")) << "minimised until asked";
+
+    QProcess second;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(start(second, "second"));
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    QFile result(dir + "/second");
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("other windows=0")) << "ends at once and shows nothing";
+
+    EXPECT_TRUE(waitForFile(dir + "/restored", 5000)) << "the first window was restored";
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first keeps running";
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+// ---- splash --------------------------------------------------------------------------------
+
+TEST(Splash, AlphaMaskGivesPremultipliedAlpha) {
+    struct Case {
+        QRgb mask;
+        int alpha;
+        int colour; // of a splash byte 200
+    };
+    const Case cases[] = {
+        {qRgb(255, 255, 255), 253, 197}, // white is not quite opaque
+        {qRgb(128, 128, 128), 32, 25},
+        {qRgb(0, 0, 0), 0, 0},           // black: fully transparent
+        {qRgb(255, 0, 255), 0, 0},       // any channel 0 makes it transparent
+    };
+    for (const Case &c : cases) {
+        QImage splash(2, 2, QImage::Format_ARGB32_Premultiplied);
+        splash.fill(qRgba(200, 200, 200, 255));
+        QImage mask(2, 2, QImage::Format_RGB32);
+        mask.fill(c.mask);
+        ApplyAlphaMask(splash, mask);
+        const uchar *bytes = splash.constScanLine(1) + 4; // pixel (1,1): B, G, R, A
+        EXPECT_EQ(int(bytes[3]), c.alpha) << std::hex << c.mask;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(int(bytes[i]), c.colour) << std::hex << c.mask;
+    }
+
+    // A mask smaller than the splash leaves the rest untouched and nothing breaks.
+    QImage splash(4, 1, QImage::Format_ARGB32_Premultiplied);
+    splash.fill(qRgba(200, 200, 200, 255));
+    QImage mask(2, 1, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    ApplyAlphaMask(splash, mask);
+    EXPECT_EQ(qAlpha(splash.pixel(1, 0)), 0);
+    EXPECT_EQ(qAlpha(splash.pixel(3, 0)), 255);
+}
+
+TEST(Splash, FormShowsTheShippedPicturesCentredAndStoresNothing) {
+    TfrmHVBase::SetScreenSizeOverride(QSize(1280, 800));
+    QPointer<TfrmHVSplash> splash = new TfrmHVSplash(nullptr);
+    splash->show();
+    EXPECT_EQ(splash->size(), QSize(500, 290));
+    EXPECT_EQ(splash->pos(), QPoint(390, 255));
+    ASSERT_NE(splash->AlphaSplash(), nullptr);
+    const QImage &img = splash->AlphaSplash()->SplashImage;
+    ASSERT_EQ(img.size(), QSize(500, 290)) << "pictures in " << TfrmHVSplash::PictureFolder().toStdString();
+    EXPECT_EQ(qAlpha(img.pixel(250, 145)), 253) << "the card is opaque";
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << "the corner is transparent";
+    splash->grab().save(hvtest::outputDir() + "/startup_splash.png");
+    delete splash;
+    TfrmHVBase::SetScreenSizeOverride(QSize());
+    EXPECT_FALSE(RegKeyExists("\\Software\\Halvoran\\RV3\\Forms\\frmHVSplash"));
+}
+
+// ---- the main block ------------------------------------------------------------------------
+
+TEST(MainBlock, SplashUpWhileBuildingAndGoneBeforeTheLoop) {
+    QPointer<TfrmHVSplash> splash;
+    QStringList steps;
+    TMainBlock block;
+    block.CreateSplash = [&] { return splash = new TfrmHVSplash(nullptr); };
+    block.CreateDataModule = [&] { steps << QString("data module, splash %1").arg(splash && splash->isVisible()); };
+    block.CreateMainForm = [&]() -> QWidget * {
+        steps << QString("main form, splash %1").arg(splash && splash->isVisible());
+        return nullptr;
+    };
+    block.RunMessageLoop = [&] {
+        steps << QString("loop, splash %1").arg(!splash.isNull());
+        return 7;
+    };
+    block.DestroyMainForm = [&] { steps << "destroy"; };
+    EXPECT_EQ(RunMainBlock(block), 7);
+    EXPECT_EQ(steps, (QStringList{"data module, splash 1", "main form, splash 1", "loop, splash 0", "destroy"}));
+}
+
+TEST(MainBlock, FailureWhileCreatingReleasesTheSplashAndSkipsTheLoop) {
+    for (const bool failDataModule : {false, true}) {
+        QPointer<TfrmHVSplash> splash;
+        bool looped = false;
+        TMainBlock block;
+        block.CreateSplash = [&] { return splash = new TfrmHVSplash(nullptr); };
+        block.CreateDataModule = [&] {
+            if (failDataModule)
+                throw std::runtime_error("tables cannot load");
+        };
+        block.CreateMainForm = [&]() -> QWidget * { throw std::runtime_error("main window failed"); };
+        block.RunMessageLoop = [&] {
+            looped = true;
+            return 0;
+        };
+        EXPECT_EQ(RunMainBlock(block), 1);
+        EXPECT_TRUE(splash.isNull()) << "hidden and released";
+        EXPECT_FALSE(looped);
+        EXPECT_EQ(hvtest::dialogs().lastText(), failDataModule ? "tables cannot load" : "main window failed");
+    }
+}
+
+TEST(MainBlock, DefaultDataModuleLoadsAndSavesTheTables) {
+    TMainBlock block;
+    block.CreateSplash = [] { return nullptr; };
+    bool hadDataModule = false;
+    block.CreateMainForm = [&]() -> QWidget * {
+        hadDataModule = dmHalvoran != nullptr;
+        return nullptr;
+    };
+    block.RunMessageLoop = [] { return 0; };
+    EXPECT_EQ(RunMainBlock(block), 0);
+    EXPECT_TRUE(hadDataModule);
+    EXPECT_EQ(dmHalvoran, nullptr) << "released after the loop";
+    EXPECT_FALSE(QDir(GetDataFolder()).entryList({"*.hvd"}).isEmpty()) << "the tables wrote their files";
+}
+
+// ---- constants and start ------------------------------------------------------------------------
+
+TEST(Constants, UnsupportedFileMessageNamesTheSupportAddressSetting) {
+    InitializeHVConstants();
+    EXPECT_EQ(UnsupportedFileMessage,
+              "The version or format of the heart rate file is not currently supported.\r\n\r\n"
+              "This may happen when the manufacturer updates their hardware or software.\r\n\r\n"
+              "Please send the file to support@halvoran.com so that we can provide an update.");
+    RegWriteString("\\Software\\Halvoran\\RV3\\Maker", "SupportAddress", "help@example.org");
+    InitializeHVConstants();
+    EXPECT_TRUE(UnsupportedFileMessage.contains("send the file to help@example.org so that"));
+    FinalizeHVConstants();
+    EXPECT_TRUE(UnsupportedFileMessage.isEmpty());
+    InitializeHVConstants();
+}
+
+TEST(Constants, StartSetsTheTitleAndTakesTheInstance) {
+    noProcessCleanup();
+    const QString saved = QCoreApplication::applicationName();
+    EXPECT_FALSE(StartApplication());
+    EXPECT_EQ(ApplicationName, "Halvoran Runvale");
+    EXPECT_NE(InstanceMutex, nullptr);
+    FinishApplication();
+    EXPECT_EQ(InstanceMutex, nullptr);
+    EXPECT_TRUE(ApplicationName.isEmpty());
+    InitializeHVConstants();
+    QCoreApplication::setApplicationName(saved);
+}
