@@ -175,6 +175,10 @@ TfrmHVMain::TfrmHVMain(QWidget *AOwner, const QString &AName) : TfrmHVBase(AOwne
 
     ApplicationMainForm = this;
     SetMainFormForCapture(this);
+#ifdef HV_HAVE_TIPS_FORM
+    // The tips window asks the main form for its tips.
+    SetTipSource([this](int ATipNumber) { return this->GetTip(ATipNumber); });
+#endif
 }
 
 TfrmHVMain::~TfrmHVMain() {
@@ -182,6 +186,9 @@ TfrmHVMain::~TfrmHVMain() {
     if (ApplicationMainForm == this)
         ApplicationMainForm = nullptr;
     SetMainFormForCapture(nullptr);
+#ifdef HV_HAVE_TIPS_FORM
+    SetTipSource({});
+#endif
     SavePlacementOnce();
 }
 

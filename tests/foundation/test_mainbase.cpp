@@ -3,6 +3,8 @@
 #include "foundation/HVDataSet.h"
 #include "foundation/HVMainForm.h"
 #include "foundation/HVMaintenanceForm.h"
+#include "foundation/HVModalRunner.h"
+#include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QTimer>
 
 #include <csignal>
@@ -31,6 +34,7 @@ public:
         TfrmHVMain::LoadOptions();
         ++loads;
     }
+    QString GetTip(int ATipNumber) override { return QString("tip %1").arg(ATipNumber); }
     QList<int> newItems;
     int loads = 0;
 };
@@ -292,7 +296,7 @@ TEST_F(MainBase, OptionsLoadOnCreateAndSaveOnDestroy) {
         EXPECT_FALSE(form.actViewToolbar->isChecked());
         EXPECT_TRUE(form.actViewStatusBar->isChecked());
         EXPECT_TRUE(Options.ConfirmExit);
-        EXPECT_EQ(form.GetTip(3), "[Not Set]");
+        EXPECT_EQ(form.TfrmHVMain::GetTip(3), "[Not Set]");
         Options.ArchiveDays = 77;
     }
     EXPECT_EQ(RegReadInteger(kOptions, "ArchiveDays", 0), 77);
@@ -344,4 +348,26 @@ TEST_F(MainBase, EscapedExceptionsReachTheHandler) {
     SetApplicationExceptionHandler([](QObject *, const std::exception &) { throw std::runtime_error("again"); });
     HandleApplicationException(nullptr, std::make_exception_ptr(std::runtime_error("x")));
     SetApplicationExceptionHandler({});
+}
+
+TEST_F(MainBase, TipOfTheDayAtStartupShowsTheMainFormsTips) {
+    auto form = NewForm({});
+    Options.Tips = true;
+    Options.BackupReminder = false;
+    Options.UpdateReminder = false;
+    QString shown;
+    SetModalRunner([&](QDialog *AForm) {
+        if (auto *tips = qobject_cast<TfrmHVTips *>(AForm))
+            shown = tips->lblTip->text();
+        return int(mrOk);
+    });
+    form->timTip->start();
+    form->timTipTimer();
+    SetModalRunner({});
+    EXPECT_FALSE(form->timTip->isActive()) << "one shot";
+    EXPECT_TRUE(shown.startsWith("tip ")) << shown.toStdString();
+    Options.Tips = false;
+    shown.clear();
+    form->timTipTimer();
+    EXPECT_TRUE(shown.isEmpty());
 }
