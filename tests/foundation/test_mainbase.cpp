@@ -3,7 +3,9 @@
 #include "foundation/HVDataSet.h"
 #include "foundation/HVMainForm.h"
 #include "foundation/HVMaintenanceForm.h"
+#include "foundation/HVErrorForm.h"
 #include "foundation/HVModalRunner.h"
+#include "foundation/HVPanels.h"
 #include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities.h"
 #include "support/ScriptedDialogs.h"
@@ -14,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <csignal>
@@ -370,4 +373,25 @@ TEST_F(MainBase, TipOfTheDayAtStartupShowsTheMainFormsTips) {
     shown.clear();
     form->timTipTimer();
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(MainBase, EscapedExceptionShowsTheErrorFormWhichEndsTheProgram) {
+    auto form = NewForm({});
+    form->show();
+    int ended = 0;
+    SetApplicationTerminator([&] { ++ended; });
+    QString report;
+    SetModalRunner([&](QDialog *AForm) {
+        AForm->show();
+        if (auto *f = qobject_cast<TfrmHVError *>(AForm)) {
+            report = f->lblErrorMessage->Text();
+            f->btnCancel2->click();
+        }
+        return AForm->result();
+    });
+    HandleApplicationException(form.get(), std::make_exception_ptr(std::runtime_error("Disk not ready")));
+    SetModalRunner({});
+    SetApplicationTerminator({});
+    EXPECT_TRUE(report.endsWith("\nDisk not ready")) << report.toStdString();
+    EXPECT_EQ(ended, 1);
 }
