@@ -6,6 +6,7 @@
 #include "foundation/HVErrorForm.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVPanels.h"
+#include "platform/ui/LinkService.h"
 #include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities.h"
 #include "support/ScriptedDialogs.h"
@@ -394,4 +395,28 @@ TEST_F(MainBase, EscapedExceptionShowsTheErrorFormWhichEndsTheProgram) {
     SetApplicationTerminator({});
     EXPECT_TRUE(report.endsWith("\nDisk not ready")) << report.toStdString();
     EXPECT_EQ(ended, 1);
+}
+
+TEST_F(MainBase, HelpCommandsOpenTheirWindowsAndTheWebSite) {
+    auto form = NewForm({});
+    QStringList opened;
+    SetModalRunner([&](QDialog *AForm) {
+        opened << QString::fromLatin1(AForm->metaObject()->className());
+        return int(mrCancel);
+    });
+    form->actHelpComment->trigger();
+    form->actHelpAbout->trigger();
+    SetModalRunner({});
+    EXPECT_EQ(opened, (QStringList{"TfrmHVComments", "TfrmHVAbout"}));
+
+    QList<QUrl> links;
+    hv::setLinkOpener([&](const QUrl &u) {
+        links << u;
+        return true;
+    });
+    form->actHelpWeb->trigger();
+    RegWriteString("\\Software\\Halvoran\\RV3\\Maker", "WebSite", "https://example.org/runvale");
+    form->actHelpWeb->trigger();
+    hv::setLinkOpener({});
+    EXPECT_EQ(links, (QList<QUrl>{QUrl("https://www.halvoran.com"), QUrl("https://example.org/runvale")}));
 }
