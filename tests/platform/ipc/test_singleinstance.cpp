@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -104,4 +105,18 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstReleases) {
     first.release();
     hv::SingleInstance third(name);
     EXPECT_EQ(third.acquire(), hv::SingleInstance::Result::First);
+}
+
+TEST(SingleInstanceLock, UnwritableSettingsFolderStillStarts) {
+    // The settings folder is a file: no lock file can be made there.
+    const QString blocker = hvtest::homeDir() + "/not-a-folder";
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", blocker.toUtf8());
+    hv::SingleInstance only(QStringLiteral("Halvoran Test NoLock %1").arg(QCoreApplication::applicationPid()));
+    EXPECT_EQ(only.acquire(), hv::SingleInstance::Result::NoLock) << "runs rather than ending silently";
+    EXPECT_FALSE(only.holdsLock());
+    qputenv("XDG_CONFIG_HOME", saved);
 }
