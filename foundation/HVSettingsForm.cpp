@@ -1,5 +1,6 @@
 #include "foundation/HVSettingsForm.h"
 
+#include "foundation/HVModalRunner.h"
 #include "foundation/HVPageControl.h"
 #include "foundation/HVUtilities.h"
 #include "platform/registry/Registry.h"
@@ -83,6 +84,10 @@ TfrmHVSettings::TfrmHVSettings(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLi
     });
     connect(lbxSettings, &QListWidget::itemSelectionChanged, this, &TfrmHVSettings::actListUpdate);
     actListUpdate();
+}
+
+int TfrmHVSettings::ShowModal() {
+    return RunModal(this, [this] { return TfrmHVDialog::ShowModal(); });
 }
 
 void TfrmHVSettings::FormShow() {

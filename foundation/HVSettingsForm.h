@@ -29,6 +29,7 @@ public:
     // The key of a list: "\Software\Halvoran\RV3\Settings\<list>\Items\".
     static QString ItemsKey(const QString &AList);
 
+    int ShowModal() override;
     void FormShow() override;
     void btnOKClick() override { actOKExecute(); }
     void reject() override;  // Escape: the Close button (which stores)
