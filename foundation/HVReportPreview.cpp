@@ -162,8 +162,9 @@ void TrepHVPreview::FormShow() {
     dxmCanvasPrint->setChecked(RegReadBool(QString::fromLatin1(kOptionsKey), QStringLiteral("CanvasPrint"), false));
     for (QAction *a : {dxmSave, dxmNew, dxmDelete, dxmPrintPreview, dxmNext, dxmPrevious, dxmSaveAndClose})
         a->setEnabled(false);
-    if (barStatus)
-        ShowHint(QString());
+    // Hints of the commands go to the first status panel while the preview shows.
+    for (QAction *a : findChildren<QAction *>())
+        connect(a, &QAction::hovered, this, [this, a] { ShowHint(a->statusTip()); });
 }
 
 void TrepHVPreview::ShowHint(const QString &AHint) {
