@@ -56,6 +56,10 @@ TfrmHVTips::TfrmHVTips(QWidget *AOwner) : TfrmHVBase(AOwner, QStringLiteral("frm
     lblNextTip->setCursor(Qt::PointingHandCursor);
     btnClose = new THVRollover(this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->SetPictureUp(RolloverPicture(QStringLiteral("BLUE_UP")));
+    btnClose->SetPictureDown(RolloverPicture(QStringLiteral("BLUE_DOWN")));
+    btnClose->SetPictureHover(RolloverPicture(QStringLiteral("BLUE_HOVER")));
+    btnClose->SetPictureDisabled(RolloverPicture(QStringLiteral("BLUE_DISABLED")));
     imgTips = new QLabel(this);
     imgTips->setObjectName(QStringLiteral("imgTips"));
     imgTips->hide();
