@@ -256,6 +256,8 @@ void TfrmHVMain::FormCreate() {
 
 void TfrmHVMain::LoadOptions() {
     Options.LoadFromRegistry();
+    // Popups and forms fade by the record from now on, not by a registry read each time.
+    SetFadeOptionReader([] { return Options.Fade; });
     actViewToolbar->setChecked(RegReadBool(kOptionsKey, QStringLiteral("Toolbar"), true));
     actViewStatusBar->setChecked(RegReadBool(kOptionsKey, QStringLiteral("StatusBar"), true));
 }
