@@ -98,8 +98,9 @@ TEST_F(ExerciseTables, PedalBalanceAndZoneTimes)
                 x.cdsMasterPedalBalance->SetAsFloat(c.balance);
         });
         EXPECT_EQ(t->cdsMasterPedalRight->IsNull(), c.null) << c.balance;
-        if (!c.null)
+        if (!c.null) {
             EXPECT_DOUBLE_EQ(t->cdsMasterPedalRight->AsFloat(), c.right);
+        }
     }
 
     Add([](TExerciseTables &x) {
