@@ -1,12 +1,59 @@
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVUtilities.h"
+#include "foundation/HVUtilities_Skins.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/Ribbon.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TfrmMain *frmMain = nullptr;
+
+namespace {
+
+const QString kRoot = QStringLiteral("\\Software\\Halvoran\\RV3");
+const QString kOptionsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
+const QString kImageSize = QStringLiteral("\\Software\\Halvoran\\RV3\\ImageSize");
+const QString kPlanner = QStringLiteral("\\Software\\Halvoran\\RV3\\Planner");
+const QString kAllAthletes = QStringLiteral("All Athletes");
+
+// The five training-chart choosers: key, value name and default.
+struct TSummaryChartValue { const char *key; const char *name; int def; };
+const TSummaryChartValue kSummaryChart[5] = {
+    {"\\Software\\Halvoran\\RV3\\SummaryChart\\Period", "Index", 0},
+    {"\\Software\\Halvoran\\RV3\\SummaryChart\\Groups", "ItemIndex", 3},
+    {"\\Software\\Halvoran\\RV3\\SummaryChart\\Values", "ItemIndex", 1},
+    {"\\Software\\Halvoran\\RV3\\SummaryChart\\LeftStyle", "ItemIndex", 3},
+    {"\\Software\\Halvoran\\RV3\\SummaryChart\\RightStyle", "ItemIndex", 3},
+};
+
+struct TPageInfo { const char *document; const char *objectName; };
+const TPageInfo kPages[10] = {
+    {"Training Calendar", "framePlanner"}, {"Runvale", "Grid"},           {"Training Chart", "pnlChart"},
+    {"Start Page", "webBrowser"},          {"Help", "webHelp"},          {"Athletes", "User"},
+    {"Exercises", "pnlExercises"},         {"Season Goals", "grdGoal"},  {"Heart Zone", "pnlHeart"},
+    {"Training Programmes", "grdProgramme"},
+};
+
+
+} // namespace
+
+std::function<void(TfrmMain *)> &TfrmMain::FirstRunHook() { static std::function<void(TfrmMain *)> h; return h; }
+std::function<void(TfrmMain *)> &TfrmMain::UpgradeDataFilesHook() { static std::function<void(TfrmMain *)> h; return h; }
+std::function<bool(TfrmMain *)> &TfrmMain::NewProgrammeHook() { static std::function<bool(TfrmMain *)> h; return h; }
+std::function<void(TfrmMain *)> &TfrmMain::NewHeartExerciseHook() { static std::function<void(TfrmMain *)> h; return h; }
+std::function<void(TfrmMain *)> &TfrmMain::NewUserHook() { static std::function<void(TfrmMain *)> h; return h; }
+std::function<bool(TfrmMain *)> &TfrmMain::NewGoalHook() { static std::function<bool(TfrmMain *)> h; return h; }
+std::function<void(TfrmMain *)> &TfrmMain::PageShownHook() { static std::function<void(TfrmMain *)> h; return h; }
+std::function<void(TfrmMain *)> &TfrmMain::CloseHook() { static std::function<void(TfrmMain *)> h; return h; }
 
 TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain")) {
     setWindowTitle(QStringLiteral("Halvoran Runvale"));
@@ -15,12 +62,24 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     SetMasterTable(FTables->cdsMaster);
     cdsDetail = FTables->cdsDetail;
 
-    auto *layout = new QVBoxLayout(this);
-    lblWelcome = new QLabel(this);
-    lblWelcome->setObjectName(QStringLiteral("lblWelcome"));
-    lblWelcome->setAlignment(Qt::AlignCenter);
-    lblWelcome->setText(QStringLiteral("<h1>Halvoran Runvale</h1><p>Your training diary</p>"));
-    layout->addWidget(lblWelcome);
+    // Creation, before the options are read.
+    FMapHasChanged = false;
+    FMapLoaded = false;
+    FFinishedLoading = false;
+    ApplyOffice2010BlackSkin();
+    FLogging = false;
+    FRestoreHeight = height();
+    FRestoreWidth = width();
+    FSavedWidth = RegReadInteger(kImageSize, QStringLiteral("RestoreWidth"), width());
+    FSavedHeight = RegReadInteger(kImageSize, QStringLiteral("RestoreHeight"), height());
+
+    BuildPages();
+    BuildNavigator();
+
+    // A diary without sports has never been set up.
+    if (dmHalvoran && dmHalvoran->cdsSport && dmHalvoran->cdsSport->Active() &&
+        dmHalvoran->cdsSport->RecordCount() == 0 && FirstRunHook())
+        FirstRunHook()(this);
 
     FormCreate();
 }
@@ -32,31 +91,408 @@ TfrmMain::~TfrmMain() {
         frmMain = nullptr;
 }
 
-void TfrmMain::LoadOptions() { TfrmHVMain::LoadOptions(); }
+QAction *TfrmMain::NewViewAction(const char *AName, const QString &ACaption, THVActivePage APage,
+                                 const QKeySequence &AShortcut) {
+    auto *action = new QAction(ACaption, this);
+    action->setObjectName(QString::fromLatin1(AName));
+    if (!AShortcut.isEmpty()) {
+        action->setShortcut(AShortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, APage] { SetActivePage(APage); });
+    return action;
+}
 
-void TfrmMain::SaveOptions() { TfrmHVMain::SaveOptions(); }
+void TfrmMain::BuildPages() {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    dxRibbon = new hv::Ribbon(this);
+    dxRibbon->setObjectName(QStringLiteral("dxRibbon"));
+    layout->addWidget(dxRibbon);
+
+    auto *body = new QHBoxLayout;
+    layout->addLayout(body, 1);
+    auto *navigator = new QWidget(this);
+    navigator->setObjectName(QStringLiteral("pnlOptions"));
+    navigator->setFixedWidth(184);
+    body->addWidget(navigator);
+
+    pnlMain = new QStackedWidget(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    body->addWidget(pnlMain, 1);
+    // Each page is a placeholder until its own content arrives.
+    for (int i = 0; i < 10; ++i) {
+        auto *page = new QLabel(QString::fromLatin1(kPages[i].document), pnlMain);
+        page->setObjectName(QString::fromLatin1(kPages[i].objectName));
+        page->setAlignment(Qt::AlignCenter);
+        pnlMain->addWidget(page);
+        FPages << page;
+    }
+
+    // View commands; the view commands of the log and the chart are the base's.
+    actViewPlanner = NewViewAction("actViewPlanner", QStringLiteral("Training &Calendar"), apPlanner,
+                                   QKeySequence(QStringLiteral("Ctrl+1")));
+    actViewGrid->setShortcut(QKeySequence(QStringLiteral("Ctrl+2")));
+    connect(actViewGrid, &QAction::triggered, this, [this] { SetActivePage(apLog); });
+    actViewGraph->setShortcut(QKeySequence(QStringLiteral("Ctrl+3")));
+    connect(actViewGraph, &QAction::triggered, this, [this] { SetActivePage(apChart); });
+    actViewWebBrowser = NewViewAction("actViewWebBrowser", QStringLiteral("&Start Page"), apStartPage,
+                                      QKeySequence(QStringLiteral("Ctrl+9")));
+    actViewWebBrowser->setEnabled(false);
+    actViewWebBrowser->setVisible(false);
+    actViewHelp = NewViewAction("actViewHelp", QStringLiteral("&Help"), apHelp, QKeySequence(Qt::Key_F1));
+    actViewUsers = NewViewAction("actViewUsers", QStringLiteral("&Athletes"), apUser,
+                                 QKeySequence(QStringLiteral("Ctrl+6")));
+    actViewExercises = NewViewAction("actViewExercises", QStringLiteral("&Exercises"), apExercises,
+                                     QKeySequence(QStringLiteral("Ctrl+4")));
+    actViewGoals = NewViewAction("actViewGoals", QStringLiteral("Season &Goals"), apGoal,
+                                 QKeySequence(QStringLiteral("Ctrl+7")));
+    actViewHeart = NewViewAction("actViewHeart", QStringLiteral("&Heart Zone"), apHeart,
+                                 QKeySequence(QStringLiteral("Ctrl+5")));
+    // Ctrl+4 belongs to the exercises command, the first of the two that carry it.
+    actViewProgramme = NewViewAction("actViewProgramme", QStringLiteral("Training &Programmes"), apProgramme);
+
+    actNewAny = new QAction(QStringLiteral("&New"), this);
+    actNewAny->setObjectName(QStringLiteral("actNewAny"));
+    actNewAny->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    addAction(actNewAny);
+    connect(actNewAny, &QAction::triggered, this, &TfrmMain::actNewAnyExecute);
+    actUndo = new QAction(QStringLiteral("&Undo"), this);
+    actUndo->setObjectName(QStringLiteral("actUndo"));
+    actUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    addAction(actUndo);
+    connect(actUndo, &QAction::triggered, this, &TfrmMain::actUndoExecute);
+    // The base's Save writes only the exercise table; this window saves both tables.
+    disconnect(actSave, &QAction::triggered, nullptr, nullptr);
+    connect(actSave, &QAction::triggered, this, &TfrmMain::actSaveExecute);
+    actSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    addAction(actSave);
+    // The plain new-exercise command has no shortcut on this window.
+    actNew->setShortcut(QKeySequence());
+
+    hv::RibbonTab *home = dxRibbon->addTab(QStringLiteral("Home"));
+    hv::RibbonGroup *file = home->addGroup(QStringLiteral("File"));
+    file->addLargeButton(actNewAny);
+    file->addSmallButton(actSave);
+    file->addSmallButton(actUndo);
+    hv::RibbonTab *view = dxRibbon->addTab(QStringLiteral("View"));
+    hv::RibbonGroup *pages = view->addGroup(QStringLiteral("Pages"));
+    for (QAction *a : {actViewPlanner, actViewGrid, actViewGraph, actViewExercises, actViewHeart, actViewUsers,
+                       actViewGoals, actViewProgramme})
+        pages->addSmallButton(a);
+    dxRibbon->setHelpAction(actViewHelp);
+}
+
+void TfrmMain::BuildNavigator() {
+    QWidget *panel = findChild<QWidget *>(QStringLiteral("pnlOptions"));
+    auto *layout = new QVBoxLayout(panel);
+    pnlNavigatorHeading = new QLabel(panel);
+    pnlNavigatorHeading->setObjectName(QStringLiteral("pnlNavigatorHeading"));
+    layout->addWidget(pnlNavigatorHeading);
+    struct TButton { const char *name; const char *caption; THVActivePage page; };
+    const TButton buttons[] = {
+        {"btnPlanner", "Training Calendar", apPlanner}, {"btnLog", "Runvale", apLog},
+        {"btnChart", "Training Chart", apChart},        {"btnHeart", "Heart Zone", apHeart},
+        {"btnProgramme", "Training Programmes", apProgramme}, {"btnAthletes", "Athletes", apUser},
+        {"btnGoal", "Season Goals", apGoal},            {"btnExercises", "Exercises", apExercises},
+    };
+    for (const TButton &b : buttons) {
+        auto *button = new QToolButton(panel);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setText(QString::fromLatin1(b.caption));
+        button->setCheckable(true);
+        button->setAutoExclusive(false);
+        button->setFixedWidth(178);
+        button->setProperty("Tag", int(b.page) + 1);
+        // The favourite-exercises page has nothing to navigate to yet.
+        button->setEnabled(b.page != apExercises);
+        connect(button, &QToolButton::clicked, this, [this, button] { NavigationButtonClick(button); });
+        layout->addWidget(button);
+        FNavButtons << button;
+    }
+    layout->addStretch(1);
+}
+
+void TfrmMain::NavigationButtonClick(QToolButton *AButton) {
+    const int page = AButton->property("Tag").toInt() - 1;
+    QAction *commands[10] = {actViewPlanner, actViewGrid,  actViewGraph, actViewWebBrowser, actViewHelp,
+                             actViewUsers,   actViewExercises, actViewGoals, actViewHeart,  actViewProgramme};
+    if (page >= 0 && page < 10)
+        commands[page]->trigger();
+}
+
+QWidget *TfrmMain::Page(THVActivePage APage) const { return FPages.value(int(APage)); }
+
+QString TfrmMain::NavigatorHeading() const { return pnlNavigatorHeading->text(); }
+
+void TfrmMain::SetActivePage(THVActivePage AValue) {
+    if (int(AValue) > int(apProgramme))
+        AValue = apHelp;
+    setUpdatesEnabled(false);
+    dxRibbon->beginUpdate();
+    struct TUnlock {
+        TfrmMain *f;
+        ~TUnlock() { f->dxRibbon->endUpdate(); f->setUpdatesEnabled(true); }
+    } unlock{this};
+
+    dxRibbon->setDocumentName(QString());
+    FActivePage = AValue;
+    QString heading = QStringLiteral("Current View");
+    switch (AValue) {
+    case apPlanner: heading = QStringLiteral("Drag Programme to week"); break;
+    case apHelp: heading = QStringLiteral("Offline Help"); break;
+    case apHeart: heading = QStringLiteral("Arranged by Day"); break;
+    default: break;
+    }
+    pnlNavigatorHeading->setText(heading);
+    dxRibbon->setDocumentName(QString::fromLatin1(kPages[AValue].document));
+    pnlMain->setCurrentIndex(int(AValue));
+    for (QToolButton *b : FNavButtons)
+        b->setChecked(b->property("Tag").toInt() - 1 == int(AValue));
+    if (PageShownHook())
+        PageShownHook()(this);
+}
+
+// ---- options --------------------------------------------------------------------------------
+
+void TfrmMain::LoadOptions() {
+    TfrmHVMain::LoadOptions();
+    FPlannerAthlete = RegReadString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
+    FFinishedLoading = true;
+    const int tab = RegReadInteger(kOptionsKey, QStringLiteral("TabIndex"), int(apHelp));
+    SetActivePage(tab >= 0 && tab <= int(apProgramme) ? THVActivePage(tab) : apHelp);
+    FExpandedSideBar = RegReadBool(kOptionsKey, QStringLiteral("ExpandedSideBar"), true);
+    int theme = RegReadInteger(kOptionsKey, QStringLiteral("Theme"), 0);
+    if (theme < 0 || theme > 5)
+        theme = 0;
+    ThemeIndex = theme;
+    ApplyColourTheme();
+    FNavigatorPinned = RegReadBool(kOptionsKey, QStringLiteral("Navigator"), true);
+    FGERouteColour = RegReadInteger(kOptionsKey, QStringLiteral("GERouteColour"), 0);
+    FGERouteHeight = RegReadInteger(kOptionsKey, QStringLiteral("GERouteHeight"), 0);
+}
+
+void TfrmMain::SaveOptions() {
+    TfrmHVMain::SaveOptions();
+    RegWriteBool(kOptionsKey, QStringLiteral("ExpandedSideBar"), FExpandedSideBar);
+    RegWriteInteger(kOptionsKey, QStringLiteral("TabIndex"), int(FActivePage));
+    RegWriteBool(kOptionsKey, QStringLiteral("Navigator"), FNavigatorPinned);
+    RegWriteInteger(kOptionsKey, QStringLiteral("Theme"), ThemeIndex >= 0 && ThemeIndex <= 5 ? ThemeIndex : 0);
+    RegWriteString(kPlanner, QStringLiteral("Athlete"), FPlannerAthlete);
+    RegWriteInteger(kOptionsKey, QStringLiteral("SideBox"), FNavigationPaneVisible ? 0 : -1);
+    RegWriteInteger(kOptionsKey, QStringLiteral("GERouteColour"), FGERouteColour);
+    RegWriteInteger(kOptionsKey, QStringLiteral("GERouteHeight"), FGERouteHeight);
+}
+
+void TfrmMain::ApplyColourTheme() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setUpdatesEnabled(false);
+    struct TRestore {
+        TfrmMain *f;
+        ~TRestore() { f->setUpdatesEnabled(true); QApplication::restoreOverrideCursor(); }
+    } restore{this};
+    ApplySkinIndex(ThemeIndex, nullptr, dxRibbon);
+}
+
+void TfrmMain::ThemeGalleryClick(int AIndex) {
+    if (AIndex == ThemeIndex)
+        return;
+    ThemeIndex = AIndex;
+    ApplyColourTheme();
+    ApplyColourTheme();
+}
 
 void TfrmMain::ShowHook() { TfrmHVMain::ShowHook(); }
 
-QString TfrmMain::GetTip(int) {
-    return QStringLiteral("New heart rate monitor files can be detected and imported by clicking on the heart "
-                          "in the status bar.");
+// ---- start-up and shutdown ------------------------------------------------------------------
+
+void TfrmMain::FormShow() {
+    FSavePointA = FTables->cdsMaster->SavePoint();
+    FSavePointB = FTables->cdsDetail->SavePoint();
+    TfrmHVMain::FormShow();
+    if (UpgradeDataFilesHook())
+        UpgradeDataFilesHook()(this);
+    FTables->OpenClones();
+    // A new program version opens on the help page once.
+    const QString version = GetFileVersionString();
+    if (RegReadString(kRoot, QStringLiteral("Version"), QString()) != version) {
+        RegWriteString(kRoot, QStringLiteral("Version"), version);
+        SetActivePage(apHelp);
+    }
+    for (int i = 0; i < 5; ++i)
+        FSummaryChart[i] = RegReadInteger(QString::fromLatin1(kSummaryChart[i].key),
+                                          QString::fromLatin1(kSummaryChart[i].name), kSummaryChart[i].def);
+    timTip->setInterval(1000);
+    timTip->start();
 }
+
+void TfrmMain::timTipTimer() { TfrmHVMain::timTipTimer(); }
+
+void TfrmMain::FormCloseQuery(bool &ACanClose) { TfrmHVMain::FormCloseQuery(ACanClose); }
+
+void TfrmMain::closeEvent(QCloseEvent *AEvent) {
+    TfrmHVMain::closeEvent(AEvent);
+    if (AEvent->isAccepted())
+        FormClose();
+}
+
+void TfrmMain::FormClose() {
+    if (FClosed)
+        return;
+    FClosed = true;
+    if (CloseHook())
+        CloseHook()(this);
+    RegWriteInteger(kImageSize, QStringLiteral("RestoreWidth"), FSavedWidth);
+    RegWriteInteger(kImageSize, QStringLiteral("RestoreHeight"), FSavedHeight);
+    for (int i = 0; i < 5; ++i)
+        RegWriteInteger(QString::fromLatin1(kSummaryChart[i].key), QString::fromLatin1(kSummaryChart[i].name),
+                        FSummaryChart[i]);
+}
+
+// ---- tips -------------------------------------------------------------------------------------
+
+QString TfrmMain::GetTip(int ATipNumber) {
+    static const char *const tips[27] = {
+        "You can import heart rate data files from Polar, Timex, Power Tap, CicloSport, Specialized, Suunto, SRM, "
+        "Cateye, Garmin, Tacx and CompuTrainer.",
+        "If you take part in multiple sports, create a workout template for each and add them to your Favourite "
+        "exercises.",
+        "To set average, min, max, count or summary totals for each column in the Runvale, right click the summary "
+        "bar at the bottom of the Log.",
+        "Double-clicking an exercise with the mouse in the Log will open it so you can change it.",
+        "You can drag Favourite exercises onto the Calendar to save time when designing your training plan.",
+        "Right-click the mouse on the column headers in the Log to bring up a menu allowing you to change various "
+        "column options.",
+        "Holding down the middle mouse button and moving while over the Training Chart will move the chart in the "
+        "direction you move.",
+        "When a Log filter is applied, you can turn it on and off by clicking the checkbox in the filter display box "
+        "at the bottom of the Log.",
+        "Double-clicking a day in the Calendar will allow you to change daily measurements, weekly settings or "
+        "exercises.",
+        "All your display settings are saved and restored the next time you use the Halvoran Runvale.",
+        "Dragging the mouse from top left to bottom right over the Training Chart will zoom into the area you have "
+        "dragged.",
+        "Dragging the mouse from bottom right to top left over the Training Chart will restore it to its original "
+        "size.",
+        "Right-click the mouse on the Chart to bring up a context sensitive menu allowing you to zoom in and zoom "
+        "out.",
+        "Holding down the SHIFT key while clicking a column header in the Log will allow you to perform multi-column "
+        "sorts.",
+        "Holding down the CTRL key while clicking a column header will remove any sort on that column.",
+        "You should perform a backup at least one a month, the backup data should be kept in a safe place just "
+        "incase you lose your original data.",
+        "Dragging a column header from the Log to your desktop will remove it from display, it can be replaced by "
+        "selecting \"Customise Columns\".",
+        "Dragging a band header from the Log to your desktop will remove it and all of the associated columns from "
+        "display.",
+        "Holding down the SHIFT or CTRL key while clicking entries in the Heart Zone will display heart rate lines "
+        "over each other for comparison.",
+        "Once you have entered an exercise duration you can select the Calories burned for a particular activity and "
+        "intensity.",
+        "When adding the Training Chart to your Custom Views, the filter, display and options will all be saved.",
+        "You can quickly remove the Log filter by pressing the red button in the filter display box at the bottom of "
+        "the Log.",
+        "You can send exercises to the Halvoran Online Runvale by using the \"Upload\" function.",
+        "You can import exercises from the Halvoran Online Runvale by using the \"Download\" function.",
+        "Create your own weekly training programmes using \"Training Programme\" from the File | New menu.",
+        "Define different training periods by right-clicking the Calendar and selecting a Training Period.",
+        "All information you enter is automatically saved when you close the Halvoran Runvale.",
+    };
+    if (ATipNumber >= 1 && ATipNumber <= 27)
+        return QString::fromLatin1(tips[ATipNumber - 1]);
+    return QStringLiteral("The Runvale can detect and import new heart rate monitor files for you.  Click the heart "
+                          "on the status bar for more details.");
+}
+
+// ---- generic commands -----------------------------------------------------------------------
 
 void TfrmMain::InvokeNewItem(int AIndex) {
     switch (AIndex) {
-    case 1: case 2: case 3: case 4:
-        // The heart exercise, programme, athlete and goal commands arrive with their pages.
+    case 1:
+        if (NewHeartExerciseHook()) NewHeartExerciseHook()(this);
+        break;
+    case 2:
+        if (!HaveFavouriteWorkouts()) {
+            MessageDlg(QStringLiteral("You must have Favourite Workouts before you can create a Training Programme."),
+                       mtWarning, mbOK);
+        } else if (NewProgrammeHook()) {
+            NewProgrammeHook()(this);
+        }
+        break;
+    case 3:
+        if (NewUserHook()) NewUserHook()(this);
+        break;
+    case 4:
+        if (NewGoalHook()) NewGoalHook()(this);
         break;
     default:
         actNew->trigger();
     }
 }
 
-void TfrmMain::FormShow() {
-    TfrmHVMain::FormShow();
-    timTip->setInterval(1000);
-    timTip->start();
+bool TfrmMain::HaveFavouriteWorkouts() {
+    return !RegGetKeyNames(QStringLiteral("\\Software\\Halvoran\\RV3\\Favourites\\Entry")).isEmpty();
 }
 
-void TfrmMain::timTipTimer() { TfrmHVMain::timTipTimer(); }
+void TfrmMain::actNewAnyExecute() {
+    switch (FActivePage) {
+    case apUser: InvokeNewItem(3); break;
+    case apExercises: break; // the picture command has no function
+    case apGoal: InvokeNewItem(4); break;
+    case apHeart: InvokeNewItem(1); break;
+    case apProgramme: InvokeNewItem(2); break;
+    default: actNew->trigger();
+    }
+}
+
+void TfrmMain::actSaveExecute() {
+    FTables->cdsMaster->SaveToFile(FTables->cdsMaster->FileName());
+    FTables->cdsDetail->SaveToFile(FTables->cdsDetail->FileName());
+    FSavePointA = FTables->cdsMaster->SavePoint();
+    FSavePointB = FTables->cdsDetail->SavePoint();
+}
+
+void TfrmMain::actUndoExecute() {
+    if (MessageDlg(QStringLiteral("This will undo all changes to your exercises since you last saved or since you "
+                                  "started the Runvale.\n\r\n\rDo you want to proceed?"),
+                   mtWarning, mbYes | mbNo) != mrYes)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    THVDataSet *master = FTables->cdsMaster;
+    THVDataSet *detail = FTables->cdsDetail;
+    master->DisableControls();
+    detail->DisableControls();
+    try {
+        master->SetSavePoint(FSavePointA);
+        detail->SetSavePoint(FSavePointB);
+    } catch (const std::exception &) {
+        MessageDlg(QStringLiteral("An error prevented changes from being undone."), mtError, mbOK);
+    }
+    detail->EnableControls();
+    master->EnableControls();
+    QApplication::restoreOverrideCursor();
+}
+
+QString TfrmMain::GetPeriodTitle(THVDisplayPeriod APeriod, TDateTime AStart, TDateTime AEnd) {
+    const QString dayPattern = QStringLiteral("d mmmm yyyy");
+    switch (APeriod) {
+    case dpDay: return FormatDateTime(dayPattern, AStart);
+    case dpWeek:
+        return QStringLiteral("Week ") + QString::number(WeekOfTheYear(AStart)) + QStringLiteral(" : ") +
+               FormatDateTime(dayPattern, AStart) + QStringLiteral(" - ") + FormatDateTime(dayPattern, AEnd);
+    case dpMonth: return FormatDateTime(QStringLiteral("mmmm yyyy"), AStart);
+    case dpYear: return FormatDateTime(QStringLiteral("yyyy"), AStart);
+    case dpCustom:
+        return FormatDateTime(dayPattern, AStart) + QStringLiteral(" - ") + FormatDateTime(dayPattern, AEnd);
+    }
+    return QString();
+}
+
+QString TfrmMain::ProgrammePeriodText(int APeriod, const QStringList &APeriodNames) {
+    if (APeriod < 0 || APeriod > 6 || APeriod >= APeriodNames.size())
+        return QStringLiteral("None");
+    return APeriodNames.at(APeriod);
+}
+
+QString TfrmMain::ProgrammeTargetText(double AHours) { return Format(QStringLiteral("%1.2f hours"), {AHours}); }

@@ -1,11 +1,24 @@
 #pragma once
-// The application's main window (its full pages and ribbon come later): the exercise
-// and sets tables, and the main-window base's commands, options and start-up timer.
+// The application's main window: the exercise and sets tables, the window settings kept
+// in the registry, the stack of pages with the navigator, the ribbon's view commands and
+// their shortcuts, and the generic commands (New, Save, Undo) dispatched by page.
 
 #include "foundation/HVMainForm.h"
 
+#include <functional>
+
 class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QToolButton;
 class TExerciseTables;
+namespace hv { class Ribbon; }
+
+// The visible page; its ordinal is stored as option value TabIndex.
+enum THVActivePage : quint8 {
+    apPlanner = 0, apLog = 1, apChart = 2, apStartPage = 3, apHelp = 4,
+    apUser = 5, apExercises = 6, apGoal = 7, apHeart = 8, apProgramme = 9
+};
 
 class TfrmMain : public TfrmHVMain {
     Q_OBJECT
@@ -22,11 +35,96 @@ public:
     QString GetTip(int ATipNumber) override;
     void InvokeNewItem(int AIndex) override;
     void FormShow() override;
+    void FormCloseQuery(bool &ACanClose) override;
     void timTipTimer() override;
+    // The settings written when the window closes (after the close was allowed).
+    void FormClose();
+
+    // ---- pages ----
+    THVActivePage ActivePage() const { return FActivePage; }
+    void SetActivePage(THVActivePage AValue);
+    QStackedWidget *pnlMain = nullptr;
+    QWidget *Page(THVActivePage APage) const;
+    QString NavigatorHeading() const;
+    hv::Ribbon *Ribbon() const { return dxRibbon; }
+
+    // View commands (each only sets ActivePage) and the generic commands of this window.
+    QAction *actViewPlanner, *actViewWebBrowser, *actViewHelp, *actViewUsers, *actViewExercises,
+        *actViewGoals, *actViewHeart, *actViewProgramme;
+    QAction *actNewAny, *actUndo;
+    // Navigation buttons; each carries its page number plus one as its "Tag" property.
+    QList<QToolButton *> NavigationButtons() const { return FNavButtons; }
+    void NavigationButtonClick(QToolButton *AButton);
+
+    // ---- commands ----
+    void actNewAnyExecute();
+    void actSaveExecute();
+    void actUndoExecute();
+
+    // The training chart's title for a display period.
+    static QString GetPeriodTitle(THVDisplayPeriod APeriod, TDateTime AStart, TDateTime AEnd);
+    // Texts of a programme card: a week's training period (names of periods 0..6), and its target.
+    static QString ProgrammePeriodText(int APeriod, const QStringList &APeriodNames);
+    static QString ProgrammeTargetText(double AHours);
+
+    // ---- theme ----
+    void ApplyColourTheme();
+    // The theme gallery's click: nothing for the current index, otherwise store and apply.
+    void ThemeGalleryClick(int AIndex);
+
+    // Save points of the exercise and sets tables that Undo rolls back to.
+    int SavePointA() const { return FSavePointA; }
+    int SavePointB() const { return FSavePointB; }
+    int SavedWidth() const { return FSavedWidth; }
+    int SavedHeight() const { return FSavedHeight; }
+    bool FinishedLoading() const { return FFinishedLoading; }
+    QString PlannerAthlete() const { return FPlannerAthlete; }
+    bool ExpandedSideBar() const { return FExpandedSideBar; }
+    bool NavigatorPinned() const { return FNavigatorPinned; }
+    int GERouteColour() const { return FGERouteColour; }
+    int GERouteHeight() const { return FGERouteHeight; }
+    int SummaryChartValue(int AIndex) const { return FSummaryChart[AIndex]; }
+    void SetSummaryChartValue(int AIndex, int AValue) { FSummaryChart[AIndex] = AValue; }
+
+    // Steps that other parts of the window fill in as they are built; empty hooks do nothing.
+    static std::function<void(TfrmMain *)> &FirstRunHook();        // first-run wizard (empty sports table)
+    static std::function<void(TfrmMain *)> &UpgradeDataFilesHook(); // data-file upgrade at first show
+    static std::function<bool(TfrmMain *)> &NewProgrammeHook();     // programme editor; True when one was made
+    static std::function<void(TfrmMain *)> &NewHeartExerciseHook(); // new heart exercise command
+    static std::function<void(TfrmMain *)> &NewUserHook();          // new athlete command
+    static std::function<bool(TfrmMain *)> &NewGoalHook();          // new season goal; True when one was made
+    static std::function<void(TfrmMain *)> &PageShownHook();        // page-specific refresh after a switch
+    static std::function<void(TfrmMain *)> &CloseHook();            // lap and statistics windows at close
+    // Whether the favourites of exercises hold any entry (the programme editor needs one).
+    static bool HaveFavouriteWorkouts();
+
+protected:
+    void closeEvent(QCloseEvent *AEvent) override;
 
 private:
+    QAction *NewViewAction(const char *AName, const QString &ACaption, THVActivePage APage,
+                           const QKeySequence &AShortcut = QKeySequence());
+    void BuildPages();
+    void BuildNavigator();
+
     TExerciseTables *FTables = nullptr;
-    QLabel *lblWelcome = nullptr;
+    hv::Ribbon *dxRibbon = nullptr;
+    QLabel *pnlNavigatorHeading = nullptr;
+    QList<QToolButton *> FNavButtons;
+    QList<QWidget *> FPages;
+
+    THVActivePage FActivePage = apHelp;
+    bool FFinishedLoading = false;
+    bool FMapLoaded = false, FMapHasChanged = false, FLogging = false;
+    bool FClosed = false;
+    int FSavedWidth = 0, FSavedHeight = 0, FRestoreWidth = 0, FRestoreHeight = 0;
+    int FSavePointA = 0, FSavePointB = 0;
+    bool FExpandedSideBar = true;
+    bool FNavigatorPinned = true;
+    bool FNavigationPaneVisible = true;
+    int FGERouteColour = 0, FGERouteHeight = 0;
+    int FSummaryChart[5] = {0, 3, 1, 3, 3};
+    QString FPlannerAthlete;
 };
 
 // The one main window.

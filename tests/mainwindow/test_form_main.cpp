@@ -1,0 +1,293 @@
+// The main window: its registry values, start-up and close, the page switch, and the
+// generic commands New, Save and Undo.
+#include "mainwindow/Form_Main.h"
+#include "mainwindow/ExerciseTables.h"
+#include "foundation/HVMaintenanceForm.h"
+#include "foundation/HVUtilities.h"
+#include "foundation/HVUtilities_Skins.h"
+#include "platform/ui/Ribbon.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QFile>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+const QString kRoot = "\\Software\\Halvoran\\RV3";
+const QString kOptions = "\\Software\\Halvoran\\RV3\\Options\\";
+const QString kImageSize = "\\Software\\Halvoran\\RV3\\ImageSize";
+
+class TRecordingEditor : public TfrmHVMaintenance {
+public:
+    using TfrmHVMaintenance::TfrmHVMaintenance;
+    void NewEntry(const QString &AFavourite) override { calls() << "new:" + AFavourite; deleteLater(); }
+    void OpenEntry() override { calls() << "open"; deleteLater(); }
+    static QStringList &calls() { static QStringList c; return c; }
+};
+
+struct FormMain : ::testing::Test {
+    TfrmHVMaintenanceClass savedEditor;
+    void SetUp() override {
+        TfrmHVMain::StartupPause() = 0;
+        TfrmHVMain::SetPrinterCounter([] { return 1; });
+        savedEditor = MaintenanceFormClass();
+        MaintenanceFormClass() = MaintenanceClassOf<TRecordingEditor>();
+        TRecordingEditor::calls().clear();
+    }
+    void TearDown() override {
+        MaintenanceFormClass() = savedEditor;
+        TfrmHVMain::SetPrinterCounter({});
+        TfrmMain::NewProgrammeHook() = {};
+        TfrmMain::NewGoalHook() = {};
+        Options.ConfirmExit = false;
+        ThemeIndex = 0;
+    }
+    static std::unique_ptr<TfrmMain> Shown() {
+        auto form = std::make_unique<TfrmMain>();
+        frmMain = form.get();
+        form->show();
+        return form;
+    }
+    static void AddExercise(TfrmMain &AForm, qlonglong AKey) {
+        TExerciseTables *t = AForm.Tables();
+        t->cdsMaster->Append();
+        t->cdsMasterKey->SetAsLargeInt(AKey);
+        t->dsPomvexPerson->SetAsString("Ann");
+        t->cdsMaster->Post();
+        t->cdsDetail->AppendRecord({AKey, "squat", 0.01, 3, 10, 60.0});
+    }
+};
+
+} // namespace
+
+TEST_F(FormMain, FirstStartShowsTheHelpPageWithDefaultsAndSavesThemAtDestruction) {
+    {
+        auto form = Shown();
+        EXPECT_TRUE(form->FinishedLoading());
+        EXPECT_EQ(form->ActivePage(), apHelp);
+        EXPECT_EQ(form->pnlMain->currentIndex(), 4);
+        EXPECT_EQ(form->NavigatorHeading(), "Offline Help");
+        EXPECT_EQ(form->Ribbon()->documentName(), "Help");
+        EXPECT_EQ(ThemeIndex, 0);
+        EXPECT_TRUE(form->NavigatorPinned());
+        EXPECT_TRUE(form->ExpandedSideBar());
+        EXPECT_EQ(form->PlannerAthlete(), "All Athletes");
+        // The size the window had when it was created.
+        EXPECT_EQ(form->SavedWidth(), 1024);
+        EXPECT_EQ(form->SavedHeight(), 700);
+        EXPECT_EQ(RegReadString(kRoot, "Version", "none"), GetFileVersionString());
+        const int expected[5] = {0, 3, 1, 3, 3};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(form->SummaryChartValue(i), expected[i]) << i;
+        form->SetActivePage(apGoal);
+    }
+    EXPECT_EQ(RegReadInteger(kOptions, "TabIndex", -1), int(apGoal));
+    EXPECT_TRUE(RegReadBool(kOptions, "ExpandedSideBar", false));
+    EXPECT_TRUE(RegReadBool(kOptions, "Navigator", false));
+    EXPECT_EQ(RegReadInteger(kOptions, "Theme", -1), 0);
+    EXPECT_EQ(RegReadInteger(kOptions, "SideBox", 5), 0);
+    EXPECT_EQ(RegReadInteger(kOptions, "GERouteColour", -1), 0);
+    EXPECT_EQ(RegReadInteger(kOptions, "GERouteHeight", -1), 0);
+    EXPECT_EQ(RegReadString("\\Software\\Halvoran\\RV3\\Planner", "Athlete", ""), "All Athletes");
+}
+
+TEST_F(FormMain, ThemeOutsideTheSixReadsAndSavesAsBlack) {
+    struct Case { int stored; int expected; };
+    for (Case c : {Case{9, 0}, Case{-1, 0}, Case{3, 3}, Case{5, 5}}) {
+        RegWriteInteger(kOptions, "Theme", c.stored);
+        {
+            auto form = Shown();
+            EXPECT_EQ(ThemeIndex, c.expected) << c.stored;
+        }
+        EXPECT_EQ(RegReadInteger(kOptions, "Theme", -7), c.expected) << c.stored;
+    }
+}
+
+TEST_F(FormMain, ThemeGalleryClickIgnoresTheCurrentTheme) {
+    auto form = Shown();
+    form->ThemeGalleryClick(0);
+    EXPECT_EQ(ThemeIndex, 0);
+    form->ThemeGalleryClick(2);
+    EXPECT_EQ(ThemeIndex, 2);
+    EXPECT_EQ(form->Ribbon()->colorSchemeName(), SkinNameOfIndex(2));
+}
+
+TEST_F(FormMain, ANewVersionOpensTheHelpPageOnceAnEqualOneKeepsThePage) {
+    RegWriteInteger(kOptions, "TabIndex", int(apLog));
+    RegWriteString(kRoot, "Version", GetFileVersionString() + "x");
+    {
+        auto form = Shown();
+        EXPECT_EQ(form->ActivePage(), apHelp);
+        EXPECT_EQ(RegReadString(kRoot, "Version", ""), GetFileVersionString());
+        form->SetActivePage(apLog);
+    }
+    auto form = Shown();
+    EXPECT_EQ(form->ActivePage(), apLog);
+    EXPECT_EQ(form->NavigatorHeading(), "Current View");
+}
+
+TEST_F(FormMain, DecliningExitKeepsTheWindowAndWritesNothingAcceptingWritesTheSizes) {
+    RegWriteInteger(kImageSize, "RestoreWidth", 800);
+    RegWriteInteger(kImageSize, "RestoreHeight", 600);
+    auto form = Shown();
+    form->SetSummaryChartValue(0, 2);
+    Options.ConfirmExit = true;
+    hvtest::dialogs().answer(mrNo);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(hvtest::dialogs().lastText(), "Exit now?");
+    EXPECT_EQ(RegReadInteger("\\Software\\Halvoran\\RV3\\SummaryChart\\Period", "Index", -1), -1);
+
+    RegWriteInteger(kImageSize, "RestoreWidth", 1);
+    hvtest::dialogs().answer(mrYes);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(RegReadInteger(kImageSize, "RestoreWidth", -1), 800);
+    EXPECT_EQ(RegReadInteger(kImageSize, "RestoreHeight", -1), 600);
+    EXPECT_EQ(RegReadInteger("\\Software\\Halvoran\\RV3\\SummaryChart\\Period", "Index", -1), 2);
+    EXPECT_EQ(RegReadInteger("\\Software\\Halvoran\\RV3\\SummaryChart\\Groups", "ItemIndex", -1), 3);
+    EXPECT_EQ(RegReadInteger("\\Software\\Halvoran\\RV3\\SummaryChart\\RightStyle", "ItemIndex", -1), 3);
+}
+
+TEST_F(FormMain, ViewCommandsNavigatorAndShortcutsSwitchPages) {
+    auto form = Shown();
+    struct Case { QAction *action; THVActivePage page; const char *document; const char *heading; const char *keys; };
+    const Case cases[] = {
+        {form->actViewPlanner, apPlanner, "Training Calendar", "Drag Programme to week", "Ctrl+1"},
+        {form->actViewGrid, apLog, "Runvale", "Current View", "Ctrl+2"},
+        {form->actViewGraph, apChart, "Training Chart", "Current View", "Ctrl+3"},
+        {form->actViewExercises, apExercises, "Exercises", "Current View", "Ctrl+4"},
+        {form->actViewHeart, apHeart, "Heart Zone", "Arranged by Day", "Ctrl+5"},
+        {form->actViewUsers, apUser, "Athletes", "Current View", "Ctrl+6"},
+        {form->actViewGoals, apGoal, "Season Goals", "Current View", "Ctrl+7"},
+        {form->actViewWebBrowser, apStartPage, "Start Page", "Current View", "Ctrl+9"},
+        {form->actViewProgramme, apProgramme, "Training Programmes", "Current View", ""},
+        {form->actViewHelp, apHelp, "Help", "Offline Help", "F1"},
+    };
+    for (const Case &c : cases) {
+        c.action->setEnabled(true);
+        c.action->trigger();
+        EXPECT_EQ(form->ActivePage(), c.page) << c.document;
+        EXPECT_EQ(form->pnlMain->currentWidget(), form->Page(c.page)) << c.document;
+        EXPECT_EQ(form->Ribbon()->documentName(), c.document);
+        EXPECT_EQ(form->NavigatorHeading(), c.heading) << c.document;
+        EXPECT_EQ(c.action->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.document;
+    }
+    // Navigation buttons: the Tag is the page plus one; the active page's button is checked.
+    for (QToolButton *b : form->NavigationButtons()) {
+        if (!b->isEnabled())
+            continue;
+        b->click();
+        const int page = b->property("Tag").toInt() - 1;
+        EXPECT_EQ(int(form->ActivePage()), page) << b->objectName().toStdString();
+        for (QToolButton *other : form->NavigationButtons())
+            EXPECT_EQ(other->isChecked(), other == b) << other->objectName().toStdString();
+    }
+    EXPECT_TRUE(form->actNew->shortcut().isEmpty());
+    EXPECT_EQ(form->actNewAny->shortcut(), QKeySequence("Ctrl+N"));
+}
+
+TEST_F(FormMain, UndoRollsBackToTheLastSave) {
+    auto form = Shown();
+    TExerciseTables *t = form->Tables();
+    AddExercise(*form, 1);
+    form->actSave->trigger();
+    EXPECT_TRUE(QFile::exists(GetDataFolder() + "exercises41.hvd"));
+    EXPECT_TRUE(QFile::exists(GetDataFolder() + "sets30.hvd"));
+    AddExercise(*form, 2);
+
+    hvtest::dialogs().answer(mrNo);
+    form->actUndo->trigger();
+    EXPECT_EQ(t->cdsMaster->RecordCount(), 2);
+    EXPECT_EQ(hvtest::dialogs().lastText(),
+              "This will undo all changes to your exercises since you last saved or since you started the "
+              "Runvale.\n\r\n\rDo you want to proceed?");
+
+    hvtest::dialogs().answer(mrYes);
+    form->actUndo->trigger();
+    EXPECT_EQ(t->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(t->cdsDetail->RecordCount(), 1);
+    t->cdsMaster->First();
+    EXPECT_EQ(t->cdsMasterKey->AsLargeInt(), 1);
+
+    // The saved file holds the first exercise.
+    hv::DataSet saved;
+    saved.LoadFromFile(GetDataFolder() + "exercises41.hvd");
+    EXPECT_EQ(saved.RecordCount(), 1);
+}
+
+TEST_F(FormMain, UndoWithoutSaveGoesBackToStartUp) {
+    auto form = Shown();
+    AddExercise(*form, 1);
+    AddExercise(*form, 2);
+    hvtest::dialogs().answer(mrYes);
+    form->actUndo->trigger();
+    EXPECT_EQ(form->Tables()->cdsMaster->RecordCount(), 0);
+    EXPECT_EQ(form->Tables()->cdsDetail->RecordCount(), 0);
+}
+
+TEST_F(FormMain, PeriodTitles) {
+    const TDateTime start = EncodeDate(2016, 1, 4), end = EncodeDate(2016, 1, 10);
+    EXPECT_EQ(TfrmMain::GetPeriodTitle(dpWeek, start, end), "Week 1 : 4 January 2016 - 10 January 2016");
+    EXPECT_EQ(TfrmMain::GetPeriodTitle(dpDay, start, end), "4 January 2016");
+    EXPECT_EQ(TfrmMain::GetPeriodTitle(dpMonth, start, end), "January 2016");
+    EXPECT_EQ(TfrmMain::GetPeriodTitle(dpYear, start, end), "2016");
+    EXPECT_EQ(TfrmMain::GetPeriodTitle(dpCustom, start, end), "4 January 2016 - 10 January 2016");
+    // 1 January 2016 lies in the last ISO week of 2015.
+    EXPECT_EQ(TfrmMain::GetPeriodTitle(dpWeek, EncodeDate(2016, 1, 1), EncodeDate(2016, 1, 3)),
+              "Week 53 : 1 January 2016 - 3 January 2016");
+}
+
+TEST_F(FormMain, NewDispatchesByPage) {
+    auto form = Shown();
+    form->InvokeNewItem(7);
+    EXPECT_EQ(TRecordingEditor::calls(), QStringList{"new:"});
+
+    int programmes = 0;
+    TfrmMain::NewProgrammeHook() = [&](TfrmMain *) { ++programmes; return true; };
+    form->SetActivePage(apProgramme);
+    form->actNewAny->trigger();
+    EXPECT_EQ(programmes, 0);
+    EXPECT_EQ(hvtest::dialogs().lastText(),
+              "You must have Favourite Workouts before you can create a Training Programme.");
+    RegWriteString("\\Software\\Halvoran\\RV3\\Favourites\\Entry\\Easy run", "Sport", "Run");
+    const int before = hvtest::dialogs().shown.size();
+    form->actNewAny->trigger();
+    EXPECT_EQ(programmes, 1);
+    EXPECT_EQ(hvtest::dialogs().shown.size(), before);
+
+    int goals = 0;
+    TfrmMain::NewGoalHook() = [&](TfrmMain *) { ++goals; return true; };
+    form->SetActivePage(apGoal);
+    form->actNewAny->trigger();
+    EXPECT_EQ(goals, 1);
+    form->SetActivePage(apExercises);
+    form->actNewAny->trigger();
+    form->SetActivePage(apLog);
+    form->actNewAny->trigger();
+    EXPECT_EQ(TRecordingEditor::calls(), (QStringList{"new:", "new:"}));
+}
+
+TEST_F(FormMain, ProgrammeCardTexts) {
+    const QStringList periods{"Base", "Build", "Peak", "Race", "Recovery", "Transition", "Other"};
+    EXPECT_EQ(TfrmMain::ProgrammePeriodText(7, periods), "None");
+    EXPECT_EQ(TfrmMain::ProgrammePeriodText(-1, periods), "None");
+    EXPECT_EQ(TfrmMain::ProgrammePeriodText(0, periods), "Base");
+    EXPECT_EQ(TfrmMain::ProgrammePeriodText(6, periods), "Other");
+    EXPECT_EQ(TfrmMain::ProgrammeTargetText(3.5), "3.50 hours");
+    EXPECT_EQ(TfrmMain::ProgrammeTargetText(0), "0.00 hours");
+}
+
+TEST_F(FormMain, TipsByNumber) {
+    auto form = Shown();
+    EXPECT_EQ(form->GetTip(17), "Dragging a column header from the Log to your desktop will remove it from display, "
+                                "it can be replaced by selecting \"Customise Columns\".");
+    EXPECT_EQ(form->GetTip(27), "All information you enter is automatically saved when you close the Halvoran "
+                                "Runvale.");
+    EXPECT_EQ(form->GetTip(0), form->GetTip(28));
+    EXPECT_TRUE(form->GetTip(0).startsWith("The Runvale can detect"));
+}
