@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 TfrmMain *frmMain = nullptr;
+hv::FormatSettings FilterDateSettings;
 
 namespace {
 
@@ -75,6 +76,9 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
 
     BuildPages();
     BuildNavigator();
+    BuildPageCommands();
+    FilterDateSettings = hv::formatSettings();
+    FilterDateSettings.shortDatePattern = CollapseRepeatedChars(FilterDateSettings.shortDatePattern);
 
     // A diary without sports has never been set up.
     if (dmHalvoran && dmHalvoran->cdsSport && dmHalvoran->cdsSport->Active() &&
@@ -196,14 +200,23 @@ void TfrmMain::BuildNavigator() {
         {"btnChart", "Training Chart", apChart},        {"btnHeart", "Heart Zone", apHeart},
         {"btnProgramme", "Training Programmes", apProgramme}, {"btnAthletes", "Athletes", apUser},
         {"btnGoal", "Season Goals", apGoal},            {"btnExercises", "Exercises", apExercises},
+        // The small icon buttons of the compact navigator.
+        {"btnPlanner2", "", apPlanner}, {"btnLog2", "", apLog}, {"btnChart2", "", apChart},
+        {"btnHeart2", "", apHeart}, {"btnProgramme2", "", apProgramme}, {"btnUsers", "", apUser},
+        {"btnGoal2", "", apGoal}, {"btnExercises2", "", apExercises},
     };
     for (const TButton &b : buttons) {
         auto *button = new QToolButton(panel);
         button->setObjectName(QString::fromLatin1(b.name));
-        button->setText(QString::fromLatin1(b.caption));
+        button->setText(*b.caption ? QString::fromLatin1(b.caption) : QString::fromLatin1(kPages[b.page].document).left(1));
         button->setCheckable(true);
         button->setAutoExclusive(false);
-        button->setFixedWidth(178);
+        const bool large = *b.caption != 0;
+        button->setToolTip(QString::fromLatin1(kPages[b.page].document));
+        if (large)
+            button->setFixedWidth(178);
+        else
+            button->setVisible(false);
         button->setProperty("Tag", int(b.page) + 1);
         // The favourite-exercises page has nothing to navigate to yet.
         button->setEnabled(b.page != apExercises);
@@ -241,8 +254,8 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
     QString heading = QStringLiteral("Current View");
     switch (AValue) {
     case apPlanner: heading = QStringLiteral("Drag Programme to week"); break;
-    case apHelp: heading = QStringLiteral("Offline Help"); break;
-    case apHeart: heading = QStringLiteral("Arranged by Day"); break;
+    case apHelp: heading = HelpOnline ? QStringLiteral("Online Help") : QStringLiteral("Offline Help"); break;
+    case apHeart: heading = FHeartCaption; break;
     default: break;
     }
     pnlNavigatorHeading->setText(heading);
@@ -250,6 +263,7 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
     pnlMain->setCurrentIndex(int(AValue));
     for (QToolButton *b : FNavButtons)
         b->setChecked(b->property("Tag").toInt() - 1 == int(AValue));
+    ApplyPageCommands();
     if (PageShownHook())
         PageShownHook()(this);
 }
@@ -268,7 +282,10 @@ void TfrmMain::LoadOptions() {
         theme = 0;
     ThemeIndex = theme;
     ApplyColourTheme();
+    if (!FExpandedSideBar)
+        SetCompactNavigator(true);
     FNavigatorPinned = RegReadBool(kOptionsKey, QStringLiteral("Navigator"), true);
+    SetHeartArrangement(Options.HeartExerciseArrangement);
     FGERouteColour = RegReadInteger(kOptionsKey, QStringLiteral("GERouteColour"), 0);
     FGERouteHeight = RegReadInteger(kOptionsKey, QStringLiteral("GERouteHeight"), 0);
 }

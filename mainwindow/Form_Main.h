@@ -12,7 +12,7 @@ class QListWidget;
 class QStackedWidget;
 class QToolButton;
 class TExerciseTables;
-namespace hv { class Ribbon; }
+namespace hv { class Ribbon; class RibbonTab; }
 
 // The visible page; its ordinal is stored as option value TabIndex.
 enum THVActivePage : quint8 {
@@ -67,6 +67,33 @@ public:
     static QString ProgrammePeriodText(int APeriod, const QStringList &APeriodNames);
     static QString ProgrammeTargetText(double AHours);
 
+    // ---- enabling, navigator, window size (Form_Main_Pages.cpp) ----
+    // The action list's update: Open, Delete and Save by page.
+    void actListUpdate();
+    QAction *actSelectAll2, *actExportJPEG, *actViewNavigationPane, *actSizeSave, *actSizeLoad, *actSizeRestore;
+    // Selection counts of views that later fill them in (log rows, athlete cards, goal rows,
+    // programme cards); the planner's selected span in whole days.
+    static std::function<int(TfrmMain *, THVActivePage)> &SelectedCountHook();
+    static std::function<int(TfrmMain *)> &PlannerSelectedDaysHook();
+    void SetCompactNavigator(bool ACompact);
+    bool CompactNavigator() const { return FCompactNavigator; }
+    void pnlNavigatorClick();
+    void btnNavigatorHideClick();
+    void btnNavigatorShowClick();
+    void actViewNavigationPaneExecute();
+    bool NavigationPaneVisible() const { return FNavigationPaneVisible; }
+    void actSizeSaveExecute();
+    void actSizeLoadExecute();
+    void actSizeRestoreExecute();
+    void popSizePopup();
+    // Groups the heart page's files (0 day, 1 athlete, 2 sport, 3 type, 4 event, 5 week).
+    void SetHeartArrangement(int AType);
+    QString HeartArrangementCaption() const { return FHeartCaption; }
+    QToolButton *btnNavigatorShow = nullptr, *btnNavigatorHide = nullptr;
+    bool HelpOnline = false;   // the help page's online check box
+    // The three ribbon context tabs: log, chart, heart.
+    hv::RibbonTab *tabContextLog = nullptr, *tabContextChart = nullptr, *tabContextHeart = nullptr;
+
     // ---- theme ----
     void ApplyColourTheme();
     // The theme gallery's click: nothing for the current index, otherwise store and apply.
@@ -106,6 +133,8 @@ private:
                            const QKeySequence &AShortcut = QKeySequence());
     void BuildPages();
     void BuildNavigator();
+    void BuildPageCommands();
+    void ApplyPageCommands();
 
     TExerciseTables *FTables = nullptr;
     hv::Ribbon *dxRibbon = nullptr;
@@ -125,7 +154,13 @@ private:
     int FGERouteColour = 0, FGERouteHeight = 0;
     int FSummaryChart[5] = {0, 3, 1, 3, 3};
     QString FPlannerAthlete;
+    QString FHeartCaption = QStringLiteral("Arranged by Day");
+    bool FCompactNavigator = false;
 };
+
+// Dates inside data-set filter texts: the user's settings with the short date pattern's
+// runs of equal letters reduced to one (dd/MM/yyyy becomes d/M/y). Filled at creation.
+extern hv::FormatSettings FilterDateSettings;
 
 // The one main window.
 extern TfrmMain *frmMain;

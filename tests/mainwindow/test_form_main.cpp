@@ -161,7 +161,7 @@ TEST_F(FormMain, ViewCommandsNavigatorAndShortcutsSwitchPages) {
         {form->actViewGrid, apLog, "Runvale", "Current View", "Ctrl+2"},
         {form->actViewGraph, apChart, "Training Chart", "Current View", "Ctrl+3"},
         {form->actViewExercises, apExercises, "Exercises", "Current View", "Ctrl+4"},
-        {form->actViewHeart, apHeart, "Heart Zone", "Arranged by Day", "Ctrl+5"},
+        {form->actViewHeart, apHeart, "Heart Zone", nullptr, "Ctrl+5"},
         {form->actViewUsers, apUser, "Athletes", "Current View", "Ctrl+6"},
         {form->actViewGoals, apGoal, "Season Goals", "Current View", "Ctrl+7"},
         {form->actViewWebBrowser, apStartPage, "Start Page", "Current View", "Ctrl+9"},
@@ -174,10 +174,11 @@ TEST_F(FormMain, ViewCommandsNavigatorAndShortcutsSwitchPages) {
         EXPECT_EQ(form->ActivePage(), c.page) << c.document;
         EXPECT_EQ(form->pnlMain->currentWidget(), form->Page(c.page)) << c.document;
         EXPECT_EQ(form->Ribbon()->documentName(), c.document);
-        EXPECT_EQ(form->NavigatorHeading(), c.heading) << c.document;
+        EXPECT_EQ(form->NavigatorHeading(), c.heading ? QString(c.heading) : form->HeartArrangementCaption())
+            << c.document;
         EXPECT_EQ(c.action->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.document;
     }
-    // Navigation buttons: the Tag is the page plus one; the active page's button is checked.
+    // Navigation buttons: the Tag is the page plus one; the active page's pair is checked.
     for (QToolButton *b : form->NavigationButtons()) {
         if (!b->isEnabled())
             continue;
@@ -185,7 +186,8 @@ TEST_F(FormMain, ViewCommandsNavigatorAndShortcutsSwitchPages) {
         const int page = b->property("Tag").toInt() - 1;
         EXPECT_EQ(int(form->ActivePage()), page) << b->objectName().toStdString();
         for (QToolButton *other : form->NavigationButtons())
-            EXPECT_EQ(other->isChecked(), other == b) << other->objectName().toStdString();
+            EXPECT_EQ(other->isChecked(), other->property("Tag") == b->property("Tag"))
+                << other->objectName().toStdString();
     }
     EXPECT_TRUE(form->actNew->shortcut().isEmpty());
     EXPECT_EQ(form->actNewAny->shortcut(), QKeySequence("Ctrl+N"));
@@ -194,6 +196,7 @@ TEST_F(FormMain, ViewCommandsNavigatorAndShortcutsSwitchPages) {
 TEST_F(FormMain, UndoRollsBackToTheLastSave) {
     auto form = Shown();
     TExerciseTables *t = form->Tables();
+    form->SetActivePage(apLog); // Save has no function on the help page
     AddExercise(*form, 1);
     form->actSave->trigger();
     EXPECT_TRUE(QFile::exists(GetDataFolder() + "exercises41.hvd"));
@@ -290,4 +293,140 @@ TEST_F(FormMain, TipsByNumber) {
                                 "Runvale.");
     EXPECT_EQ(form->GetTip(0), form->GetTip(28));
     EXPECT_TRUE(form->GetTip(0).startsWith("The Runvale can detect"));
+}
+
+TEST_F(FormMain, PageCommandsFollowThePage) {
+    auto form = Shown();
+    struct Case { THVActivePage page; bool tableExport; bool bitmap; bool metafile; bool jpeg; bool selectAll; bool zoom; };
+    const Case cases[] = {
+        {apPlanner, true, true, false, true, true, false},   {apLog, true, false, false, false, true, false},
+        {apChart, false, true, true, true, false, true},     {apStartPage, false, false, false, false, false, false},
+        {apHelp, false, false, false, false, false, false},  {apUser, true, false, false, false, false, false},
+        {apExercises, false, true, false, true, false, false}, {apGoal, true, false, false, false, false, false},
+        {apHeart, false, true, true, true, false, true},     {apProgramme, true, false, false, false, true, false},
+    };
+    for (const Case &c : cases) {
+        form->SetActivePage(c.page);
+        EXPECT_EQ(form->actExportXML->isEnabled(), c.tableExport) << int(c.page);
+        EXPECT_EQ(form->actExportExcel->isEnabled(), c.tableExport) << int(c.page);
+        EXPECT_EQ(form->actExportBitmap->isEnabled(), c.bitmap) << int(c.page);
+        EXPECT_EQ(form->actExportMetafile->isEnabled(), c.metafile) << int(c.page);
+        EXPECT_EQ(form->actExportJPEG->isEnabled(), c.jpeg) << int(c.page);
+        EXPECT_EQ(form->actSelectAll2->isEnabled(), c.selectAll) << int(c.page);
+        EXPECT_EQ(form->actViewZoomIn->isEnabled(), c.zoom) << int(c.page);
+        EXPECT_EQ(form->Ribbon()->isTabVisible(form->tabContextLog), c.page == apLog) << int(c.page);
+        EXPECT_EQ(form->Ribbon()->isTabVisible(form->tabContextChart), c.page == apChart) << int(c.page);
+        EXPECT_EQ(form->Ribbon()->isTabVisible(form->tabContextHeart), c.page == apHeart) << int(c.page);
+    }
+}
+
+TEST_F(FormMain, OpenDeleteAndSaveEnablingByPage) {
+    auto form = Shown();
+    int selected = 1, plannerDays = 0;
+    TfrmMain::SelectedCountHook() = [&](TfrmMain *, THVActivePage) { return selected; };
+    TfrmMain::PlannerSelectedDaysHook() = [&](TfrmMain *) { return plannerDays; };
+    auto state = [&] {
+        form->actListUpdate();
+        return QString("%1%2%3").arg(form->actOpen->isEnabled()).arg(form->actDelete->isEnabled())
+            .arg(form->actSave->isEnabled());
+    };
+    form->SetActivePage(apLog);
+    EXPECT_EQ(state(), "001");
+    AddExercise(*form, 1);
+    AddExercise(*form, 2);
+    EXPECT_EQ(state(), "111");
+    selected = 2;
+    EXPECT_EQ(state(), "011");
+
+    form->SetActivePage(apProgramme);
+    selected = 0;
+    EXPECT_EQ(state(), "000");
+    selected = 1;
+    EXPECT_EQ(state(), "110");
+    selected = 3;
+    EXPECT_EQ(state(), "010");
+
+    form->SetActivePage(apChart);
+    EXPECT_EQ(state(), "000");
+    form->SetActivePage(apHelp);
+    EXPECT_EQ(state(), "000");
+
+    // The planner: rows of its clone, or a selection of more than one day.
+    form->SetActivePage(apPlanner);
+    EXPECT_EQ(state(), "111");
+    hvtest::dialogs().answer(mrYes);
+    form->actUndo->trigger();
+    EXPECT_EQ(state(), "101");
+    plannerDays = 2;
+    EXPECT_EQ(state(), "111");
+    TfrmMain::SelectedCountHook() = {};
+    TfrmMain::PlannerSelectedDaysHook() = {};
+}
+
+TEST_F(FormMain, NavigatorCompactAndPinnedStatesAreKept) {
+    {
+        auto form = Shown();
+        auto visible = [&](const char *name) {
+            return form->findChild<QToolButton *>(name)->isVisibleTo(form.get());
+        };
+        EXPECT_TRUE(visible("btnPlanner"));
+        EXPECT_FALSE(visible("btnPlanner2"));
+        form->pnlNavigatorClick(); // collapses
+        EXPECT_TRUE(form->CompactNavigator());
+        EXPECT_FALSE(visible("btnPlanner"));
+        EXPECT_TRUE(visible("btnPlanner2"));
+        EXPECT_TRUE(visible("btnUsers"));
+        form->btnNavigatorHideClick();
+        EXPECT_TRUE(visible("btnNavigatorShow"));
+        EXPECT_FALSE(visible("btnNavigatorHide"));
+        form->actViewNavigationPane->trigger();
+        EXPECT_FALSE(form->NavigationPaneVisible());
+    }
+    EXPECT_FALSE(RegReadBool(kOptions, "ExpandedSideBar", true));
+    EXPECT_FALSE(RegReadBool(kOptions, "Navigator", true));
+    EXPECT_EQ(RegReadInteger(kOptions, "SideBox", 5), -1);
+    auto form = Shown();
+    EXPECT_TRUE(form->CompactNavigator());
+    EXPECT_FALSE(form->NavigatorPinned());
+    form->btnNavigatorShowClick();
+    EXPECT_TRUE(form->NavigatorPinned());
+    form->pnlNavigatorClick(); // expands
+    EXPECT_FALSE(form->CompactNavigator());
+}
+
+TEST_F(FormMain, WindowSizeCommands) {
+    RegWriteInteger(kImageSize, "RestoreWidth", 0);
+    auto form = Shown();
+    form->popSizePopup();
+    EXPECT_FALSE(form->actSizeLoad->isEnabled());
+    EXPECT_TRUE(form->actSizeRestore->isEnabled());
+    form->resize(900, 640);
+    form->actSizeSave->trigger();
+    form->popSizePopup();
+    EXPECT_TRUE(form->actSizeLoad->isEnabled());
+    form->resize(700, 500);
+    form->actSizeLoad->trigger();
+    EXPECT_EQ(form->size(), QSize(900, 640));
+    form->actSizeRestore->trigger();
+    EXPECT_EQ(form->size(), QSize(700, 500));
+}
+
+TEST_F(FormMain, HeartArrangementNamesTheHeading) {
+    auto form = Shown();
+    form->SetActivePage(apHeart);
+    const char *captions[] = {"Arranged by Day", "Arranged by Athlete", "Arranged by Sport", "Arranged by Type",
+                              "Arranged by Event", "Arranged by Week", "Arranged by Day"};
+    for (int i = 0; i <= 6; ++i) {
+        form->SetHeartArrangement(i);
+        EXPECT_EQ(form->NavigatorHeading(), captions[i]) << i;
+        EXPECT_EQ(Options.HeartExerciseArrangement, i);
+    }
+    form->SetActivePage(apLog);
+    form->SetHeartArrangement(2);
+    EXPECT_EQ(form->NavigatorHeading(), "Current View");
+}
+
+TEST_F(FormMain, FilterDatesUseOneLetterPerField) {
+    auto form = Shown();
+    EXPECT_EQ(FilterDateSettings.shortDatePattern, "d/M/y");
 }

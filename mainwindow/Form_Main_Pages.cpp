@@ -1,0 +1,212 @@
+// The main window's page-dependent commands: enabling by page, the navigator's compact
+// and pinned states, the window-size commands and the heart page's arrangement.
+#include "mainwindow/Form_Main.h"
+#include "mainwindow/ExerciseTables.h"
+#include "foundation/HVDataModule.h"
+#include "platform/ui/Ribbon.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+std::function<int(TfrmMain *, THVActivePage)> &TfrmMain::SelectedCountHook() {
+    static std::function<int(TfrmMain *, THVActivePage)> h;
+    return h;
+}
+
+std::function<int(TfrmMain *)> &TfrmMain::PlannerSelectedDaysHook() {
+    static std::function<int(TfrmMain *)> h;
+    return h;
+}
+
+namespace {
+
+bool HasRows(const hv::DataSet *ADataSet) { return ADataSet && ADataSet->Active() && ADataSet->RecordCount() > 0; }
+
+bool OnPage(THVActivePage APage, std::initializer_list<THVActivePage> APages) {
+    for (THVActivePage p : APages)
+        if (p == APage)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TfrmMain::BuildPageCommands() {
+    auto newAction = [this](const char *AName, const QString &ACaption, const QKeySequence &AKeys = {}) {
+        auto *a = new QAction(ACaption, this);
+        a->setObjectName(QString::fromLatin1(AName));
+        a->setShortcut(AKeys);
+        addAction(a);
+        return a;
+    };
+    actSelectAll2 = newAction("actSelectAll2", QStringLiteral("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
+    actExportJPEG = newAction("actExportJPEG", QStringLiteral("&JPEG Picture"));
+    actViewNavigationPane = newAction("actViewNavigationPane", QStringLiteral("&Navigation Pane"));
+    actViewNavigationPane->setCheckable(true);
+    actViewNavigationPane->setChecked(true);
+    connect(actViewNavigationPane, &QAction::triggered, this, &TfrmMain::actViewNavigationPaneExecute);
+    actSizeSave = newAction("actSizeSave", QStringLiteral("&Save Size"));
+    connect(actSizeSave, &QAction::triggered, this, &TfrmMain::actSizeSaveExecute);
+    actSizeLoad = newAction("actSizeLoad", QStringLiteral("&Load Size"));
+    connect(actSizeLoad, &QAction::triggered, this, &TfrmMain::actSizeLoadExecute);
+    actSizeRestore = newAction("actSizeRestore", QStringLiteral("&Restore Size"));
+    connect(actSizeRestore, &QAction::triggered, this, &TfrmMain::actSizeRestoreExecute);
+
+    tabContextLog = dxRibbon->addTab(QStringLiteral("Runvale Tools"));
+    tabContextChart = dxRibbon->addTab(QStringLiteral("Chart Tools"));
+    tabContextHeart = dxRibbon->addTab(QStringLiteral("Heart Tools"));
+
+    // The pin buttons sit above the navigation buttons.
+    QWidget *panel = findChild<QWidget *>(QStringLiteral("pnlOptions"));
+    auto *layout = qobject_cast<QBoxLayout *>(panel->layout());
+    btnNavigatorHide = new QToolButton(panel);
+    btnNavigatorHide->setObjectName(QStringLiteral("btnNavigatorHide"));
+    btnNavigatorHide->setToolTip(QStringLiteral("Hide the Navigator Bar"));
+    connect(btnNavigatorHide, &QToolButton::clicked, this, &TfrmMain::btnNavigatorHideClick);
+    btnNavigatorShow = new QToolButton(panel);
+    btnNavigatorShow->setObjectName(QStringLiteral("btnNavigatorShow"));
+    btnNavigatorShow->setToolTip(QStringLiteral("Pin the Navigator Bar"));
+    connect(btnNavigatorShow, &QToolButton::clicked, this, &TfrmMain::btnNavigatorShowClick);
+    btnNavigatorShow->setVisible(false);
+    layout->insertWidget(0, btnNavigatorHide);
+    layout->insertWidget(0, btnNavigatorShow);
+}
+
+void TfrmMain::ApplyPageCommands() {
+    const THVActivePage p = FActivePage;
+    dxRibbon->setTabVisible(tabContextLog, p == apLog);
+    dxRibbon->setTabVisible(tabContextChart, p == apChart);
+    dxRibbon->setTabVisible(tabContextHeart, p == apHeart);
+
+    const bool zoom = OnPage(p, {apChart, apHeart});
+    actViewZoomIn->setEnabled(zoom);
+    actViewZoomOut->setEnabled(zoom);
+
+    const bool tables = OnPage(p, {apPlanner, apLog, apUser, apGoal, apProgramme});
+    for (QAction *a : {actExportXML, actExportHTML, actExportText, actExportExcel})
+        a->setEnabled(tables);
+    actExportBitmap->setEnabled(OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
+    actExportMetafile->setEnabled(zoom);
+    actExportJPEG->setEnabled(OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
+    actSelectAll2->setEnabled(OnPage(p, {apPlanner, apLog, apProgramme}));
+    actListUpdate();
+}
+
+void TfrmMain::actListUpdate() {
+    auto selected = [this](THVActivePage APage) {
+        return SelectedCountHook() ? SelectedCountHook()(this, APage) : 1;
+    };
+    const THVDataSet *master = FTables->cdsMaster;
+    bool open = false, del = false, save = false;
+    switch (FActivePage) {
+    case apPlanner: {
+        open = true;
+        const int days = PlannerSelectedDaysHook() ? PlannerSelectedDaysHook()(this) : 0;
+        del = (master->Active() && HasRows(FTables->cdsPlanner)) || days > 1;
+        save = true;
+        break;
+    }
+    case apLog:
+        open = HasRows(master) && selected(apLog) < 2;
+        del = HasRows(master);
+        save = true;
+        break;
+    case apUser: {
+        const hv::DataSet *users = dmHalvoran ? dmHalvoran->cdsUser : nullptr;
+        open = HasRows(users) && selected(apUser) < 2;
+        del = HasRows(users);
+        save = true;
+        break;
+    }
+    case apGoal: {
+        const hv::DataSet *goals = dmHalvoran ? dmHalvoran->cdsGoals : nullptr;
+        open = HasRows(goals) && selected(apGoal) < 2;
+        del = HasRows(goals);
+        save = true;
+        break;
+    }
+    case apProgramme: {
+        const int cards = SelectedCountHook() ? SelectedCountHook()(this, apProgramme) : 0;
+        open = cards == 1;
+        del = cards >= 1;
+        break;
+    }
+    default:
+        break;
+    }
+    actOpen->setEnabled(open);
+    actDelete->setEnabled(del);
+    actSave->setEnabled(save);
+}
+
+// ---- navigator ----------------------------------------------------------------------------
+
+void TfrmMain::SetCompactNavigator(bool ACompact) {
+    FCompactNavigator = ACompact;
+    for (QToolButton *b : FNavButtons) {
+        const bool small = b->objectName().endsWith(QLatin1Char('2')) || b->objectName() == QLatin1String("btnUsers");
+        b->setVisible(small == ACompact);
+    }
+}
+
+void TfrmMain::pnlNavigatorClick() {
+    // Runs before the panel toggles: collapsing makes the buttons compact.
+    SetCompactNavigator(FExpandedSideBar);
+    FExpandedSideBar = !FExpandedSideBar;
+}
+
+void TfrmMain::btnNavigatorHideClick() {
+    FNavigatorPinned = false;
+    btnNavigatorShow->setVisible(true);
+    btnNavigatorHide->setVisible(false);
+}
+
+void TfrmMain::btnNavigatorShowClick() {
+    FNavigatorPinned = true;
+    btnNavigatorHide->setVisible(true);
+    btnNavigatorShow->setVisible(false);
+}
+
+void TfrmMain::actViewNavigationPaneExecute() {
+    FNavigationPaneVisible = !FNavigationPaneVisible;
+    findChild<QWidget *>(QStringLiteral("pnlOptions"))->setVisible(FNavigationPaneVisible);
+    actViewNavigationPane->setChecked(FNavigationPaneVisible);
+}
+
+// ---- window sizes -------------------------------------------------------------------------
+
+void TfrmMain::actSizeSaveExecute() {
+    FSavedWidth = width();
+    FSavedHeight = height();
+}
+
+void TfrmMain::actSizeLoadExecute() {
+    FRestoreHeight = height();
+    FRestoreWidth = width();
+    resize(FSavedWidth, FSavedHeight);
+}
+
+void TfrmMain::actSizeRestoreExecute() { resize(FRestoreWidth, FRestoreHeight); }
+
+void TfrmMain::popSizePopup() {
+    actSizeLoad->setEnabled(FSavedWidth > 0 && FSavedHeight > 0);
+    actSizeRestore->setEnabled(FRestoreWidth > 0 && FRestoreHeight > 0);
+}
+
+// ---- heart page ---------------------------------------------------------------------------
+
+void TfrmMain::SetHeartArrangement(int AType) {
+    Options.HeartExerciseArrangement = AType;
+    switch (AType) {
+    case 1: FHeartCaption = QStringLiteral("Arranged by Athlete"); break;
+    case 2: FHeartCaption = QStringLiteral("Arranged by Sport"); break;
+    case 3: FHeartCaption = QStringLiteral("Arranged by Type"); break;
+    case 4: FHeartCaption = QStringLiteral("Arranged by Event"); break;
+    case 5: FHeartCaption = QStringLiteral("Arranged by Week"); break;
+    default: FHeartCaption = QStringLiteral("Arranged by Day"); break;
+    }
+    if (FActivePage == apHeart)
+        pnlNavigatorHeading->setText(FHeartCaption);
+}
