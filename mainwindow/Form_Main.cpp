@@ -489,6 +489,10 @@ void TfrmMain::actUndoExecute() {
     detail->EnableControls();
     master->EnableControls();
     QApplication::restoreOverrideCursor();
+    if (FActivePage == apPlanner && Hooks().ReloadPlanner)
+        Hooks().ReloadPlanner();
+    if (FActivePage == apChart && Hooks().RefreshSummaryChart)
+        Hooks().RefreshSummaryChart();
 }
 
 QString TfrmMain::GetPeriodTitle(THVDisplayPeriod APeriod, TDateTime AStart, TDateTime AEnd) {

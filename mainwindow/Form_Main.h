@@ -20,6 +20,28 @@ enum THVActivePage : quint8 {
     apUser = 5, apExercises = 6, apGoal = 7, apHeart = 8, apProgramme = 9
 };
 
+class TfrmMain;
+
+// Steps of Open and Delete that the planner, goal, programme, athlete and log pages fill in
+// as they are built; an empty step does nothing (a Boolean one answers False).
+struct TMainPageHooks {
+    std::function<void()> ReloadPlanner;                 // the calendar's ReloadData
+    std::function<void()> RefreshSummaryChart;           // rebuild the training chart
+    std::function<void()> ShowPlannerMaintenance;        // the day dialog for the selected period
+    std::function<void()> DeleteSelectedPeriod;          // the calendar deletes its selection
+    std::function<bool()> OpenGoal, DeleteGoal;          // True when something changed
+    std::function<void()> ExpandGoalGroups;
+    std::function<bool(const QString &)> OpenProgramme;  // by name
+    std::function<void(const QString &)> DeleteProgramme; // by identifier
+    std::function<QStringList()> SelectedProgrammeIds;   // identifiers of the selected cards
+    std::function<QString()> SelectedProgrammeName;      // empty unless exactly one card is selected
+    std::function<void()> RefreshProgrammes;
+    std::function<void()> OpenAthlete;                   // the athlete editor on the selected athlete
+    std::function<void()> DoAthleteTabs;
+    std::function<int()> AthleteLevel;                   // 0: "All Athletes", else one athlete's level
+    std::function<QList<qlonglong>()> SelectedLogKeys;   // keys of the selected log rows
+};
+
 class TfrmMain : public TfrmHVMain {
     Q_OBJECT
 public:
@@ -57,6 +79,12 @@ public:
     void NavigationButtonClick(QToolButton *AButton);
 
     // ---- commands ----
+    static TMainPageHooks &Hooks();
+    // Status-bar panel 0.
+    void StatusText(const QString &AText);
+    QString StatusPanelText() const;
+    void actOpenAnyExecute();
+    void actDeleteExecute();
     void actNewAnyExecute();
     void actSaveExecute();
     void actUndoExecute();
@@ -139,6 +167,7 @@ private:
     TExerciseTables *FTables = nullptr;
     hv::Ribbon *dxRibbon = nullptr;
     QLabel *pnlNavigatorHeading = nullptr;
+    QLabel *stbPanel0 = nullptr;
     QList<QToolButton *> FNavButtons;
     QList<QWidget *> FPages;
 

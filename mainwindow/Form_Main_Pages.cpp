@@ -54,6 +54,18 @@ void TfrmMain::BuildPageCommands() {
     actSizeRestore = newAction("actSizeRestore", QStringLiteral("&Restore Size"));
     connect(actSizeRestore, &QAction::triggered, this, &TfrmMain::actSizeRestoreExecute);
 
+    disconnect(actOpen, &QAction::triggered, nullptr, nullptr);
+    connect(actOpen, &QAction::triggered, this, &TfrmMain::actOpenAnyExecute);
+    disconnect(actDelete, &QAction::triggered, nullptr, nullptr);
+    connect(actDelete, &QAction::triggered, this, &TfrmMain::actDeleteExecute);
+    actOpen->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    actDelete->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    addAction(actOpen);
+    addAction(actDelete);
+    stbPanel0 = new QLabel(this);
+    stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
+    layout()->addWidget(stbPanel0);
+
     tabContextLog = dxRibbon->addTab(QStringLiteral("Runvale Tools"));
     tabContextChart = dxRibbon->addTab(QStringLiteral("Chart Tools"));
     tabContextHeart = dxRibbon->addTab(QStringLiteral("Heart Tools"));
@@ -209,4 +221,110 @@ void TfrmMain::SetHeartArrangement(int AType) {
     }
     if (FActivePage == apHeart)
         pnlNavigatorHeading->setText(FHeartCaption);
+}
+
+void TfrmMain::StatusText(const QString &AText) { stbPanel0->setText(AText); }
+
+QString TfrmMain::StatusPanelText() const { return stbPanel0->text(); }
+
+// ---- Open and Delete ----------------------------------------------------------------------
+
+TMainPageHooks &TfrmMain::Hooks() {
+    static TMainPageHooks hooks;
+    return hooks;
+}
+
+namespace {
+template <class F, class... A> void Run(const F &AHook, A &&...AArgs) {
+    if (AHook)
+        AHook(std::forward<A>(AArgs)...);
+}
+template <class... A> bool Ask(const std::function<bool(A...)> &AHook, A... AArgs) {
+    return AHook && AHook(AArgs...);
+}
+} // namespace
+
+void TfrmMain::actOpenAnyExecute() {
+    TMainPageHooks &h = Hooks();
+    switch (FActivePage) {
+    case apPlanner: Run(h.ShowPlannerMaintenance); break;
+    case apGoal:
+        if (Ask(h.OpenGoal)) Run(h.ExpandGoalGroups);
+        break;
+    case apProgramme:
+        if (h.OpenProgramme && h.OpenProgramme(h.SelectedProgrammeName ? h.SelectedProgrammeName() : QString()))
+            Run(h.RefreshProgrammes);
+        break;
+    case apUser:
+        Run(h.OpenAthlete);
+        Run(h.DoAthleteTabs);
+        break;
+    default:
+        actOpenExecute();
+        Run(h.ReloadPlanner);
+    }
+}
+
+void TfrmMain::actDeleteExecute() {
+    TMainPageHooks &h = Hooks();
+    if (FActivePage == apPlanner) {
+        StatusText(QStringLiteral("Deleting selected entries.  Please wait..."));
+        struct TClear { TfrmMain *f; ~TClear() { f->StatusText(QString()); } } clear{this};
+        Run(h.DeleteSelectedPeriod);
+        return;
+    }
+    if (FActivePage == apGoal) {
+        if (Ask(h.DeleteGoal)) Run(h.ExpandGoalGroups);
+        return;
+    }
+    if (Options.ConfirmDelete &&
+        MessageDlg(QStringLiteral("Delete now?"), mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    switch (FActivePage) {
+    case apLog: {
+        THVDataSet *master = FTables->cdsMaster;
+        if (!master->Active() || master->RecordCount() == 0)
+            break;
+        QList<qlonglong> keys;
+        if (h.SelectedLogKeys)
+            keys = h.SelectedLogKeys();
+        else
+            keys << FTables->cdsMasterKey->AsLargeInt();
+        for (qlonglong key : keys)
+            if (master->Locate(QStringLiteral("key"), key))
+                master->Delete();
+        Run(h.ReloadPlanner);
+        Run(h.RefreshSummaryChart);
+        break;
+    }
+    case apUser: {
+        if (!dmHalvoran || !dmHalvoran->cdsUser || !dmHalvoran->cdsUser->Active())
+            break;
+        THVDataSet *users = dmHalvoran->cdsUser;
+        THVDataSet *measurements = dmHalvoran->cdsStatistics;
+        if (h.AthleteLevel && h.AthleteLevel() > 0) {
+            if (measurements && measurements->RecordCount() > 0)
+                measurements->Delete();
+            break;
+        }
+        if (users->RecordCount() == 0)
+            break;
+        // The measurements follow the current athlete (master link on the name).
+        while (measurements && measurements->Active() && measurements->RecordCount() > 0) {
+            measurements->First();
+            measurements->Delete();
+        }
+        users->Delete();
+        Run(h.DoAthleteTabs);
+        break;
+    }
+    case apProgramme:
+        if (h.SelectedProgrammeIds)
+            for (const QString &id : h.SelectedProgrammeIds())
+                Run(h.DeleteProgramme, id);
+        Run(h.RefreshProgrammes);
+        break;
+    default:
+        break;
+    }
 }

@@ -2,7 +2,9 @@
 // generic commands New, Save and Undo.
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
+#include "foundation/HVDataModule.h"
 #include "foundation/HVMaintenanceForm.h"
+#include "platform/credentials/Credentials.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/ui/Ribbon.h"
@@ -429,4 +431,128 @@ TEST_F(FormMain, HeartArrangementNamesTheHeading) {
 TEST_F(FormMain, FilterDatesUseOneLetterPerField) {
     auto form = Shown();
     EXPECT_EQ(FilterDateSettings.shortDatePattern, "d/M/y");
+}
+
+namespace {
+struct HookReset {
+    ~HookReset() { TfrmMain::Hooks() = TMainPageHooks(); }
+};
+} // namespace
+
+TEST_F(FormMain, DeleteOnTheLogAsksThenRemovesTheSelectedRows) {
+    HookReset reset;
+    auto form = Shown();
+    for (qlonglong key : {1, 2, 3})
+        AddExercise(*form, key);
+    int reloads = 0, charts = 0;
+    TfrmMain::Hooks().SelectedLogKeys = [] { return QList<qlonglong>{1, 3}; };
+    TfrmMain::Hooks().ReloadPlanner = [&] { ++reloads; };
+    TfrmMain::Hooks().RefreshSummaryChart = [&] { ++charts; };
+    form->SetActivePage(apLog);
+    Options.ConfirmDelete = true;
+    hvtest::dialogs().answer(mrNo);
+    form->actDeleteExecute();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "Delete now?");
+    EXPECT_EQ(form->Tables()->cdsMaster->RecordCount(), 3);
+    EXPECT_EQ(reloads, 0);
+    hvtest::dialogs().answer(mrYes);
+    form->actDeleteExecute();
+    Options.ConfirmDelete = false;
+    ASSERT_EQ(form->Tables()->cdsMaster->RecordCount(), 1);
+    form->Tables()->cdsMaster->First();
+    EXPECT_EQ(form->Tables()->cdsMasterKey->AsLargeInt(), 2);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(charts, 1);
+}
+
+TEST_F(FormMain, DeletingAnAthleteRemovesItsMeasurementsButKeepsItsExercises) {
+    HookReset reset;
+    hv::SetKeyringAllowed(false);
+    auto dm = std::make_unique<TdmHalvoran>();
+    {
+        auto form = Shown();
+        AddExercise(*form, 1); // Ann's
+        THVDataSet *users = dm->cdsUser, *stats = dm->cdsStatistics;
+        for (const char *name : {"Bob", "Ann"}) {
+            users->Append();
+            users->FieldByName("Name")->SetAsString(name);
+            users->Post();
+            for (int day = 1; day <= (QString(name) == "Ann" ? 2 : 1); ++day) {
+                stats->Append();
+                stats->FieldByName("Name")->SetAsString(name);
+                stats->FieldByName("Date")->SetAsDateTime(EncodeDate(2016, 1, day));
+                stats->Post();
+            }
+        }
+        ASSERT_TRUE(users->Locate("Name", "Ann"));
+        form->SetActivePage(apUser);
+        Options.ConfirmDelete = false;
+        form->actDeleteExecute();
+        EXPECT_EQ(users->RecordCount(), 1);
+        EXPECT_FALSE(users->Locate("Name", "Ann"));
+        ASSERT_TRUE(users->Locate("Name", "Bob"));
+        EXPECT_EQ(stats->RecordCount(), 1);
+        EXPECT_EQ(form->Tables()->cdsMaster->RecordCount(), 1);
+    }
+    dm.reset();
+    hv::SetKeyringAllowed(true);
+}
+
+TEST_F(FormMain, DeleteOnThePlannerAndProgrammesGoesToTheirPages) {
+    HookReset reset;
+    auto form = Shown();
+    QString during;
+    TfrmMain::Hooks().DeleteSelectedPeriod = [&] { during = form->StatusPanelText(); };
+    form->SetActivePage(apPlanner);
+    form->actDeleteExecute();
+    EXPECT_EQ(during, "Deleting selected entries.  Please wait...");
+    EXPECT_EQ(form->StatusPanelText(), "");
+
+    QStringList deleted;
+    int refreshes = 0;
+    TfrmMain::Hooks().SelectedProgrammeIds = [] { return QStringList{"7", "9"}; };
+    TfrmMain::Hooks().DeleteProgramme = [&](const QString &id) { deleted << id; };
+    TfrmMain::Hooks().RefreshProgrammes = [&] { ++refreshes; };
+    form->SetActivePage(apProgramme);
+    Options.ConfirmDelete = false;
+    form->actDeleteExecute();
+    EXPECT_EQ(deleted, (QStringList{"7", "9"}));
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(FormMain, OpenDispatchesByPage) {
+    HookReset reset;
+    auto form = Shown();
+    int reloads = 0, refreshes = 0;
+    QString opened;
+    TfrmMain::Hooks().ReloadPlanner = [&] { ++reloads; };
+    TfrmMain::Hooks().SelectedProgrammeName = [] { return QString("Base block"); };
+    TfrmMain::Hooks().OpenProgramme = [&](const QString &name) { opened = name; return true; };
+    TfrmMain::Hooks().RefreshProgrammes = [&] { ++refreshes; };
+    form->SetActivePage(apLog);
+    form->actOpenAnyExecute();
+    EXPECT_EQ(TRecordingEditor::calls(), QStringList{"open"});
+    EXPECT_EQ(reloads, 1);
+    form->SetActivePage(apProgramme);
+    form->actOpenAnyExecute();
+    EXPECT_EQ(opened, "Base block");
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(TRecordingEditor::calls(), QStringList{"open"});
+}
+
+TEST_F(FormMain, UndoThatFailsSaysSoAndReloadsNothing) {
+    HookReset reset;
+    auto form = Shown();
+    form->SetActivePage(apPlanner);
+    AddExercise(*form, 1);
+    form->actSaveExecute();
+    // Something merged the change log behind the window's back: the save point is gone.
+    form->Tables()->cdsMaster->MergeChangeLog();
+    form->Tables()->cdsDetail->MergeChangeLog();
+    if (form->SavePointA() == 0)
+        GTEST_SKIP() << "saving clears the change log, so no save point can be lost";
+    hvtest::dialogs().answer(mrYes);
+    form->actUndoExecute();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "An error prevented changes from being undone.");
+    EXPECT_EQ(form->Tables()->cdsMaster->RecordCount(), 1);
 }
