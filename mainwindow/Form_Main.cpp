@@ -85,6 +85,10 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
         dmHalvoran->cdsSport->RecordCount() == 0 && FirstRunHook())
         FirstRunHook()(this);
 
+    // Hovering a command shows its long hint in the status bar.
+    for (QAction *a : findChildren<QAction *>())
+        connect(a, &QAction::hovered, this, [this, a] { DisplayHint(a->statusTip()); });
+
     FormCreate();
 }
 
@@ -272,7 +276,15 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
 
 void TfrmMain::LoadOptions() {
     TfrmHVMain::LoadOptions();
-    FPlannerAthlete = RegReadString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
+    // With one athlete the planner shows that athlete.
+    if (dmHalvoran && dmHalvoran->cdsUser && dmHalvoran->cdsUser->Active() && dmHalvoran->cdsUser->RecordCount() == 1) {
+        hv::DataSet one;
+        one.CloneCursor(*dmHalvoran->cdsUser, true);
+        one.First();
+        FPlannerAthlete = one.FieldByName(QStringLiteral("Name"))->AsString();
+    } else {
+        FPlannerAthlete = RegReadString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
+    }
     FFinishedLoading = true;
     const int tab = RegReadInteger(kOptionsKey, QStringLiteral("TabIndex"), int(apHelp));
     SetActivePage(tab >= 0 && tab <= int(apProgramme) ? THVActivePage(tab) : apHelp);
@@ -344,7 +356,10 @@ void TfrmMain::FormShow() {
     timTip->start();
 }
 
-void TfrmMain::timTipTimer() { TfrmHVMain::timTipTimer(); }
+void TfrmMain::timTipTimer() {
+    TfrmHVMain::timTipTimer();
+    timRegister->start();
+}
 
 void TfrmMain::FormCloseQuery(bool &ACanClose) { TfrmHVMain::FormCloseQuery(ACanClose); }
 

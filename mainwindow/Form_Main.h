@@ -40,6 +40,8 @@ struct TMainPageHooks {
     std::function<void()> DoAthleteTabs;
     std::function<int()> AthleteLevel;                   // 0: "All Athletes", else one athlete's level
     std::function<QList<qlonglong>()> SelectedLogKeys;   // keys of the selected log rows
+    std::function<void()> SelectAllLog, SelectAllPlanner, SelectAllProgrammes;
+    std::function<void()> RegisterTimer;                 // the command-line hand-off after start-up
 };
 
 class TfrmMain : public TfrmHVMain {
@@ -80,6 +82,11 @@ public:
 
     // ---- commands ----
     static TMainPageHooks &Hooks();
+    void actSelectAll2Execute();
+    // The application's hint: the long part (after the first "|") into status-bar panel 0.
+    void DisplayHint(const QString &AHint);
+    QTimer *timRegister = nullptr;
+    void timRegisterTimer();
     // Status-bar panel 0.
     void StatusText(const QString &AText);
     QString StatusPanelText() const;

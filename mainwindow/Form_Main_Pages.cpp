@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 std::function<int(TfrmMain *, THVActivePage)> &TfrmMain::SelectedCountHook() {
@@ -65,6 +66,13 @@ void TfrmMain::BuildPageCommands() {
     stbPanel0 = new QLabel(this);
     stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
     layout()->addWidget(stbPanel0);
+
+    connect(actSelectAll2, &QAction::triggered, this, &TfrmMain::actSelectAll2Execute);
+    timRegister = new QTimer(this);
+    timRegister->setObjectName(QStringLiteral("timRegister"));
+    timRegister->setInterval(1000);
+    timRegister->setSingleShot(true);
+    connect(timRegister, &QTimer::timeout, this, &TfrmMain::timRegisterTimer);
 
     tabContextLog = dxRibbon->addTab(QStringLiteral("Runvale Tools"));
     tabContextChart = dxRibbon->addTab(QStringLiteral("Chart Tools"));
@@ -327,4 +335,23 @@ void TfrmMain::actDeleteExecute() {
     default:
         break;
     }
+}
+
+void TfrmMain::actSelectAll2Execute() {
+    switch (FActivePage) {
+    case apLog: Run(Hooks().SelectAllLog); break;
+    case apPlanner: Run(Hooks().SelectAllPlanner); break;
+    case apProgramme: Run(Hooks().SelectAllProgrammes); break;
+    default: break;
+    }
+}
+
+void TfrmMain::DisplayHint(const QString &AHint) {
+    const int bar = AHint.indexOf(QLatin1Char('|'));
+    StatusText(bar < 0 ? AHint : AHint.mid(bar + 1));
+}
+
+void TfrmMain::timRegisterTimer() {
+    timRegister->stop();
+    Run(Hooks().RegisterTimer);
 }

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QFile>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -555,4 +556,61 @@ TEST_F(FormMain, UndoThatFailsSaysSoAndReloadsNothing) {
     form->actUndoExecute();
     EXPECT_EQ(hvtest::dialogs().lastText(), "An error prevented changes from being undone.");
     EXPECT_EQ(form->Tables()->cdsMaster->RecordCount(), 1);
+}
+
+TEST_F(FormMain, TheOnlyAthleteBecomesThePlannersAthlete) {
+    hv::SetKeyringAllowed(false);
+    auto dm = std::make_unique<TdmHalvoran>();
+    RegWriteString("\\Software\\Halvoran\\RV3\\Planner", "Athlete", "Bob");
+    dm->cdsUser->Append();
+    dm->cdsUser->FieldByName("Name")->SetAsString("Ann");
+    dm->cdsUser->Post();
+    {
+        auto form = Shown();
+        EXPECT_EQ(form->PlannerAthlete(), "Ann");
+    }
+    dm->cdsUser->Append();
+    dm->cdsUser->FieldByName("Name")->SetAsString("Cid");
+    dm->cdsUser->Post();
+    {
+        auto form = Shown();
+        EXPECT_EQ(form->PlannerAthlete(), "Ann"); // saved at the last destruction
+    }
+    RegWriteString("\\Software\\Halvoran\\RV3\\Planner", "Athlete", "Cid");
+    {
+        auto form = Shown();
+        EXPECT_EQ(form->PlannerAthlete(), "Cid");
+    }
+    dm.reset();
+    hv::SetKeyringAllowed(true);
+}
+
+TEST_F(FormMain, StartUpTimersHintsAndSelectAll) {
+    HookReset reset;
+    auto form = Shown();
+    int registered = 0, selects = 0;
+    TfrmMain::Hooks().RegisterTimer = [&] { ++registered; };
+    TfrmMain::Hooks().SelectAllProgrammes = [&] { ++selects; };
+    Options.Tips = false;
+    Options.BackupReminder = false;
+    Options.UpdateReminder = false;
+    EXPECT_TRUE(form->timTip->isActive());
+    form->timTipTimer();
+    EXPECT_FALSE(form->timTip->isActive());
+    EXPECT_TRUE(form->timRegister->isActive());
+    form->timRegisterTimer();
+    EXPECT_FALSE(form->timRegister->isActive());
+    EXPECT_EQ(registered, 1);
+
+    form->DisplayHint("Show Grid|Show the exercise grid");
+    EXPECT_EQ(form->StatusPanelText(), "Show the exercise grid");
+    form->DisplayHint("Plain hint");
+    EXPECT_EQ(form->StatusPanelText(), "Plain hint");
+
+    form->SetActivePage(apChart);
+    form->actSelectAll2Execute();
+    EXPECT_EQ(selects, 0);
+    form->SetActivePage(apProgramme);
+    form->actSelectAll2->trigger();
+    EXPECT_EQ(selects, 1);
 }
