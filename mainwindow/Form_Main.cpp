@@ -322,6 +322,18 @@ void TfrmMain::ApplyColourTheme() {
         ~TRestore() { f->setUpdatesEnabled(true); QApplication::restoreOverrideCursor(); }
     } restore{this};
     ApplySkinIndex(ThemeIndex, nullptr, dxRibbon);
+    // The navigation panel and everything in it take the theme's panel colours.
+    QWidget *panel = findChild<QWidget *>(QStringLiteral("pnlOptions"));
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, clThemePanel);
+    pal.setColor(QPalette::WindowText, clThemePanelText);
+    pal.setColor(QPalette::Base, clThemePanel);
+    pal.setColor(QPalette::Text, clThemePanelText);
+    pal.setColor(QPalette::ButtonText, clThemePanelText);
+    panel->setAutoFillBackground(true);
+    panel->setPalette(pal);
+    for (QWidget *w : panel->findChildren<QWidget *>())
+        w->setPalette(pal);
 }
 
 void TfrmMain::ThemeGalleryClick(int AIndex) {

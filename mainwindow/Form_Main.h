@@ -42,6 +42,9 @@ struct TMainPageHooks {
     std::function<QList<qlonglong>()> SelectedLogKeys;   // keys of the selected log rows
     std::function<void()> SelectAllLog, SelectAllPlanner, SelectAllProgrammes;
     std::function<void()> RegisterTimer;                 // the command-line hand-off after start-up
+    std::function<void(bool)> ChartBackgrounds;          // background pictures of the charts on or off
+    // Prints (False) or previews (True) a control's picture; empty: the platform's print and preview.
+    std::function<void(QWidget *, bool)> PrintImage;
 };
 
 class TfrmMain : public TfrmHVMain {
@@ -83,6 +86,11 @@ public:
     // ---- commands ----
     static TMainPageHooks &Hooks();
     void actSelectAll2Execute();
+    // Print and Print Preview: on the chart and heart pages without their buttons and backgrounds.
+    void actPrintExecute() { PrintPage(false); }
+    void actPrintPreviewExecute() { PrintPage(true); }
+    void SetChartBackgrounds(bool AOn);
+    bool ChartBackgrounds() const { return FChartBackgrounds; }
     // The application's hint: the long part (after the first "|") into status-bar panel 0.
     void DisplayHint(const QString &AHint);
     QTimer *timRegister = nullptr;
@@ -170,6 +178,7 @@ private:
     void BuildNavigator();
     void BuildPageCommands();
     void ApplyPageCommands();
+    void PrintPage(bool APreview);
 
     TExerciseTables *FTables = nullptr;
     hv::Ribbon *dxRibbon = nullptr;
@@ -192,6 +201,7 @@ private:
     QString FPlannerAthlete;
     QString FHeartCaption = QStringLiteral("Arranged by Day");
     bool FCompactNavigator = false;
+    bool FChartBackgrounds = true;
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's

@@ -3,11 +3,13 @@
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVReportPreview.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -67,6 +69,10 @@ void TfrmMain::BuildPageCommands() {
     stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
     layout()->addWidget(stbPanel0);
 
+    disconnect(actPrint, &QAction::triggered, nullptr, nullptr);
+    connect(actPrint, &QAction::triggered, this, &TfrmMain::actPrintExecute);
+    disconnect(actPrintPreview, &QAction::triggered, nullptr, nullptr);
+    connect(actPrintPreview, &QAction::triggered, this, &TfrmMain::actPrintPreviewExecute);
     connect(actSelectAll2, &QAction::triggered, this, &TfrmMain::actSelectAll2Execute);
     timRegister = new QTimer(this);
     timRegister->setObjectName(QStringLiteral("timRegister"));
@@ -354,4 +360,48 @@ void TfrmMain::DisplayHint(const QString &AHint) {
 void TfrmMain::timRegisterTimer() {
     timRegister->stop();
     Run(Hooks().RegisterTimer);
+}
+
+void TfrmMain::SetChartBackgrounds(bool AOn) {
+    FChartBackgrounds = AOn;
+    Run(Hooks().ChartBackgrounds, AOn);
+}
+
+void TfrmMain::PrintPage(bool APreview) {
+    auto print = [this, APreview](QWidget *AControl) {
+        if (Hooks().PrintImage)
+            Hooks().PrintImage(AControl, APreview);
+        else if (APreview)
+            PreviewControlImage(AControl);
+        else
+            PrintControlImage(AControl);
+    };
+    if (FActivePage != apChart && FActivePage != apHeart) {
+        print(pnlMain);
+        return;
+    }
+    // The chart's own buttons and scroll panels stay off the paper.
+    QWidget *page = Page(FActivePage);
+    const QStringList names = FActivePage == apChart
+        ? QStringList{QStringLiteral("pnlChartButtons"), QStringLiteral("pnlChartScrollLeftRight")}
+        : QStringList{QStringLiteral("pnlHeartChartLeftRightScroll"), QStringLiteral("pnlHeartChartUpDownScroll"),
+                      QStringLiteral("btnGoogleEarth")};
+    QList<QWidget *> hidden;
+    for (const QString &name : names)
+        if (QWidget *w = page->findChild<QWidget *>(name); w && w->isVisibleTo(page)) {
+            w->hide();
+            hidden << w;
+        }
+    struct TRestore {
+        TfrmMain *f;
+        QList<QWidget *> &hidden;
+        ~TRestore() {
+            for (QWidget *w : hidden) w->show();
+            f->SetChartBackgrounds(true);
+        }
+    } restore{this, hidden};
+    SetChartBackgrounds(false);
+    repaint();
+    QWidget *target = FActivePage == apChart ? page->findChild<QWidget *>(QStringLiteral("chtSummary")) : nullptr;
+    print(target ? target : page);
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -613,4 +614,43 @@ TEST_F(FormMain, StartUpTimersHintsAndSelectAll) {
     form->SetActivePage(apProgramme);
     form->actSelectAll2->trigger();
     EXPECT_EQ(selects, 1);
+}
+
+TEST_F(FormMain, PrintingTheChartHidesItsButtonsAndRestoresThemEvenWhenPrintingFails) {
+    HookReset reset;
+    auto form = Shown();
+    auto *buttons = new QWidget(form->Page(apChart));
+    buttons->setObjectName("pnlChartButtons");
+    QList<bool> backgrounds;
+    bool buttonsShownWhilePrinting = true;
+    QWidget *printed = nullptr;
+    TfrmMain::Hooks().ChartBackgrounds = [&](bool on) { backgrounds << on; };
+    TfrmMain::Hooks().PrintImage = [&](QWidget *w, bool) {
+        printed = w;
+        buttonsShownWhilePrinting = buttons->isVisibleTo(form->Page(apChart));
+        throw std::runtime_error("printer gone");
+    };
+    form->SetActivePage(apChart);
+    EXPECT_THROW(form->actPrintExecute(), std::runtime_error);
+    EXPECT_FALSE(buttonsShownWhilePrinting);
+    EXPECT_TRUE(buttons->isVisibleTo(form->Page(apChart)));
+    EXPECT_EQ(backgrounds, (QList<bool>{false, true}));
+    EXPECT_TRUE(form->ChartBackgrounds());
+    EXPECT_EQ(printed, form->Page(apChart));
+
+    TfrmMain::Hooks().PrintImage = [&](QWidget *w, bool preview) { printed = w; EXPECT_TRUE(preview); };
+    form->SetActivePage(apLog);
+    form->actPrintPreviewExecute();
+    EXPECT_EQ(printed, form->pnlMain);
+    EXPECT_EQ(backgrounds.size(), 2);
+}
+
+TEST_F(FormMain, ThemeRecoloursTheNavigationPanel) {
+    auto form = Shown();
+    form->ThemeGalleryClick(1);
+    auto *heading = form->findChild<QLabel *>("pnlNavigatorHeading");
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), clThemePanelText);
+    form->ThemeGalleryClick(5);
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), clThemePanelText);
+    EXPECT_EQ(form->findChild<QWidget *>("pnlOptions")->palette().color(QPalette::Window), clThemePanel);
 }
