@@ -361,6 +361,7 @@ void TfrmMain::FormShow() {
         RegWriteString(kRoot, QStringLiteral("Version"), version);
         SetActivePage(apHelp);
     }
+    RefreshProgrammes();
     for (int i = 0; i < 5; ++i)
         FSummaryChart[i] = RegReadInteger(QString::fromLatin1(kSummaryChart[i].key),
                                           QString::fromLatin1(kSummaryChart[i].name), kSummaryChart[i].def);
@@ -460,8 +461,8 @@ void TfrmMain::InvokeNewItem(int AIndex) {
         if (!HaveFavouriteWorkouts()) {
             MessageDlg(QStringLiteral("You must have Favourite Workouts before you can create a Training Programme."),
                        mtWarning, mbOK);
-        } else if (NewProgrammeHook()) {
-            NewProgrammeHook()(this);
+        } else if (NewProgrammeHook() && NewProgrammeHook()(this)) {
+            RefreshProgrammes();
         }
         break;
     case 3:

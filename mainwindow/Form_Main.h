@@ -42,6 +42,7 @@ struct TMainPageHooks {
     std::function<QList<qlonglong>()> SelectedLogKeys;   // keys of the selected log rows
     std::function<void()> SelectAllLog, SelectAllPlanner, SelectAllProgrammes;
     std::function<void()> RegisterTimer;                 // the command-line hand-off after start-up
+    std::function<QStringList()> PeriodNames;            // the planner's names of training periods 1..7
     std::function<void(bool)> ChartBackgrounds;          // background pictures of the charts on or off
     // Prints (False) or previews (True) a control's picture; empty: the platform's print and preview.
     std::function<void(QWidget *, bool)> PrintImage;
@@ -90,6 +91,11 @@ public:
     void actPrintExecute() { PrintPage(false); }
     void actPrintPreviewExecute() { PrintPage(true); }
     void SetChartBackgrounds(bool AOn);
+    // Refills the programme cards (34 rows each: name, weeks, 12 periods, 12 targets, Mon..Sun,
+    // ID) and the planner's programme list from the programme objects.
+    void RefreshProgrammes();
+    const QList<QStringList> &ProgrammeCards() const { return FProgrammeCards; }
+    QListWidget *lbxProgrammes = nullptr;
     bool ChartBackgrounds() const { return FChartBackgrounds; }
     // The application's hint: the long part (after the first "|") into status-bar panel 0.
     void DisplayHint(const QString &AHint);
@@ -202,6 +208,7 @@ private:
     QString FHeartCaption = QStringLiteral("Arranged by Day");
     bool FCompactNavigator = false;
     bool FChartBackgrounds = true;
+    QList<QStringList> FProgrammeCards;
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's

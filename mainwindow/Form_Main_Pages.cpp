@@ -4,11 +4,13 @@
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVReportPreview.h"
+#include "foundation/Unit_ObjectProg.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +100,9 @@ void TfrmMain::BuildPageCommands() {
     btnNavigatorShow->setVisible(false);
     layout->insertWidget(0, btnNavigatorHide);
     layout->insertWidget(0, btnNavigatorShow);
+    lbxProgrammes = new QListWidget(panel);
+    lbxProgrammes->setObjectName(QStringLiteral("lbxProgrammes"));
+    layout->addWidget(lbxProgrammes);
 }
 
 void TfrmMain::ApplyPageCommands() {
@@ -267,7 +272,7 @@ void TfrmMain::actOpenAnyExecute() {
         break;
     case apProgramme:
         if (h.OpenProgramme && h.OpenProgramme(h.SelectedProgrammeName ? h.SelectedProgrammeName() : QString()))
-            Run(h.RefreshProgrammes);
+            h.RefreshProgrammes ? h.RefreshProgrammes() : RefreshProgrammes();
         break;
     case apUser:
         Run(h.OpenAthlete);
@@ -336,7 +341,7 @@ void TfrmMain::actDeleteExecute() {
         if (h.SelectedProgrammeIds)
             for (const QString &id : h.SelectedProgrammeIds())
                 Run(h.DeleteProgramme, id);
-        Run(h.RefreshProgrammes);
+        h.RefreshProgrammes ? h.RefreshProgrammes() : RefreshProgrammes();
         break;
     default:
         break;
@@ -404,4 +409,39 @@ void TfrmMain::PrintPage(bool APreview) {
     repaint();
     QWidget *target = FActivePage == apChart ? page->findChild<QWidget *>(QStringLiteral("chtSummary")) : nullptr;
     print(target ? target : page);
+}
+
+void TfrmMain::RefreshProgrammes() {
+    lbxProgrammes->clear();
+    FProgrammeCards.clear();
+    TProgrammeObject *programmes = ProgrammeObject;
+    if (!programmes || !programmes->Storage() || !programmes->Storage()->Active())
+        return;
+    const QStringList periods = Hooks().PeriodNames ? Hooks().PeriodNames() : QStringList();
+    for (programmes->First(); !programmes->Eof(); programmes->Next()) {
+        QStringList card;
+        for (int row = 0; row < 34; ++row)
+            card << QString();
+        card[0] = programmes->Name();
+        lbxProgrammes->addItem(card[0]);
+        card[33] = QString::number(programmes->ID());
+        card[1] = QString::number(programmes->WeekCount());
+        TWeekObject *weeks = programmes->Weeks();
+        for (weeks->First(); !weeks->Eof(); weeks->Next()) {
+            const int week = weeks->Week();
+            if (week < 0 || week > 11)
+                continue; // a programme has at most 12 weeks; a stray row is not shown
+            card[2 + week] = ProgrammePeriodText(weeks->Period(), periods);
+            card[14 + week] = ProgrammeTargetText(weeks->Target());
+            if (week != 0)
+                continue;
+            TExerciseObject *exercises = weeks->Exercises();
+            for (exercises->First(); !exercises->Eof(); exercises->Next()) {
+                const int day = exercises->Day();
+                if (day >= 1 && day <= 7)
+                    card[25 + day] += exercises->Exercise() + QLatin1Char('\n');
+            }
+        }
+        FProgrammeCards << card;
+    }
 }

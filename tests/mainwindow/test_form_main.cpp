@@ -4,6 +4,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVMaintenanceForm.h"
+#include "foundation/Unit_ObjectProg.h"
 #include "platform/credentials/Credentials.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -408,11 +410,11 @@ TEST_F(FormMain, WindowSizeCommands) {
     form->actSizeSave->trigger();
     form->popSizePopup();
     EXPECT_TRUE(form->actSizeLoad->isEnabled());
-    form->resize(700, 500);
+    form->resize(820, 600);
     form->actSizeLoad->trigger();
     EXPECT_EQ(form->size(), QSize(900, 640));
     form->actSizeRestore->trigger();
-    EXPECT_EQ(form->size(), QSize(700, 500));
+    EXPECT_EQ(form->size(), QSize(820, 600));
 }
 
 TEST_F(FormMain, HeartArrangementNamesTheHeading) {
@@ -653,4 +655,58 @@ TEST_F(FormMain, ThemeRecoloursTheNavigationPanel) {
     form->ThemeGalleryClick(5);
     EXPECT_EQ(heading->palette().color(QPalette::WindowText), clThemePanelText);
     EXPECT_EQ(form->findChild<QWidget *>("pnlOptions")->palette().color(QPalette::Window), clThemePanel);
+}
+
+TEST_F(FormMain, ProgrammeCardsShowWeeksPeriodsTargetsAndTheFirstWeeksDays) {
+    HookReset reset;
+    hv::SetKeyringAllowed(false);
+    auto dm = std::make_unique<TdmHalvoran>();
+    TProgrammeObject *tree = ProgrammeObject;
+    ASSERT_NE(tree, nullptr);
+    tree->SetName("Base block");
+    tree->SetWeekCount(2);
+    tree->Insert();
+    const int prog = tree->ID();
+    struct W { int week, period; double target; };
+    int firstWeek = 0;
+    for (W w : {W{0, 7, 3.5}, W{1, 1, 4.25}}) {
+        TWeekObject *weeks = tree->Weeks();
+        weeks->SetProgID(prog);
+        weeks->SetWeek(w.week);
+        weeks->SetPeriod(w.period);
+        weeks->SetTarget(w.target);
+        weeks->Insert();
+        if (w.week == 0)
+            firstWeek = weeks->ID();
+    }
+    tree->Locate("ID", prog);
+    tree->Weeks()->Locate("ID", firstWeek);
+    for (auto [name, day] : {std::pair{"Easy run", 1}, std::pair{"Intervals", 1}, std::pair{"Long ride", 7}}) {
+        TExerciseObject *ex = tree->Weeks()->Exercises();
+        ex->SetProgID(prog);
+        ex->SetWeekID(firstWeek);
+        ex->SetExercise(name);
+        ex->SetDay(day);
+        ex->Insert();
+    }
+    TfrmMain::Hooks().PeriodNames = [] { return QStringList{"Base", "Build", "Peak", "Race", "Recovery", "Transition", "Other"}; };
+    {
+        auto form = Shown();
+        form->RefreshProgrammes();
+        ASSERT_EQ(form->ProgrammeCards().size(), 1);
+        const QStringList card = form->ProgrammeCards().first();
+        EXPECT_EQ(card[0], "Base block");
+        EXPECT_EQ(card[1], "2");
+        EXPECT_EQ(card[2], "None");
+        EXPECT_EQ(card[3], "Build");
+        EXPECT_EQ(card[14], "3.50 hours");
+        EXPECT_EQ(card[15], "4.25 hours");
+        EXPECT_EQ(card[26], "Easy run\nIntervals\n");
+        EXPECT_EQ(card[32], "Long ride\n");
+        EXPECT_EQ(card[33], QString::number(prog));
+        ASSERT_EQ(form->lbxProgrammes->count(), 1);
+        EXPECT_EQ(form->lbxProgrammes->item(0)->text(), "Base block");
+    }
+    dm.reset();
+    hv::SetKeyringAllowed(true);
 }
