@@ -265,6 +265,8 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
     pnlNavigatorHeading->setText(heading);
     dxRibbon->setDocumentName(QString::fromLatin1(kPages[AValue].document));
     pnlMain->setCurrentIndex(int(AValue));
+    // The calendar draws its own frame.
+    pnlMain->setFrameShape(AValue == apPlanner ? QFrame::NoFrame : QFrame::StyledPanel);
     for (QToolButton *b : FNavButtons)
         b->setChecked(b->property("Tag").toInt() - 1 == int(AValue));
     ApplyPageCommands();

@@ -710,3 +710,17 @@ TEST_F(FormMain, ProgrammeCardsShowWeeksPeriodsTargetsAndTheFirstWeeksDays) {
     dm.reset();
     hv::SetKeyringAllowed(true);
 }
+
+TEST_F(FormMain, AStoredPageOutsideTheTenOpensTheHelpPage) {
+    for (int stored : {12, -3, 9}) {
+        RegWriteInteger(kOptions, "TabIndex", stored);
+        RegWriteString(kRoot, "Version", GetFileVersionString());
+        auto form = Shown();
+        EXPECT_EQ(int(form->ActivePage()), stored == 9 ? 9 : int(apHelp)) << stored;
+        form->SetActivePage(apPlanner);
+        EXPECT_EQ(form->pnlMain->frameShape(), QFrame::NoFrame);
+        form->SetActivePage(apLog);
+        EXPECT_NE(form->pnlMain->frameShape(), QFrame::NoFrame);
+        form->SetActivePage(THVActivePage(stored == 9 ? 9 : 4));
+    }
+}
