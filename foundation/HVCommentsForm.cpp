@@ -58,18 +58,8 @@ TfrmHVComments::TfrmHVComments(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLi
     layout->addWidget(hypWebSite);
     layout->addWidget(memComment, 1);
 
-    btnOK->setText(QStringLiteral("&Send"));
-    for (QPushButton *b : {btnOK, btnCancel, btnApply}) {
-        b->hide();
-        b->setEnabled(false);
-    }
-    btnSend = new QPushButton(QStringLiteral("&Send"), this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
+    UseSendAndCancelButtons(this, btnSend, btnCancel2);
     btnSend->setEnabled(false);
-    btnCancel2 = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel2->setObjectName(QStringLiteral("btnCancel2"));
-    ButtonRow()->addWidget(btnSend);
-    ButtonRow()->addWidget(btnCancel2);
     connect(memComment, &QPlainTextEdit::textChanged, this, &TfrmHVComments::memCommentPropertiesChange);
     connect(btnSend, &QPushButton::clicked, this, [this] {
         btnOKClick();
@@ -86,18 +76,7 @@ void TfrmHVComments::memCommentPropertiesChange() { btnSend->setEnabled(!memComm
 
 void TfrmHVComments::btnOKClick() {
     repaint();
-    QString fileName = ScreenshotFileName();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        SaveScreenshot(fileName);
-        if (!QFile::exists(fileName))
-            fileName.clear();
-        SendEmail(MailServerHost(), SupportEmailAddress(), QStringLiteral("Comment about Halvoran Software"),
-                  memComment->Text(), QStringList{fileName});
-    } catch (...) {
-        // The dialog closes in every case; SendEmail shows its own failures.
-    }
+    SendReportWithScreenshot(QStringLiteral("Comment about Halvoran Software"), memComment->Text());
     QApplication::restoreOverrideCursor();
-    if (!fileName.isEmpty() && QFile::exists(fileName))
-        QFile::remove(fileName);
 }

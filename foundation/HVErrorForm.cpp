@@ -36,6 +36,34 @@ QString ScreenshotFileName() {
     return GetTempFolder() + name;
 }
 
+void UseSendAndCancelButtons(TfrmHVDialog *AForm, QPushButton *&ASend, QPushButton *&ACancel) {
+    AForm->btnOK->setText(QStringLiteral("&Send"));
+    for (QPushButton *b : {AForm->btnOK, AForm->btnCancel, AForm->btnApply}) {
+        b->hide();
+        b->setEnabled(false);
+    }
+    ASend = new QPushButton(QStringLiteral("&Send"), AForm);
+    ASend->setObjectName(QStringLiteral("btnSend"));
+    ACancel = new QPushButton(QStringLiteral("Cancel"), AForm);
+    ACancel->setObjectName(QStringLiteral("btnCancel2"));
+    AForm->ButtonRow()->addWidget(ASend);
+    AForm->ButtonRow()->addWidget(ACancel);
+}
+
+void SendReportWithScreenshot(const QString &ASubject, const QString &ABody) {
+    QString fileName = ScreenshotFileName();
+    try {
+        SaveScreenshot(fileName);
+        if (!QFile::exists(fileName))
+            fileName.clear();
+        SendEmail(MailServerHost(), SupportEmailAddress(), ASubject, ABody, QStringList{fileName});
+    } catch (...) {
+        // SendEmail shows its own failures; nothing here may keep the window open.
+    }
+    if (!fileName.isEmpty() && QFile::exists(fileName))
+        QFile::remove(fileName);
+}
+
 TfrmHVError::TfrmHVError(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("frmHVError")) {
     setWindowTitle(QStringLiteral("Application Error"));
     resize(410, 311);
@@ -94,18 +122,7 @@ TfrmHVError::TfrmHVError(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral(
     layout->addWidget(lblConfidential);
     layout->addWidget(memComments, 1);
 
-    // The inherited buttons give way to Send and Cancel.
-    btnOK->setText(QStringLiteral("&Send"));
-    for (QPushButton *b : {btnOK, btnCancel, btnApply}) {
-        b->hide();
-        b->setEnabled(false);
-    }
-    btnSend = new QPushButton(QStringLiteral("&Send"), this);
-    btnSend->setObjectName(QStringLiteral("btnSend"));
-    btnCancel2 = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel2->setObjectName(QStringLiteral("btnCancel2"));
-    ButtonRow()->addWidget(btnSend);
-    ButtonRow()->addWidget(btnCancel2);
+    UseSendAndCancelButtons(this, btnSend, btnCancel2);
     connect(btnSend, &QPushButton::clicked, this, [this] {
         btnOKClick();
         if (!FEnded)
@@ -128,24 +145,12 @@ int TfrmHVError::ShowModal() {
 
 void TfrmHVError::btnOKClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QStringList attachments;
     // The screenshot shows the main window without this dialog.
     hide();
     QCoreApplication::processEvents();
-    QString fileName = ScreenshotFileName();
-    try {
-        SaveScreenshot(fileName);
-        if (!QFile::exists(fileName))
-            fileName.clear();
-        attachments << fileName;
-        const QString body = lblErrorMessage->Text() + QStringLiteral("\n\n") + memComments->Text();
-        SendEmail(MailServerHost(), SupportEmailAddress(), QStringLiteral("Error in Halvoran Software"), body,
-                  attachments);
-    } catch (...) {
-        // The program ends in any case; a failure here must not stop that.
-    }
-    if (!fileName.isEmpty() && QFile::exists(fileName))
-        QFile::remove(fileName);
+    // The program ends in any case; a failed send must not stop that.
+    SendReportWithScreenshot(QStringLiteral("Error in Halvoran Software"),
+                             lblErrorMessage->Text() + QStringLiteral("\n\n") + memComments->Text());
     EndDialog(mrOk);
     QApplication::restoreOverrideCursor();
 }

@@ -19,6 +19,13 @@ void TerminateApplication();
 // "Screen_YYMMDD_HHMMSS.jpg" of the clock's now, in the temporary folder.
 QString ScreenshotFileName();
 
+// The report and comment windows: the inherited OK, Cancel and Apply give way to
+// "&Send" and "Cancel" buttons, which the form connects.
+void UseSendAndCancelButtons(TfrmHVDialog *AForm, QPushButton *&ASend, QPushButton *&ACancel);
+// Mails subject and body to the support address with a screenshot of the main window,
+// then deletes the screenshot. Never throws: the caller's window closes in every case.
+void SendReportWithScreenshot(const QString &ASubject, const QString &ABody);
+
 class TfrmHVError : public TfrmHVDialog {
     Q_OBJECT
 public:
