@@ -8,6 +8,8 @@
 #include <QTimer>
 
 int main(int argc, char **argv) {
+    // The embedded browsers share the window's graphics context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     THVApplication app(argc, argv);
 
     // Unit initialisations.

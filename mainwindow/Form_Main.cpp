@@ -2,11 +2,14 @@
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVUtilities.h"
+#include "foundation/HVPanels.h"
 #include "foundation/HVUtilities_Skins.h"
+#include "foundation/HVWebBrowser.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -130,7 +133,16 @@ void TfrmMain::BuildPages() {
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     body->addWidget(pnlMain, 1);
     // Each page is a placeholder until its own content arrives.
+    auto *helpBox = new THVTaskBox(this);
+    helpBox->setObjectName(QStringLiteral("gbxHelp"));
+    BuildHelpPages(helpBox);
     for (int i = 0; i < 10; ++i) {
+        if (i == apStartPage || i == apHelp) {
+            QWidget *browser = i == apStartPage ? static_cast<QWidget *>(webBrowser) : webHelp;
+            pnlMain->addWidget(browser);
+            FPages << browser;
+            continue;
+        }
         auto *page = new QLabel(QString::fromLatin1(kPages[i].document), pnlMain);
         page->setObjectName(QString::fromLatin1(kPages[i].objectName));
         page->setAlignment(Qt::AlignCenter);
@@ -190,7 +202,24 @@ void TfrmMain::BuildPages() {
                        actViewGoals, actViewProgramme})
         pages->addSmallButton(a);
     dxRibbon->setHelpAction(actViewHelp);
+
+    // The theme gallery; an item's data is its theme index.
+    hv::RibbonGroup *themes = view->addGroup(QStringLiteral("Theme"));
+    dxmThemeGallery = new QActionGroup(this);
+    dxmThemeGallery->setObjectName(QStringLiteral("dxmThemeGallery"));
+    dxmThemeGallery->setExclusive(true);
+    const char *const themeNames[6] = {"Black", "Blue", "Silver", "Green", "Pink", "White"};
+    for (int i = 0; i < 6; ++i) {
+        auto *item = new QAction(QString::fromLatin1(themeNames[i]), dxmThemeGallery);
+        item->setObjectName(QStringLiteral("dxmTheme") + QString::fromLatin1(themeNames[i]));
+        item->setCheckable(true);
+        item->setData(i);
+        connect(item, &QAction::triggered, this, [this, i] { ThemeGalleryClick(i); });
+        themes->addSmallButton(item);
+    }
 }
+
+QList<QAction *> TfrmMain::ThemeGalleryItems() const { return dxmThemeGallery->actions(); }
 
 void TfrmMain::BuildNavigator() {
     QWidget *panel = findChild<QWidget *>(QStringLiteral("pnlOptions"));
@@ -228,6 +257,7 @@ void TfrmMain::BuildNavigator() {
         layout->addWidget(button);
         FNavButtons << button;
     }
+    layout->addWidget(findChild<THVTaskBox *>(QStringLiteral("gbxHelp")));
     layout->addStretch(1);
 }
 
@@ -242,6 +272,8 @@ void TfrmMain::NavigationButtonClick(QToolButton *AButton) {
 QWidget *TfrmMain::Page(THVActivePage APage) const { return FPages.value(int(APage)); }
 
 QString TfrmMain::NavigatorHeading() const { return pnlNavigatorHeading->text(); }
+
+void TfrmMain::SetNavigatorHeading(const QString &AText) { pnlNavigatorHeading->setText(AText); }
 
 void TfrmMain::SetActivePage(THVActivePage AValue) {
     if (int(AValue) > int(apProgramme))
@@ -258,11 +290,14 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
     QString heading = QStringLiteral("Current View");
     switch (AValue) {
     case apPlanner: heading = QStringLiteral("Drag Programme to week"); break;
-    case apHelp: heading = HelpOnline ? QStringLiteral("Online Help") : QStringLiteral("Offline Help"); break;
     case apHeart: heading = FHeartCaption; break;
     default: break;
     }
     pnlNavigatorHeading->setText(heading);
+    if (AValue == apStartPage)
+        ShowStartPage();
+    else if (AValue == apHelp)
+        ShowHelpPage();
     dxRibbon->setDocumentName(QString::fromLatin1(kPages[AValue].document));
     pnlMain->setCurrentIndex(int(AValue));
     // The calendar draws its own frame.
@@ -295,6 +330,7 @@ void TfrmMain::LoadOptions() {
     if (theme < 0 || theme > 5)
         theme = 0;
     ThemeIndex = theme;
+    ThemeGalleryItems().at(theme)->setChecked(true);
     ApplyColourTheme();
     if (!FExpandedSideBar)
         SetCompactNavigator(true);
@@ -342,6 +378,8 @@ void TfrmMain::ThemeGalleryClick(int AIndex) {
     if (AIndex == ThemeIndex)
         return;
     ThemeIndex = AIndex;
+    if (AIndex >= 0 && AIndex < ThemeGalleryItems().size())
+        ThemeGalleryItems().at(AIndex)->setChecked(true);
     ApplyColourTheme();
     ApplyColourTheme();
 }

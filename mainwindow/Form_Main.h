@@ -7,8 +7,16 @@
 
 #include <functional>
 
+class QActionGroup;
+class QCheckBox;
 class QLabel;
 class QListWidget;
+class QProgressBar;
+class QStatusBar;
+class QToolBar;
+class THVTaskBox;
+class THVTitlePanel;
+class THVWebBrowser;
 class QStackedWidget;
 class QToolButton;
 class TExerciseTables;
@@ -139,11 +147,34 @@ public:
     void SetHeartArrangement(int AType);
     QString HeartArrangementCaption() const { return FHeartCaption; }
     QToolButton *btnNavigatorShow = nullptr, *btnNavigatorHide = nullptr;
-    bool HelpOnline = false;   // the help page's online check box
     // The three ribbon context tabs: log, chart, heart.
     hv::RibbonTab *tabContextLog = nullptr, *tabContextChart = nullptr, *tabContextHeart = nullptr;
 
+    // ---- start and help pages (Form_Main_Help.cpp) ----
+    // The start page's browser, the help page's browser and the help task box's online switch.
+    THVWebBrowser *webBrowser = nullptr, *webHelp = nullptr;
+    QCheckBox *chkHelpOnline = nullptr;
+    // The folder of the pages the program ships: <program folder>/help/.
+    static QString HelpFolder();
+    // The maker's online help page: setting \Software\Halvoran\RV3\Maker, value HelpAddress.
+    static QString OnlineHelpAddress();
+    // Creates webBrowser and webHelp (added to the page stack by BuildPages) and puts
+    // chkHelpOnline into the help page's task box.
+    void BuildHelpPages(THVTaskBox *AHelpTaskBox);
+    // The page switch's steps for the start and help pages: navigate, and for help the heading.
+    void ShowStartPage();
+    void ShowHelpPage();
+    // The keyboard hook of the start page's browser, installed on the application at creation.
+    void InstallApplicationMessage();
+    bool ApplicationMessage(QObject *AReceiver, QEvent *AEvent);
+    // The navigator's heading (pnlNavigatorHeading).
+    void SetNavigatorHeading(const QString &AText);
+
     // ---- theme ----
+    // The theme gallery: six checkable items, Black, Blue, Silver, Green, Pink, White; each
+    // item's data is its theme index.
+    QActionGroup *dxmThemeGallery = nullptr;
+    QList<QAction *> ThemeGalleryItems() const;
     void ApplyColourTheme();
     // The theme gallery's click: nothing for the current index, otherwise store and apply.
     void ThemeGalleryClick(int AIndex);
