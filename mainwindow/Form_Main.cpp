@@ -1,7 +1,10 @@
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVGrid.h"
 #include "foundation/HVUtilities.h"
+#include "foundation/HVUtilities_Agent.h"
+#include "recordings/HVHeartChart.h"
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "foundation/HVWebBrowser.h"
@@ -12,6 +15,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateEdit>
+#include <QScreen>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
@@ -39,16 +44,19 @@ const TSummaryChartValue kSummaryChart[5] = {
     {"\\Software\\Halvoran\\RV3\\SummaryChart\\RightStyle", "ItemIndex", 3},
 };
 
-struct TPageInfo { const char *document; const char *objectName; };
-const TPageInfo kPages[10] = {
+template <class F, class... A> void RunHook(const F &AHook, A &&...AArgs) {
+    if (AHook)
+        AHook(std::forward<A>(AArgs)...);
+}
+
+} // namespace
+
+const TfrmMain::TPageInfo TfrmMain::kPages[10] = {
     {"Training Calendar", "framePlanner"}, {"Runvale", "Grid"},           {"Training Chart", "pnlChart"},
     {"Start Page", "webBrowser"},          {"Help", "webHelp"},          {"Athletes", "User"},
     {"Exercises", "pnlExercises"},         {"Season Goals", "grdGoal"},  {"Heart Zone", "pnlHeart"},
     {"Training Programmes", "grdProgramme"},
 };
-
-
-} // namespace
 
 std::function<void(TfrmMain *)> &TfrmMain::FirstRunHook() { static std::function<void(TfrmMain *)> h; return h; }
 std::function<void(TfrmMain *)> &TfrmMain::UpgradeDataFilesHook() { static std::function<void(TfrmMain *)> h; return h; }
@@ -80,19 +88,28 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     BuildPages();
     BuildNavigator();
     BuildPageCommands();
-    FilterDateSettings = hv::formatSettings();
-    FilterDateSettings.shortDatePattern = CollapseRepeatedChars(FilterDateSettings.shortDatePattern);
-
+    BuildBars();
     // A diary without sports has never been set up.
     if (dmHalvoran && dmHalvoran->cdsSport && dmHalvoran->cdsSport->Active() &&
         dmHalvoran->cdsSport->RecordCount() == 0 && FirstRunHook())
         FirstRunHook()(this);
+    RunHook(Hooks().HideMapBrowser);
 
     // Hovering a command shows its long hint in the status bar.
     for (QAction *a : findChildren<QAction *>())
         connect(a, &QAction::hovered, this, [this, a] { DisplayHint(a->statusTip()); });
 
     FormCreate();
+
+    RunHook(Hooks().HookFilterHistory);
+    if (!IsAgentRunning() && IsAgentEnabled())
+        StartAgent(true);
+    actWeeklyReport->setEnabled(actPrint->isEnabled());
+    FilterDateSettings = hv::formatSettings();
+    FilterDateSettings.shortDatePattern = CollapseRepeatedChars(FilterDateSettings.shortDatePattern);
+    InstallApplicationMessage();
+    RunHook(Hooks().CreateFloatingWindows);
+    LoadRibbonState(dxRibbon, dxRibbon->quickAccessBar());
 }
 
 TfrmMain::~TfrmMain() {
@@ -124,10 +141,10 @@ void TfrmMain::BuildPages() {
 
     auto *body = new QHBoxLayout;
     layout->addLayout(body, 1);
-    auto *navigator = new QWidget(this);
-    navigator->setObjectName(QStringLiteral("pnlOptions"));
-    navigator->setFixedWidth(184);
-    body->addWidget(navigator);
+    auto *dock = new QWidget(this);
+    dock->setObjectName(QStringLiteral("dockOptions"));
+    dock->setFixedWidth(184);
+    body->addWidget(dock);
 
     pnlMain = new QStackedWidget(this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
@@ -221,46 +238,6 @@ void TfrmMain::BuildPages() {
 
 QList<QAction *> TfrmMain::ThemeGalleryItems() const { return dxmThemeGallery->actions(); }
 
-void TfrmMain::BuildNavigator() {
-    QWidget *panel = findChild<QWidget *>(QStringLiteral("pnlOptions"));
-    auto *layout = new QVBoxLayout(panel);
-    pnlNavigatorHeading = new QLabel(panel);
-    pnlNavigatorHeading->setObjectName(QStringLiteral("pnlNavigatorHeading"));
-    layout->addWidget(pnlNavigatorHeading);
-    struct TButton { const char *name; const char *caption; THVActivePage page; };
-    const TButton buttons[] = {
-        {"btnPlanner", "Training Calendar", apPlanner}, {"btnLog", "Runvale", apLog},
-        {"btnChart", "Training Chart", apChart},        {"btnHeart", "Heart Zone", apHeart},
-        {"btnProgramme", "Training Programmes", apProgramme}, {"btnAthletes", "Athletes", apUser},
-        {"btnGoal", "Season Goals", apGoal},            {"btnExercises", "Exercises", apExercises},
-        // The small icon buttons of the compact navigator.
-        {"btnPlanner2", "", apPlanner}, {"btnLog2", "", apLog}, {"btnChart2", "", apChart},
-        {"btnHeart2", "", apHeart}, {"btnProgramme2", "", apProgramme}, {"btnUsers", "", apUser},
-        {"btnGoal2", "", apGoal}, {"btnExercises2", "", apExercises},
-    };
-    for (const TButton &b : buttons) {
-        auto *button = new QToolButton(panel);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setText(*b.caption ? QString::fromLatin1(b.caption) : QString::fromLatin1(kPages[b.page].document).left(1));
-        button->setCheckable(true);
-        button->setAutoExclusive(false);
-        const bool large = *b.caption != 0;
-        button->setToolTip(QString::fromLatin1(kPages[b.page].document));
-        if (large)
-            button->setFixedWidth(178);
-        else
-            button->setVisible(false);
-        button->setProperty("Tag", int(b.page) + 1);
-        // The favourite-exercises page has nothing to navigate to yet.
-        button->setEnabled(b.page != apExercises);
-        connect(button, &QToolButton::clicked, this, [this, button] { NavigationButtonClick(button); });
-        layout->addWidget(button);
-        FNavButtons << button;
-    }
-    layout->addWidget(findChild<THVTaskBox *>(QStringLiteral("gbxHelp")));
-    layout->addStretch(1);
-}
-
 void TfrmMain::NavigationButtonClick(QToolButton *AButton) {
     const int page = AButton->property("Tag").toInt() - 1;
     QAction *commands[10] = {actViewPlanner, actViewGrid,  actViewGraph, actViewWebBrowser, actViewHelp,
@@ -313,8 +290,17 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
 
 void TfrmMain::LoadOptions() {
     TfrmHVMain::LoadOptions();
-    // With one athlete the planner shows that athlete.
-    if (dmHalvoran && dmHalvoran->cdsUser && dmHalvoran->cdsUser->Active() && dmHalvoran->cdsUser->RecordCount() == 1) {
+    if (Hooks().DoAthleteTabs)
+        Hooks().DoAthleteTabs();
+    // With one athlete tab the planner shows that athlete.
+    if (Hooks().PlannerAthleteTabCount) {
+        if (Hooks().PlannerAthleteTabCount() == 1 && Hooks().PlannerAthleteTabCaption)
+            FPlannerAthlete = Hooks().PlannerAthleteTabCaption();
+        else
+            FPlannerAthlete = RegReadString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
+    } else if (dmHalvoran && dmHalvoran->cdsUser && dmHalvoran->cdsUser->Active() &&
+               dmHalvoran->cdsUser->RecordCount() == 1) {
+        // Until the calendar's tabs exist, its tabs are the athletes.
         hv::DataSet one;
         one.CloneCursor(*dmHalvoran->cdsUser, true);
         one.First();
@@ -323,9 +309,11 @@ void TfrmMain::LoadOptions() {
         FPlannerAthlete = RegReadString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
     }
     FFinishedLoading = true;
+    RunHook(Hooks().AthleteTabsChanged);
     const int tab = RegReadInteger(kOptionsKey, QStringLiteral("TabIndex"), int(apHelp));
     SetActivePage(tab >= 0 && tab <= int(apProgramme) ? THVActivePage(tab) : apHelp);
     FExpandedSideBar = RegReadBool(kOptionsKey, QStringLiteral("ExpandedSideBar"), true);
+    pnlNavigator->SetExpanded(FExpandedSideBar);
     int theme = RegReadInteger(kOptionsKey, QStringLiteral("Theme"), 0);
     if (theme < 0 || theme > 5)
         theme = 0;
@@ -334,10 +322,37 @@ void TfrmMain::LoadOptions() {
     ApplyColourTheme();
     if (!FExpandedSideBar)
         SetCompactNavigator(true);
+
+    // The training chart's period: its stored filter dates, today as the end of a custom one.
+    RunHook(Hooks().LoadChartSettings, false);
+    FDisplayPeriod = Options.DisplayPeriod;
+    if (FDisplayPeriod == dpCustom && Hooks().ChartUseTodayAsEndDate && Hooks().ChartUseTodayAsEndDate()) {
+        FDisplayPeriodEndDate = Date();
+        RunHook(Hooks().SetChartEndDate, FDisplayPeriodEndDate);
+    }
+    if (int(FDisplayPeriod) >= 0 && int(FDisplayPeriod) < actChartPeriod.size())
+        actChartPeriod.at(int(FDisplayPeriod))->setChecked(true);
+    RunHook(Hooks().SetDisplayPeriod, FDisplayPeriod);
+
     FNavigatorPinned = RegReadBool(kOptionsKey, QStringLiteral("Navigator"), true);
+    btnNavigatorShow->setVisible(!FNavigatorPinned);
+    btnNavigatorHide->setVisible(FNavigatorPinned);
+    SetDockExpanded(FNavigatorPinned);
+    if (Hooks().PlannerDetailLevel) {
+        const int level = Hooks().PlannerDetailLevel();
+        if (level >= 0 && level < actPlannerDetail.size())
+            actPlannerDetail.at(level)->setChecked(true);
+    }
+    actPolarImportDefault->setChecked(Options.DefaultHeartImportIsPolar);
+    HeartRateCorrectionOn = Options.HRCorrection;
+    RunHook(Hooks().ApplyDeviceChartOptions);
     SetHeartArrangement(Options.HeartExerciseArrangement);
+    ApplyHeartZoneSettings();
+    ApplyPowerZoneColours();
+    RunHook(Hooks().SetLogZoneGroups, !Options.LogHeartExerciseZoneTime, !Options.LogHeartTrainingZoneTime);
     FGERouteColour = RegReadInteger(kOptionsKey, QStringLiteral("GERouteColour"), 0);
     FGERouteHeight = RegReadInteger(kOptionsKey, QStringLiteral("GERouteHeight"), 0);
+    RunHook(Hooks().SetRouteOptions, FGERouteColour, FGERouteHeight);
 }
 
 void TfrmMain::SaveOptions() {
@@ -359,19 +374,29 @@ void TfrmMain::ApplyColourTheme() {
         TfrmMain *f;
         ~TRestore() { f->setUpdatesEnabled(true); QApplication::restoreOverrideCursor(); }
     } restore{this};
-    ApplySkinIndex(ThemeIndex, nullptr, dxRibbon);
-    // The navigation panel and everything in it take the theme's panel colours.
-    QWidget *panel = findChild<QWidget *>(QStringLiteral("pnlOptions"));
-    QPalette pal = panel->palette();
+    ApplySkinIndex(ThemeIndex, barManager, dxRibbon, dxSkinController);
+    // The navigation panel and everything in it take the theme's panel colours, down
+    // through nested containers.
+    QPalette pal = pnlOptions->palette();
     pal.setColor(QPalette::Window, clThemePanel);
     pal.setColor(QPalette::WindowText, clThemePanelText);
     pal.setColor(QPalette::Base, clThemePanel);
     pal.setColor(QPalette::Text, clThemePanelText);
     pal.setColor(QPalette::ButtonText, clThemePanelText);
-    panel->setAutoFillBackground(true);
-    panel->setPalette(pal);
-    for (QWidget *w : panel->findChildren<QWidget *>())
+    for (QWidget *panel : {dockOptions, pnlOptions}) {
+        panel->setAutoFillBackground(true);
+        panel->setPalette(pal);
+    }
+    for (QWidget *w : pnlOptions->findChildren<QWidget *>())
         w->setPalette(pal);
+    pnlDockStrip->setPalette(pal);
+    pnlDockStrip->setAutoFillBackground(true);
+    // Task boxes in the theme's light background, the heading in the panel's text colour.
+    for (THVTaskBox *box : FTaskBoxes)
+        box->update();
+    // Charts, views and the floating windows redraw in the new colours.
+    RunHook(Hooks().ThemeChanged);
+    repaint();
 }
 
 void TfrmMain::ThemeGalleryClick(int AIndex) {
@@ -384,17 +409,57 @@ void TfrmMain::ThemeGalleryClick(int AIndex) {
     ApplyColourTheme();
 }
 
+void TfrmMain::ApplyHeartZoneSettings() {
+    RunHook(Hooks().SetLogHeartZoneCaptions,
+            QStringList{Options.HRZone1Name, Options.HRZone2Name, Options.HRZone3Name, Options.HRZone4Name,
+                        Options.HRZone5Name});
+    RunHook(Hooks().SetHeartZoneColours,
+            QList<QColor>{ColorFromBGR(Options.HRZone0Colour), ColorFromBGR(Options.HRZone1Colour),
+                          ColorFromBGR(Options.HRZone2Colour), ColorFromBGR(Options.HRZone3Colour),
+                          ColorFromBGR(Options.HRZone4Colour), ColorFromBGR(Options.HRZone5Colour)});
+}
+
+void TfrmMain::ApplyPowerZoneColours() {
+    RunHook(Hooks().SetPowerZoneColours,
+            QList<QColor>{ColorFromBGR(Options.PZone0Colour), ColorFromBGR(Options.PZone1Colour),
+                          ColorFromBGR(Options.PZone2Colour), ColorFromBGR(Options.PZone3Colour),
+                          ColorFromBGR(Options.PZone4Colour), ColorFromBGR(Options.PZone5Colour),
+                          ColorFromBGR(Options.PZone6Colour)});
+}
+
+void TfrmMain::SyncHeartChartCommands() {
+    barManager->beginUpdate();
+    ChartSettingsLoading = true;
+    struct TUnlock {
+        TfrmMain *f;
+        ~TUnlock() { ChartSettingsLoading = false; f->barManager->endUpdate(); }
+    } unlock{this};
+    RunHook(Hooks().SyncHeartChartCommands);
+}
+
+void TfrmMain::CollapseHeartGroups() { RunHook(Hooks().CollapseHeartGroups); }
+
+void TfrmMain::StoreChartChoices() { RunHook(Hooks().StoreChartChoices); }
+
 void TfrmMain::ShowHook() { TfrmHVMain::ShowHook(); }
 
 // ---- start-up and shutdown ------------------------------------------------------------------
 
 void TfrmMain::FormShow() {
+    dtpGoToDate->setDate(QDate::currentDate());
     FSavePointA = FTables->cdsMaster->SavePoint();
     FSavePointB = FTables->cdsDetail->SavePoint();
+    btnNavigatorShow->setVisible(!FNavigatorPinned);
+    btnNavigatorHide->setVisible(FNavigatorPinned);
+    FGrid = findChild<THVGrid *>(QStringLiteral("Grid"));
     TfrmHVMain::FormShow();
     if (UpgradeDataFilesHook())
         UpgradeDataFilesHook()(this);
     FTables->OpenClones();
+    RunHook(Hooks().WirePlanner);
+    RunHook(Hooks().BindChartEvents);
+    RunHook(Hooks().FocusPlannerDate, Date());
+    RunHook(Hooks().ExpandGoalGroups);
     // A new program version opens on the help page once.
     const QString version = GetFileVersionString();
     if (RegReadString(kRoot, QStringLiteral("Version"), QString()) != version) {
@@ -402,11 +467,35 @@ void TfrmMain::FormShow() {
         SetActivePage(apHelp);
     }
     RefreshProgrammes();
+    RunHook(Hooks().SelectFirstCards);
+    // The calendar's span buttons: custom when it shows none of the three spans.
+    const int weeks = Hooks().PlannerWeeks ? Hooks().PlannerWeeks() : 0;
+    actPlannerWeeks.at(weeks == 6 ? 0 : weeks == 12 ? 1 : weeks == 24 ? 2 : 3)->setChecked(true);
     for (int i = 0; i < 5; ++i)
         FSummaryChart[i] = RegReadInteger(QString::fromLatin1(kSummaryChart[i].key),
                                           QString::fromLatin1(kSummaryChart[i].name), kSummaryChart[i].def);
+    RunHook(Hooks().LoadChartChoosers);
+    RunHook(Hooks().LoadChartSettings, true);
+    RunHook(Hooks().SyncGridCommands);
+    RunHook(Hooks().ShowAthletesStatistics);
     timTip->setInterval(1000);
     timTip->start();
+    if (QScreen *screen = this->screen(); screen && screen->geometry().width() > 1700)
+        actViewGraphBackground->setChecked(false);
+    if (Options.HRAutoDetect)
+        RunHook(Hooks().ScanHeartFolder);
+    const int zoomType = Hooks().ChartZoomType ? Hooks().ChartZoomType() : 0;
+    actZoomType.at(zoomType == 1 ? 1 : zoomType == 2 ? 2 : 0)->setChecked(true);
+    RunHook(Hooks().UpdateCustomFields);
+    CollapseHeartGroups();
+    if (Options.LogHeartTrainingZoneTime)
+        RunHook(Hooks().ShowTrainingZoneTime);
+    if (Options.LogHeartExerciseZoneTime)
+        RunHook(Hooks().ShowExerciseZoneTime);
+    RunHook(Hooks().RestoreLayouts);
+    SyncHeartChartCommands();
+    ChartSettingsLoading = false;
+    FormResize();
 }
 
 void TfrmMain::timTipTimer() {
@@ -428,11 +517,14 @@ void TfrmMain::FormClose() {
     FClosed = true;
     if (CloseHook())
         CloseHook()(this);
+    SaveRibbonState(dxRibbon, dxRibbon->quickAccessBar());
     RegWriteInteger(kImageSize, QStringLiteral("RestoreWidth"), FSavedWidth);
     RegWriteInteger(kImageSize, QStringLiteral("RestoreHeight"), FSavedHeight);
     for (int i = 0; i < 5; ++i)
         RegWriteInteger(QString::fromLatin1(kSummaryChart[i].key), QString::fromLatin1(kSummaryChart[i].name),
                         FSummaryChart[i]);
+    StoreChartChoices();
+    RunHook(Hooks().StoreLayouts);
 }
 
 // ---- tips -------------------------------------------------------------------------------------

@@ -9,6 +9,9 @@
 
 class QActionGroup;
 class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -20,7 +23,7 @@ class THVWebBrowser;
 class QStackedWidget;
 class QToolButton;
 class TExerciseTables;
-namespace hv { class Ribbon; class RibbonTab; }
+namespace hv { class BarManager; class Ribbon; class RibbonGroup; class RibbonTab; class SkinController; }
 
 // The visible page; its ordinal is stored as option value TabIndex.
 enum THVActivePage : quint8 {
@@ -54,6 +57,54 @@ struct TMainPageHooks {
     std::function<void(bool)> ChartBackgrounds;          // background pictures of the charts on or off
     // Prints (False) or previews (True) a control's picture; empty: the platform's print and preview.
     std::function<void(QWidget *, bool)> PrintImage;
+
+    // Steps of creation, options, first show, theme and close that belong to the pages,
+    // charts and floating windows built elsewhere, in the order the window runs them.
+    std::function<void()> CreateFloatingWindows;          // the lap and statistics windows
+    std::function<void()> HideMapBrowser;                 // the route map's browser
+    std::function<void()> HookFilterHistory;              // keys of the log's filter history
+    std::function<int()> PlannerAthleteTabCount;          // tabs of the calendar's athlete tab control
+    std::function<QString()> PlannerAthleteTabCaption;    // caption of its only tab
+    std::function<void()> AthleteTabsChanged;             // the athlete tabs' change handler
+    // Reads the training chart's stored settings and hands its filter dates to SetDisplayPeriodDates.
+    std::function<void(bool)> LoadChartSettings;
+    std::function<bool()> ChartUseTodayAsEndDate;         // the chart's use-today-as-end-date setting
+    std::function<void(TDateTime)> SetChartEndDate;       // the chart's filter end date
+    std::function<void(THVDisplayPeriod)> SetDisplayPeriod; // the training chart's period
+    std::function<int()> PlannerDetailLevel;              // 0 low, 1 medium, 2 high
+    std::function<void()> ApplyDeviceChartOptions;        // distance conversion of the device charts
+    std::function<void(const QStringList &)> SetLogHeartZoneCaptions; // log columns of zones 1..5
+    std::function<void(const QList<QColor> &)> SetHeartZoneColours;   // zones 0..5 on every device chart
+    std::function<void(const QList<QColor> &)> SetPowerZoneColours;   // zones 0..6 on every device chart
+    std::function<void(bool, bool)> SetLogZoneGroups;     // exercise and training zones as percentages
+    std::function<void(int, int)> SetRouteOptions;        // the map page's route colour and height
+    std::function<void()> WirePlanner;                    // the calendar on its tables and events
+    std::function<void()> BindChartEvents;                // device charts and table events
+    std::function<void(TDateTime)> FocusPlannerDate;      // the calendar cell of a date
+    std::function<void()> SelectFirstCards;               // first programme and athlete card
+    std::function<int()> PlannerWeeks;                    // weeks the calendar shows
+    std::function<bool()> PlannerTodayAtStartup;
+    std::function<void()> LoadChartChoosers;              // the chart's filter lists
+    std::function<void()> SyncGridCommands;               // the log's ribbon buttons
+    std::function<void()> ShowAthletesStatistics;         // the athletes page's latest statistics
+    std::function<void()> ScanHeartFolder;                // automatic detection of new heart files
+    std::function<int()> ChartZoomType;                   // 0 both, 1 horizontal, 2 vertical
+    std::function<void()> UpdateCustomFields;             // captions of the custom-field columns
+    std::function<void()> CollapseHeartGroups;            // the heart page's file view
+    std::function<void()> ShowTrainingZoneTime, ShowExerciseZoneTime;
+    std::function<void()> RestoreLayouts, StoreLayouts;   // the sets and goals views' "Last Used"
+    std::function<void()> SyncHeartChartCommands;         // the Polar chart's profiles into the ribbon
+    std::function<void()> StoreChartChoices;              // the chart's filter lists and choosers
+    std::function<void()> ThemeChanged;                   // charts, views and floating windows repaint
+    std::function<QWidget *()> HeartChart;                // the Polar chart, whose size the status bar shows
+    // Commands of the page bars; a command whose step is empty is disabled.
+    std::function<void(int)> SetPlannerWeeks;             // 6, 12, 24; 0 the custom span
+    std::function<void(int)> SetPlannerDetail;            // 0 low, 1 medium, 2 high
+    std::function<void(int)> SetHeartView;                // index of the heart page's views
+    std::function<void(TDateTime)> GoToDate;              // the calendar's go-to box
+    std::function<void()> PlannerViewOptions;             // the view bar's caption button
+    std::function<void()> WeeklyReport;                   // the calendar's weekly report
+    std::function<void()> ArrangeHeartFiles;              // after the heart page's grouping changed
 };
 
 class TfrmMain : public TfrmHVMain {
@@ -170,6 +221,45 @@ public:
     // The navigator's heading (pnlNavigatorHeading).
     void SetNavigatorHeading(const QString &AText);
 
+    // ---- bars, status bar and the page-dependent commands (Form_Main_Layout.cpp) ----
+    QToolBar *barStandard = nullptr;          // the "Standard" toolbar with the page buttons
+    QStatusBar *stbMain = nullptr;
+    QLabel *dxmStatusSize = nullptr;          // "<width> x <height>" of the Polar chart
+    QProgressBar *dxmStatusProgress = nullptr;
+    QLineEdit *edtLogSearch = nullptr;
+    QDateEdit *dtpGoToDate = nullptr;
+    QList<QAction *> actPlannerWeeks;         // 6, 12, 24 weeks, custom
+    QList<QAction *> actPlannerDetail;        // low, medium, high
+    QList<QAction *> actChartPeriod;          // day, week, month, year, custom
+    QList<QAction *> actHeartViews;           // heart data, map, power data, speed, cadence and power
+                                              // distributions, GPS view, lap view, statistics
+    QAction *actWeeklyReport = nullptr;
+    QAction *actGoToDate = nullptr, *actViewBarCaption = nullptr, *actPolarImportDefault = nullptr,
+        *actViewGraphBackground = nullptr, *actEditBeforeScheduling = nullptr;
+    QList<QAction *> actZoomType;             // both, horizontal, vertical
+    hv::RibbonGroup *barView = nullptr, *barExercises = nullptr, *barEditing = nullptr, *barGoTo = nullptr;
+    QToolButton *btnNavigatorHeartZone = nullptr;
+    QMenu *popArrangeBy = nullptr;
+    void btnNavigatorHeartZoneClick();
+    void FormResize();
+    // The task box of a page in the navigator (gbxPlanner ... gbxProgramme).
+    THVTaskBox *TaskBox(THVActivePage APage) const { return FTaskBoxes.value(int(APage)); }
+    void actViewStatusBarExecute();
+    void barManagerBarVisibleChange();
+    void actCustomiseExecute();
+
+    // ---- the steps of start-up and shutdown the Parts name ----
+    void ApplyHeartZoneSettings();
+    void ApplyPowerZoneColours();
+    void SyncHeartChartCommands();
+    void CollapseHeartGroups();
+    void StoreChartChoices();
+    THVDisplayPeriod DisplayPeriod() const { return FDisplayPeriod; }
+    TDateTime DisplayPeriodStartDate() const { return FDisplayPeriodStartDate; }
+    TDateTime DisplayPeriodEndDate() const { return FDisplayPeriodEndDate; }
+    void SetDisplayPeriodDates(TDateTime AStart, TDateTime AEnd) { FDisplayPeriodStartDate = AStart; FDisplayPeriodEndDate = AEnd; }
+    hv::BarManager *BarManager() const { return barManager; }
+
     // ---- theme ----
     // The theme gallery: six checkable items, Black, Blue, Silver, Green, Pink, White; each
     // item's data is its theme index.
@@ -207,14 +297,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    // A page's ribbon document name and the name of the control brought to the front.
+    struct TPageInfo { const char *document; const char *objectName; };
+    static const TPageInfo kPages[10];
     QAction *NewViewAction(const char *AName, const QString &ACaption, THVActivePage APage,
                            const QKeySequence &AShortcut = QKeySequence());
     void BuildPages();
     void BuildNavigator();
     void BuildPageCommands();
+    void BuildBars();
     void ApplyPageCommands();
+    void SetDockExpanded(bool AExpanded);
     void PrintPage(bool APreview);
 
     TExerciseTables *FTables = nullptr;
@@ -240,6 +337,16 @@ private:
     bool FCompactNavigator = false;
     bool FChartBackgrounds = true;
     QList<QStringList> FProgrammeCards;
+    QList<THVTaskBox *> FTaskBoxes;
+    QStackedWidget *FTaskBoxStack = nullptr;
+    QWidget *dockOptions = nullptr, *pnlOptions = nullptr, *pnlNavigation = nullptr, *pnlDockStrip = nullptr;
+    THVTitlePanel *pnlNavigator = nullptr;
+    QWidget *pnlProgrammes = nullptr;
+    hv::BarManager *barManager = nullptr;
+    hv::SkinController *dxSkinController = nullptr;
+    THVDisplayPeriod FDisplayPeriod = dpDay;
+    TDateTime FDisplayPeriodStartDate = 0, FDisplayPeriodEndDate = 0;
+    QObject *FApplicationMessage = nullptr;
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's

@@ -29,13 +29,6 @@ namespace {
 
 bool HasRows(const hv::DataSet *ADataSet) { return ADataSet && ADataSet->Active() && ADataSet->RecordCount() > 0; }
 
-bool OnPage(THVActivePage APage, std::initializer_list<THVActivePage> APages) {
-    for (THVActivePage p : APages)
-        if (p == APage)
-            return true;
-    return false;
-}
-
 } // namespace
 
 void TfrmMain::BuildPageCommands() {
@@ -67,10 +60,6 @@ void TfrmMain::BuildPageCommands() {
     actDelete->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
     addAction(actOpen);
     addAction(actDelete);
-    stbPanel0 = new QLabel(this);
-    stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
-    layout()->addWidget(stbPanel0);
-
     disconnect(actPrint, &QAction::triggered, nullptr, nullptr);
     connect(actPrint, &QAction::triggered, this, &TfrmMain::actPrintExecute);
     disconnect(actPrintPreview, &QAction::triggered, nullptr, nullptr);
@@ -86,43 +75,6 @@ void TfrmMain::BuildPageCommands() {
     tabContextChart = dxRibbon->addTab(QStringLiteral("Chart Tools"));
     tabContextHeart = dxRibbon->addTab(QStringLiteral("Heart Tools"));
 
-    // The pin buttons sit above the navigation buttons.
-    QWidget *panel = findChild<QWidget *>(QStringLiteral("pnlOptions"));
-    auto *layout = qobject_cast<QBoxLayout *>(panel->layout());
-    btnNavigatorHide = new QToolButton(panel);
-    btnNavigatorHide->setObjectName(QStringLiteral("btnNavigatorHide"));
-    btnNavigatorHide->setToolTip(QStringLiteral("Hide the Navigator Bar"));
-    connect(btnNavigatorHide, &QToolButton::clicked, this, &TfrmMain::btnNavigatorHideClick);
-    btnNavigatorShow = new QToolButton(panel);
-    btnNavigatorShow->setObjectName(QStringLiteral("btnNavigatorShow"));
-    btnNavigatorShow->setToolTip(QStringLiteral("Pin the Navigator Bar"));
-    connect(btnNavigatorShow, &QToolButton::clicked, this, &TfrmMain::btnNavigatorShowClick);
-    btnNavigatorShow->setVisible(false);
-    layout->insertWidget(0, btnNavigatorHide);
-    layout->insertWidget(0, btnNavigatorShow);
-    lbxProgrammes = new QListWidget(panel);
-    lbxProgrammes->setObjectName(QStringLiteral("lbxProgrammes"));
-    layout->addWidget(lbxProgrammes);
-}
-
-void TfrmMain::ApplyPageCommands() {
-    const THVActivePage p = FActivePage;
-    dxRibbon->setTabVisible(tabContextLog, p == apLog);
-    dxRibbon->setTabVisible(tabContextChart, p == apChart);
-    dxRibbon->setTabVisible(tabContextHeart, p == apHeart);
-
-    const bool zoom = OnPage(p, {apChart, apHeart});
-    actViewZoomIn->setEnabled(zoom);
-    actViewZoomOut->setEnabled(zoom);
-
-    const bool tables = OnPage(p, {apPlanner, apLog, apUser, apGoal, apProgramme});
-    for (QAction *a : {actExportXML, actExportHTML, actExportText, actExportExcel})
-        a->setEnabled(tables);
-    actExportBitmap->setEnabled(OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
-    actExportMetafile->setEnabled(zoom);
-    actExportJPEG->setEnabled(OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
-    actSelectAll2->setEnabled(OnPage(p, {apPlanner, apLog, apProgramme}));
-    actListUpdate();
 }
 
 void TfrmMain::actListUpdate() {
@@ -170,60 +122,6 @@ void TfrmMain::actListUpdate() {
     actOpen->setEnabled(open);
     actDelete->setEnabled(del);
     actSave->setEnabled(save);
-}
-
-// ---- navigator ----------------------------------------------------------------------------
-
-void TfrmMain::SetCompactNavigator(bool ACompact) {
-    FCompactNavigator = ACompact;
-    for (QToolButton *b : FNavButtons) {
-        const bool small = b->objectName().endsWith(QLatin1Char('2')) || b->objectName() == QLatin1String("btnUsers");
-        b->setVisible(small == ACompact);
-    }
-}
-
-void TfrmMain::pnlNavigatorClick() {
-    // Runs before the panel toggles: collapsing makes the buttons compact.
-    SetCompactNavigator(FExpandedSideBar);
-    FExpandedSideBar = !FExpandedSideBar;
-}
-
-void TfrmMain::btnNavigatorHideClick() {
-    FNavigatorPinned = false;
-    btnNavigatorShow->setVisible(true);
-    btnNavigatorHide->setVisible(false);
-}
-
-void TfrmMain::btnNavigatorShowClick() {
-    FNavigatorPinned = true;
-    btnNavigatorHide->setVisible(true);
-    btnNavigatorShow->setVisible(false);
-}
-
-void TfrmMain::actViewNavigationPaneExecute() {
-    FNavigationPaneVisible = !FNavigationPaneVisible;
-    findChild<QWidget *>(QStringLiteral("pnlOptions"))->setVisible(FNavigationPaneVisible);
-    actViewNavigationPane->setChecked(FNavigationPaneVisible);
-}
-
-// ---- window sizes -------------------------------------------------------------------------
-
-void TfrmMain::actSizeSaveExecute() {
-    FSavedWidth = width();
-    FSavedHeight = height();
-}
-
-void TfrmMain::actSizeLoadExecute() {
-    FRestoreHeight = height();
-    FRestoreWidth = width();
-    resize(FSavedWidth, FSavedHeight);
-}
-
-void TfrmMain::actSizeRestoreExecute() { resize(FRestoreWidth, FRestoreHeight); }
-
-void TfrmMain::popSizePopup() {
-    actSizeLoad->setEnabled(FSavedWidth > 0 && FSavedHeight > 0);
-    actSizeRestore->setEnabled(FRestoreWidth > 0 && FRestoreHeight > 0);
 }
 
 // ---- heart page ---------------------------------------------------------------------------

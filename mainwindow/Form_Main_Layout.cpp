@@ -1,0 +1,623 @@
+// The main window's frame around the pages: the navigator dock with its task boxes, the
+// "Standard" toolbar, the status bar, the ribbon's page bars and the rules that show,
+// hide and enable them by page.
+#include "mainwindow/Form_Main.h"
+#include "mainwindow/ExerciseTables.h"
+#include "foundation/HVPanels.h"
+#include "foundation/HVUtilities_Skins.h"
+#include "platform/ui/Ribbon.h"
+#include "platform/ui/Skin.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCursor>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kDockWidth = 184;
+constexpr int kStripWidth = 22;
+
+struct TNavButton { const char *name; const char *caption; THVActivePage page; };
+// Large buttons first, then the small icon buttons of the compact navigator.
+const TNavButton kNavButtons[] = {
+    {"btnPlanner", "Training Calendar", apPlanner}, {"btnLog", "Runvale", apLog},
+    {"btnChart", "Training Chart", apChart},        {"btnHeart", "Heart Zone", apHeart},
+    {"btnProgramme", "Training Programmes", apProgramme}, {"btnAthletes", "Athletes", apUser},
+    {"btnGoal", "Season Goals", apGoal},            {"btnExercises", "Exercises", apExercises},
+    {"btnPlanner2", "", apPlanner}, {"btnLog2", "", apLog}, {"btnChart2", "", apChart},
+    {"btnHeart2", "", apHeart}, {"btnProgramme2", "", apProgramme}, {"btnUsers", "", apUser},
+    {"btnGoal2", "", apGoal}, {"btnExercises2", "", apExercises},
+};
+
+const char *const kTaskBoxes[10] = {"gbxPlanner", "gbxLog",       "gbxChart", "gbxWeb",   "gbxHelp",
+                                    "gbxUsers",   "gbxExercises", "gbxGoal",  "gbxHeart", "gbxProgramme"};
+
+// A page's picture: a rounded square in the page's colour with its initial.
+QIcon PageIcon(THVActivePage APage, int ASize) {
+    static const QColor colours[10] = {QColor(0x2e, 0x7d, 0x32), QColor(0x15, 0x65, 0xc0), QColor(0xef, 0x6c, 0x00),
+                                       QColor(0x60, 0x7d, 0x8b), QColor(0x00, 0x83, 0x8f), QColor(0x6a, 0x1b, 0x9a),
+                                       QColor(0x79, 0x55, 0x48), QColor(0xf9, 0xa8, 0x25), QColor(0xc6, 0x28, 0x28),
+                                       QColor(0x45, 0x5a, 0x64)};
+    static const char initials[10] = {'C', 'L', 'T', 'S', '?', 'A', 'E', 'G', 'H', 'P'};
+    QPixmap pixmap(ASize, ASize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours[APage]);
+    p.drawRoundedRect(QRectF(1, 1, ASize - 2, ASize - 2), ASize / 5.0, ASize / 5.0);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(ASize * 3 / 5);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, ASize, ASize), Qt::AlignCenter, QString(QLatin1Char(initials[APage])));
+    return QIcon(pixmap);
+}
+
+bool OnPage(THVActivePage APage, std::initializer_list<THVActivePage> APages) {
+    for (THVActivePage p : APages)
+        if (p == APage)
+            return true;
+    return false;
+}
+
+// A checkable command of a page bar; enabled only when its page provides the step.
+QAction *BarCommand(TfrmMain *AOwner, QActionGroup *AGroup, const char *AName, const QString &ACaption) {
+    auto *a = new QAction(ACaption, AGroup);
+    a->setObjectName(QString::fromLatin1(AName));
+    a->setCheckable(true);
+    AOwner->addAction(a);
+    return a;
+}
+
+} // namespace
+
+void TfrmMain::BuildNavigator() {
+    // The dock: the navigation panel, or, while auto-hidden, a strip that slides it out.
+    dockOptions = findChild<QWidget *>(QStringLiteral("dockOptions"));
+    auto *dockLayout = new QHBoxLayout(dockOptions);
+    dockLayout->setContentsMargins(0, 0, 0, 0);
+    dockLayout->setSpacing(0);
+    pnlDockStrip = new QLabel(QStringLiteral("N\na\nv\ni\ng\na\nt\no\nr"), dockOptions);
+    pnlDockStrip->setObjectName(QStringLiteral("pnlDockStrip"));
+    pnlDockStrip->setFixedWidth(kStripWidth);
+    static_cast<QLabel *>(pnlDockStrip)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    pnlDockStrip->setVisible(false);
+    pnlDockStrip->installEventFilter(this);
+    dockLayout->addWidget(pnlDockStrip);
+
+    pnlOptions = new QWidget(dockOptions);
+    pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
+    pnlOptions->installEventFilter(this);
+    dockLayout->addWidget(pnlOptions);
+    auto *layout = new QVBoxLayout(pnlOptions);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->setSpacing(3);
+
+    // Pin, hide and the heart page's arrange button.
+    auto *pins = new QHBoxLayout;
+    btnNavigatorHeartZone = new QToolButton(pnlOptions);
+    btnNavigatorHeartZone->setObjectName(QStringLiteral("btnNavigatorHeartZone"));
+    btnNavigatorHeartZone->setText(QStringLiteral("Arrange"));
+    btnNavigatorHeartZone->setToolTip(QStringLiteral("Arrange Heart Rate Files"));
+    btnNavigatorHeartZone->setVisible(false);
+    connect(btnNavigatorHeartZone, &QToolButton::clicked, this, &TfrmMain::btnNavigatorHeartZoneClick);
+    pins->addWidget(btnNavigatorHeartZone);
+    pins->addStretch(1);
+    btnNavigatorShow = new QToolButton(pnlOptions);
+    btnNavigatorShow->setObjectName(QStringLiteral("btnNavigatorShow"));
+    btnNavigatorShow->setText(QStringLiteral("Pin"));
+    btnNavigatorShow->setToolTip(QStringLiteral("Pin the Navigator Bar"));
+    btnNavigatorShow->setVisible(false);
+    connect(btnNavigatorShow, &QToolButton::clicked, this, &TfrmMain::btnNavigatorShowClick);
+    btnNavigatorHide = new QToolButton(pnlOptions);
+    btnNavigatorHide->setObjectName(QStringLiteral("btnNavigatorHide"));
+    btnNavigatorHide->setText(QStringLiteral("Hide"));
+    btnNavigatorHide->setToolTip(QStringLiteral("Hide the Navigator Bar"));
+    connect(btnNavigatorHide, &QToolButton::clicked, this, &TfrmMain::btnNavigatorHideClick);
+    pins->addWidget(btnNavigatorShow);
+    pins->addWidget(btnNavigatorHide);
+    layout->addLayout(pins);
+
+    popArrangeBy = new QMenu(this);
+    popArrangeBy->setObjectName(QStringLiteral("popArrangeBy"));
+    const char *const arrangements[6] = {"Day", "Athlete", "Sport", "Type", "Event", "Week"};
+    for (int i = 0; i < 6; ++i)
+        popArrangeBy->addAction(QStringLiteral("Arrange by ") + QString::fromLatin1(arrangements[i]), this, [this, i] {
+            SetHeartArrangement(i);
+            if (Hooks().ArrangeHeartFiles)
+                Hooks().ArrangeHeartFiles();
+        });
+
+    // The navigator's title panel toggles between large and compact buttons.
+    pnlNavigator = new THVTitlePanel(pnlOptions);
+    pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
+    pnlNavigator->SetCaption(QStringLiteral("Navigator"));
+    pnlNavigator->SetClickable(true);
+    pnlNavigator->SetExpanded(true);
+    pnlNavigator->setFixedHeight(22);
+    connect(pnlNavigator, &THVTitlePanel::clicked, this, &TfrmMain::pnlNavigatorClick);
+    layout->addWidget(pnlNavigator);
+
+    pnlNavigation = new QWidget(pnlOptions);
+    pnlNavigation->setObjectName(QStringLiteral("pnlNavigation"));
+    pnlNavigation->setFixedHeight(190);
+    auto *buttons = new QVBoxLayout(pnlNavigation);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(1);
+    auto *smallRow = new QHBoxLayout;
+    smallRow->setSpacing(1);
+    for (const TNavButton &b : kNavButtons) {
+        const bool large = *b.caption != 0;
+        auto *button = new QToolButton(pnlNavigation);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setToolTip(QString::fromLatin1(kPages[b.page].document));
+        button->setIcon(PageIcon(b.page, large ? 20 : 22));
+        button->setProperty("Tag", int(b.page) + 1);
+        // The favourite-exercises page shows an empty panel.
+        button->setEnabled(b.page != apExercises);
+        connect(button, &QToolButton::clicked, this, [this, button] { NavigationButtonClick(button); });
+        if (large) {
+            button->setText(QString::fromLatin1(b.caption));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setFixedSize(178, 22);
+            buttons->addWidget(button);
+        } else {
+            button->setFixedSize(22, 28);
+            button->setVisible(false);
+            smallRow->addWidget(button);
+        }
+        FNavButtons << button;
+    }
+    // The spacer of the compact row.
+    auto *holder = new QWidget(pnlNavigation);
+    holder->setObjectName(QStringLiteral("btnHolder"));
+    holder->setVisible(false);
+    smallRow->addWidget(holder, 1);
+    buttons->addLayout(smallRow);
+    buttons->addStretch(1);
+    layout->addWidget(pnlNavigation);
+
+    auto *heading = new QLabel(pnlOptions);
+    heading->setObjectName(QStringLiteral("pnlNavigatorHeading"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    heading->setContentsMargins(4, 6, 4, 2);
+    pnlNavigatorHeading = heading;
+    layout->addWidget(heading);
+
+    // One task box per page; the active page's is shown.
+    FTaskBoxStack = new QStackedWidget(pnlOptions);
+    FTaskBoxStack->setObjectName(QStringLiteral("pnlTaskBoxes"));
+    for (int i = 0; i < 10; ++i) {
+        THVTaskBox *box = i == apHelp ? findChild<THVTaskBox *>(QStringLiteral("gbxHelp")) : new THVTaskBox(nullptr);
+        box->setObjectName(QString::fromLatin1(kTaskBoxes[i]));
+        if (!box->layout())
+            new QVBoxLayout(box);
+        FTaskBoxStack->addWidget(box);
+        FTaskBoxes << box;
+    }
+    static_cast<QVBoxLayout *>(FTaskBoxes[apHelp]->layout())->addStretch(1);
+    // The calendar's programme list: programmes are dragged from here onto a week.
+    pnlProgrammes = new QWidget(FTaskBoxes[apPlanner]);
+    pnlProgrammes->setObjectName(QStringLiteral("pnlProgrammes"));
+    auto *programmes = new QVBoxLayout(pnlProgrammes);
+    programmes->setContentsMargins(0, 0, 0, 0);
+    lbxProgrammes = new QListWidget(pnlProgrammes);
+    lbxProgrammes->setObjectName(QStringLiteral("lbxProgrammes"));
+    lbxProgrammes->setDragEnabled(true);
+    programmes->addWidget(lbxProgrammes);
+    auto *plannerBox = static_cast<QVBoxLayout *>(FTaskBoxes[apPlanner]->layout());
+    plannerBox->addWidget(pnlProgrammes);
+    plannerBox->addStretch(1);
+    layout->addWidget(FTaskBoxStack, 1);
+}
+
+void TfrmMain::BuildBars() {
+    barManager = new hv::BarManager(this);
+    barManager->setObjectName(QStringLiteral("barManager"));
+    barManager->addWidget(dxRibbon);
+    dxSkinController = new hv::SkinController(this);
+    dxSkinController->setObjectName(QStringLiteral("dxSkinController"));
+
+    // The "Standard" toolbar: one button per page.
+    barStandard = new QToolBar(QStringLiteral("Standard"), this);
+    barStandard->setObjectName(QStringLiteral("barStandard"));
+    barStandard->setIconSize(QSize(16, 16));
+    barStandard->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    struct TToolButton { const char *name; QAction *action; THVActivePage page; };
+    const TToolButton tools[] = {
+        {"tbtnPlanner", actViewPlanner, apPlanner}, {"tbtnLog", actViewGrid, apLog},
+        {"tbtnChart", actViewGraph, apChart},       {"tbtnExercises", actViewExercises, apExercises},
+        {"tbtnHeart", actViewHeart, apHeart},       {"tbtnUsers", actViewUsers, apUser},
+        {"tbtnGoals", actViewGoals, apGoal},        {"tbtnWeb", actViewWebBrowser, apStartPage},
+        {"tbtnHelp", actViewHelp, apHelp},
+    };
+    for (const TToolButton &t : tools) {
+        t.action->setCheckable(true);
+        t.action->setIcon(PageIcon(t.page, 16));
+        barStandard->addAction(t.action);
+        if (auto *button = qobject_cast<QToolButton *>(barStandard->widgetForAction(t.action)))
+            button->setObjectName(QString::fromLatin1(t.name));
+    }
+    barManager->addWidget(barStandard);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, barStandard);
+    connect(actViewToolbar, &QAction::toggled, barStandard, &QToolBar::setVisible);
+    connect(barStandard, &QToolBar::visibilityChanged, this, &TfrmMain::barManagerBarVisibleChange);
+
+    // The status bar: hints, progress and the chart's size.
+    stbMain = new QStatusBar(this);
+    stbMain->setObjectName(QStringLiteral("stbMain"));
+    stbMain->setSizeGripEnabled(true);
+    stbPanel0 = new QLabel(stbMain);
+    stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
+    stbMain->addWidget(stbPanel0, 1);
+    dxmStatusProgress = new QProgressBar(stbMain);
+    dxmStatusProgress->setObjectName(QStringLiteral("dxmStatusProgress"));
+    dxmStatusProgress->setMaximumWidth(160);
+    dxmStatusProgress->setVisible(false);
+    stbMain->addPermanentWidget(dxmStatusProgress);
+    dxmStatusSize = new QLabel(stbMain);
+    dxmStatusSize->setObjectName(QStringLiteral("dxmStatusSize"));
+    dxmStatusSize->setToolTip(QStringLiteral("Size of the heart rate chart"));
+    stbMain->addPermanentWidget(dxmStatusSize);
+    layout()->addWidget(stbMain);
+    disconnect(actViewStatusBar, &QAction::triggered, nullptr, nullptr);
+    connect(actViewStatusBar, &QAction::triggered, this, &TfrmMain::actViewStatusBarExecute);
+
+    // The customisation command stays hidden; it opens the quick-access bar's choices.
+    actToolsCustomise->setEnabled(false);
+    actToolsCustomise->setVisible(false);
+    disconnect(actToolsCustomise, &QAction::triggered, nullptr, nullptr);
+    connect(actToolsCustomise, &QAction::triggered, this, &TfrmMain::actCustomiseExecute);
+
+    // The quick-access bar.
+    hv::QuickAccessBar *qat = dxRibbon->quickAccessBar();
+    for (QAction *a : {actNewAny, actSave, actUndo, actPrint})
+        qat->addLink(a);
+
+    // Page bars of the Home tab: exercises, editing, go-to and view.
+    hv::RibbonTab *home = dxRibbon->tab(QStringLiteral("Home"));
+    barExercises = home->addGroup(QStringLiteral("Exercises"));
+    barExercises->setObjectName(QStringLiteral("barExercises"));
+    barExercises->addLargeButton(actNew);
+    barExercises->addSmallButton(actOpen);
+    barExercises->addSmallButton(actDelete);
+
+    barEditing = home->addGroup(QStringLiteral("Editing"));
+    barEditing->setObjectName(QStringLiteral("barEditing"));
+    barEditing->addSmallButton(actSelectAll2);
+    barEditing->addSmallButton(actFilter);
+    barEditing->addSmallButton(actFilterActive);
+    edtLogSearch = new QLineEdit(barEditing);
+    edtLogSearch->setObjectName(QStringLiteral("edtLogSearch"));
+    edtLogSearch->setPlaceholderText(QStringLiteral("Search"));
+    edtLogSearch->setClearButtonEnabled(true);
+    edtLogSearch->setFixedWidth(150);
+    barEditing->addWidget(edtLogSearch);
+
+    barGoTo = home->addGroup(QStringLiteral("Go To"));
+    barGoTo->setObjectName(QStringLiteral("barGoTo"));
+    dtpGoToDate = new QDateEdit(barGoTo);
+    dtpGoToDate->setObjectName(QStringLiteral("dtpGoToDate"));
+    dtpGoToDate->setCalendarPopup(true);
+    barGoTo->addWidget(dtpGoToDate);
+    actGoToDate = new QAction(QStringLiteral("&Go"), this);
+    actGoToDate->setObjectName(QStringLiteral("actGoToDate"));
+    connect(actGoToDate, &QAction::triggered, this, [this] {
+        if (Hooks().GoToDate)
+            Hooks().GoToDate(DateOf(QDateTimeToDateTime(dtpGoToDate->dateTime())));
+    });
+    barGoTo->addSmallButton(actGoToDate);
+
+    barView = home->addGroup(QStringLiteral("View"));
+    barView->setObjectName(QStringLiteral("barView"));
+    actViewBarCaption = new QAction(QStringLiteral("View Options"), this);
+    actViewBarCaption->setObjectName(QStringLiteral("actViewBarCaption"));
+    connect(actViewBarCaption, &QAction::triggered, this, [] {
+        if (Hooks().PlannerViewOptions)
+            Hooks().PlannerViewOptions();
+    });
+    barView->addCaptionButton(actViewBarCaption);
+    barView->addSmallButton(actViewZoomIn);
+    barView->addSmallButton(actViewZoomOut);
+
+    auto *weeks = new QActionGroup(this);
+    const int weekCounts[4] = {6, 12, 24, 0};
+    const char *const weekNames[4] = {"actWeeks6", "actWeeks12", "actWeeks24", "actWeeksCustom"};
+    const char *const weekCaptions[4] = {"6 Weeks", "12 Weeks", "24 Weeks", "Custom"};
+    for (int i = 0; i < 4; ++i) {
+        QAction *a = BarCommand(this, weeks, weekNames[i], QString::fromLatin1(weekCaptions[i]));
+        connect(a, &QAction::triggered, this, [n = weekCounts[i]] {
+            if (Hooks().SetPlannerWeeks)
+                Hooks().SetPlannerWeeks(n);
+        });
+        barView->addSmallButton(a);
+        actPlannerWeeks << a;
+    }
+    auto *detail = new QActionGroup(this);
+    const char *const detailNames[3] = {"actDetailLow", "actDetailMedium", "actDetailHigh"};
+    const char *const detailCaptions[3] = {"Low Detail", "Medium Detail", "High Detail"};
+    for (int i = 0; i < 3; ++i) {
+        QAction *a = BarCommand(this, detail, detailNames[i], QString::fromLatin1(detailCaptions[i]));
+        connect(a, &QAction::triggered, this, [i] {
+            if (Hooks().SetPlannerDetail)
+                Hooks().SetPlannerDetail(i);
+        });
+        barView->addSmallButton(a);
+        actPlannerDetail << a;
+    }
+    auto *periods = new QActionGroup(this);
+    const char *const periodNames[5] = {"actPeriodDay", "actPeriodWeek", "actPeriodMonth", "actPeriodYear",
+                                        "actPeriodCustom"};
+    const char *const periodCaptions[5] = {"Day", "Week", "Month", "Year", "Custom"};
+    for (int i = 0; i < 5; ++i) {
+        QAction *a = BarCommand(this, periods, periodNames[i], QString::fromLatin1(periodCaptions[i]));
+        connect(a, &QAction::triggered, this, [i] {
+            if (Hooks().SetDisplayPeriod)
+                Hooks().SetDisplayPeriod(THVDisplayPeriod(i));
+        });
+        barView->addSmallButton(a);
+        actChartPeriod << a;
+    }
+    auto *views = new QActionGroup(this);
+    const char *const viewNames[9] = {"actHeartData",  "actHeartMap",     "actPowerData",
+                                      "actSpeedDist",  "actCadenceDist",  "actPowerDist",
+                                      "actGPSView",    "actLapView",      "actStatistics"};
+    const char *const viewCaptions[9] = {"Heart Data",          "Map",          "Power Data",
+                                         "Speed Distribution",  "Cadence Distribution", "Power Distribution",
+                                         "GPS View",            "Lap View",     "Statistics"};
+    for (int i = 0; i < 9; ++i) {
+        QAction *a = BarCommand(this, views, viewNames[i], QString::fromLatin1(viewCaptions[i]));
+        connect(a, &QAction::triggered, this, [i] {
+            if (Hooks().SetHeartView)
+                Hooks().SetHeartView(i);
+        });
+        barView->addSmallButton(a);
+        actHeartViews << a;
+    }
+
+    // The zoom type of the training chart and the chart backgrounds.
+    auto *zoom = new QActionGroup(this);
+    const char *const zoomNames[3] = {"actZoomBoth", "actZoomHorizontal", "actZoomVertical"};
+    const char *const zoomCaptions[3] = {"Zoom Both", "Zoom Horizontal", "Zoom Vertical"};
+    for (int i = 0; i < 3; ++i)
+        actZoomType << BarCommand(this, zoom, zoomNames[i], QString::fromLatin1(zoomCaptions[i]));
+    actViewGraphBackground = new QAction(QStringLiteral("Chart &Background"), this);
+    actViewGraphBackground->setObjectName(QStringLiteral("actViewGraphBackground"));
+    actViewGraphBackground->setCheckable(true);
+    actViewGraphBackground->setChecked(true);
+    addAction(actViewGraphBackground);
+    connect(actViewGraphBackground, &QAction::triggered, this, [this](bool AOn) { SetChartBackgrounds(AOn); });
+    hv::RibbonTab *viewTab = dxRibbon->tab(QStringLiteral("View"));
+    hv::RibbonGroup *show = viewTab->addGroup(QStringLiteral("Show"));
+    show->addSmallButton(actViewToolbar);
+    show->addSmallButton(actViewStatusBar);
+    show->addSmallButton(actViewNavigationPane);
+    show->addSmallButton(actViewGraphBackground);
+    // The window-size menu enables its items as it opens.
+    auto *popSize = new QMenu(this);
+    popSize->setObjectName(QStringLiteral("popSize"));
+    popSize->addAction(actSizeSave);
+    popSize->addAction(actSizeLoad);
+    popSize->addAction(actSizeRestore);
+    connect(popSize, &QMenu::aboutToShow, this, &TfrmMain::popSizePopup);
+    auto *actSizeMenu = new QAction(QStringLiteral("Window &Size"), this);
+    actSizeMenu->setObjectName(QStringLiteral("actSizeMenu"));
+    actSizeMenu->setMenu(popSize);
+    QToolButton *sizeButton = viewTab->addGroup(QStringLiteral("Window"))->addLargeButton(actSizeMenu);
+    sizeButton->setPopupMode(QToolButton::InstantPopup);
+
+    // The heart tools: the default heart-file import.
+    actPolarImportDefault = new QAction(QStringLiteral("Polar Import"), this);
+    actPolarImportDefault->setObjectName(QStringLiteral("actPolarImportDefault"));
+    actPolarImportDefault->setCheckable(true);
+    connect(actPolarImportDefault, &QAction::toggled, this,
+            [](bool AOn) { Options.DefaultHeartImportIsPolar = AOn; });
+    tabContextHeart->addGroup(QStringLiteral("Import"))->addSmallButton(actPolarImportDefault);
+
+    // The calendar's weekly report, printed: enabled with the print command.
+    actWeeklyReport = new QAction(QStringLiteral("Print &Weekly Report..."), this);
+    actWeeklyReport->setObjectName(QStringLiteral("actWeeklyReport"));
+    addAction(actWeeklyReport);
+    connect(actWeeklyReport, &QAction::triggered, this, [] {
+        if (Hooks().WeeklyReport)
+            Hooks().WeeklyReport();
+    });
+    home->group(QStringLiteral("File"))->addSmallButton(actWeeklyReport);
+
+    // The calendar's context item of the planner page.
+    actEditBeforeScheduling = new QAction(QStringLiteral("&Edit before scheduling"), this);
+    actEditBeforeScheduling->setObjectName(QStringLiteral("actEditBeforeScheduling"));
+    actEditBeforeScheduling->setCheckable(true);
+    actEditBeforeScheduling->setVisible(false);
+    addAction(actEditBeforeScheduling);
+}
+
+void TfrmMain::ApplyPageCommands() {
+    const THVActivePage p = FActivePage;
+    dxRibbon->setTabVisible(tabContextLog, p == apLog);
+    dxRibbon->setTabVisible(tabContextChart, p == apChart);
+    dxRibbon->setTabVisible(tabContextHeart, p == apHeart);
+
+    barView->setVisible(OnPage(p, {apPlanner, apChart, apHeart}));
+    barExercises->setVisible(OnPage(p, {apPlanner, apLog}));
+    barEditing->setVisible(p == apLog);
+    barGoTo->setVisible(p == apPlanner);
+    actViewBarCaption->setEnabled(barGoTo->isVisibleTo(dxRibbon) && Hooks().PlannerViewOptions != nullptr);
+    edtLogSearch->setVisible(p == apLog);
+
+    for (QAction *a : actPlannerWeeks) {
+        a->setVisible(p == apPlanner);
+        a->setEnabled(Hooks().SetPlannerWeeks != nullptr);
+    }
+    for (QAction *a : actPlannerDetail) {
+        a->setVisible(p == apPlanner);
+        a->setEnabled(Hooks().SetPlannerDetail != nullptr);
+    }
+    for (QAction *a : actChartPeriod) {
+        a->setVisible(p == apChart);
+        a->setEnabled(Hooks().SetDisplayPeriod != nullptr);
+    }
+    for (QAction *a : actHeartViews) {
+        a->setVisible(p == apHeart);
+        a->setEnabled(Hooks().SetHeartView != nullptr);
+    }
+    actGoToDate->setEnabled(Hooks().GoToDate != nullptr);
+    btnNavigatorHeartZone->setVisible(p == apHeart);
+
+    const bool zoom = OnPage(p, {apChart, apHeart});
+    actViewZoomIn->setEnabled(zoom);
+    actViewZoomOut->setEnabled(zoom);
+
+    const bool tables = OnPage(p, {apPlanner, apLog, apUser, apGoal, apProgramme});
+    for (QAction *a : {actExportXML, actExportHTML, actExportText, actExportExcel})
+        a->setEnabled(tables);
+    actExportBitmap->setEnabled(OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
+    actExportMetafile->setEnabled(zoom);
+    actExportJPEG->setEnabled(zoom || OnPage(p, {apPlanner, apExercises}));
+    actSelectAll2->setEnabled(OnPage(p, {apPlanner, apLog, apProgramme}));
+
+    // The page's checked buttons: navigator pairs and the toolbar.
+    for (QAction *a : {actViewPlanner, actViewGrid, actViewGraph, actViewWebBrowser, actViewHelp, actViewUsers,
+                       actViewExercises, actViewGoals, actViewHeart, actViewProgramme})
+        a->setChecked(false);
+    QAction *const pageActions[10] = {actViewPlanner, actViewGrid,      actViewGraph, actViewWebBrowser, actViewHelp,
+                                      actViewUsers,   actViewExercises, actViewGoals, actViewHeart,      actViewProgramme};
+    if (pageActions[p]->isCheckable())
+        pageActions[p]->setChecked(true);
+    if (FTaskBoxStack)
+        FTaskBoxStack->setCurrentIndex(int(p));
+    actListUpdate();
+}
+
+// ---- navigator ----------------------------------------------------------------------------
+
+void TfrmMain::SetCompactNavigator(bool ACompact) {
+    FCompactNavigator = ACompact;
+    for (QToolButton *b : FNavButtons) {
+        const bool small = b->objectName().endsWith(QLatin1Char('2')) || b->objectName() == QLatin1String("btnUsers");
+        b->setVisible(small == ACompact);
+    }
+    if (QWidget *holder = findChild<QWidget *>(QStringLiteral("btnHolder")))
+        holder->setVisible(ACompact);
+    pnlNavigation->setFixedHeight(ACompact ? 34 : 190);
+}
+
+void TfrmMain::pnlNavigatorClick() {
+    // Runs before the panel toggles: collapsing makes the buttons compact.
+    SetCompactNavigator(FExpandedSideBar);
+    FExpandedSideBar = !FExpandedSideBar;
+    pnlNavigator->SetExpanded(FExpandedSideBar);
+}
+
+void TfrmMain::btnNavigatorHideClick() {
+    FNavigatorPinned = false;
+    btnNavigatorShow->setVisible(true);
+    btnNavigatorHide->setVisible(false);
+    SetDockExpanded(false);
+}
+
+void TfrmMain::btnNavigatorShowClick() {
+    FNavigatorPinned = true;
+    btnNavigatorHide->setVisible(true);
+    btnNavigatorShow->setVisible(false);
+    SetDockExpanded(true);
+}
+
+void TfrmMain::SetDockExpanded(bool AExpanded) {
+    // While auto-hidden, the dock shrinks to its strip until the mouse comes over it.
+    pnlDockStrip->setVisible(!AExpanded);
+    pnlOptions->setVisible(AExpanded && FNavigationPaneVisible);
+    dockOptions->setFixedWidth(AExpanded ? (FNavigationPaneVisible ? kDockWidth : 0) : kStripWidth);
+}
+
+bool TfrmMain::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    if (AWatched == FApplicationMessage)
+        return TfrmHVMain::eventFilter(AWatched, AEvent);
+    if (!FNavigatorPinned && AWatched == pnlDockStrip && AEvent->type() == QEvent::Enter) {
+        SetDockExpanded(true);
+    } else if (!FNavigatorPinned && AWatched == pnlOptions && AEvent->type() == QEvent::Leave) {
+        // Slide back once the mouse has left the panel (menus and pop-ups keep it open).
+        QTimer::singleShot(400, this, [this] {
+            if (!FNavigatorPinned && !pnlOptions->underMouse() && !QApplication::activePopupWidget())
+                SetDockExpanded(false);
+        });
+    }
+    return TfrmHVMain::eventFilter(AWatched, AEvent);
+}
+
+void TfrmMain::btnNavigatorHeartZoneClick() {
+    popArrangeBy->popup(QCursor::pos() + QPoint(0, 2));
+}
+
+void TfrmMain::actViewNavigationPaneExecute() {
+    FNavigationPaneVisible = !FNavigationPaneVisible;
+    actViewNavigationPane->setChecked(FNavigationPaneVisible);
+    SetDockExpanded(FNavigatorPinned);
+    dockOptions->setVisible(FNavigationPaneVisible);
+}
+
+void TfrmMain::actViewStatusBarExecute() { stbMain->setVisible(!stbMain->isVisibleTo(this)); }
+
+void TfrmMain::barManagerBarVisibleChange() { actViewToolbar->setChecked(barStandard->isVisibleTo(this)); }
+
+void TfrmMain::actCustomiseExecute() {
+    dxRibbon->quickAccessBar()->customizeMenu()->popup(QCursor::pos());
+}
+
+// ---- window sizes -------------------------------------------------------------------------
+
+void TfrmMain::resizeEvent(QResizeEvent *AEvent) {
+    TfrmHVMain::resizeEvent(AEvent);
+    FormResize();
+}
+
+void TfrmMain::FormResize() {
+    if (!dxmStatusSize)
+        return;
+    QWidget *chart = Hooks().HeartChart ? Hooks().HeartChart() : nullptr;
+    if (!chart)
+        chart = Page(apHeart);
+    if (chart)
+        dxmStatusSize->setText(Format(QStringLiteral("%d x %d"), {chart->width(), chart->height()}));
+    if (pnlProgrammes && TaskBox(apPlanner))
+        pnlProgrammes->setFixedHeight(TaskBox(apPlanner)->height() / 2);
+}
+
+void TfrmMain::actSizeSaveExecute() {
+    FSavedWidth = width();
+    FSavedHeight = height();
+}
+
+void TfrmMain::actSizeLoadExecute() {
+    FRestoreHeight = height();
+    FRestoreWidth = width();
+    resize(FSavedWidth, FSavedHeight);
+}
+
+void TfrmMain::actSizeRestoreExecute() { resize(FRestoreWidth, FRestoreHeight); }
+
+void TfrmMain::popSizePopup() {
+    actSizeLoad->setEnabled(FSavedWidth > 0 && FSavedHeight > 0);
+    actSizeRestore->setEnabled(FRestoreWidth > 0 && FRestoreHeight > 0);
+}

@@ -1,0 +1,4 @@
+#include "recordings/HVHeartChart.h"
+
+bool ChartRefreshLocked = false;
+bool HeartRateCorrection = false;
