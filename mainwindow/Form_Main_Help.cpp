@@ -7,9 +7,62 @@
 #include "foundation/HVWebBrowser.h"
 #include "platform/ipc/Programs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+
+// Keys that step a browser through its history: the platform's Back and Forward
+// sequences (Alt+Left, Alt+Right, the keyboard's Back and Forward keys) and the old
+// browser habits Backspace, Left and Right, whatever the modifiers.
+bool IsHistoryKey(const QKeyEvent *AKey) {
+    switch (AKey->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Back:
+    case Qt::Key_Forward:
+        return true;
+    default:
+        return AKey->matches(QKeySequence::Back) || AKey->matches(QKeySequence::Forward);
+    }
+}
+
+// Passes the application's key events to the main window's hook. A child of the main
+// window, so it leaves the application together with the window.
+class TApplicationMessageFilter : public QObject {
+public:
+    explicit TApplicationMessageFilter(TfrmMain *AForm) : QObject(AForm), FForm(AForm) {
+        setObjectName(QStringLiteral("ApplicationMessage"));
+        qApp->installEventFilter(this);
+    }
+    ~TApplicationMessageFilter() override {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *AReceiver, QEvent *AEvent) override {
+        // Every event of the program passes here: look at key events only.
+        switch (AEvent->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return FForm->ApplicationMessage(AReceiver, AEvent);
+        default:
+            return false;
+        }
+    }
+
+private:
+    TfrmMain *FForm;
+};
+
+} // namespace
 
 QString TfrmMain::HelpFolder() { return hv::programFolder() + QStringLiteral("/help/"); }
 
@@ -26,7 +79,7 @@ void TfrmMain::BuildHelpPages(THVTaskBox *AHelpTaskBox) {
     auto *layout = qobject_cast<QVBoxLayout *>(AHelpTaskBox->layout());
     if (!layout)
         layout = new QVBoxLayout(AHelpTaskBox);
-    chkHelpOnline = new QCheckBox(QStringLiteral("Online Help"), AHelpTaskBox);
+    chkHelpOnline = new QCheckBox(QStringLiteral("Use Online Help"), AHelpTaskBox);
     chkHelpOnline->setObjectName(QStringLiteral("chkHelpOnline"));
     layout->addWidget(chkHelpOnline);
     connect(chkHelpOnline, &QCheckBox::toggled, this, [this] {
@@ -49,6 +102,31 @@ void TfrmMain::ShowHelpPage() {
     }
 }
 
-void TfrmMain::InstallApplicationMessage() {}
+void TfrmMain::InstallApplicationMessage() {
+    if (!findChild<TApplicationMessageFilter *>(QStringLiteral("ApplicationMessage"), Qt::FindDirectChildrenOnly))
+        new TApplicationMessageFilter(this);
+}
 
-bool TfrmMain::ApplicationMessage(QObject *, QEvent *) { return false; }
+// The start page is the program's own page: keys that would walk its browser back or
+// forward through the pages it showed must not. Such a key may still reach the page
+// itself (Backspace edits a text field, Left and Right scroll), but never a shortcut
+// of the window (the browser's Back and Forward commands) while the page has the focus.
+bool TfrmMain::ApplicationMessage(QObject *AReceiver, QEvent *AEvent) {
+    if (!webBrowser || !AReceiver)
+        return false;
+    const QEvent::Type type = AEvent->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    bool inBrowser = false;
+    for (QObject *o = AReceiver; o && !inBrowser; o = o->parent())
+        inBrowser = o == webBrowser;
+    if (!inBrowser || !IsHistoryKey(static_cast<QKeyEvent *>(AEvent)))
+        return false;
+    if (type == QEvent::ShortcutOverride) {
+        // An accepted override keeps the key from the window's shortcuts and hands it
+        // to the page as a plain key press.
+        AEvent->accept();
+        return true;
+    }
+    return false;
+}
