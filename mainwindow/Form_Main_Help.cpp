@@ -108,25 +108,40 @@ void TfrmMain::InstallApplicationMessage() {
 }
 
 // The start page is the program's own page: keys that would walk its browser back or
-// forward through the pages it showed must not. Such a key may still reach the page
-// itself (Backspace edits a text field, Left and Right scroll), but never a shortcut
-// of the window (the browser's Back and Forward commands) while the page has the focus.
+// forward through the pages it showed must not. Such a key still reaches the page itself
+// (Backspace edits a text field, Left and Right scroll), but never a shortcut of the
+// window (the browser's Back and Forward commands). A key the page leaves unused comes
+// back from the web engine to the browser's parent as a key press of the program's own
+// making, which Qt offers to the window's shortcuts again: that one is dropped as well.
 bool TfrmMain::ApplicationMessage(QObject *AReceiver, QEvent *AEvent) {
     if (!webBrowser || !AReceiver)
         return false;
     const QEvent::Type type = AEvent->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
-    bool inBrowser = false;
-    for (QObject *o = AReceiver; o && !inBrowser; o = o->parent())
-        inBrowser = o == webBrowser;
-    if (!inBrowser || !IsHistoryKey(static_cast<QKeyEvent *>(AEvent)))
+    if (!IsHistoryKey(static_cast<QKeyEvent *>(AEvent)))
         return false;
-    if (type == QEvent::ShortcutOverride) {
+    auto inBrowser = [this](const QObject *AObject) {
+        for (const QObject *o = AObject; o; o = o->parent())
+            if (o == webBrowser)
+                return true;
+        return false;
+    };
+    if (inBrowser(AReceiver)) {
+        if (type != QEvent::ShortcutOverride)
+            return false;
         // An accepted override keeps the key from the window's shortcuts and hands it
         // to the page as a plain key press.
         AEvent->accept();
         return true;
     }
-    return false;
+    if (AEvent->spontaneous() || !inBrowser(QApplication::focusWidget()))
+        return false;
+    bool ancestor = false;
+    for (const QObject *o = webBrowser->parent(); o && !ancestor; o = o->parent())
+        ancestor = o == AReceiver;
+    if (!ancestor)
+        return false;
+    AEvent->accept();
+    return true;
 }

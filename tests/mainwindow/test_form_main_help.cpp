@@ -16,7 +16,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineHistory>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -31,12 +33,21 @@ bool WaitLoaded(QSignalSpy &ASpy) {
     return ASpy.takeFirst().at(0).toBool();
 }
 
+// Lets events run until the condition holds; False when the time ran out.
+bool WaitUntil(const std::function<bool()> &ADone, int AMs = 10000) {
+    for (int waited = 0; !ADone(); waited += 20) {
+        if (waited >= AMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
 QString RunScript(THVWebBrowser *ABrowser, const QString &AScript) {
     QString result = QStringLiteral("<none>");
     bool done = false;
     ABrowser->page()->runJavaScript(AScript, [&](const QVariant &v) { result = v.toString(); done = true; });
-    for (int waited = 0; !done && waited < 10000; waited += 20)
-        QTest::qWait(20);
+    WaitUntil([&] { return done; });
     return result;
 }
 
@@ -49,6 +60,8 @@ struct FormMainHelp : ::testing::Test {
         frmMain = form.get();
         form->InstallApplicationMessage();
         form->show();
+        // The tip window would open modally a second after the first show.
+        form->timTip->stop();
     }
     void TearDown() override {
         form.reset();
@@ -74,7 +87,7 @@ TEST_F(FormMainHelp, HelpPageOpensTheShippedWelcomeOrTheConfiguredOnlineHelp) {
 
     form->chkHelpOnline->setChecked(true);
     EXPECT_EQ(form->NavigatorHeading(), "Online Help");
-    QTRY_COMPARE_WITH_TIMEOUT(form->webHelp->url(), QUrl(address), 20000);
+    EXPECT_TRUE(WaitUntil([&] { return form->webHelp->url() == QUrl(address); })) << form->webHelp->url().toString().toStdString();
 
     // Away from the help page the switch only waits for the next visit.
     form->SetActivePage(apLog);
@@ -113,7 +126,7 @@ TEST_F(FormMainHelp, ShippedPagesLieInTheHelpFolderAndTheStartPageLoads) {
 TEST_F(FormMainHelp, HistoryKeysInTheStartPageDoNotGoBackOtherKeysStillWork) {
     // A window command on the platform's Back keys, as the browser's Back command is.
     auto *back = new QAction(form.get());
-    back->setShortcuts({QKeySequence(QKeySequence::Back), QKeySequence(Qt::ALT | Qt::Key_Left)});
+    back->setShortcuts(QKeySequence::Back);
     form->addAction(back);
     QObject::connect(back, &QAction::triggered, form->webBrowser, &QWebEngineView::back);
 
@@ -133,8 +146,12 @@ TEST_F(FormMainHelp, HistoryKeysInTheStartPageDoNotGoBackOtherKeysStillWork) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->webBrowser->setFocus();
-    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != form.get());
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() != form.get(); }));
     QWidget *keys = QApplication::focusWidget();
+    ASSERT_TRUE(WaitUntil([&] {
+        return RunScript(form->webBrowser, "document.getElementById('f').focus();"
+                                           "String(document.hasFocus() && document.activeElement.id === 'f')") == "true";
+    }));
     QTest::keyClicks(keys, "ab");
     QTest::keyClick(keys, Qt::Key_Left, Qt::AltModifier);
     QTest::keyClick(keys, Qt::Key_Back);
@@ -144,13 +161,13 @@ TEST_F(FormMainHelp, HistoryKeysInTheStartPageDoNotGoBackOtherKeysStillWork) {
     QTest::qWait(1000);
     EXPECT_EQ(form->webBrowser->url(), QUrl::fromLocalFile(second));
     // Backspace still edits the page's text field.
-    QTRY_COMPARE_WITH_TIMEOUT(RunScript(form->webBrowser, "document.getElementById('f').value"), QString("a"), 5000);
+    EXPECT_TRUE(WaitUntil([&] { return RunScript(form->webBrowser, "document.getElementById('f').value") == "a"; }, 5000));
     EXPECT_EQ(form->webBrowser->url(), QUrl::fromLocalFile(second));
 
     // Outside the page the window's Back command goes back as ever.
     form->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form.get());
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == form.get(); }));
     QTest::keyClick(form.get(), Qt::Key_Left, Qt::AltModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(form->webBrowser->url(), QUrl::fromLocalFile(BuildFolder() + "/help/Start Page.htm"),
-                              10000);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return form->webBrowser->url() == QUrl::fromLocalFile(BuildFolder() + "/help/Start Page.htm"); }));
 }
