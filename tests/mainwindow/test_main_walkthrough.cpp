@@ -2,7 +2,9 @@
 // from the keyboard, every theme, and a restart that brings back size, page and theme.
 #include "mainwindow/Form_Main.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities_Skins.h"
+#include "platform/ui/Ribbon.h"
 #include "platform/credentials/Credentials.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -14,6 +16,8 @@
 #include <QPixmap>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
+#include <QLabel>
 #include <QToolButton>
 #include <memory>
 
@@ -21,7 +25,23 @@ namespace {
 
 struct MainWalkthrough : ::testing::Test {
     std::unique_ptr<TdmHalvoran> dm;
+    // The tip window opens modally a second after the first show; the user closes it
+    // (found among all widgets: offscreen it is neither a visible nor an active modal window).
+    QTimer tipCloser;
+    QStringList tipsSeen;
     void SetUp() override {
+        tipCloser.setInterval(100);
+        QObject::connect(&tipCloser, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::allWidgets()) {
+                auto *tips = qobject_cast<TfrmHVTips *>(w);
+                if (tips && !tips->property("walkClosed").toBool()) {
+                    tips->setProperty("walkClosed", true);
+                    tipsSeen << tips->lblTip->text();
+                    tips->close();
+                }
+            }
+        });
+        tipCloser.start();
         TfrmHVMain::StartupPause() = 0;
         TfrmHVMain::SetPrinterCounter([] { return 1; });
         hv::SetKeyringAllowed(false);
@@ -78,6 +98,14 @@ TEST_F(MainWalkthrough, ANewUserFindsEveryPageEveryThemeAndTheWindowAsLeft) {
     EXPECT_TRUE(form->NavigatorPinned());
     EXPECT_EQ(form->PlannerAthlete(), "All Athletes");
     EXPECT_TRUE(hvtest::dialogs().texts().isEmpty()) << hvtest::dialogs().texts().join('|').toStdString();
+    // The ribbon's small help button shows its whole caption, not a clipped part of it.
+    auto *help = form->Ribbon()->findChild<QToolButton *>("ribbonHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    if (help->toolButtonStyle() != Qt::ToolButtonIconOnly) {
+        EXPECT_LE(help->fontMetrics().horizontalAdvance(help->text()), help->width())
+            << help->text().toStdString() << " in " << help->width() << " pixels";
+    }
 
     // 2a. Navigator: every enabled button a user can see, first the large ones, then the
     // compact row after collapsing the navigator's title panel.
@@ -172,5 +200,6 @@ TEST_F(MainWalkthrough, ANewUserFindsEveryPageEveryThemeAndTheWindowAsLeft) {
     QTest::qWait(1500); // the help browser loads its page
     SavePicture(form, "main_theme_black.png");
     Finish(form);
+    EXPECT_FALSE(tipsSeen.isEmpty());
     EXPECT_TRUE(hvtest::dialogs().texts().isEmpty()) << hvtest::dialogs().texts().join('|').toStdString();
 }
