@@ -2,6 +2,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGrid.h"
+#include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Agent.h"
 #include "recordings/HVHeartChart.h"
@@ -78,7 +79,6 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     FMapHasChanged = false;
     FMapLoaded = false;
     FFinishedLoading = false;
-    ApplyOffice2010BlackSkin();
     FLogging = false;
     FRestoreHeight = height();
     FRestoreWidth = width();
@@ -89,6 +89,7 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     BuildNavigator();
     BuildPageCommands();
     BuildBars();
+    ApplyOffice2010BlackSkin(barManager, dxRibbon, dxSkinController);
     // A diary without sports has never been set up.
     if (dmHalvoran && dmHalvoran->cdsSport && dmHalvoran->cdsSport->Active() &&
         dmHalvoran->cdsSport->RecordCount() == 0 && FirstRunHook())
@@ -160,9 +161,26 @@ void TfrmMain::BuildPages() {
             FPages << browser;
             continue;
         }
-        auto *page = new QLabel(QString::fromLatin1(kPages[i].document), pnlMain);
+        QWidget *page = nullptr;
+        if (i == apChart) {
+            // The training chart's page: its period title above the chart.
+            page = new QWidget(pnlMain);
+            auto *chartLayout = new QVBoxLayout(page);
+            chartLayout->setContentsMargins(0, 0, 0, 0);
+            pnlChartTitle = new QLabel(page);
+            pnlChartTitle->setObjectName(QStringLiteral("pnlChartTitle"));
+            pnlChartTitle->setAlignment(Qt::AlignCenter);
+            QFont font = pnlChartTitle->font();
+            font.setBold(true);
+            pnlChartTitle->setFont(font);
+            chartLayout->addWidget(pnlChartTitle);
+            chartLayout->addStretch(1);
+        } else {
+            auto *label = new QLabel(QString::fromLatin1(kPages[i].document), pnlMain);
+            label->setAlignment(Qt::AlignCenter);
+            page = label;
+        }
         page->setObjectName(QString::fromLatin1(kPages[i].objectName));
-        page->setAlignment(Qt::AlignCenter);
         pnlMain->addWidget(page);
         FPages << page;
     }
@@ -263,11 +281,25 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
     } unlock{this};
 
     dxRibbon->setDocumentName(QString());
+    actEditBeforeScheduling->setVisible(false);
     FActivePage = AValue;
+    barManager->beginUpdate();
+    struct TBarUnlock {
+        hv::BarManager *m;
+        ~TBarUnlock() { m->endUpdate(); }
+    } barUnlock{barManager};
+    SetNewPicture(AValue);
     QString heading = QStringLiteral("Current View");
     switch (AValue) {
     case apPlanner: heading = QStringLiteral("Drag Programme to week"); break;
-    case apHeart: heading = FHeartCaption; break;
+    case apChart:
+        RunHook(Hooks().RefreshSummaryChart);
+        pnlChartTitle->setText(GetPeriodTitle(FDisplayPeriod, FDisplayPeriodStartDate, FDisplayPeriodEndDate));
+        break;
+    case apHeart:
+        heading = FHeartCaption;
+        RunHook(Hooks().ResetZoomBar);
+        break;
     default: break;
     }
     pnlNavigatorHeading->setText(heading);
@@ -324,7 +356,7 @@ void TfrmMain::LoadOptions() {
         SetCompactNavigator(true);
 
     // The training chart's period: its stored filter dates, today as the end of a custom one.
-    RunHook(Hooks().LoadChartSettings, false);
+    RunHook(Hooks().LoadChartSettings, this, false);
     FDisplayPeriod = Options.DisplayPeriod;
     if (FDisplayPeriod == dpCustom && Hooks().ChartUseTodayAsEndDate && Hooks().ChartUseTodayAsEndDate()) {
         FDisplayPeriodEndDate = Date();
@@ -471,11 +503,12 @@ void TfrmMain::FormShow() {
     // The calendar's span buttons: custom when it shows none of the three spans.
     const int weeks = Hooks().PlannerWeeks ? Hooks().PlannerWeeks() : 0;
     actPlannerWeeks.at(weeks == 6 ? 0 : weeks == 12 ? 1 : weeks == 24 ? 2 : 3)->setChecked(true);
+    actTodayAtStartup->setChecked(Hooks().PlannerTodayAtStartup && Hooks().PlannerTodayAtStartup());
     for (int i = 0; i < 5; ++i)
         FSummaryChart[i] = RegReadInteger(QString::fromLatin1(kSummaryChart[i].key),
                                           QString::fromLatin1(kSummaryChart[i].name), kSummaryChart[i].def);
     RunHook(Hooks().LoadChartChoosers);
-    RunHook(Hooks().LoadChartSettings, true);
+    RunHook(Hooks().LoadChartSettings, this, true);
     RunHook(Hooks().SyncGridCommands);
     RunHook(Hooks().ShowAthletesStatistics);
     timTip->setInterval(1000);
@@ -526,6 +559,17 @@ void TfrmMain::FormClose() {
     StoreChartChoices();
     RunHook(Hooks().StoreLayouts);
 }
+
+void TfrmMain::actShowTipExecute() {
+    auto *tips = new TfrmHVTips(this);
+    tips->ShowNow(false);
+}
+
+QString TfrmMain::GetSelectedProgrammeName() const {
+    return Hooks().SelectedProgrammeName ? Hooks().SelectedProgrammeName() : QString();
+}
+
+void TfrmMain::SelectFocusedHeartRow() { RunHook(Hooks().SelectFocusedHeartRow); }
 
 // ---- tips -------------------------------------------------------------------------------------
 

@@ -67,7 +67,7 @@ struct TMainPageHooks {
     std::function<QString()> PlannerAthleteTabCaption;    // caption of its only tab
     std::function<void()> AthleteTabsChanged;             // the athlete tabs' change handler
     // Reads the training chart's stored settings and hands its filter dates to SetDisplayPeriodDates.
-    std::function<void(bool)> LoadChartSettings;
+    std::function<void(TfrmMain *, bool)> LoadChartSettings;
     std::function<bool()> ChartUseTodayAsEndDate;         // the chart's use-today-as-end-date setting
     std::function<void(TDateTime)> SetChartEndDate;       // the chart's filter end date
     std::function<void(THVDisplayPeriod)> SetDisplayPeriod; // the training chart's period
@@ -104,7 +104,11 @@ struct TMainPageHooks {
     std::function<void(TDateTime)> GoToDate;              // the calendar's go-to box
     std::function<void()> PlannerViewOptions;             // the view bar's caption button
     std::function<void()> WeeklyReport;                   // the calendar's weekly report
+    std::function<void(bool)> SetPlannerTodayAtStartup;   // the calendar opens on today
+    std::function<void(THVActivePage, int)> ExportPicture; // 0 bitmap, 1 metafile, 2 JPEG of the page
+    std::function<void()> SelectFocusedHeartRow;          // the heart view: only the focused row selected
     std::function<void()> ArrangeHeartFiles;              // after the heart page's grouping changed
+    std::function<void()> ResetZoomBar;                   // the heart page's zoom bar back to 100 %
 };
 
 class TfrmMain : public TfrmHVMain {
@@ -233,15 +237,23 @@ public:
     QList<QAction *> actChartPeriod;          // day, week, month, year, custom
     QList<QAction *> actHeartViews;           // heart data, map, power data, speed, cadence and power
                                               // distributions, GPS view, lap view, statistics
-    QAction *actWeeklyReport = nullptr;
+    QAction *actWeeklyReport = nullptr, *actTodayAtStartup = nullptr, *actShowTip = nullptr;
+    void actShowTipExecute();
+    // The name of the selected programme card when exactly one is selected, else empty.
+    QString GetSelectedProgrammeName() const;
+    void SelectFocusedHeartRow();
     QAction *actGoToDate = nullptr, *actViewBarCaption = nullptr, *actPolarImportDefault = nullptr,
         *actViewGraphBackground = nullptr, *actEditBeforeScheduling = nullptr;
     QList<QAction *> actZoomType;             // both, horizontal, vertical
     hv::RibbonGroup *barView = nullptr, *barExercises = nullptr, *barEditing = nullptr, *barGoTo = nullptr;
+    hv::RibbonGroup *grpPlannerView = nullptr, *grpChartPeriod = nullptr, *grpHeartView = nullptr;
     QToolButton *btnNavigatorHeartZone = nullptr;
     QMenu *popArrangeBy = nullptr;
     void btnNavigatorHeartZoneClick();
     void FormResize();
+    // The New command's picture for a page: athlete, goal, programme, heart exercise or plain.
+    void SetNewPicture(THVActivePage APage);
+    QLabel *pnlChartTitle = nullptr;
     // The task box of a page in the navigator (gbxPlanner ... gbxProgramme).
     THVTaskBox *TaskBox(THVActivePage APage) const { return FTaskBoxes.value(int(APage)); }
     void actViewStatusBarExecute();

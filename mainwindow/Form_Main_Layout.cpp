@@ -202,6 +202,7 @@ void TfrmMain::BuildNavigator() {
     bold.setBold(true);
     heading->setFont(bold);
     heading->setContentsMargins(4, 6, 4, 2);
+    heading->setWordWrap(true);
     pnlNavigatorHeading = heading;
     layout->addWidget(heading);
 
@@ -225,9 +226,11 @@ void TfrmMain::BuildNavigator() {
     lbxProgrammes = new QListWidget(pnlProgrammes);
     lbxProgrammes->setObjectName(QStringLiteral("lbxProgrammes"));
     lbxProgrammes->setDragEnabled(true);
+    lbxProgrammes->setMinimumHeight(40);
     programmes->addWidget(lbxProgrammes);
     auto *plannerBox = static_cast<QVBoxLayout *>(FTaskBoxes[apPlanner]->layout());
-    plannerBox->addWidget(pnlProgrammes);
+    // Half of the task box: the list and the space below it share the height equally.
+    plannerBox->addWidget(pnlProgrammes, 1);
     plannerBox->addStretch(1);
     layout->addWidget(FTaskBoxStack, 1);
 }
@@ -328,6 +331,14 @@ void TfrmMain::BuildBars() {
             Hooks().GoToDate(DateOf(QDateTimeToDateTime(dtpGoToDate->dateTime())));
     });
     barGoTo->addSmallButton(actGoToDate);
+    actTodayAtStartup = new QAction(QStringLiteral("Today at Start-up"), this);
+    actTodayAtStartup->setObjectName(QStringLiteral("actTodayAtStartup"));
+    actTodayAtStartup->setCheckable(true);
+    connect(actTodayAtStartup, &QAction::triggered, this, [](bool AOn) {
+        if (Hooks().SetPlannerTodayAtStartup)
+            Hooks().SetPlannerTodayAtStartup(AOn);
+    });
+    barGoTo->addSmallButton(actTodayAtStartup);
 
     barView = home->addGroup(QStringLiteral("View"));
     barView->setObjectName(QStringLiteral("barView"));
@@ -340,6 +351,10 @@ void TfrmMain::BuildBars() {
     barView->addCaptionButton(actViewBarCaption);
     barView->addSmallButton(actViewZoomIn);
     barView->addSmallButton(actViewZoomOut);
+    // The page's own view buttons, each set in a group of its own.
+    grpPlannerView = home->addGroup(QStringLiteral("Calendar"));
+    grpChartPeriod = home->addGroup(QStringLiteral("Period"));
+    grpHeartView = home->addGroup(QStringLiteral("Heart View"));
 
     auto *weeks = new QActionGroup(this);
     const int weekCounts[4] = {6, 12, 24, 0};
@@ -351,7 +366,7 @@ void TfrmMain::BuildBars() {
             if (Hooks().SetPlannerWeeks)
                 Hooks().SetPlannerWeeks(n);
         });
-        barView->addSmallButton(a);
+        grpPlannerView->addSmallButton(a);
         actPlannerWeeks << a;
     }
     auto *detail = new QActionGroup(this);
@@ -363,7 +378,7 @@ void TfrmMain::BuildBars() {
             if (Hooks().SetPlannerDetail)
                 Hooks().SetPlannerDetail(i);
         });
-        barView->addSmallButton(a);
+        grpPlannerView->addSmallButton(a);
         actPlannerDetail << a;
     }
     auto *periods = new QActionGroup(this);
@@ -376,7 +391,7 @@ void TfrmMain::BuildBars() {
             if (Hooks().SetDisplayPeriod)
                 Hooks().SetDisplayPeriod(THVDisplayPeriod(i));
         });
-        barView->addSmallButton(a);
+        grpChartPeriod->addSmallButton(a);
         actChartPeriod << a;
     }
     auto *views = new QActionGroup(this);
@@ -392,7 +407,7 @@ void TfrmMain::BuildBars() {
             if (Hooks().SetHeartView)
                 Hooks().SetHeartView(i);
         });
-        barView->addSmallButton(a);
+        grpHeartView->addSmallButton(a);
         actHeartViews << a;
     }
 
@@ -435,6 +450,61 @@ void TfrmMain::BuildBars() {
             [](bool AOn) { Options.DefaultHeartImportIsPolar = AOn; });
     tabContextHeart->addGroup(QStringLiteral("Import"))->addSmallButton(actPolarImportDefault);
 
+    // Printing and exports.
+    hv::RibbonGroup *printing = home->addGroup(QStringLiteral("Print"));
+    printing->addSmallButton(actPrint);
+    printing->addSmallButton(actPrintPreview);
+    hv::RibbonGroup *exports = home->addGroup(QStringLiteral("Export"));
+    for (QAction *a : {actExportExcel, actExportXML, actExportHTML, actExportText, actExportBitmap,
+                       actExportMetafile, actExportJPEG})
+        exports->addSmallButton(a);
+    // Pictures come from the page's own chart or calendar.
+    const QPair<QAction *, int> pictures[3] = {{actExportBitmap, 0}, {actExportMetafile, 1}, {actExportJPEG, 2}};
+    for (const auto &picture : pictures) {
+        disconnect(picture.first, &QAction::triggered, nullptr, nullptr);
+        connect(picture.first, &QAction::triggered, this, [this, kind = picture.second] {
+            if (Hooks().ExportPicture)
+                Hooks().ExportPicture(FActivePage, kind);
+        });
+    }
+
+    actShowTip = new QAction(QStringLiteral("&Tip of the Day..."), this);
+    actShowTip->setObjectName(QStringLiteral("actShowTip"));
+    connect(actShowTip, &QAction::triggered, this, &TfrmMain::actShowTipExecute);
+
+    // Tools and help.
+    hv::RibbonTab *toolsTab = dxRibbon->addTab(QStringLiteral("Tools"));
+    hv::RibbonGroup *data = toolsTab->addGroup(QStringLiteral("Data"));
+    data->addSmallButton(actToolsArchive);
+    data->addSmallButton(actImportArchive);
+    data->addSmallButton(actImportPrevious);
+    toolsTab->addGroup(QStringLiteral("Settings"))->addSmallButton(actToolsSettings);
+    hv::RibbonTab *help = dxRibbon->addTab(QStringLiteral("Help"));
+    hv::RibbonGroup *helpGroup = help->addGroup(QStringLiteral("Help"));
+    helpGroup->addLargeButton(actViewHelp);
+    helpGroup->addSmallButton(actShowTip);
+    helpGroup->addSmallButton(actHelpWeb);
+    helpGroup->addSmallButton(actHelpComment);
+    helpGroup->addSmallButton(actHelpAbout);
+
+    // The application menu with its "Create New Item" pane.
+    actExit->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
+    addAction(actExit);
+    hv::ApplicationMenu *menu = dxRibbon->applicationMenu();
+    menu->addItem(actNewAny);
+    menu->addItem(actOpen);
+    menu->addItem(actSave, true);
+    menu->addItem(actUndo);
+    menu->addItem(actDelete, true);
+    menu->addItem(actPrint, true);
+    menu->addItem(actPrintPreview);
+    menu->addItem(actExit, true);
+    menu->setExtraPaneHeader(QStringLiteral("Create New Item"));
+    for (const char *item : {"Exercise", "Heart Exercise", "Training Programme", "Athlete", "Season Goal"})
+        menu->addExtraPaneItem(QString::fromLatin1(item));
+    connect(menu, &hv::ApplicationMenu::extraPaneItemClick, this, [this](int AIndex) { InvokeNewItem(AIndex); });
+    dxRibbon->setApplicationButtonText(QStringLiteral("File"));
+
     // The calendar's weekly report, printed: enabled with the print command.
     actWeeklyReport = new QAction(QStringLiteral("Print &Weekly Report..."), this);
     actWeeklyReport->setObjectName(QStringLiteral("actWeeklyReport"));
@@ -465,6 +535,9 @@ void TfrmMain::ApplyPageCommands() {
     barGoTo->setVisible(p == apPlanner);
     actViewBarCaption->setEnabled(barGoTo->isVisibleTo(dxRibbon) && Hooks().PlannerViewOptions != nullptr);
     edtLogSearch->setVisible(p == apLog);
+    grpPlannerView->setVisible(p == apPlanner);
+    grpChartPeriod->setVisible(p == apChart);
+    grpHeartView->setVisible(p == apHeart);
 
     for (QAction *a : actPlannerWeeks) {
         a->setVisible(p == apPlanner);
@@ -483,6 +556,7 @@ void TfrmMain::ApplyPageCommands() {
         a->setEnabled(Hooks().SetHeartView != nullptr);
     }
     actGoToDate->setEnabled(Hooks().GoToDate != nullptr);
+    actTodayAtStartup->setEnabled(Hooks().SetPlannerTodayAtStartup != nullptr);
     btnNavigatorHeartZone->setVisible(p == apHeart);
 
     const bool zoom = OnPage(p, {apChart, apHeart});
@@ -492,9 +566,11 @@ void TfrmMain::ApplyPageCommands() {
     const bool tables = OnPage(p, {apPlanner, apLog, apUser, apGoal, apProgramme});
     for (QAction *a : {actExportXML, actExportHTML, actExportText, actExportExcel})
         a->setEnabled(tables);
-    actExportBitmap->setEnabled(OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
-    actExportMetafile->setEnabled(zoom);
-    actExportJPEG->setEnabled(zoom || OnPage(p, {apPlanner, apExercises}));
+    // Picture exports need the page's chart or calendar.
+    const bool pictures = Hooks().ExportPicture != nullptr;
+    actExportBitmap->setEnabled(pictures && OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
+    actExportMetafile->setEnabled(pictures && zoom);
+    actExportJPEG->setEnabled(pictures && (zoom || OnPage(p, {apPlanner, apExercises})));
     actSelectAll2->setEnabled(OnPage(p, {apPlanner, apLog, apProgramme}));
 
     // The page's checked buttons: navigator pairs and the toolbar.
@@ -508,6 +584,28 @@ void TfrmMain::ApplyPageCommands() {
     if (FTaskBoxStack)
         FTaskBoxStack->setCurrentIndex(int(p));
     actListUpdate();
+}
+
+void TfrmMain::SetNewPicture(THVActivePage APage) {
+    switch (APage) {
+    case apUser: case apGoal: case apProgramme: case apHeart:
+        actNewAny->setIcon(PageIcon(APage, 32));
+        break;
+    default: {
+        // The plain New: a sheet with a plus.
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6.5, 3.5, 19, 25));
+        p.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 3));
+        p.drawLine(QPointF(16, 10), QPointF(16, 22));
+        p.drawLine(QPointF(10, 16), QPointF(22, 16));
+        actNewAny->setIcon(QIcon(pixmap));
+    }
+    }
 }
 
 // ---- navigator ----------------------------------------------------------------------------
@@ -595,13 +693,12 @@ void TfrmMain::resizeEvent(QResizeEvent *AEvent) {
 void TfrmMain::FormResize() {
     if (!dxmStatusSize)
         return;
+    // Until the heart page holds its chart, the chart's place is the page host.
     QWidget *chart = Hooks().HeartChart ? Hooks().HeartChart() : nullptr;
     if (!chart)
-        chart = Page(apHeart);
+        chart = pnlMain;
     if (chart)
         dxmStatusSize->setText(Format(QStringLiteral("%d x %d"), {chart->width(), chart->height()}));
-    if (pnlProgrammes && TaskBox(apPlanner))
-        pnlProgrammes->setFixedHeight(TaskBox(apPlanner)->height() / 2);
 }
 
 void TfrmMain::actSizeSaveExecute() {

@@ -169,7 +169,7 @@ void TfrmMain::actOpenAnyExecute() {
         if (Ask(h.OpenGoal)) Run(h.ExpandGoalGroups);
         break;
     case apProgramme:
-        if (h.OpenProgramme && h.OpenProgramme(h.SelectedProgrammeName ? h.SelectedProgrammeName() : QString()))
+        if (h.OpenProgramme && h.OpenProgramme(GetSelectedProgrammeName()))
             h.RefreshProgrammes ? h.RefreshProgrammes() : RefreshProgrammes();
         break;
     case apUser:

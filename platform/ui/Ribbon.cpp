@@ -636,12 +636,22 @@ void Ribbon::setApplicationButtonScreenTip(const ScreenTip &tip) {
 }
 
 void Ribbon::setHelpAction(QAction *action) {
-    m_helpButton->setDefaultAction(action);
-    m_helpButton->setToolButtonStyle(action && !action->icon().isNull() ? Qt::ToolButtonIconOnly
-                                                                        : Qt::ToolButtonTextOnly);
-    if (action && action->icon().isNull())
-        m_helpButton->setText(QStringLiteral("?"));
+    // The button keeps its "?": it follows the action's enabled state and hint, not its
+    // caption, which would not fit.
+    disconnect(m_helpButton, &QToolButton::clicked, nullptr, nullptr);
+    if (m_helpAction)
+        disconnect(m_helpAction, &QAction::changed, m_helpButton, nullptr);
+    m_helpAction = action;
     m_helpButton->setVisible(action != nullptr);
+    if (!action)
+        return;
+    auto follow = [this, action] {
+        m_helpButton->setEnabled(action->isEnabled());
+        m_helpButton->setToolTip(stripAccelerators(action->text()));
+    };
+    follow();
+    connect(action, &QAction::changed, m_helpButton, follow);
+    connect(m_helpButton, &QToolButton::clicked, action, &QAction::trigger);
 }
 
 void Ribbon::addContextMenuAction(QAction *action) { m_contextMenu->addAction(action); }

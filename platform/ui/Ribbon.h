@@ -238,6 +238,7 @@ private:
     QToolButton *m_appButton = nullptr;
     QToolButton *m_minimizeButton = nullptr;
     QToolButton *m_helpButton = nullptr;
+    QPointer<QAction> m_helpAction;
     QuickAccessBar *m_qat = nullptr;
     ApplicationMenu *m_appMenu = nullptr;
     QMenu *m_contextMenu = nullptr;

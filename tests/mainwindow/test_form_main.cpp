@@ -8,12 +8,18 @@
 #include "platform/credentials/Credentials.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
+#include "foundation/HVPanels.h"
+#include "platform/ui/Skin.h"
+#include "recordings/HVHeartChart.h"
 #include "platform/ui/Ribbon.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -50,6 +56,8 @@ struct FormMain : ::testing::Test {
         TfrmHVMain::SetPrinterCounter({});
         TfrmMain::NewProgrammeHook() = {};
         TfrmMain::NewGoalHook() = {};
+        TfrmMain::Hooks() = {};
+        TfrmMain::CloseHook() = {};
         Options.ConfirmExit = false;
         ThemeIndex = 0;
     }
@@ -303,6 +311,8 @@ TEST_F(FormMain, TipsByNumber) {
 
 TEST_F(FormMain, PageCommandsFollowThePage) {
     auto form = Shown();
+    THVActivePage exported = apHelp;
+    TfrmMain::Hooks().ExportPicture = [&exported](THVActivePage APage, int) { exported = APage; };
     struct Case { THVActivePage page; bool tableExport; bool bitmap; bool metafile; bool jpeg; bool selectAll; bool zoom; };
     const Case cases[] = {
         {apPlanner, true, true, false, true, true, false},   {apLog, true, false, false, false, true, false},
@@ -319,6 +329,10 @@ TEST_F(FormMain, PageCommandsFollowThePage) {
         EXPECT_EQ(form->actExportMetafile->isEnabled(), c.metafile) << int(c.page);
         EXPECT_EQ(form->actExportJPEG->isEnabled(), c.jpeg) << int(c.page);
         EXPECT_EQ(form->actSelectAll2->isEnabled(), c.selectAll) << int(c.page);
+        if (c.bitmap) {
+            form->actExportBitmap->trigger();
+            EXPECT_EQ(exported, c.page);
+        }
         EXPECT_EQ(form->actViewZoomIn->isEnabled(), c.zoom) << int(c.page);
         EXPECT_EQ(form->Ribbon()->isTabVisible(form->tabContextLog), c.page == apLog) << int(c.page);
         EXPECT_EQ(form->Ribbon()->isTabVisible(form->tabContextChart), c.page == apChart) << int(c.page);
@@ -383,8 +397,11 @@ TEST_F(FormMain, NavigatorCompactAndPinnedStatesAreKept) {
         EXPECT_TRUE(visible("btnPlanner2"));
         EXPECT_TRUE(visible("btnUsers"));
         form->btnNavigatorHideClick();
-        EXPECT_TRUE(visible("btnNavigatorShow"));
-        EXPECT_FALSE(visible("btnNavigatorHide"));
+        // Auto-hidden: the dock shrinks to its strip; the pin button shows when it slides out.
+        EXPECT_FALSE(form->findChild<QToolButton *>("btnNavigatorShow")->isHidden());
+        EXPECT_TRUE(form->findChild<QToolButton *>("btnNavigatorHide")->isHidden());
+        EXPECT_FALSE(form->findChild<QWidget *>("pnlOptions")->isVisibleTo(form.get()));
+        EXPECT_TRUE(form->findChild<QWidget *>("pnlDockStrip")->isVisibleTo(form.get()));
         form->actViewNavigationPane->trigger();
         EXPECT_FALSE(form->NavigationPaneVisible());
     }
@@ -723,4 +740,165 @@ TEST_F(FormMain, AStoredPageOutsideTheTenOpensTheHelpPage) {
         EXPECT_NE(form->pnlMain->frameShape(), QFrame::NoFrame);
         form->SetActivePage(THVActivePage(stored == 9 ? 9 : 4));
     }
+}
+
+TEST_F(FormMain, StartUpAndCloseStepsOfTheOtherPagesRunInOrder) {
+    RegWriteBool(kOptions, "HRCorrection", true);
+    RegWriteInteger(kOptions, "DisplayPeriod", int(dpWeek));
+    QStringList steps;
+    bool lockedWhileSyncing = false;
+    TMainPageHooks &h = TfrmMain::Hooks();
+    auto step = [&steps](const QString &AName) { return [&steps, AName] { steps << AName; }; };
+    h.HideMapBrowser = step("HideMapBrowser");
+    h.HookFilterHistory = step("HookFilterHistory");
+    h.CreateFloatingWindows = step("CreateFloatingWindows");
+    h.DoAthleteTabs = step("DoAthleteTabs");
+    h.AthleteTabsChanged = step("AthleteTabsChanged");
+    h.LoadChartSettings = [&steps](TfrmMain *AForm, bool AAgain) {
+        steps << (AAgain ? "LoadChartSettings(True)" : "LoadChartSettings(False)");
+        AForm->SetDisplayPeriodDates(EncodeDate(2016, 1, 4), EncodeDate(2016, 1, 10));
+    };
+    h.SetDisplayPeriod = [&steps](THVDisplayPeriod APeriod) { steps << "SetDisplayPeriod" + QString::number(APeriod); };
+    h.ApplyDeviceChartOptions = step("ApplyDeviceChartOptions");
+    h.SetHeartZoneColours = [&steps](const QList<QColor> &AColours) { steps << "HeartZones" + QString::number(AColours.size()); };
+    h.SetPowerZoneColours = [&steps](const QList<QColor> &AColours) { steps << "PowerZones" + QString::number(AColours.size()); };
+    h.SetLogZoneGroups = [&steps](bool AExercise, bool ATraining) { steps << QString("ZoneGroups%1%2").arg(AExercise).arg(ATraining); };
+    h.WirePlanner = step("WirePlanner");
+    h.SelectFirstCards = step("SelectFirstCards");
+    h.SyncGridCommands = step("SyncGridCommands");
+    h.CollapseHeartGroups = step("CollapseHeartGroups");
+    h.RestoreLayouts = step("RestoreLayouts");
+    h.SyncHeartChartCommands = [&] { steps << "SyncHeartChartCommands"; lockedWhileSyncing = ChartSettingsLoading; };
+    h.StoreChartChoices = step("StoreChartChoices");
+    h.StoreLayouts = step("StoreLayouts");
+    TfrmMain::CloseHook() = [&steps](TfrmMain *) { steps << "CloseFloatingWindows"; };
+    {
+        auto form = Shown();
+        EXPECT_TRUE(HeartRateCorrectionOn);
+        EXPECT_FALSE(ChartSettingsLoading);
+        EXPECT_TRUE(lockedWhileSyncing);
+        EXPECT_EQ(form->DisplayPeriod(), dpWeek);
+        form->SetActivePage(apChart);
+        EXPECT_EQ(form->pnlChartTitle->text(), "Week 1 : 4 January 2016 - 10 January 2016");
+        form->close();
+    }
+    const QStringList expected = {
+        "HideMapBrowser", "DoAthleteTabs", "AthleteTabsChanged", "LoadChartSettings(False)", "SetDisplayPeriod1",
+        "ApplyDeviceChartOptions", "HeartZones6", "PowerZones7", "ZoneGroups11", "HookFilterHistory",
+        "CreateFloatingWindows", "WirePlanner", "SelectFirstCards", "LoadChartSettings(True)", "SyncGridCommands",
+        "CollapseHeartGroups", "RestoreLayouts", "SyncHeartChartCommands", "CloseFloatingWindows",
+        "StoreChartChoices", "StoreLayouts"};
+    EXPECT_EQ(steps, expected);
+    HeartRateCorrectionOn = false;
+}
+
+TEST_F(FormMain, SyncingTheHeartCommandsUnlocksTheChartsWhenItFails) {
+    auto form = Shown();
+    TfrmMain::Hooks().SyncHeartChartCommands = [] { throw std::runtime_error("profile"); };
+    EXPECT_THROW(form->SyncHeartChartCommands(), std::runtime_error);
+    EXPECT_FALSE(ChartSettingsLoading);
+    EXPECT_FALSE(form->BarManager()->isUpdateLocked());
+}
+
+TEST_F(FormMain, ZoneNamesAndColoursReachTheLogAndTheCharts) {
+    auto form = Shown();
+    QStringList captions;
+    QList<QColor> heart, power;
+    TfrmMain::Hooks().SetLogHeartZoneCaptions = [&](const QStringList &A) { captions = A; };
+    TfrmMain::Hooks().SetHeartZoneColours = [&](const QList<QColor> &A) { heart = A; };
+    TfrmMain::Hooks().SetPowerZoneColours = [&](const QList<QColor> &A) { power = A; };
+    Options.HRZone1Name = "Easy";
+    Options.HRZone5Name = "Max";
+    Options.HRZone0Colour = 0x0000FF;  // $BBGGRR: red
+    Options.PZone6Colour = 0xFF0000;   // blue
+    form->ApplyHeartZoneSettings();
+    form->ApplyPowerZoneColours();
+    ASSERT_EQ(captions.size(), 5);
+    EXPECT_EQ(captions.first(), "Easy");
+    EXPECT_EQ(captions.last(), "Max");
+    ASSERT_EQ(heart.size(), 6);
+    EXPECT_EQ(heart.first(), QColor(255, 0, 0));
+    ASSERT_EQ(power.size(), 7);
+    EXPECT_EQ(power.last(), QColor(0, 0, 255));
+}
+
+TEST_F(FormMain, PageBarsFollowThePage) {
+    auto form = Shown();
+    TfrmMain::Hooks().PlannerViewOptions = [] {};
+    struct Case { THVActivePage page; bool view, exercises, editing, goTo, weeks, periods, heartViews; };
+    const Case cases[] = {
+        {apPlanner, true, true, false, true, true, false, false},
+        {apLog, false, true, true, false, false, false, false},
+        {apChart, true, false, false, false, false, true, false},
+        {apHeart, true, false, false, false, false, false, true},
+        {apUser, false, false, false, false, false, false, false},
+        {apHelp, false, false, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.page));
+        form->SetActivePage(c.page);
+        EXPECT_EQ(!form->barView->isHidden(), c.view);
+        EXPECT_EQ(!form->barExercises->isHidden(), c.exercises);
+        EXPECT_EQ(!form->barEditing->isHidden(), c.editing);
+        EXPECT_EQ(!form->barGoTo->isHidden(), c.goTo);
+        EXPECT_EQ(form->actViewBarCaption->isEnabled(), c.goTo);
+        EXPECT_EQ(!form->edtLogSearch->isHidden(), c.editing);
+        EXPECT_EQ(form->actPlannerWeeks.first()->isVisible(), c.weeks);
+        EXPECT_EQ(form->actPlannerDetail.first()->isVisible(), c.weeks);
+        EXPECT_EQ(form->actChartPeriod.first()->isVisible(), c.periods);
+        EXPECT_EQ(form->actHeartViews.first()->isVisible(), c.heartViews);
+        EXPECT_EQ(!form->btnNavigatorHeartZone->isHidden(), c.heartViews);
+        EXPECT_EQ(form->TaskBox(c.page)->isVisibleTo(form.get()), true);
+    }
+    // A bar command whose page is not built yet stays disabled.
+    EXPECT_FALSE(form->actHeartViews.first()->isEnabled());
+    int weeks = -1;
+    TfrmMain::Hooks().SetPlannerWeeks = [&weeks](int AWeeks) { weeks = AWeeks; };
+    form->SetActivePage(apPlanner);
+    ASSERT_TRUE(form->actPlannerWeeks.at(1)->isEnabled());
+    form->actPlannerWeeks.at(1)->trigger();
+    EXPECT_EQ(weeks, 12);
+    // The New command shows the page's picture.
+    const QImage plain = form->actNewAny->icon().pixmap(32).toImage();
+    form->SetActivePage(apGoal);
+    EXPECT_NE(form->actNewAny->icon().pixmap(32).toImage(), plain);
+    form->SetActivePage(apLog);
+    EXPECT_EQ(form->actNewAny->icon().pixmap(32).toImage(), plain);
+}
+
+TEST_F(FormMain, StatusBarToolbarAndCustomise) {
+    auto form = Shown();
+    QWidget chart(form.get());
+    chart.resize(640, 480);
+    TfrmMain::Hooks().HeartChart = [&chart]() -> QWidget * { return &chart; };
+    form->resize(1000, 720);
+    form->FormResize();
+    EXPECT_EQ(form->dxmStatusSize->text(), "640 x 480");
+    form->actViewStatusBar->trigger();
+    EXPECT_TRUE(form->stbMain->isHidden());
+    form->actViewStatusBar->trigger();
+    EXPECT_FALSE(form->stbMain->isHidden());
+    EXPECT_EQ(form->barStandard->windowTitle(), "Standard");
+    form->actViewToolbar->setChecked(false);
+    EXPECT_TRUE(form->barStandard->isHidden());
+    form->barStandard->show();
+    EXPECT_TRUE(form->actViewToolbar->isChecked());
+    EXPECT_FALSE(form->actToolsCustomise->isVisible());
+    EXPECT_FALSE(form->actToolsCustomise->isEnabled());
+    // The weekly report can be printed exactly when printing can.
+    EXPECT_EQ(form->actWeeklyReport->isEnabled(), form->actPrint->isEnabled());
+}
+
+TEST_F(FormMain, AThemeReachesTheWholeApplicationAndTheRibbonStateIsKept) {
+    {
+        auto form = Shown();
+        form->ThemeGalleryItems().at(3)->trigger();
+        EXPECT_EQ(hv::currentSkinScheme().name, "Office2007Green");
+        EXPECT_TRUE(form->ThemeGalleryItems().at(3)->isChecked());
+        form->Ribbon()->setShowTabGroups(false);
+        form->close();
+    }
+    auto form = Shown();
+    EXPECT_EQ(ThemeIndex, 3);
+    EXPECT_TRUE(form->Ribbon()->isMinimized());
 }
