@@ -358,7 +358,6 @@ private:
     hv::SkinController *dxSkinController = nullptr;
     THVDisplayPeriod FDisplayPeriod = dpDay;
     TDateTime FDisplayPeriodStartDate = 0, FDisplayPeriodEndDate = 0;
-    QObject *FApplicationMessage = nullptr;
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's

@@ -650,8 +650,6 @@ void TfrmMain::SetDockExpanded(bool AExpanded) {
 }
 
 bool TfrmMain::eventFilter(QObject *AWatched, QEvent *AEvent) {
-    if (AWatched == FApplicationMessage)
-        return TfrmHVMain::eventFilter(AWatched, AEvent);
     if (!FNavigatorPinned && AWatched == pnlDockStrip && AEvent->type() == QEvent::Enter) {
         SetDockExpanded(true);
     } else if (!FNavigatorPinned && AWatched == pnlOptions && AEvent->type() == QEvent::Leave) {
