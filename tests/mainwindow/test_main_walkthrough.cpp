@@ -6,6 +6,7 @@
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/credentials/Credentials.h"
+#include "platform/ipc/Programs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QSet>
 #include <QTest>
@@ -47,12 +49,15 @@ struct MainWalkthrough : ::testing::Test {
         hv::SetKeyringAllowed(false);
         // A desktop screen: the offscreen one is too small for the window's stored size.
         TfrmHVBase::SetScreenSizeOverride(QSize(1600, 1000));
+        // The program's folder is the build's top, where the help pages lie.
+        hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
         // The program creates the data module before the main window.
         dm = std::make_unique<TdmHalvoran>();
     }
     void TearDown() override {
         TfrmHVMain::SetPrinterCounter({});
         TfrmHVBase::SetScreenSizeOverride(QSize());
+        hv::setProgramFolder(QString());
         ThemeIndex = 0;
         ApplySkinIndex(0);
         dm.reset();
