@@ -556,6 +556,8 @@ void TfrmMain::ApplyPageCommands() {
         a->setEnabled(Hooks().SetHeartView != nullptr);
     }
     actGoToDate->setEnabled(Hooks().GoToDate != nullptr);
+    // The weekly report is offered once the calendar can make it.
+    actWeeklyReport->setVisible(Hooks().WeeklyReport != nullptr);
     actTodayAtStartup->setEnabled(Hooks().SetPlannerTodayAtStartup != nullptr);
     btnNavigatorHeartZone->setVisible(p == apHeart);
 

@@ -867,6 +867,8 @@ TEST_F(FormMain, PageBarsFollowThePage) {
 }
 
 TEST_F(FormMain, StatusBarToolbarAndCustomise) {
+    int reports = 0;
+    TfrmMain::Hooks().WeeklyReport = [&reports] { ++reports; };
     auto form = Shown();
     QWidget chart(form.get());
     chart.resize(640, 480);
@@ -886,7 +888,10 @@ TEST_F(FormMain, StatusBarToolbarAndCustomise) {
     EXPECT_FALSE(form->actToolsCustomise->isVisible());
     EXPECT_FALSE(form->actToolsCustomise->isEnabled());
     // The weekly report can be printed exactly when printing can.
+    EXPECT_TRUE(form->actWeeklyReport->isEnabled());
     EXPECT_EQ(form->actWeeklyReport->isEnabled(), form->actPrint->isEnabled());
+    form->actWeeklyReport->trigger();
+    EXPECT_EQ(reports, 1);
 }
 
 TEST_F(FormMain, AThemeReachesTheWholeApplicationAndTheRibbonStateIsKept) {
