@@ -260,7 +260,7 @@ public:
     void barManagerBarVisibleChange();
     void actCustomiseExecute();
 
-    // ---- the steps of start-up and shutdown the Parts name ----
+    // ---- steps of start-up and shutdown ----
     void ApplyHeartZoneSettings();
     void ApplyPowerZoneColours();
     void SyncHeartChartCommands();
