@@ -45,11 +45,6 @@ const TSummaryChartValue kSummaryChart[5] = {
     {"\\Software\\Halvoran\\RV3\\SummaryChart\\RightStyle", "ItemIndex", 3},
 };
 
-template <class F, class... A> void RunHook(const F &AHook, A &&...AArgs) {
-    if (AHook)
-        AHook(std::forward<A>(AArgs)...);
-}
-
 } // namespace
 
 const TfrmMain::TPageInfo TfrmMain::kPages[10] = {
@@ -322,8 +317,7 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
 
 void TfrmMain::LoadOptions() {
     TfrmHVMain::LoadOptions();
-    if (Hooks().DoAthleteTabs)
-        Hooks().DoAthleteTabs();
+    RunHook(Hooks().DoAthleteTabs);
     // With one athlete tab the planner shows that athlete.
     if (Hooks().PlannerAthleteTabCount) {
         if (Hooks().PlannerAthleteTabCount() == 1 && Hooks().PlannerAthleteTabCaption)
@@ -367,8 +361,6 @@ void TfrmMain::LoadOptions() {
     RunHook(Hooks().SetDisplayPeriod, FDisplayPeriod);
 
     FNavigatorPinned = RegReadBool(kOptionsKey, QStringLiteral("Navigator"), true);
-    btnNavigatorShow->setVisible(!FNavigatorPinned);
-    btnNavigatorHide->setVisible(FNavigatorPinned);
     SetDockExpanded(FNavigatorPinned);
     if (Hooks().PlannerDetailLevel) {
         const int level = Hooks().PlannerDetailLevel();
@@ -423,9 +415,6 @@ void TfrmMain::ApplyColourTheme() {
         w->setPalette(pal);
     pnlDockStrip->setPalette(pal);
     pnlDockStrip->setAutoFillBackground(true);
-    // Task boxes in the theme's light background, the heading in the panel's text colour.
-    for (THVTaskBox *box : FTaskBoxes)
-        box->update();
     // Charts, views and the floating windows redraw in the new colours.
     RunHook(Hooks().ThemeChanged);
     repaint();

@@ -111,6 +111,12 @@ struct TMainPageHooks {
     std::function<void()> ResetZoomBar;                   // the heart page's zoom bar back to 100 %
 };
 
+// Runs a step of TMainPageHooks; an empty step does nothing.
+template <class F, class... A> void RunHook(const F &AHook, A &&...AArgs) {
+    if (AHook)
+        AHook(std::forward<A>(AArgs)...);
+}
+
 class TfrmMain : public TfrmHVMain {
     Q_OBJECT
 public:

@@ -141,8 +141,7 @@ void TfrmMain::BuildNavigator() {
     for (int i = 0; i < 6; ++i)
         popArrangeBy->addAction(QStringLiteral("Arrange by ") + QString::fromLatin1(arrangements[i]), this, [this, i] {
             SetHeartArrangement(i);
-            if (Hooks().ArrangeHeartFiles)
-                Hooks().ArrangeHeartFiles();
+            RunHook(Hooks().ArrangeHeartFiles);
         });
 
     // The navigator's title panel toggles between large and compact buttons.
@@ -327,16 +326,14 @@ void TfrmMain::BuildBars() {
     actGoToDate = new QAction(QStringLiteral("&Go"), this);
     actGoToDate->setObjectName(QStringLiteral("actGoToDate"));
     connect(actGoToDate, &QAction::triggered, this, [this] {
-        if (Hooks().GoToDate)
-            Hooks().GoToDate(DateOf(QDateTimeToDateTime(dtpGoToDate->dateTime())));
+        RunHook(Hooks().GoToDate, DateOf(QDateTimeToDateTime(dtpGoToDate->dateTime())));
     });
     barGoTo->addSmallButton(actGoToDate);
     actTodayAtStartup = new QAction(QStringLiteral("Today at Start-up"), this);
     actTodayAtStartup->setObjectName(QStringLiteral("actTodayAtStartup"));
     actTodayAtStartup->setCheckable(true);
     connect(actTodayAtStartup, &QAction::triggered, this, [](bool AOn) {
-        if (Hooks().SetPlannerTodayAtStartup)
-            Hooks().SetPlannerTodayAtStartup(AOn);
+        RunHook(Hooks().SetPlannerTodayAtStartup, AOn);
     });
     barGoTo->addSmallButton(actTodayAtStartup);
 
@@ -345,8 +342,7 @@ void TfrmMain::BuildBars() {
     actViewBarCaption = new QAction(QStringLiteral("View Options"), this);
     actViewBarCaption->setObjectName(QStringLiteral("actViewBarCaption"));
     connect(actViewBarCaption, &QAction::triggered, this, [] {
-        if (Hooks().PlannerViewOptions)
-            Hooks().PlannerViewOptions();
+        RunHook(Hooks().PlannerViewOptions);
     });
     barView->addCaptionButton(actViewBarCaption);
     barView->addSmallButton(actViewZoomIn);
@@ -363,8 +359,7 @@ void TfrmMain::BuildBars() {
     for (int i = 0; i < 4; ++i) {
         QAction *a = BarCommand(this, weeks, weekNames[i], QString::fromLatin1(weekCaptions[i]));
         connect(a, &QAction::triggered, this, [n = weekCounts[i]] {
-            if (Hooks().SetPlannerWeeks)
-                Hooks().SetPlannerWeeks(n);
+            RunHook(Hooks().SetPlannerWeeks, n);
         });
         grpPlannerView->addSmallButton(a);
         actPlannerWeeks << a;
@@ -375,8 +370,7 @@ void TfrmMain::BuildBars() {
     for (int i = 0; i < 3; ++i) {
         QAction *a = BarCommand(this, detail, detailNames[i], QString::fromLatin1(detailCaptions[i]));
         connect(a, &QAction::triggered, this, [i] {
-            if (Hooks().SetPlannerDetail)
-                Hooks().SetPlannerDetail(i);
+            RunHook(Hooks().SetPlannerDetail, i);
         });
         grpPlannerView->addSmallButton(a);
         actPlannerDetail << a;
@@ -388,8 +382,7 @@ void TfrmMain::BuildBars() {
     for (int i = 0; i < 5; ++i) {
         QAction *a = BarCommand(this, periods, periodNames[i], QString::fromLatin1(periodCaptions[i]));
         connect(a, &QAction::triggered, this, [i] {
-            if (Hooks().SetDisplayPeriod)
-                Hooks().SetDisplayPeriod(THVDisplayPeriod(i));
+            RunHook(Hooks().SetDisplayPeriod, THVDisplayPeriod(i));
         });
         grpChartPeriod->addSmallButton(a);
         actChartPeriod << a;
@@ -404,8 +397,7 @@ void TfrmMain::BuildBars() {
     for (int i = 0; i < 9; ++i) {
         QAction *a = BarCommand(this, views, viewNames[i], QString::fromLatin1(viewCaptions[i]));
         connect(a, &QAction::triggered, this, [i] {
-            if (Hooks().SetHeartView)
-                Hooks().SetHeartView(i);
+            RunHook(Hooks().SetHeartView, i);
         });
         grpHeartView->addSmallButton(a);
         actHeartViews << a;
@@ -463,8 +455,7 @@ void TfrmMain::BuildBars() {
     for (const auto &picture : pictures) {
         disconnect(picture.first, &QAction::triggered, nullptr, nullptr);
         connect(picture.first, &QAction::triggered, this, [this, kind = picture.second] {
-            if (Hooks().ExportPicture)
-                Hooks().ExportPicture(FActivePage, kind);
+            RunHook(Hooks().ExportPicture, FActivePage, kind);
         });
     }
 
@@ -510,8 +501,7 @@ void TfrmMain::BuildBars() {
     actWeeklyReport->setObjectName(QStringLiteral("actWeeklyReport"));
     addAction(actWeeklyReport);
     connect(actWeeklyReport, &QAction::triggered, this, [] {
-        if (Hooks().WeeklyReport)
-            Hooks().WeeklyReport();
+        RunHook(Hooks().WeeklyReport);
     });
     home->group(QStringLiteral("File"))->addSmallButton(actWeeklyReport);
 

@@ -152,10 +152,6 @@ TMainPageHooks &TfrmMain::Hooks() {
 }
 
 namespace {
-template <class F, class... A> void Run(const F &AHook, A &&...AArgs) {
-    if (AHook)
-        AHook(std::forward<A>(AArgs)...);
-}
 template <class... A> bool Ask(const std::function<bool(A...)> &AHook, A... AArgs) {
     return AHook && AHook(AArgs...);
 }
@@ -164,21 +160,21 @@ template <class... A> bool Ask(const std::function<bool(A...)> &AHook, A... AArg
 void TfrmMain::actOpenAnyExecute() {
     TMainPageHooks &h = Hooks();
     switch (FActivePage) {
-    case apPlanner: Run(h.ShowPlannerMaintenance); break;
+    case apPlanner: RunHook(h.ShowPlannerMaintenance); break;
     case apGoal:
-        if (Ask(h.OpenGoal)) Run(h.ExpandGoalGroups);
+        if (Ask(h.OpenGoal)) RunHook(h.ExpandGoalGroups);
         break;
     case apProgramme:
         if (h.OpenProgramme && h.OpenProgramme(GetSelectedProgrammeName()))
             h.RefreshProgrammes ? h.RefreshProgrammes() : RefreshProgrammes();
         break;
     case apUser:
-        Run(h.OpenAthlete);
-        Run(h.DoAthleteTabs);
+        RunHook(h.OpenAthlete);
+        RunHook(h.DoAthleteTabs);
         break;
     default:
         actOpenExecute();
-        Run(h.ReloadPlanner);
+        RunHook(h.ReloadPlanner);
     }
 }
 
@@ -187,11 +183,11 @@ void TfrmMain::actDeleteExecute() {
     if (FActivePage == apPlanner) {
         StatusText(QStringLiteral("Deleting selected entries.  Please wait..."));
         struct TClear { TfrmMain *f; ~TClear() { f->StatusText(QString()); } } clear{this};
-        Run(h.DeleteSelectedPeriod);
+        RunHook(h.DeleteSelectedPeriod);
         return;
     }
     if (FActivePage == apGoal) {
-        if (Ask(h.DeleteGoal)) Run(h.ExpandGoalGroups);
+        if (Ask(h.DeleteGoal)) RunHook(h.ExpandGoalGroups);
         return;
     }
     if (Options.ConfirmDelete &&
@@ -210,8 +206,8 @@ void TfrmMain::actDeleteExecute() {
         for (qlonglong key : keys)
             if (master->Locate(QStringLiteral("key"), key))
                 master->Delete();
-        Run(h.ReloadPlanner);
-        Run(h.RefreshSummaryChart);
+        RunHook(h.ReloadPlanner);
+        RunHook(h.RefreshSummaryChart);
         break;
     }
     case apUser: {
@@ -232,13 +228,13 @@ void TfrmMain::actDeleteExecute() {
             measurements->Delete();
         }
         users->Delete();
-        Run(h.DoAthleteTabs);
+        RunHook(h.DoAthleteTabs);
         break;
     }
     case apProgramme:
         if (h.SelectedProgrammeIds)
             for (const QString &id : h.SelectedProgrammeIds())
-                Run(h.DeleteProgramme, id);
+                RunHook(h.DeleteProgramme, id);
         h.RefreshProgrammes ? h.RefreshProgrammes() : RefreshProgrammes();
         break;
     default:
@@ -248,9 +244,9 @@ void TfrmMain::actDeleteExecute() {
 
 void TfrmMain::actSelectAll2Execute() {
     switch (FActivePage) {
-    case apLog: Run(Hooks().SelectAllLog); break;
-    case apPlanner: Run(Hooks().SelectAllPlanner); break;
-    case apProgramme: Run(Hooks().SelectAllProgrammes); break;
+    case apLog: RunHook(Hooks().SelectAllLog); break;
+    case apPlanner: RunHook(Hooks().SelectAllPlanner); break;
+    case apProgramme: RunHook(Hooks().SelectAllProgrammes); break;
     default: break;
     }
 }
@@ -262,12 +258,12 @@ void TfrmMain::DisplayHint(const QString &AHint) {
 
 void TfrmMain::timRegisterTimer() {
     timRegister->stop();
-    Run(Hooks().RegisterTimer);
+    RunHook(Hooks().RegisterTimer);
 }
 
 void TfrmMain::SetChartBackgrounds(bool AOn) {
     FChartBackgrounds = AOn;
-    Run(Hooks().ChartBackgrounds, AOn);
+    RunHook(Hooks().ChartBackgrounds, AOn);
 }
 
 void TfrmMain::PrintPage(bool APreview) {

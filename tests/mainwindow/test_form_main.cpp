@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QToolBar>
@@ -402,6 +403,11 @@ TEST_F(FormMain, NavigatorCompactAndPinnedStatesAreKept) {
         EXPECT_TRUE(form->findChild<QToolButton *>("btnNavigatorHide")->isHidden());
         EXPECT_FALSE(form->findChild<QWidget *>("pnlOptions")->isVisibleTo(form.get()));
         EXPECT_TRUE(form->findChild<QWidget *>("pnlDockStrip")->isVisibleTo(form.get()));
+        // Pointing at the strip slides the navigator out again.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(form->findChild<QWidget *>("pnlDockStrip"), &enter);
+        EXPECT_TRUE(form->findChild<QWidget *>("pnlOptions")->isVisibleTo(form.get()));
+        EXPECT_FALSE(form->NavigatorPinned());
         form->actViewNavigationPane->trigger();
         EXPECT_FALSE(form->NavigationPaneVisible());
     }
