@@ -94,14 +94,7 @@ void TfrmDateRangePicker::FormCloseQuery(bool &ACanClose) {
 }
 
 void TfrmDateRangePicker::CloseWith(int AResult) {
-    FModalResult = AResult;
-    bool canClose = true;
-    FormCloseQuery(canClose);
-    if (!canClose) {
-        FModalResult = mrNone;
-        return;
-    }
-    QDialog::done(AResult);
+    CloseModalWithQuery(this, FModalResult, AResult, [this](bool &ACanClose) { FormCloseQuery(ACanClose); });
 }
 
 void TfrmDateRangePicker::btnOKClick() { CloseWith(mrOk); }

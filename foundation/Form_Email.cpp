@@ -133,14 +133,7 @@ void TfrmEmail::FormCloseQuery(bool &ACanClose) {
 }
 
 void TfrmEmail::CloseWith(int AResult) {
-    FModalResult = AResult;
-    bool canClose = true;
-    FormCloseQuery(canClose);
-    if (!canClose) {
-        FModalResult = mrNone;
-        return;
-    }
-    QDialog::done(AResult);
+    CloseModalWithQuery(this, FModalResult, AResult, [this](bool &ACanClose) { FormCloseQuery(ACanClose); });
 }
 
 void TfrmEmail::btnOKClick() { CloseWith(mrOk); }

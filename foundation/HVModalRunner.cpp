@@ -1,5 +1,7 @@
 #include "foundation/HVModalRunner.h"
 
+#include <QDialog>
+
 namespace {
 TModalRunner &Runner() {
     static TModalRunner runner;
@@ -15,4 +17,16 @@ int RunModal(QDialog *AForm, const std::function<int()> &AShowModal) {
     if (Runner())
         return Runner()(AForm);
     return AShowModal();
+}
+
+void CloseModalWithQuery(QDialog *AForm, int &AModalResult, int AResult,
+                         const std::function<void(bool &ACanClose)> &AQuery) {
+    AModalResult = AResult;
+    bool canClose = true;
+    AQuery(canClose);
+    if (!canClose) {
+        AModalResult = 0;
+        return;
+    }
+    AForm->done(AResult);
 }

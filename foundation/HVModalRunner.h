@@ -14,3 +14,8 @@ bool HasModalRunner();
 
 // Shows AForm through AShowModal, or hands it to the installed runner.
 int RunModal(QDialog *AForm, const std::function<int()> &AShowModal);
+
+// Closes AForm with AResult when AQuery lets it (ACanClose stays True); otherwise the
+// window stays open and AModalResult goes back to 0 (no result).
+void CloseModalWithQuery(QDialog *AForm, int &AModalResult, int AResult,
+                         const std::function<void(bool &ACanClose)> &AQuery);
