@@ -4,6 +4,7 @@
 #include "foundation/HVMainForm.h"
 #include "foundation/HVStartup.h"
 #include "mainwindow/Form_Main.h"
+#include "app/Modules.h"
 
 #include <QTimer>
 
@@ -21,6 +22,7 @@ int main(int argc, char **argv) {
         return 0;
     }
 
+    InstallModules();
     TMainBlock block;
     block.CreateMainForm = [] {
         frmMain = new TfrmMain(nullptr);

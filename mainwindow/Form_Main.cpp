@@ -85,6 +85,9 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     BuildPageCommands();
     BuildBars();
     ApplyOffice2010BlackSkin(barManager, dxRibbon, dxSkinController);
+    for (const auto &build : Hooks().PageBuilders)
+        if (build)
+            build(this);
     // A diary without sports has never been set up.
     if (dmHalvoran && dmHalvoran->cdsSport && dmHalvoran->cdsSport->Active() &&
         dmHalvoran->cdsSport->RecordCount() == 0 && FirstRunHook())
@@ -260,6 +263,32 @@ void TfrmMain::NavigationButtonClick(QToolButton *AButton) {
 }
 
 QWidget *TfrmMain::Page(THVActivePage APage) const { return FPages.value(int(APage)); }
+
+void TfrmMain::InstallPage(THVActivePage APage, QWidget *AWidget) {
+    const int index = int(APage);
+    if (!AWidget || index < 0 || index >= FPages.size())
+        return;
+    QWidget *old = FPages.at(index);
+    if (APage == apChart) {
+        // The chart page keeps its period title; the content takes the stretch below it.
+        auto *layout = qobject_cast<QVBoxLayout *>(old->layout());
+        if (layout && layout->count() > 1)
+            delete layout->takeAt(layout->count() - 1);
+        AWidget->setParent(old);
+        if (layout)
+            layout->addWidget(AWidget, 1);
+        return;
+    }
+    if (AWidget->objectName().isEmpty())
+        AWidget->setObjectName(QString::fromLatin1(kPages[index].objectName));
+    const bool current = pnlMain->currentWidget() == old;
+    pnlMain->insertWidget(index, AWidget);
+    pnlMain->removeWidget(old);
+    FPages[index] = AWidget;
+    if (current)
+        pnlMain->setCurrentWidget(AWidget);
+    old->deleteLater();
+}
 
 QString TfrmMain::NavigatorHeading() const { return pnlNavigatorHeading->text(); }
 

@@ -36,6 +36,9 @@ class TfrmMain;
 // Steps of Open and Delete that the planner, goal, programme, athlete and log pages fill in
 // as they are built; an empty step does nothing (a Boolean one answers False).
 struct TMainPageHooks {
+    // Builders of the pages and their commands, run in order once the window's ribbon, bars
+    // and placeholders exist (before the options are read); each calls InstallPage for its page.
+    QList<std::function<void(TfrmMain *)>> PageBuilders;
     std::function<void()> ReloadPlanner;                 // the calendar's ReloadData
     std::function<void()> RefreshSummaryChart;           // rebuild the training chart
     std::function<void()> ShowPlannerMaintenance;        // the day dialog for the selected period
@@ -142,6 +145,9 @@ public:
     void SetActivePage(THVActivePage AValue);
     QStackedWidget *pnlMain = nullptr;
     QWidget *Page(THVActivePage APage) const;
+    // Puts a page's own widget in place of its placeholder (the chart page keeps its title
+    // above the widget); the window owns it from then on.
+    void InstallPage(THVActivePage APage, QWidget *AWidget);
     QString NavigatorHeading() const;
     hv::Ribbon *Ribbon() const { return dxRibbon; }
 
