@@ -184,6 +184,9 @@ QString FloatToStrDot(double v, int decimals = -1);       // "." always
 
 // ---- text -------------------------------------------------------------------
 QString QuotedStr(const QString &s);     // 'it''s' : the one way outside text enters a filter
+// A filter condition true only where the text field holds exactly AValue (under the data
+// set's case option). `field = 'x*'` would be a prefix match, so names never go that way.
+QString ExactFilter(const QString &AField, const QString &AValue);
 QString AnsiDequotedStr(const QString &s, QChar quote = '\'');
 QString Trim(const QString &s);          // blanks and control characters at both ends
 QString IncludeTrailingPathDelimiter(const QString &p);

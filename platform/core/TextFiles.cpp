@@ -15,6 +15,11 @@ QString QuotedStr(const QString &s) {
     return '\'' + out + '\'';
 }
 
+QString ExactFilter(const QString &AField, const QString &AValue) {
+    // IN compares whole values; only "=" and "<>" treat a trailing '*' as a wildcard.
+    return AField + QStringLiteral(" IN (") + QuotedStr(AValue) + QLatin1Char(')');
+}
+
 QString AnsiDequotedStr(const QString &s, QChar quote) {
     if (s.isEmpty() || s[0] != quote)
         return s;
