@@ -112,6 +112,15 @@ struct TMainPageHooks {
     std::function<void()> SelectFocusedHeartRow;          // the heart view: only the focused row selected
     std::function<void()> ArrangeHeartFiles;              // after the heart page's grouping changed
     std::function<void()> ResetZoomBar;                   // the heart page's zoom bar back to 100 %
+
+    // Between the calendar, the exercise editor and the dialogs (filled by the calendar).
+    std::function<TDateTime()> PlannerSelectedDate;       // first selected day, or 0 when none
+    std::function<TDateTime()> PlannerSelectedEndDate;    // last selected day, or 0 when none
+    std::function<QString()> PlannerSelectedAthlete;      // "" for "All Athletes"
+    std::function<void(TDateTime, const QString &, const QString &)> SetDayNote; // date, athlete, note
+    std::function<void(TDateTime, const QString &)> SetDayIndicator;             // date, athlete
+    // Every view that shows the favourites (the log's and the calendar's trees, menus) refreshes.
+    QList<std::function<void()>> FavouritesChanged;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
