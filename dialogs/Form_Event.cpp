@@ -2,20 +2,15 @@
 
 #include "foundation/HVDataModule.h"
 
+
 TfrmEvent::TfrmEvent(hv::DataSet *ATable)
     : TfrmHVItemDialog(ATable, QStringLiteral("frmEvent"), QStringLiteral("Event"), QStringLiteral("Event"),
                        QStringLiteral("Event")) {
     edtEvent = edtName;
 }
 
-QString AddEvent() {
-    return RunRowEditor(dmHalvoran ? dmHalvoran->cdsEvents : nullptr, true,
-                        [](hv::DataSet *ATable) { return new TfrmEvent(ATable); });
-}
+QString AddEvent() { return RunRowEditorOf<TfrmEvent>(DataModuleTable(&TdmHalvoran::cdsEvents), true); }
 
-void EditEvent() {
-    RunRowEditor(dmHalvoran ? dmHalvoran->cdsEvents : nullptr, false,
-                 [](hv::DataSet *ATable) { return new TfrmEvent(ATable); });
-}
+void EditEvent() { RunRowEditorOf<TfrmEvent>(DataModuleTable(&TdmHalvoran::cdsEvents), false); }
 
-void DeleteEvent() { DeleteCurrentRow(dmHalvoran ? dmHalvoran->cdsEvents : nullptr); }
+void DeleteEvent() { DeleteCurrentRow(DataModuleTable(&TdmHalvoran::cdsEvents)); }

@@ -1,5 +1,6 @@
 #include "dialogs/Form_Favourites.h"
 
+#include "dialogs/HVDialogRun.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVTreeView.h"
 #include "mainwindow/Form_Main.h"
@@ -213,24 +214,17 @@ void TfrmFavourites::keyPressEvent(QKeyEvent *AEvent) {
 
 namespace {
 
-// Shows the dialog; the dialog goes in every case. The name when closed with OK, else "".
+// Shows the dialog; after OK runs AOnOK and refreshes the favourites. The name when closed
+// with OK, else "".
 QString RunFavourites(TfrmFavourites *AForm, const std::function<void(TfrmFavourites &)> &AOnOK) {
-    QPointer<TfrmFavourites> form(AForm);
-    struct TRelease {
-        QPointer<TfrmFavourites> &form;
-        ~TRelease() {
-            if (form) {
-                form->hide();
-                delete form.data();
-            }
-        }
-    } release{form};
-    form->UpdateOK();
-    if (form->ShowModal() != mrOk || !form)
-        return {};
-    AOnOK(*form);
-    FavouritesChanged();
-    return form->NameText();
+    AForm->UpdateOK();
+    QString name;
+    RunDialogOnce<TfrmFavourites>(AForm, [&](TfrmFavourites &AFavourites) {
+        AOnOK(AFavourites);
+        name = AFavourites.NameText();
+        FavouritesChanged();
+    });
+    return name;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "dialogs/Form_Goal.h"
 
+#include "dialogs/HVDialogRun.h"
 #include "dialogs/HVLinkMemo.h"
 #include "foundation/HVButtons.h"
 #include "foundation/HVDataModule.h"
@@ -16,7 +17,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
+#include <memory>
 
 namespace {
 const QString kAthlete = QStringLiteral("Athlete");
@@ -55,10 +56,7 @@ TfrmGoal::TfrmGoal(QWidget *AOwner) : TfrmHVRibbonDialog(AOwner, QStringLiteral(
     dtCompleted->setDisplayFormat(format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : format);
     edtComment = new THVLinkMemo(tabGeneral);
     edtComment->setObjectName(QStringLiteral("edtComment"));
-    lblTip = new THVHyperLink(tabGeneral);
-    lblTip->setObjectName(QStringLiteral("lblTip"));
-    lblTip->setText(QStringLiteral("[Tip...]"));
-    connect(lblTip, &THVHyperLink::OnClick, this, [] { ShowLinkTip(); });
+    lblTip = NewLinkTip(tabGeneral);
 
     auto *layout = new QFormLayout(tabGeneral);
     layout->addRow(QStringLiteral("Goal"), edtGoal);
@@ -194,19 +192,15 @@ QString TfrmGoal::PrintText() const {
 }
 
 void TfrmGoal::PrintRecord(bool APreview) {
-    auto *memo = new QPlainTextEdit(this);
+    // An invisible memo of the dialog's, gone when printed.
+    const std::unique_ptr<QPlainTextEdit> memo(new QPlainTextEdit(this));
     memo->setObjectName(QStringLiteral("memPrint"));
     memo->hide();
     memo->setPlainText(PrintText());
-    QPointer<QPlainTextEdit> alive(memo);
-    struct TFree {
-        QPointer<QPlainTextEdit> &memo;
-        ~TFree() { delete memo.data(); }
-    } free{alive};
     if (APreview)
-        PreviewControlImage(memo);
+        PreviewControlImage(memo.get());
     else
-        PrintControlImage(memo);
+        PrintControlImage(memo.get());
 }
 
 void TfrmGoal::MoveNext() {
@@ -223,22 +217,9 @@ void TfrmGoal::MovePrevious() {
 
 namespace {
 
-// Shows the dialog and saves the goal when it was closed with OK; the dialog goes in every case.
+// Shows the dialog and saves the goal when it was closed with OK.
 bool RunGoal(TfrmGoal *AForm) {
-    QPointer<TfrmGoal> form(AForm);
-    struct TRelease {
-        QPointer<TfrmGoal> &form;
-        ~TRelease() {
-            if (form) {
-                form->hide();
-                delete form.data();
-            }
-        }
-    } release{form};
-    if (form->ShowModal() != mrOk || !form)
-        return false;
-    form->SaveRecord();
-    return true;
+    return RunDialogOnce<TfrmGoal>(AForm, [](TfrmGoal &AGoal) { AGoal.SaveRecord(); });
 }
 
 } // namespace

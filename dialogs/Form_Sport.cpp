@@ -1,8 +1,9 @@
 #include "dialogs/Form_Sport.h"
 
+#include "foundation/HVDataModule.h"
+
 #include "dialogs/HVColourCombo.h"
 #include "foundation/Form_Info.h"
-#include "foundation/HVDataModule.h"
 #include "foundation/HVGrid.h"
 #include "foundation/HVUtilities.h"
 #include "mainwindow/ExerciseTables.h"
@@ -292,14 +293,8 @@ bool UpdateSportExercises(const QString &ASport, const QString &AUnit, int APoin
 
 // ---- entry procedures ------------------------------------------------------------------------
 
-QString AddSport() {
-    return RunRowEditor(dmHalvoran ? dmHalvoran->cdsSport : nullptr, true,
-                        [](hv::DataSet *ATable) { return new TfrmSport(ATable); });
-}
+QString AddSport() { return RunRowEditorOf<TfrmSport>(DataModuleTable(&TdmHalvoran::cdsSport), true); }
 
-void EditSport() {
-    RunRowEditor(dmHalvoran ? dmHalvoran->cdsSport : nullptr, false,
-                 [](hv::DataSet *ATable) { return new TfrmSport(ATable); });
-}
+void EditSport() { RunRowEditorOf<TfrmSport>(DataModuleTable(&TdmHalvoran::cdsSport), false); }
 
-void DeleteSport() { DeleteCurrentRow(dmHalvoran ? dmHalvoran->cdsSport : nullptr); }
+void DeleteSport() { DeleteCurrentRow(DataModuleTable(&TdmHalvoran::cdsSport)); }

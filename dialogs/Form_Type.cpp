@@ -1,6 +1,7 @@
 #include "dialogs/Form_Type.h"
 
 #include "foundation/HVDataModule.h"
+
 #include "foundation/HVPageControl.h"
 #include "platform/dataset/DataSet.h"
 
@@ -47,14 +48,8 @@ void TfrmType::LoadRow() {
     spnPowerUpper->setValue(Table()->FieldByName(QStringLiteral("PowerUpper"))->AsInteger());
 }
 
-QString AddType() {
-    return RunRowEditor(dmHalvoran ? dmHalvoran->cdsTypes : nullptr, true,
-                        [](hv::DataSet *ATable) { return new TfrmType(ATable); });
-}
+QString AddType() { return RunRowEditorOf<TfrmType>(DataModuleTable(&TdmHalvoran::cdsTypes), true); }
 
-void EditType() {
-    RunRowEditor(dmHalvoran ? dmHalvoran->cdsTypes : nullptr, false,
-                 [](hv::DataSet *ATable) { return new TfrmType(ATable); });
-}
+void EditType() { RunRowEditorOf<TfrmType>(DataModuleTable(&TdmHalvoran::cdsTypes), false); }
 
-void DeleteType() { DeleteCurrentRow(dmHalvoran ? dmHalvoran->cdsTypes : nullptr); }
+void DeleteType() { DeleteCurrentRow(DataModuleTable(&TdmHalvoran::cdsTypes)); }

@@ -1,6 +1,7 @@
 #include "dialogs/HVLinkMemo.h"
 
 #include "foundation/Form_Info.h"
+#include "foundation/HVButtons.h"
 #include "platform/ui/LinkService.h"
 
 #include <QMouseEvent>
@@ -105,4 +106,12 @@ void ShowLinkTip() {
                   QStringLiteral("Web addresses (such as www.example.com or https://example.com) and file links "
                                  "(such as file:///home/me/route.gpx) typed into the comment are highlighted.  "
                                  "Click one to open it."));
+}
+
+THVHyperLink *NewLinkTip(QWidget *AParent) {
+    auto *tip = new THVHyperLink(AParent);
+    tip->setObjectName(QStringLiteral("lblTip"));
+    tip->setText(QStringLiteral("[Tip...]"));
+    QObject::connect(tip, &THVHyperLink::OnClick, tip, [] { ShowLinkTip(); });
+    return tip;
 }

@@ -34,5 +34,7 @@ private:
     QSyntaxHighlighter *FHighlighter = nullptr;
 };
 
-// The "[Tip...]" popup of the comment boxes.
+// The "[Tip...]" popup of the comment boxes, and the link that opens it.
 void ShowLinkTip();
+class THVHyperLink;
+THVHyperLink *NewLinkTip(QWidget *AParent);

@@ -1,15 +1,16 @@
 #include "dialogs/HVRowDialog.h"
 
 #include "dialogs/HVColourCombo.h"
+#include "dialogs/HVDialogRun.h"
 #include "dialogs/HVLinkMemo.h"
 #include "foundation/HVButtons.h"
+#include "foundation/HVDataModule.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVPageControl.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -57,10 +58,7 @@ TfrmHVItemDialog::TfrmHVItemDialog(hv::DataSet *ATable, const QString &AName, co
     cbxColour->setObjectName(QStringLiteral("cbxColour"));
     memComment = new THVLinkMemo(tabGeneral);
     memComment->setObjectName(QStringLiteral("memComment"));
-    lblTip = new THVHyperLink(tabGeneral);
-    lblTip->setObjectName(QStringLiteral("lblTip"));
-    lblTip->setText(QStringLiteral("[Tip...]"));
-    connect(lblTip, &THVHyperLink::OnClick, this, [] { ShowLinkTip(); });
+    lblTip = NewLinkTip(tabGeneral);
     GeneralLayout()->addRow(ANameLabel, edtName);
     GeneralLayout()->addRow(QStringLiteral("Colour"), cbxColour);
     GeneralLayout()->addRow(QStringLiteral("Comment"), memComment);
@@ -86,6 +84,8 @@ void TfrmHVItemDialog::FormShow() {
     edtName->setFocus();
 }
 
+THVDataSet *DataModuleTable(THVDataSet *TdmHalvoran::*ATable) { return dmHalvoran ? dmHalvoran->*ATable : nullptr; }
+
 QString RunRowEditor(hv::DataSet *ATable, bool AAppend,
                      const std::function<TfrmHVRowDialog *(hv::DataSet *)> &ACreate) {
     if (!ATable || !ATable->Active())
@@ -97,24 +97,19 @@ QString RunRowEditor(hv::DataSet *ATable, bool AAppend,
             return {};
         ATable->Edit();
     }
-    QPointer<TfrmHVRowDialog> form;
-    // Whatever happens, the editor goes and the row leaves edit state.
-    struct TRelease {
-        QPointer<TfrmHVRowDialog> &form;
+    // Whatever happens, the row leaves edit state.
+    struct TCancel {
         hv::DataSet *table;
-        ~TRelease() {
-            if (form) {
-                form->hide();
-                delete form.data();
-            }
+        ~TCancel() {
             if (Editing(table))
                 table->Cancel();
         }
-    } release{form, ATable};
-    form = ACreate(ATable);
+    } cancel{ATable};
+    TfrmHVRowDialog *form = ACreate(ATable);
     form->LoadRow();
-    const int result = form->ShowModal();
-    return result == mrOk && form ? form->ItemName() : QString();
+    QString name;
+    RunDialogOnce<TfrmHVRowDialog>(form, [&name](TfrmHVRowDialog &AForm) { name = AForm.ItemName(); });
+    return name;
 }
 
 void DeleteCurrentRow(hv::DataSet *ATable) {

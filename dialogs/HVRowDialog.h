@@ -11,7 +11,9 @@ class QFormLayout;
 class QLineEdit;
 class THVColourComboBox;
 class THVHyperLink;
+class THVDataSet;
 class THVLinkMemo;
+class TdmHalvoran;
 namespace hv { class DataSet; }
 
 class TfrmHVRowDialog : public TfrmHVDialog {
@@ -70,5 +72,11 @@ private:
 // name when it was closed with OK, else "". Editing an empty table does nothing.
 QString RunRowEditor(hv::DataSet *ATable, bool AAppend,
                      const std::function<TfrmHVRowDialog *(hv::DataSet *)> &ACreate);
+// The same with a new editor of class TForm.
+template <class TForm> QString RunRowEditorOf(hv::DataSet *ATable, bool AAppend) {
+    return RunRowEditor(ATable, AAppend, [](hv::DataSet *ATable) { return new TForm(ATable); });
+}
 // Deletes the table's current row; nothing on an empty table.
 void DeleteCurrentRow(hv::DataSet *ATable);
+// A table of the data module; null while there is none.
+THVDataSet *DataModuleTable(THVDataSet *TdmHalvoran::*ATable);
