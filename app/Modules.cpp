@@ -1,4 +1,7 @@
 #include "app/Modules.h"
 
+#include "dialogs/Install_Dialogs.h"
+
 void InstallModules() {
+    InstallDialogs();
 }
