@@ -329,11 +329,11 @@ bool TdmHalvoran::NearestZoneRow(THVDataSet *AZones, const QString &AName, const
     if (!AZones->Active())
         return false;
     TDataSetCursorKeeper keeper(AZones, true);
-    const QString athlete = QStringLiteral("(Name = ") + QuotedStr(AName) + QStringLiteral(")");
-    AZones->SetFilter(athlete + QStringLiteral(" and (Sport = ") + QuotedStr(ASport) + QStringLiteral(")"));
+    const QString athlete = ExactFilter(QStringLiteral("Name"), AName);
+    AZones->SetFilter(athlete + QStringLiteral(" and ") + ExactFilter(QStringLiteral("Sport"), ASport));
     AZones->SetFiltered(true);
     if (AZones->IsEmpty())
-        AZones->SetFilter(athlete + QStringLiteral(" and (Sport = ") + QuotedStr(kUnspecified) + QStringLiteral(")"));
+        AZones->SetFilter(athlete + QStringLiteral(" and ") + ExactFilter(QStringLiteral("Sport"), kUnspecified));
     if (AZones->IsEmpty())
         return false;
     WalkBackToDate(AZones, ADate);
@@ -366,7 +366,7 @@ double TdmHalvoran::GetNearestWeight(const QString &AName, TDateTime ADate)
     hv::DataSet clone;
     clone.CloneCursor(*cdsStatistics, true);
     clone.SetIndexFieldNames(QStringLiteral("Date"));
-    clone.SetFilter(QStringLiteral("(Name = ") + QuotedStr(AName) + QStringLiteral(")"));
+    clone.SetFilter(ExactFilter(QStringLiteral("Name"), AName));
     clone.SetFiltered(true);
     if (clone.IsEmpty())
         return 0;
@@ -405,7 +405,7 @@ void TdmHalvoran::GetUnitsOfMeasurement(const QString &ASport, QString &ADistanc
     if (!cdsSport->Active())
         return;
     TDataSetCursorKeeper keeper(cdsSport, true);
-    cdsSport->SetFilter(QStringLiteral("Sport = ") + QuotedStr(ASport));
+    cdsSport->SetFilter(ExactFilter(QStringLiteral("Sport"), ASport));
     cdsSport->SetFiltered(true);
     if (cdsSport->IsEmpty())
         return;

@@ -181,6 +181,46 @@ TEST_F(DataModule, LookupsQuoteNamesAndRestoreTheCursor)
     EXPECT_EQ(p, "/mile");
 }
 
+TEST_F(DataModule, LookupsFindOnlyTheWholeName)
+{
+    // Names holding what a filter text could read as a wildcard or a quote.
+    const char *const names[] = {"Ann", "Ann*", "A_n", "50%", "O'Brien", "O'Brien*"};
+    int top = 150;
+    for (const char *n : names) {
+        ++top;
+        AddZones(n, n, EncodeDate(2020, 1, 1), top);
+        dm->cdsPZones->AppendRecord({n, n, EncodeDate(2020, 1, 1), top * 10});
+        dm->cdsStatistics->AppendRecord({EncodeDate(2020, 1, 1), n, double(top)});
+        AddSport(n, QString("u%1").arg(top), "kph", "1");
+    }
+    top = 150;
+    for (const char *n : names) {
+        ++top;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Top(*dm, n, n, EncodeDate(2020, 5, 1)), top);
+        int p[7];
+        ASSERT_TRUE(dm->GetNearestPZones(n, n, EncodeDate(2020, 5, 1), p[0], p[1], p[2], p[3], p[4], p[5], p[6]));
+        EXPECT_EQ(p[0], top * 10);
+        EXPECT_DOUBLE_EQ(dm->GetNearestWeight(n, EncodeDate(2020, 5, 1)), top);
+        QString d, sp, pace;
+        dm->GetUnitsOfMeasurement(n, d, sp, pace);
+        EXPECT_EQ(d, QString("u%1").arg(top));
+    }
+    // Names that would match others as a pattern find nothing.
+    for (const char *n : {"An*", "A*", "*", "5%", "%", "A_", "_", "O'*", "O''Brien"}) {
+        SCOPED_TRACE(n);
+        bool found = true;
+        Top(*dm, n, n, EncodeDate(2020, 5, 1), &found);
+        EXPECT_FALSE(found);
+        Top(*dm, "Ann", n, EncodeDate(2020, 5, 1), &found);
+        EXPECT_FALSE(found) << "sport";
+        EXPECT_DOUBLE_EQ(dm->GetNearestWeight(n, EncodeDate(2020, 5, 1)), 0.0);
+        QString d = "x", sp, pace;
+        dm->GetUnitsOfMeasurement(n, d, sp, pace);
+        EXPECT_EQ(d, "");
+    }
+}
+
 TEST_F(DataModule, WeightAndPowerToWeight)
 {
     dm->cdsUser->AppendRecord({"Ann", "", QVariant(), "", "", "", QVariant(), 154.0, 1});
