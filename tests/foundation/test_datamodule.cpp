@@ -421,3 +421,67 @@ TEST_F(DataModule, OnlyTheAthletesKeepTheirFilter)
     EXPECT_TRUE(dm->cdsUser->Filtered());
     EXPECT_EQ(dm->cdsStatistics->Filter(), "");
 }
+
+TEST_F(DataModule, PasswordFollowsTheAthleteRow)
+{
+    hv::DataSet *users = dm->cdsUser;
+    hv::Field *name = users->FieldByName("Name");
+    auto rename = [&](const QString &AFrom, const QString &ATo, const QString &ATyped = {}) {
+        ASSERT_TRUE(users->Locate("Name", AFrom));
+        users->Edit();
+        name->SetAsString(ATo);
+        if (!ATyped.isEmpty())
+            users->FieldByName("LoginPassword")->SetAsString(ATyped);
+        users->Post();
+    };
+    users->AppendRecord({"Ann"});
+    users->AppendRecord({"Bob"});
+    ASSERT_TRUE(dm->SetLoginPassword("Ann", "ann-pw"));
+    ASSERT_TRUE(dm->SetLoginPassword("Bob", "bob-pw"));
+
+    // Renamed: the password moves; another field's edit leaves it alone.
+    rename("Ann", "Anne");
+    EXPECT_EQ(dm->GetLoginPassword("Ann"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Anne"), "ann-pw");
+    ASSERT_TRUE(users->Locate("Name", "Anne"));
+    users->Edit();
+    users->FieldByName("Phone")->SetAsString("123");
+    users->Post();
+    EXPECT_EQ(dm->GetLoginPassword("Anne"), "ann-pw");
+
+    // Renamed with a new password typed in: the new one under the new name, none under the old.
+    rename("Anne", "Annie", "typed-pw");
+    EXPECT_EQ(dm->GetLoginPassword("Anne"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Annie"), "typed-pw");
+
+    // Renamed out of the table's filtered view.
+    users->SetFilter(ExactFilter("Name", "Bob"));
+    users->SetFiltered(true);
+    rename("Bob", "Robert");
+    users->SetFiltered(false);
+    EXPECT_EQ(dm->GetLoginPassword("Bob"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Robert"), "bob-pw");
+
+    // Deleted: the password goes, and a new athlete of that name has none.
+    ASSERT_TRUE(users->Locate("Name", "Annie"));
+    users->Delete();
+    EXPECT_EQ(dm->GetLoginPassword("Annie"), "");
+    users->AppendRecord({"Annie"});
+    EXPECT_EQ(dm->GetLoginPassword("Annie"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Robert"), "bob-pw");
+
+    // Two rows of one name: the password stays while a row keeps the name.
+    users->AppendRecord({"Robert"});
+    rename("Robert", "Rob");
+    EXPECT_EQ(dm->GetLoginPassword("Robert"), "bob-pw");
+    EXPECT_EQ(dm->GetLoginPassword("Rob"), "bob-pw");
+    ASSERT_TRUE(users->Locate("Name", "Robert"));
+    users->Delete();
+    EXPECT_EQ(dm->GetLoginPassword("Robert"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Rob"), "bob-pw");
+
+    // Kept across a restart of the program.
+    Reopen();
+    EXPECT_EQ(dm->GetLoginPassword("Rob"), "bob-pw");
+    EXPECT_EQ(dm->GetLoginPassword("Bob"), "");
+}
