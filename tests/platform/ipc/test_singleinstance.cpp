@@ -2,6 +2,7 @@
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/WindowSocket.h"
 #include "ForeignListener.h"
+#include "support/ChildFiles.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -69,22 +70,6 @@ FolderMode folderMode(const QString &path) {
 void makeFolder(const QString &path, int mode) {
     QDir().mkpath(path);
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
-}
-
-bool waitForFile(const QString &path, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-void touch(const QString &path, const QByteArray &text = {}) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
 }
 
 const char *const kRole = "HV_INSTANCE_CHILD_ROLE";
@@ -236,7 +221,7 @@ TEST(SingleInstanceSocket, LivesInAFolderOnlyTheUserCanEnter) {
     EXPECT_EQ(folderMode(ownRun).mode, 0700);
 
     // No settings folder: a folder of the user's own in the temporary folder.
-    touch(home + "/not-a-folder");
+    hvtest::touch(home + "/not-a-folder");
     {
         ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
         ScopedEnv config("XDG_CONFIG_HOME", home + "/not-a-folder");
@@ -273,14 +258,14 @@ TEST(SingleInstanceChild, Start) {
     // Both starts share one settings folder, as two starts of one user do.
     qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
     hv::SingleInstance instance(name);
-    instance.onShowRequest = [&] { touch(dir + "/shown"); };
+    instance.onShowRequest = [&] { hvtest::touch(dir + "/shown"); };
     const hv::SingleInstance::Result result = instance.acquire();
     if (role == "second") {
-        touch(dir + "/second", result == hv::SingleInstance::Result::Other ? "other" : "not other");
+        hvtest::touch(dir + "/second", result == hv::SingleInstance::Result::Other ? "other" : "not other");
         return;
     }
     ASSERT_EQ(result, hv::SingleInstance::Result::First);
-    touch(dir + "/ready");
+    hvtest::touch(dir + "/ready");
     QTimer::singleShot(30000, qApp, &QCoreApplication::quit); // the parent ends it long before
     qApp->exec();
 }
@@ -351,14 +336,14 @@ void secondStartReachesTheFirst(Squatter squatter) {
     };
     QProcess first;
     ASSERT_TRUE(start(first, "first"));
-    ASSERT_TRUE(waitForFile(dir + "/ready", 15000)) << "the first start holds the lock and listens";
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000)) << "the first start holds the lock and listens";
     QProcess second;
     ASSERT_TRUE(start(second, "second"));
     ASSERT_TRUE(second.waitForFinished(15000));
     QFile result(dir + "/second");
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("other"));
-    EXPECT_TRUE(waitForFile(dir + "/shown", 5000)) << "the second start reached the first";
+    EXPECT_TRUE(hvtest::waitForFile(dir + "/shown", 5000)) << "the second start reached the first";
     first.kill();
     first.waitForFinished(5000);
     ::unlink(oldPath.c_str());
