@@ -8,6 +8,7 @@
 #include "foundation/Unit_SingleInstance.h"
 #include "platform/image/Jpeg.h"
 #include "platform/ipc/SingleInstance.h"
+#include "support/ChildFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
@@ -29,22 +30,6 @@ namespace {
 // Never end a real process from a test.
 void noProcessCleanup() {
     hv::setProcessHooks([] { return QList<hv::ProcessEntry>(); }, [](qint64) { return false; });
-}
-
-bool waitForFile(const QString &path, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-void touch(const QString &path, const QByteArray &text = {}) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
 }
 
 const char *const kRole = "HV_STARTUP_CHILD_ROLE";
@@ -69,8 +54,8 @@ TEST(StartupChild, Instance) {
 
     if (role == "second") {
         const bool other = CheckSingleInstance(name);
-        touch(dir + "/second", QByteArray(other ? "other" : "first") + " windows=" +
-                                   QByteArray::number(QApplication::topLevelWidgets().size()));
+        hvtest::touch(dir + "/second", QByteArray(other ? "other" : "first") + " windows=" +
+                                           QByteArray::number(QApplication::topLevelWidgets().size()));
         ReleaseSingleInstance();
         return;
     }
@@ -78,11 +63,11 @@ TEST(StartupChild, Instance) {
     window.setWindowTitle(name);
     window.showMinimized();
     ASSERT_FALSE(CheckSingleInstance(name));
-    touch(dir + "/ready");
+    hvtest::touch(dir + "/ready");
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!window.isMinimized() && !QFile::exists(dir + "/restored"))
-            touch(dir + "/restored");
+            hvtest::touch(dir + "/restored");
     });
     poll.start(20);
     QTimer::singleShot(30000, qApp, &QCoreApplication::quit); // the parent ends it long before
@@ -107,7 +92,7 @@ TEST(SingleInstance, SecondStartEndsAndRaisesTheFirst) {
 
     QProcess first;
     ASSERT_TRUE(start(first, "first"));
-    ASSERT_TRUE(waitForFile(dir + "/ready", 15000)) << "the first instance starts";
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000)) << "the first instance starts";
     EXPECT_FALSE(QFile::exists(dir + "/restored")) << "minimised until asked";
 
     QProcess second;
@@ -120,7 +105,7 @@ TEST(SingleInstance, SecondStartEndsAndRaisesTheFirst) {
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("other windows=0")) << "ends at once and shows nothing";
 
-    EXPECT_TRUE(waitForFile(dir + "/restored", 5000)) << "the first window was restored";
+    EXPECT_TRUE(hvtest::waitForFile(dir + "/restored", 5000)) << "the first window was restored";
     EXPECT_EQ(first.state(), QProcess::Running) << "the first keeps running";
     first.kill();
     first.waitForFinished(5000);
