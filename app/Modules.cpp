@@ -1,4 +1,6 @@
 #include "app/Modules.h"
+#include "planner/PlannerModule.h"
 
 void InstallModules() {
+    InstallPlanner();
 }
