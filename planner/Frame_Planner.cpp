@@ -2,6 +2,7 @@
 // properties, navigation and selection.
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
+#include "planner/PlannerSettings.h"
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities.h"
 
@@ -23,41 +24,33 @@ const QString kAllAthletes = QStringLiteral("All Athletes");
 // The Monday of the week that holds the first day of the current month.
 TDateTime FirstWeekOfMonth() { return StartOfTheWeek(StartOfTheMonth(Date())); }
 
-// A value read from the settings; one stored under another kind reads as the default.
-template <class T, class F> T ReadOr(F ARead, T ADefault) {
-    try {
-        return ARead();
-    } catch (const std::exception &) {
-        return ADefault;
-    }
-}
 
 // A stored date-time the calendar can show; anything else is replaced by ADefault.
 TDateTime UsableDate(double AValue, TDateTime ADefault) {
     return std::isfinite(AValue) && AValue > -657434.0 && AValue < 2958466.0 ? AValue : ADefault;
 }
 
-template <class F> void WriteQuietly(F AWrite) {
-    try {
-        AWrite();
-    } catch (const std::exception &) {
-        // A setting that cannot be written keeps its old value.
-    }
+
+struct TFieldSpec {
+    const char *Name;
+    hv::FieldType Type;
+    int Size = 0;
+};
+
+void Declare(hv::DataSet *ATable, std::initializer_list<TFieldSpec> AFields) {
+    for (const TFieldSpec &f : AFields)
+        ATable->AddField(QString::fromLatin1(f.Name), f.Type, f.Size);
 }
 
-void AddField(hv::DataSet *ATable, const char *AName, hv::FieldType AType, int ASize = 0) {
-    ATable->AddField(QString::fromLatin1(AName), AType, ASize);
-}
-
-hv::DataSet *NewMemoryTable(QObject *AOwner, const char *AName) {
+// An in-memory table of the frame, open and empty.
+hv::DataSet *NewMemoryTable(QObject *AOwner, const char *AName, std::initializer_list<TFieldSpec> AFields,
+                            bool ALogChanges = false) {
     auto *t = new hv::DataSet(AOwner);
     t->SetName(QString::fromLatin1(AName));
+    Declare(t, AFields);
+    t->CreateDataSet();
+    t->SetLogChanges(ALogChanges);
     return t;
-}
-
-void OpenMemoryTable(hv::DataSet *ATable, bool ALogChanges) {
-    ATable->CreateDataSet();
-    ATable->SetLogChanges(ALogChanges);
 }
 
 } // namespace
@@ -90,7 +83,7 @@ TframePlanner::TframePlanner(QWidget *AOwner) : QFrame(AOwner) {
         grdPlanner->SetFocusedCell(day / 7, day % 7);
     else
         FSelectedDate = FStartDate;
-    FDragCopy = ReadOr([] { return RegReadBool(kOptionsKey, QStringLiteral("DragCopy"), false); }, false);
+    FDragCopy = ReadSettingOr([] { return RegReadBool(kOptionsKey, QStringLiteral("DragCopy"), false); }, false);
     Loaded();
 }
 
@@ -183,106 +176,68 @@ void TframePlanner::CreateTables() {
     cdsDays = new THVDataSet(this);
     cdsDays->SetName(QStringLiteral("cdsDays"));
     cdsDays->SetFileName(QStringLiteral("days35.hvd"));
-    AddField(cdsDays, "athlete", FT::String, 32);
-    AddField(cdsDays, "date", FT::String, 8);
-    AddField(cdsDays, "notes", FT::Memo);
-    AddField(cdsDays, "style", FT::Integer);
-    AddField(cdsDays, "description", FT::String, 64);
+    Declare(cdsDays, {{"athlete", FT::String, 32}, {"date", FT::String, 8}, {"notes", FT::Memo},
+                      {"style", FT::Integer}, {"description", FT::String, 64}});
     cdsDays->Loaded();
 
     cdsWeeks = new THVDataSet(this);
     cdsWeeks->SetName(QStringLiteral("cdsWeeks"));
     cdsWeeks->SetFileName(QStringLiteral("weeks30.hvd"));
-    AddField(cdsWeeks, "athlete", FT::String, 32);
-    AddField(cdsWeeks, "date", FT::String, 8);
-    AddField(cdsWeeks, "notes", FT::Memo);
-    AddField(cdsWeeks, "style", FT::Integer);
-    AddField(cdsWeeks, "weekno", FT::Integer);
-    AddField(cdsWeeks, "target", FT::Float);
-    for (const char *zone : {"hzone1", "hzone2", "hzone3", "hzone4", "hzone5"})
-        AddField(cdsWeeks, zone, FT::Float);
+    Declare(cdsWeeks, {{"athlete", FT::String, 32}, {"date", FT::String, 8}, {"notes", FT::Memo},
+                       {"style", FT::Integer}, {"weekno", FT::Integer}, {"target", FT::Float},
+                       {"hzone1", FT::Float}, {"hzone2", FT::Float}, {"hzone3", FT::Float},
+                       {"hzone4", FT::Float}, {"hzone5", FT::Float}});
     cdsWeeks->Loaded();
     for (THVDataSet *t : {cdsDays, cdsWeeks})
         if (t->Active())
             t->SetIndexFieldNames(QStringLiteral("date"));
 
-    cdsWeeklySummary = NewMemoryTable(this, "cdsWeeklySummary");
-    AddField(cdsWeeklySummary, "athlete", FT::String, 32);
-    AddField(cdsWeeklySummary, "week", FT::Integer);
-    AddField(cdsWeeklySummary, "sport", FT::String, 32);
-    AddField(cdsWeeklySummary, "count", FT::Integer);
-    AddField(cdsWeeklySummary, "distance", FT::Float);
-    AddField(cdsWeeklySummary, "unit", FT::String, 10);
-    AddField(cdsWeeklySummary, "duration", FT::DateTime);
-    AddField(cdsWeeklySummary, "colour", FT::Integer);
-    OpenMemoryTable(cdsWeeklySummary, true);
+    cdsWeeklySummary = NewMemoryTable(this, "cdsWeeklySummary",
+                                      {{"athlete", FT::String, 32}, {"week", FT::Integer}, {"sport", FT::String, 32},
+                                       {"count", FT::Integer}, {"distance", FT::Float}, {"unit", FT::String, 10},
+                                       {"duration", FT::DateTime}, {"colour", FT::Integer}},
+                                      true);
     cdsWeeklySummary->SetIndexFieldNames(QStringLiteral("sport"));
-
-    cdsSportColours = NewMemoryTable(this, "cdsSportColours");
-    AddField(cdsSportColours, "date", FT::String, 8);
-    AddField(cdsSportColours, "week", FT::Boolean);
-    AddField(cdsSportColours, "index", FT::Integer);
-    AddField(cdsSportColours, "colour", FT::Integer);
-    AddField(cdsSportColours, "sport", FT::String, 32);
-    OpenMemoryTable(cdsSportColours, false);
-
-    cdsWeeklyReportExericises = NewMemoryTable(this, "cdsWeeklyReportExericises");
-    AddField(cdsWeeklyReportExericises, "key", FT::LargeInt);
-    AddField(cdsWeeklyReportExericises, "day", FT::Integer);
-    AddField(cdsWeeklyReportExericises, "sport", FT::String, 32);
-    AddField(cdsWeeklyReportExericises, "distance", FT::Float);
-    AddField(cdsWeeklyReportExericises, "duration", FT::DateTime);
-    AddField(cdsWeeklyReportExericises, "type", FT::String, 32);
-    AddField(cdsWeeklyReportExericises, "comment", FT::Memo);
-    AddField(cdsWeeklyReportExericises, "heartavg", FT::Integer);
-    AddField(cdsWeeklyReportExericises, "heartmax", FT::Integer);
-    OpenMemoryTable(cdsWeeklyReportExericises, false);
-
-    cdsWeeklyReportStats = NewMemoryTable(this, "cdsWeeklyReportStats");
-    AddField(cdsWeeklyReportStats, "day", FT::Integer);
-    AddField(cdsWeeklyReportStats, "weight", FT::Float);
-    AddField(cdsWeeklyReportStats, "blood", FT::String, 32);
-    AddField(cdsWeeklyReportStats, "fat", FT::Float);
-    AddField(cdsWeeklyReportStats, "notes", FT::Memo);
-    OpenMemoryTable(cdsWeeklyReportStats, false);
-
-    cdsWeeklyReportDetail = NewMemoryTable(this, "cdsWeeklyReportDetail");
-    AddField(cdsWeeklyReportDetail, "detailkey", FT::LargeInt);
-    AddField(cdsWeeklyReportDetail, "exercise", FT::String, 32);
-    AddField(cdsWeeklyReportDetail, "time", FT::Time);
-    AddField(cdsWeeklyReportDetail, "sets", FT::Integer);
-    AddField(cdsWeeklyReportDetail, "reps", FT::Integer);
-    AddField(cdsWeeklyReportDetail, "weight", FT::Float);
-    OpenMemoryTable(cdsWeeklyReportDetail, false);
-
-    cdsWeeklyReportSummary = NewMemoryTable(this, "cdsWeeklyReportSummary");
-    AddField(cdsWeeklyReportSummary, "sport", FT::String, 32);
-    AddField(cdsWeeklyReportSummary, "distance", FT::Float);
-    AddField(cdsWeeklyReportSummary, "duration", FT::DateTime);
-    AddField(cdsWeeklyReportSummary, "count", FT::Integer);
-    AddField(cdsWeeklyReportSummary, "unit", FT::String, 10);
-    OpenMemoryTable(cdsWeeklyReportSummary, false);
+    cdsSportColours = NewMemoryTable(this, "cdsSportColours",
+                                     {{"date", FT::String, 8}, {"week", FT::Boolean}, {"index", FT::Integer},
+                                      {"colour", FT::Integer}, {"sport", FT::String, 32}});
+    cdsWeeklyReportExericises = NewMemoryTable(
+        this, "cdsWeeklyReportExericises",
+        {{"key", FT::LargeInt}, {"day", FT::Integer}, {"sport", FT::String, 32}, {"distance", FT::Float},
+         {"duration", FT::DateTime}, {"type", FT::String, 32}, {"comment", FT::Memo}, {"heartavg", FT::Integer},
+         {"heartmax", FT::Integer}});
+    cdsWeeklyReportStats = NewMemoryTable(this, "cdsWeeklyReportStats",
+                                          {{"day", FT::Integer}, {"weight", FT::Float}, {"blood", FT::String, 32},
+                                           {"fat", FT::Float}, {"notes", FT::Memo}});
+    cdsWeeklyReportDetail = NewMemoryTable(this, "cdsWeeklyReportDetail",
+                                           {{"detailkey", FT::LargeInt}, {"exercise", FT::String, 32},
+                                            {"time", FT::Time}, {"sets", FT::Integer}, {"reps", FT::Integer},
+                                            {"weight", FT::Float}});
+    cdsWeeklyReportSummary = NewMemoryTable(this, "cdsWeeklyReportSummary",
+                                            {{"sport", FT::String, 32}, {"distance", FT::Float},
+                                             {"duration", FT::DateTime}, {"count", FT::Integer},
+                                             {"unit", FT::String, 10}});
     cdsWeeklyReportSummary->SetIndexFieldNames(QStringLiteral("sport"));
 }
 
 // ---- settings -----------------------------------------------------------------------------------
 
 void TframePlanner::ReadSettings() {
-    const int weeks = ReadOr([] { return RegReadInteger(kPlannerKey, QStringLiteral("Weeks"), 6); }, 6);
+    const int weeks = ReadSettingOr([] { return RegReadInteger(kPlannerKey, QStringLiteral("Weeks"), 6); }, 6);
     // A damaged value must not take the calendar outside what it can show.
     FWeeks = std::clamp(weeks, 1, 53);
-    const int level = ReadOr([] { return RegReadInteger(kPlannerKey, QStringLiteral("DetailLevel"), 0); }, 0);
+    const int level = ReadSettingOr([] { return RegReadInteger(kPlannerKey, QStringLiteral("DetailLevel"), 0); }, 0);
     FDetailLevel = level >= dlLow && level <= dlMedium ? TDetailLevel(level) : dlLow;
     const int conversion =
-        ReadOr([] { return RegReadInteger(kPlannerKey, QStringLiteral("DistanceConversion"), int(dcKM)); }, int(dcKM));
+        ReadSettingOr([] { return RegReadInteger(kPlannerKey, QStringLiteral("DistanceConversion"), int(dcKM)); }, int(dcKM));
     SetDistanceConversion(conversion >= dcDefault && conversion <= dcYard ? TDistanceConversion(conversion) : dcKM);
     const TDateTime now = Now();
     const TDateTime first = FirstWeekOfMonth();
     FSelectedDate =
-        UsableDate(ReadOr([&] { return RegReadFloat(kPlannerKey, QStringLiteral("SelectedDate"), now); }, now), now);
+        UsableDate(ReadSettingOr([&] { return RegReadFloat(kPlannerKey, QStringLiteral("SelectedDate"), now); }, now), now);
     FStartDate = StartOfTheWeek(
-        UsableDate(ReadOr([&] { return RegReadFloat(kPlannerKey, QStringLiteral("StartDate"), first); }, first), first));
-    FTodayAtStartup = ReadOr([] { return RegReadBool(kPlannerKey, QStringLiteral("TodayAtStartup"), false); }, false);
+        UsableDate(ReadSettingOr([&] { return RegReadFloat(kPlannerKey, QStringLiteral("StartDate"), first); }, first), first));
+    FTodayAtStartup = ReadSettingOr([] { return RegReadBool(kPlannerKey, QStringLiteral("TodayAtStartup"), false); }, false);
     if (FTodayAtStartup) {
         FSelectedDate = now;
         FStartDate = first;
@@ -290,7 +245,7 @@ void TframePlanner::ReadSettings() {
 }
 
 void TframePlanner::WriteSettings() {
-    WriteQuietly([this] {
+    WriteSettingsQuietly([this] {
         RegWriteInteger(kPlannerKey, QStringLiteral("Weeks"), FWeeks);
         RegWriteInteger(kPlannerKey, QStringLiteral("DetailLevel"), int(FDetailLevel));
         RegWriteInteger(kPlannerKey, QStringLiteral("DistanceConversion"), int(FDistanceConversion));

@@ -258,6 +258,10 @@ private:
     // Rows of the day and week tables for an athlete (Locate on athlete and code).
     bool LocateDay(const QString &AAthlete, TDateTime ADate);
     bool LocateWeek(const QString &AAthlete, TDateTime ADate);
+    // The athlete's row for the week of ADate takes AChanges; without one, the row
+    // (athlete, week code, then ANew: notes, style, weekno, target) is added.
+    void WriteWeekRow(const QString &AAthlete, TDateTime ADate, const QList<QPair<QString, QVariant>> &AChanges,
+                      const QVariantList &ANew);
     QHash<QString, TDayRow> DayRows(const QString &AAthlete) const;
     QHash<QString, TWeekRow> WeekRows(const QString &AAthlete) const;
     // Mondays of the weeks from the week of AFrom to the week of ATo.

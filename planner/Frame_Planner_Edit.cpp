@@ -53,6 +53,14 @@ bool IsNumeric(hv::FieldType AType) {
     }
 }
 
+// The measurements of an athlete's day, the cursor on the first.
+void LimitMeasurements(hv::DataSet *AMeasurements, const QString &AAthlete, TDateTime ADay) {
+    AMeasurements->SetFilter(ExactFilter(QStringLiteral("Name"), AAthlete) + QStringLiteral(" AND ") +
+                             PlannerDayRangeFilter(QStringLiteral("Date"), ADay, ADay + 1));
+    AMeasurements->SetFiltered(true);
+    AMeasurements->First();
+}
+
 void InformSelectAthlete(const QString &AWhat) {
     MessageDlg(QStringLiteral("Please select a specific athlete before ") + AWhat, mtInformation, mbOK);
 }
@@ -65,6 +73,18 @@ bool TframePlanner::LocateDay(const QString &AAthlete, TDateTime ADate) {
 
 bool TframePlanner::LocateWeek(const QString &AAthlete, TDateTime ADate) {
     return cdsWeeks->Active() && cdsWeeks->Locate(kAthleteDate, QVariantList{AAthlete, PlannerWeekCode(ADate)});
+}
+
+void TframePlanner::WriteWeekRow(const QString &AAthlete, TDateTime ADate,
+                                 const QList<QPair<QString, QVariant>> &AChanges, const QVariantList &ANew) {
+    if (LocateWeek(AAthlete, ADate)) {
+        cdsWeeks->Edit();
+        for (const auto &change : AChanges)
+            cdsWeeks->FieldByName(change.first)->SetValue(change.second);
+        cdsWeeks->Post();
+    } else {
+        cdsWeeks->AppendRecord(QVariantList{AAthlete, PlannerWeekCode(ADate)} + ANew);
+    }
 }
 
 QList<TDateTime> TframePlanner::SelectedWeeks() const {
@@ -251,10 +271,7 @@ void TframePlanner::SetDayNote(const QString &AAthlete, TDateTime ADate, const Q
         if (users)
             users->Locate(QStringLiteral("Name"), AAthlete);
         const TDateTime day = DateOf(ADate);
-        m->SetFilter(ExactFilter(QStringLiteral("Name"), AAthlete) + QStringLiteral(" AND ") +
-                     PlannerDayRangeFilter(QStringLiteral("Date"), day, day + 1));
-        m->SetFiltered(true);
-        m->First();
+        LimitMeasurements(m, AAthlete, day);
         if (m->IsEmpty())
             m->Append();
         else
@@ -285,11 +302,7 @@ bool TframePlanner::GetDailyStats(const QString &AAthlete, TDateTime ADate, doub
     if (FUserDataSet && FUserDataSet->Active())
         FUserDataSet->Locate(QStringLiteral("Name"), AAthlete);
     TDataSetCursorKeeper keep(m, true);
-    const TDateTime day = DateOf(ADate);
-    m->SetFilter(ExactFilter(QStringLiteral("Name"), AAthlete) + QStringLiteral(" AND ") +
-                 PlannerDayRangeFilter(QStringLiteral("Date"), day, day + 1));
-    m->SetFiltered(true);
-    m->First();
+    LimitMeasurements(m, AAthlete, DateOf(ADate));
     if (m->IsEmpty())
         return false;
     AWeight = m->FieldByName(QStringLiteral("Weight"))->AsFloat();
@@ -320,15 +333,8 @@ void TframePlanner::SetPeriodStyle(const QString &AAthlete, int APeriodIndex) {
     }
     if (cdsWeeks->Active()) {
         TBusy busy(this, grdPlanner);
-        for (TDateTime monday : SelectedWeeks()) {
-            if (LocateWeek(AAthlete, monday)) {
-                cdsWeeks->Edit();
-                cdsWeeks->FieldByName(QStringLiteral("style"))->SetAsInteger(APeriodIndex);
-                cdsWeeks->Post();
-            } else {
-                cdsWeeks->AppendRecord({AAthlete, PlannerWeekCode(monday), QString(), APeriodIndex, 0, 0.0});
-            }
-        }
+        for (TDateTime monday : SelectedWeeks())
+            WriteWeekRow(AAthlete, monday, {{QStringLiteral("style"), APeriodIndex}}, {QString(), APeriodIndex, 0, 0.0});
     }
     ReloadData();
 }
@@ -348,15 +354,9 @@ void TframePlanner::SetWeeklyTargetHours(const QString &AAthlete) {
         return;
     {
         TBusy busy(this, grdPlanner);
-        for (TDateTime monday : SelectedWeeks()) {
-            if (LocateWeek(AAthlete, monday)) {
-                cdsWeeks->Edit();
-                cdsWeeks->FieldByName(QStringLiteral("target"))->SetAsFloat(target);
-                cdsWeeks->Post();
-            } else {
-                cdsWeeks->AppendRecord({AAthlete, PlannerWeekCode(monday), QString(), -1, 0, target});
-            }
-        }
+        // A row made only for its target carries no period (-1).
+        for (TDateTime monday : SelectedWeeks())
+            WriteWeekRow(AAthlete, monday, {{QStringLiteral("target"), target}}, {QString(), -1, 0, target});
     }
     ReloadData();
 }
@@ -364,14 +364,8 @@ void TframePlanner::SetWeeklyTargetHours(const QString &AAthlete) {
 void TframePlanner::SetPeriodAndTarget(const QString &AAthlete, int APeriod, double ATargetHours, TDateTime AWeekDate) {
     if (!cdsWeeks->Active())
         return;
-    if (LocateWeek(AAthlete, AWeekDate)) {
-        cdsWeeks->Edit();
-        cdsWeeks->FieldByName(QStringLiteral("style"))->SetAsInteger(APeriod);
-        cdsWeeks->FieldByName(QStringLiteral("target"))->SetAsFloat(ATargetHours);
-        cdsWeeks->Post();
-    } else {
-        cdsWeeks->AppendRecord({AAthlete, PlannerWeekCode(AWeekDate), QString(), APeriod, 0, ATargetHours});
-    }
+    WriteWeekRow(AAthlete, AWeekDate, {{QStringLiteral("style"), APeriod}, {QStringLiteral("target"), ATargetHours}},
+                 {QString(), APeriod, 0, ATargetHours});
     ReloadData();
 }
 
@@ -379,16 +373,12 @@ void TframePlanner::SetWeekData(const QString &AAthlete, TDateTime ADate, double
                                 int APeriod, const QString &ANotes) {
     if (!cdsWeeks->Active())
         return;
-    if (LocateWeek(AAthlete, ADate)) {
-        cdsWeeks->Edit();
-        cdsWeeks->FieldByName(QStringLiteral("target"))->SetAsFloat(ATargetHours);
-        cdsWeeks->FieldByName(QStringLiteral("notes"))->SetAsString(ANotes);
-        cdsWeeks->FieldByName(QStringLiteral("style"))->SetAsInteger(APeriod);
-        cdsWeeks->FieldByName(QStringLiteral("weekno"))->SetAsInteger(AWeekNumber);
-        cdsWeeks->Post();
-    } else {
-        cdsWeeks->AppendRecord({AAthlete, PlannerWeekCode(ADate), ANotes, APeriod, AWeekNumber, ATargetHours});
-    }
+    WriteWeekRow(AAthlete, ADate,
+                 {{QStringLiteral("target"), ATargetHours},
+                  {QStringLiteral("notes"), ANotes},
+                  {QStringLiteral("style"), APeriod},
+                  {QStringLiteral("weekno"), AWeekNumber}},
+                 {ANotes, APeriod, AWeekNumber, ATargetHours});
 }
 
 bool TframePlanner::GetWeekData(const QString &AAthlete, TDateTime ADate, double &ATarget, int &AWeekNumber,

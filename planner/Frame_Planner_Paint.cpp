@@ -2,6 +2,7 @@
 // and training periods with their names and font.
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
+#include "planner/PlannerSettings.h"
 #include "planner/PlannerModule.h"
 #include "foundation/HVUtilities.h"
 
@@ -21,13 +22,6 @@ const char *const kColumnCaptions[TPlannerGrid::ColumnCount] = {"Monday", "Tuesd
 // A theme colour, or the fallback before any theme was applied.
 QColor Theme(const QColor &AColour, const QColor &AFallback) { return AColour.isValid() ? AColour : AFallback; }
 
-template <class T, class F> T ReadOr(F ARead, T ADefault) {
-    try {
-        return ARead();
-    } catch (const std::exception &) {
-        return ADefault;
-    }
-}
 
 // A 9 x 11 note with binder ticks on its top edge; the week's is ruled, the day's checked.
 void DrawNoteSymbol(QPainter &ACanvas, int ALeft, int ATop, bool AWeek) {
@@ -59,7 +53,7 @@ void TframePlanner::LoadDetailSettings() {
         const TPlannerDetailFlags defaults = PlannerDetailDefaults(TDetailLevel(level));
         const QString &key = kDetailKeys[level];
         auto flag = [&key](const char *AName, bool ADefault) {
-            return ReadOr([&] { return RegReadBool(key, QString::fromLatin1(AName), ADefault); }, ADefault);
+            return ReadSettingOr([&] { return RegReadBool(key, QString::fromLatin1(AName), ADefault); }, ADefault);
         };
         TPlannerDetailFlags &f = *levels[level];
         f.ShowTime = flag("DailyTime", defaults.ShowTime);
@@ -71,7 +65,7 @@ void TframePlanner::LoadDetailSettings() {
         f.ShowDuration = flag("DailyDuration", defaults.ShowDuration);
         f.ShowSingleLine = flag("DailySingleLine", defaults.ShowSingleLine);
         const int summary =
-            ReadOr([&] { return RegReadInteger(key, QStringLiteral("WeeklySummary"), int(wsTotal)); }, int(wsTotal));
+            ReadSettingOr([&] { return RegReadInteger(key, QStringLiteral("WeeklySummary"), int(wsTotal)); }, int(wsTotal));
         f.WeeklySummary = summary == wsSport ? wsSport : wsTotal;
     }
 }
@@ -87,14 +81,14 @@ void TframePlanner::UpdateDetails() {
 
 void TframePlanner::ReadStyles() {
     QFont font = FStyleFont;
-    font.setFamily(ReadOr([&] { return RegReadString(kStylesKey, QStringLiteral("FontName"), font.family()); },
+    font.setFamily(ReadSettingOr([&] { return RegReadString(kStylesKey, QStringLiteral("FontName"), font.family()); },
                           font.family()));
     const int size =
-        ReadOr([&] { return RegReadInteger(kStylesKey, QStringLiteral("FontSize"), font.pointSize()); }, font.pointSize());
+        ReadSettingOr([&] { return RegReadInteger(kStylesKey, QStringLiteral("FontSize"), font.pointSize()); }, font.pointSize());
     if (size > 0)
         font.setPointSize(size);
     auto flag = [](const char *AName, bool ADefault) {
-        return ReadOr([&] { return RegReadBool(kStylesKey, QString::fromLatin1(AName), ADefault); }, ADefault);
+        return ReadSettingOr([&] { return RegReadBool(kStylesKey, QString::fromLatin1(AName), ADefault); }, ADefault);
     };
     font.setBold(flag("FontStyleBold", font.bold()));
     font.setItalic(flag("FontStyleItalic", font.italic()));
@@ -102,18 +96,18 @@ void TframePlanner::ReadStyles() {
     FStyleFont = font;
     for (int i = 0; i < PlannerStyleCount; ++i) {
         const QString label = FStyleDescription.value(i);
-        FStyleDescription[i] = ReadOr(
+        FStyleDescription[i] = ReadSettingOr(
             [&] { return RegReadString(kStylesKey + QStringLiteral("\\%1").arg(i), QStringLiteral("Description"), label); },
             label);
         const QString period = FStylePeriods.value(i);
-        FStylePeriods[i] = ReadOr(
+        FStylePeriods[i] = ReadSettingOr(
             [&] { return RegReadString(kPeriodsKey + QStringLiteral("\\%1").arg(i), QStringLiteral("Description"), period); },
             period);
     }
 }
 
 void TframePlanner::WriteStyles() {
-    try {
+    WriteSettingsQuietly([this] {
         RegWriteInteger(kStylesKey, QStringLiteral("FontSize"), FStyleFont.pointSize());
         RegWriteString(kStylesKey, QStringLiteral("FontName"), FStyleFont.family());
         RegWriteBool(kStylesKey, QStringLiteral("FontStyleBold"), FStyleFont.bold());
@@ -125,9 +119,7 @@ void TframePlanner::WriteStyles() {
             RegWriteString(kPeriodsKey + QStringLiteral("\\%1").arg(i), QStringLiteral("Description"),
                            FStylePeriods.value(i));
         }
-    } catch (const std::exception &) {
-        // The styles keep what the registry held before.
-    }
+    });
 }
 
 void TframePlanner::SetPlannerStyles(const QStringList &AStylePeriods, const QStringList &AStyleLabels,

@@ -94,7 +94,7 @@ QStringList PlannerTotalLines(const TPlannerWeekTotals &ATotals, TDateTime ATarg
 // A day as a date literal of a filter condition: quoted, year first ("'2015-03-30'"),
 // which reads back as the same day whatever the user's date pattern and century.
 QString PlannerFilterDate(TDateTime ADate);
-// Rows of one day: "<field> >= <day> AND <field> < <next day>".
+// Rows from AFrom's day up to ABeforeDay's: "<field> >= <day> AND <field> < <day>".
 QString PlannerDayRangeFilter(const QString &AField, TDateTime AFrom, TDateTime ABeforeDay);
 
 // "km", "metres", "miles", "yards"; "" for dcDefault.

@@ -8,8 +8,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <memory>
 
 const QColor &TPlannerGrid::GridLineColour() {
     static const QColor colour(0x63, 0x92, 0xCE);
@@ -290,7 +293,15 @@ void TPlannerGrid::dropEvent(QDropEvent *AEvent) {
         return;
     }
     AEvent->acceptProposedAction();
-    FFrame->vwPlannerDragDrop(AEvent->mimeData(), AEvent->source(), row, column);
+    // What a drop does may open a window (the exercise editor, the programme dialog), so
+    // it runs once the drag has ended, on a copy of the dragged data.
+    auto data = std::make_shared<QMimeData>();
+    for (const QString &format : AEvent->mimeData()->formats())
+        data->setData(format, AEvent->mimeData()->data(format));
+    const QPointer<QObject> source = AEvent->source();
+    QTimer::singleShot(0, this, [this, data, source, row, column] {
+        FFrame->vwPlannerDragDrop(data.get(), source.data(), row, column);
+    });
 }
 
 // ---- title ------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QStackedWidget>
@@ -218,9 +219,22 @@ TEST_F(PlannerWindow, DropsReachTheEditorTheProgrammeStepAndTheDayDialog) {
     PlannerEntryPoints().RefreshDayDialog = [&] { ++refreshes; };
     TfrmMain::Hooks().ShowPlannerMaintenance = [&] { ++dayDialogs; };
 
+    // A favourite dropped on a day: the editor opens once the drag has ended.
     std::unique_ptr<QMimeData> favourite(NewPlannerFavouriteMime("Easy Run (45 min)"));
-    ASSERT_TRUE(framePlanner->vwPlannerDragOver(favourite.get(), nullptr, 2, 4));
-    framePlanner->vwPlannerDragDrop(favourite.get(), nullptr, 2, 4);
+    QApplication::processEvents();
+    ASSERT_GT(framePlanner->grdPlanner->height(), 200);
+    const QRect cell = framePlanner->grdPlanner->CellRect(2, 4);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(cell.center(), actions, favourite.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(framePlanner->grdPlanner, &enter);
+    QDragMoveEvent move(cell.center(), actions, favourite.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(framePlanner->grdPlanner, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(cell.center()), actions, favourite.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(framePlanner->grdPlanner, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(TRecordingEditor::calls().isEmpty());
+    favourite.reset();
     QApplication::processEvents();
     EXPECT_EQ(TRecordingEditor::calls(), QStringList({"new:Easy Run@17/4:Ann"}));
     EXPECT_GT(refreshes, 0);
@@ -281,7 +295,7 @@ TEST_F(PlannerWindow, PicturesOfTheThreeDetailLevels) {
 
     const QString names[3] = {"low", "medium", "high"};
     for (int level = 0; level < 3; ++level) {
-        TfrmMain::Hooks().SetPlannerDetail(level);
+        form->actPlannerDetail.at(level)->trigger();
         QApplication::processEvents();
         const QString file = hvtest::outputDir() + "/planner_" + names[level] + ".png";
         ASSERT_TRUE(form->grab().save(file)) << file.toStdString();
