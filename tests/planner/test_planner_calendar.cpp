@@ -147,6 +147,22 @@ TEST_F(PlannerCalendar, StripsTakeTheDayStyleElseTheWeeksPeriod) {
     for (int c : {0, 1, 3, 6, 7})
         EXPECT_EQ(cal.CellStripColour(0, c), build) << c;
     EXPECT_EQ(cal.CellStripColour(1, 0), clThemePlannerLight);
+    // As painted: the strips in their colours, the rows filling a grid of 300 pixels.
+    cal.grdPlanner->SetFocusedCell(3, 3);
+    cal.grdPlanner->resize(800, 300);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(cal.vwPlannerGetCellHeight(r), r < 4 ? 46 : 45) << r;
+    EXPECT_EQ(cal.grdPlanner->CellRect(5, 0).bottom(), 299);
+    const QImage painted = cal.grdPlanner->grab().toImage();
+    auto stripAt = [&](int AColumn) {
+        const QRect cell = cal.grdPlanner->CellRect(0, AColumn);
+        // Clear of the text: day texts are left-aligned, the Week cell's right-aligned.
+        const int x = AColumn == TPlannerGrid::WeekColumn ? cell.left() + 6 : cell.right() - 3;
+        return painted.pixelColor(x, cell.top() + 2);
+    };
+    EXPECT_EQ(stripAt(2), QColor(0xFF, 0xAD, 0x9D));
+    EXPECT_EQ(stripAt(3), build);
+    EXPECT_EQ(stripAt(7), build);
     // A marked day keeps its period's colour and shows its mark.
     cal.SetDayIndicator("Ann", Day(2015, 4, 3), true, true);
     EXPECT_TRUE(cal.CellNoteMark(0, 4));

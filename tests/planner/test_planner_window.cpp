@@ -302,7 +302,7 @@ TEST_F(PlannerWindow, PicturesOfTheThreeDetailLevels) {
         const QImage picture(file);
         // The Race Day strip is painted in its colour.
         const QRect raceDay = cal.grdPlanner->CellRect(5, 6);
-        const QPoint strip = cal.grdPlanner->mapTo(form.get(), raceDay.topLeft() + QPoint(raceDay.width() / 2, 3));
+        const QPoint strip = cal.grdPlanner->mapTo(form.get(), QPoint(raceDay.right() - 3, raceDay.top() + 2));
         EXPECT_EQ(picture.pixelColor(strip), QColor(0xFF, 0xAD, 0x9D)) << names[level].toStdString();
     }
     // The diary, for opening in the program.
