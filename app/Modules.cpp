@@ -1,7 +1,9 @@
 #include "app/Modules.h"
 
 #include "dialogs/Install_Dialogs.h"
+#include "planner/PlannerModule.h"
 
 void InstallModules() {
     InstallDialogs();
+    InstallPlanner();
 }
