@@ -10,8 +10,6 @@
 #include <QStorageInfo>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 const quint32 FITFileMessage = hv::registerWindowMessage(QStringLiteral("Halvoran FITFile"));
 
@@ -130,20 +128,16 @@ void CheckGarminDrive(const QString &ADrive) {
 
 TVolumeWatcher::TVolumeWatcher(QObject *AParent) : QObject(AParent) {}
 
-TVolumeWatcher::~TVolumeWatcher() {
-    delete FNotifier;
-    if (FMountInfo >= 0)
-        ::close(FMountInfo);
-}
+TVolumeWatcher::~TVolumeWatcher() { delete FNotifier; }
 
 void TVolumeWatcher::Start() {
     FKnown = MountedVolumes();
     if (FNotifier || FPoll)
         return;
     // The kernel marks /proc/self/mountinfo exceptional (POLLPRI) after every change.
-    FMountInfo = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (FMountInfo >= 0) {
-        FNotifier = new QSocketNotifier(FMountInfo, QSocketNotifier::Exception, this);
+    FMountInfo = new QFile(QStringLiteral("/proc/self/mountinfo"), this);
+    if (FMountInfo->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        FNotifier = new QSocketNotifier(FMountInfo->handle(), QSocketNotifier::Exception, this);
         connect(FNotifier, &QSocketNotifier::activated, this, &TVolumeWatcher::Check);
         return;
     }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class QFile;
 class QSocketNotifier;
 class QTimer;
 
@@ -72,7 +73,7 @@ private:
     QList<TVolume> FKnown;
     QSocketNotifier *FNotifier = nullptr;
     QTimer *FPoll = nullptr;
-    int FMountInfo = -1;
+    QFile *FMountInfo = nullptr;
 };
 
 // Hand-off of a Garmin drive: "Halvoran FITFile" with the drive, or the program with
