@@ -235,7 +235,7 @@ void TfrmInterceptor::AddTrayIcon() {
     if (NotifyIcon)
         return;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // No tray yet (a plain X session, a desktop still starting): look again now and then.
+        // No tray yet (a bare X display, a desktop still starting): look again now and then.
         if (!FTrayWait) {
             FTrayWait = new QTimer(this);
             FTrayWait->setInterval(5000);

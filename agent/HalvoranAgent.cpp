@@ -1,5 +1,5 @@
 // Halvoran Agent: one per user, no window at start; its tray icon, timer and watches
-// run until the user switches it off or the session ends. Arguments are ignored.
+// run until the user switches it off or logs out. Arguments are ignored.
 #include "agent/Form_Interceptor.h"
 #include "foundation/HVConstants.h"
 #include "platform/ipc/SingleInstance.h"
