@@ -202,7 +202,9 @@ QVariant convertValue(const FieldDef &def, const QVariant &v) {
     case FieldType::Time: {
         if (isText && v.toString().trimmed().isEmpty()) return QVariant();
         double d = dateTimeOf(def, v);
-        if (def.type == FieldType::Date) d = std::floor(d + 1e-9);
+        // The whole day toward zero: before 30 December 1899 the day counts backwards and
+        // the time of day forwards (-1.25 is 29 December 1899, 06:00).
+        if (def.type == FieldType::Date) d = d >= 0 ? std::floor(d + 1e-9) : std::trunc(d) + 0.0;
         else if (def.type == FieldType::Time) d = std::fabs(Frac(d));
         return QVariant(d);
     }
