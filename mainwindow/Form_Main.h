@@ -121,6 +121,12 @@ struct TMainPageHooks {
     std::function<void(TDateTime, const QString &)> SetDayIndicator;             // date, athlete
     // Every view that shows the favourites (the log's and the calendar's trees, menus) refreshes.
     QList<std::function<void()>> FavouritesChanged;
+
+    // Between the log and the training chart: the shared "hide future items" handler.
+    std::function<void(bool)> SetHideFuture;              // the log's handler; either box calls it
+    std::function<bool()> LogHideFuture;                  // chkLogHideFuture's state
+    QList<std::function<void(bool)>> HideFutureBoxes;     // each box takes the state (no signal)
+    std::function<void()> ApplyChartFilter;               // the training chart rebuilds its filter
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
