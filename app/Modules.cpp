@@ -1,4 +1,6 @@
 #include "app/Modules.h"
+#include "editor/Install_Editor.h"
 
 void InstallModules() {
+    InstallEditor();
 }

@@ -121,6 +121,11 @@ struct TMainPageHooks {
     std::function<void(TDateTime, const QString &)> SetDayIndicator;             // date, athlete
     // Every view that shows the favourites (the log's and the calendar's trees, menus) refreshes.
     QList<std::function<void()>> FavouritesChanged;
+
+    // Exercise editor (filled by the online service).
+    // One exercise picked from the online service: rows with Date, Group, Person, Event,
+    // Sport, Comment, Duration, Distance and Flag (the picked row); null when none was picked.
+    std::function<std::unique_ptr<THVDataSet>()> DownloadOnlineExercise;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
