@@ -149,6 +149,7 @@ void TfrmMaintenance::FormCreate() {
     LoadZoneCaptions();
     // Without a calculator on the desktop the command is not offered.
     popCalculator->setVisible(!CalculatorProgram().isEmpty());
+    grpCalculator->setVisible(!CalculatorProgram().isEmpty());
     dxmDownload->setEnabled(bool(TfrmMain::Hooks().DownloadOnlineExercise));
 }
 
@@ -558,6 +559,9 @@ void TfrmMaintenance::FormClose(TCloseAction &AAction) {
     RegWriteBool(kOptionsKey, QStringLiteral("LinkAvgToRoll"), dxmSameRollingAverage->isChecked());
     SaveRibbonState(barRibbon, barQuick);
     RunHook(TfrmMain::Hooks().UpdateCustomFields);
+    // Open and Delete follow the rows the editor wrote.
+    if (frmMain)
+        frmMain->actListUpdate();
 }
 
 // ---- commands ---------------------------------------------------------------------------------------
@@ -675,6 +679,21 @@ void TfrmMaintenance::lblCommentsTipClick() {
                   QStringLiteral("Web addresses (such as www.example.com or https://example.com), mail addresses "
                                  "(mailto:name@example.com) and file links (file:///home/me/route.gpx) typed into "
                                  "the comments become links.  Click a link to open it."));
+}
+
+void TfrmMaintenance::lblRenameCustomClick(int AField) {
+    QString *option[] = {&Options.CustomNumberLabel, &Options.CustomTimeLabel, &Options.CustomTextLabel};
+    QLabel *label[] = {lblUserNumber, lblUserTime, lblUserText};
+    const char *kind[] = {"Number", "Time", "Text"};
+    if (AField < 1 || AField > 3)
+        return;
+    const int i = AField - 1;
+    QString name = InputBox(QStringLiteral("Custom %1 Label").arg(kind[i]), QStringLiteral("Please enter new label"),
+                            label[i]->text());
+    if (Trim(name).isEmpty())
+        name = QStringLiteral("Custom %1").arg(kind[i]);
+    *option[i] = name;
+    label[i]->setText(name);
 }
 
 void TfrmMaintenance::cbxPersonAdd() { cbxPerson->setCurrentIndex(-1); }

@@ -44,6 +44,7 @@ public:
     hv::QuickAccessBar *barQuick = nullptr;
     hv::BarManager *barManager = nullptr;
     hv::RibbonTab *tabRibbonExercise = nullptr, *tabRibbonOptions = nullptr;
+    hv::RibbonGroup *grpCalculator = nullptr;
     QStatusBar *barStatus = nullptr;
     QLabel *pnlHint = nullptr;
     QWidget *tabAdvanced = nullptr, *tabHRM = nullptr, *tabSets = nullptr, *tabCustom = nullptr,
@@ -170,6 +171,8 @@ public:
     void radWeekClick();
     void radEndByClick();
     void lblCommentsTipClick();
+    // Renames the custom number (1), time (2) or text (3) field.
+    void lblRenameCustomClick(int AField);
 
     // ---- calculations ----
     // The change handler of nearly every field; only the sport, the intensity and the
@@ -206,7 +209,6 @@ public:
     virtual void dxmFavouritesListClick(const QString &AName) { Q_UNUSED(AName); }
     virtual void dxmFavourtiesDeleteClick() {}
     virtual void dxBarButton5Click() {}
-    virtual void lblRenameCustomClick(int AField) { Q_UNUSED(AField); }
     // The "add" entry of the athlete, sport, event and type lists: here the choice is
     // undone; the list editors replace it.
     virtual void cbxPersonAdd();

@@ -245,7 +245,8 @@ void TfrmMaintenance::BuildRibbon() {
     hv::RibbonGroup *conversions = tabRibbonOptions->addGroup(QStringLiteral("Conversions"));
     for (QAction *a : {dxmCalories, dxmDistance, dxmTemperature})
         conversions->addSmallButton(a)->setPopupMode(QToolButton::InstantPopup);
-    tabRibbonOptions->addGroup(QStringLiteral("Calculator"))->addLargeButton(popCalculator);
+    grpCalculator = tabRibbonOptions->addGroup(QStringLiteral("Calculator"));
+    grpCalculator->addLargeButton(popCalculator);
     hv::RibbonGroup *speed = tabRibbonOptions->addGroup(QStringLiteral("Speed Options"));
     speed->addSmallButton(dxmSameRollingAverage);
     speed->addSmallButton(dxmSameMaximum);
@@ -315,8 +316,9 @@ void TfrmMaintenance::BuildStatusBar() {
     barStatus->addWidget(categoriseButton);
 
     pnlHint = NewLabel(barStatus, QString(), QStringLiteral("pnlHint"));
-    pnlHint->setFixedWidth(260);
-    barStatus->addWidget(pnlHint);
+    pnlHint->setMinimumWidth(80);
+    pnlHint->setMaximumWidth(260);
+    barStatus->addWidget(pnlHint, 1);
 
     dxmDefaultValues = NewAction(this, "dxmDefaultValues", "&Make Values Default",
                                  "Remember these values for the next new exercise");
@@ -325,7 +327,7 @@ void TfrmMaintenance::BuildStatusBar() {
     connect(dxmDefaultReset, &QAction::triggered, this, &TfrmMaintenance::dxmDefaultResetClick);
     auto *defaults = new QWidget(barStatus);
     defaults->setObjectName("grpDefaults");
-    defaults->setFixedWidth(155);
+    defaults->setMinimumWidth(155);
     auto *row = new QHBoxLayout(defaults);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);

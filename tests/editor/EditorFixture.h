@@ -47,6 +47,9 @@ struct EditorTest : ::testing::Test {
             Add(dm->cdsUser, "Name", name);
         Add(dm->cdsEvents, "Event", "Club Run");
         Add(dm->cdsTypes, "Type", "Endurance");
+        // No tip of the day or reminder pops up over the editor.
+        for (const char *reminder : {"Tips", "BackupReminder", "UpdateReminder"})
+            RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", reminder, false);
         main = std::make_unique<TfrmMain>();
         frmMain = main.get();
         main->show();

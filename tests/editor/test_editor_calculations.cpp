@@ -120,7 +120,11 @@ TEST_F(EditorTest, TheLinkSettingsAreReadAtCreationAndWrittenAtClose) {
 TEST_F(EditorTest, TheCalculatorStartsTheDesktopsProgramOrIsNotOffered) {
     const QString saved = TfrmMaintenance::CalculatorProgram();
     TfrmMaintenance::CalculatorProgram().clear();
-    EXPECT_FALSE(Editor()->popCalculator->isVisible());
+    {
+        auto form = Editor();
+        EXPECT_FALSE(form->popCalculator->isVisible());
+        EXPECT_TRUE(form->grpCalculator->isHidden());
+    }
     TfrmMaintenance::CalculatorProgram() = "/usr/bin/true";
     auto form = Editor();
     EXPECT_TRUE(form->popCalculator->isVisible());

@@ -338,6 +338,18 @@ TEST_F(EditorTest, ANewEntryStartsFromTheRememberedDefaultsOrAFavouriteAndTheCal
     EXPECT_FALSE(RegKeyExists("\\Software\\Halvoran\\RV3\\Defaults"));
 }
 
+TEST_F(EditorTest, RenamingAUserFieldKeepsItsLabelAndBlanksGiveTheDefault) {
+    auto form = Editor();
+    hvtest::dialogs().answerText("   ");
+    form->lblRenameCustomClick(1);
+    EXPECT_EQ(Options.CustomNumberLabel, "Custom Number");
+    hvtest::dialogs().answerText("Resting HR");
+    form->lblRenameCustomClick(3);
+    EXPECT_EQ(form->lblUserText->text(), "Resting HR");
+    EXPECT_EQ(Options.CustomTextLabel, "Resting HR");
+    EXPECT_EQ(hvtest::dialogs().shown.last().caption, "Custom Text Label");
+}
+
 TEST_F(EditorTest, AnOpenedExerciseHasNoRecurrencePage) {
     AddExercise(1, Day(1), 1);
     main->SetActivePage(apLog);
