@@ -73,6 +73,13 @@ THVComboBox *NewRemembered(QWidget *AParent, const QString &AName, const QString
     return c;
 }
 
+QRadioButton *NewRadio(QWidget *AParent, const QString &AName, const QString &ACaption, bool AChecked = false) {
+    auto *b = new QRadioButton(ACaption, AParent);
+    b->setObjectName(AName);
+    b->setChecked(AChecked);
+    return b;
+}
+
 QLabel *NewLabel(QWidget *AParent, const QString &AText, const QString &AName = QString()) {
     auto *l = new QLabel(AText, AParent);
     if (!AName.isEmpty())
@@ -110,6 +117,27 @@ QGridLayout *NewGroup(QWidget *AParent, QLayout *AInto, const QString &ATitle, Q
     if (AGroup)
         *AGroup = box;
     return grid;
+}
+
+using TRows = std::initializer_list<std::pair<const char *, QWidget *>>;
+
+// Caption and field pairs, one a row.
+void AddRows(QGridLayout *AGrid, QWidget *APage, TRows ARows) {
+    int row = AGrid->count() == 0 ? 0 : AGrid->rowCount();
+    for (const auto &[caption, field] : ARows) {
+        AGrid->addWidget(NewLabel(APage, caption), row, 0);
+        AGrid->addWidget(field, row++, 1);
+    }
+}
+
+// Two columns of group boxes side by side.
+std::pair<QVBoxLayout *, QVBoxLayout *> NewColumns(QWidget *APage) {
+    auto *columns = new QHBoxLayout(APage);
+    columns->setContentsMargins(10, 10, 10, 10);
+    auto *left = new QVBoxLayout, *right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    return {left, right};
 }
 
 // A square of the colour as the picture of a category.
@@ -414,11 +442,7 @@ void TfrmMaintenance::BuildGeneralPage() {
 
 void TfrmMaintenance::BuildAdvancedPage() {
     QWidget *page = tabAdvanced;
-    auto *columns = new QHBoxLayout(page);
-    columns->setContentsMargins(10, 10, 10, 10);
-    auto *left = new QVBoxLayout, *right = new QVBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    auto [left, right] = NewColumns(page);
 
     QGridLayout *general = NewGroup(page, left, QStringLiteral("General"));
     edtEnergy = NewSpin(page, "edtEnergy", 1);
@@ -428,32 +452,20 @@ void TfrmMaintenance::BuildAdvancedPage() {
     cbxMorale = new THVImageComboBox(page);
     cbxMorale->setObjectName("cbxMorale");
     cbxMorale->addItems({QString(), "Excellent", "Good", "OK", "Fair", "Poor"});
-    general->addWidget(NewLabel(page, "Calories/kJ"), 0, 0);
-    general->addWidget(edtEnergy, 0, 1);
-    general->addWidget(NewLabel(page, "Intensity"), 1, 0);
-    general->addWidget(cbxIntensity, 1, 1);
-    general->addWidget(NewLabel(page, "Morale"), 2, 0);
-    general->addWidget(cbxMorale, 2, 1);
+    AddRows(general, page, {{"Calories/kJ", edtEnergy}, {"Intensity", cbxIntensity}, {"Morale", cbxMorale}});
 
     QGridLayout *altitude = NewGroup(page, left, QStringLiteral("Altitude"));
     edtAltitudeMin = NewSpin(page, "edtAltitudeMin", 0, -99999);
     edtAltitudeAvg = NewSpin(page, "edtAltitudeAvg", 0, -99999);
     edtAltitudeMax = NewSpin(page, "edtAltitudeMax", 0, -99999);
     edtAltitudeClimbed = NewSpin(page, "edtAltitudeClimbed", 0, -99999);
-    int r = 0;
-    for (auto [caption, edit] : {std::pair{"Minimum", edtAltitudeMin}, {"Average", edtAltitudeAvg},
-                                 {"Maximum", edtAltitudeMax}, {"Climbed", edtAltitudeClimbed}}) {
-        altitude->addWidget(NewLabel(page, caption), r, 0);
-        altitude->addWidget(edit, r++, 1);
-    }
+    AddRows(altitude, page, {{"Minimum", edtAltitudeMin}, {"Average", edtAltitudeAvg}, {"Maximum", edtAltitudeMax},
+                             {"Climbed", edtAltitudeClimbed}});
 
     QGridLayout *cadence = NewGroup(page, left, QStringLiteral("Cadence"));
     edtCadenceAvg = NewSpin(page, "edtCadenceAvg", 0, -99999);
     edtCadenceMax = NewSpin(page, "edtCadenceMax", 0, -99999);
-    cadence->addWidget(NewLabel(page, "Average"), 0, 0);
-    cadence->addWidget(edtCadenceAvg, 0, 1);
-    cadence->addWidget(NewLabel(page, "Maximum"), 1, 0);
-    cadence->addWidget(edtCadenceMax, 1, 1);
+    AddRows(cadence, page, {{"Average", edtCadenceAvg}, {"Maximum", edtCadenceMax}});
     left->addStretch(1);
 
     QGridLayout *weather = NewGroup(page, right, QStringLiteral("Conditions"));
@@ -465,13 +477,8 @@ void TfrmMaintenance::BuildAdvancedPage() {
     cbxWindDirection->addItems({"", "N", "E", "S", "W", "NE", "SE", "SW", "NW", "NNE", "ENE", "ESE", "SSE", "SSW",
                                 "WSW", "WNW", "NNW"});
     edtWindSpeed = NewSpin(page, "edtWindSpeed", 1);
-    r = 0;
-    for (auto [caption, edit] : {std::pair<const char *, QWidget *>{"Weather", cbxWeather}, {"Terrain", cbxTerrain},
-                                 {"Temperature", edtTemperature}, {"Wind Direction", cbxWindDirection},
-                                 {"Wind Speed", edtWindSpeed}}) {
-        weather->addWidget(NewLabel(page, caption), r, 0);
-        weather->addWidget(edit, r++, 1);
-    }
+    AddRows(weather, page, {{"Weather", cbxWeather}, {"Terrain", cbxTerrain}, {"Temperature", edtTemperature},
+                            {"Wind Direction", cbxWindDirection}, {"Wind Speed", edtWindSpeed}});
 
     QGridLayout *custom = NewGroup(page, right, QStringLiteral("Custom"));
     edtUserNumber = NewSpin(page, "edtUserNumber", 2, -99999);
@@ -486,7 +493,7 @@ void TfrmMaintenance::BuildAdvancedPage() {
     lblRenameCustom1 = NewLink(page, "lblRenameCustom1", "rename", [this] { lblRenameCustomClick(1); });
     lblRenameCustom2 = NewLink(page, "lblRenameCustom2", "rename", [this] { lblRenameCustomClick(2); });
     lblRenameCustom3 = NewLink(page, "lblRenameCustom3", "rename", [this] { lblRenameCustomClick(3); });
-    r = 0;
+    int r = 0;
     for (auto [label, edit, rename] : {std::tuple<QLabel *, QWidget *, QLabel *>{lblUserNumber, edtUserNumber, lblRenameCustom1},
                                        {lblUserTime, edtUserTime, lblRenameCustom2},
                                        {lblUserText, edtUserText, lblRenameCustom3}}) {
@@ -506,21 +513,13 @@ void TfrmMaintenance::BuildHeartPage() {
     outer->addWidget(scroll);
     auto *page = new QWidget;
     scroll->setWidget(page);
-    auto *columns = new QHBoxLayout(page);
-    columns->setContentsMargins(10, 10, 10, 10);
-    auto *left = new QVBoxLayout, *right = new QVBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    auto [left, right] = NewColumns(page);
 
     QGridLayout *heart = NewGroup(page, left, QStringLiteral("Heart Rate"));
     edtMinHeart = NewSpin(page, "edtMinHeart", 1);
     edtAverageHeart = NewSpin(page, "edtAverageHeart", 1);
     edtMaxHeart = NewSpin(page, "edtMaxHeart", 1);
-    int r = 0;
-    for (auto [caption, edit] : {std::pair{"Minimum", edtMinHeart}, {"Average", edtAverageHeart}, {"Maximum", edtMaxHeart}}) {
-        heart->addWidget(NewLabel(page, caption), r, 0);
-        heart->addWidget(edit, r++, 1);
-    }
+    AddRows(heart, page, {{"Minimum", edtMinHeart}, {"Average", edtAverageHeart}, {"Maximum", edtMaxHeart}});
 
     // A percentage beside its time, per zone.
     auto zoneRow = [&](QGridLayout *AGrid, int ARow, QLabel *ALabel, THVSpinEdit *APercent, QTimeEdit *ATime) {
@@ -540,13 +539,18 @@ void TfrmMaintenance::BuildHeartPage() {
     zoneRow(exercise, 1, NewLabel(page, "In"), edtInZone, dtZoneIn);
     zoneRow(exercise, 2, NewLabel(page, "Above"), edtAboveZone, dtZoneAbove);
 
-    QGridLayout *training = NewGroup(page, left, QStringLiteral("Training Zones"));
-    for (int i = 1; i <= 5; ++i) {
-        edtZone << NewSpin(page, QStringLiteral("edtZone%1").arg(i), 2, 0, 100);
-        dtZone << NewTime(page, QStringLiteral("dtZone%1").arg(i));
-        lblZone << NewLabel(page, QStringLiteral("Zone %1").arg(i), QStringLiteral("lblZone%1").arg(i));
-        zoneRow(training, i - 1, lblZone.last(), edtZone.last(), dtZone.last());
-    }
+    // Zones numbered from 1, each named edt<kind>n, dt<kind>n and lbl<kind>n.
+    auto zoneGroup = [&](QVBoxLayout *AColumn, const QString &ATitle, const QString &AKind, int ACount,
+                         QList<THVSpinEdit *> &AShares, QList<QTimeEdit *> &ATimes, QList<QLabel *> &ALabels) {
+        QGridLayout *grid = NewGroup(page, AColumn, ATitle);
+        for (int i = 1; i <= ACount; ++i) {
+            AShares << NewSpin(page, QStringLiteral("edt%1%2").arg(AKind).arg(i), 2, 0, 100);
+            ATimes << NewTime(page, QStringLiteral("dt%1%2").arg(AKind).arg(i));
+            ALabels << NewLabel(page, QStringLiteral("Zone %1").arg(i), QStringLiteral("lbl%1%2").arg(AKind).arg(i));
+            zoneRow(grid, i - 1, ALabels.last(), AShares.last(), ATimes.last());
+        }
+    };
+    zoneGroup(left, QStringLiteral("Training Zones"), QStringLiteral("Zone"), 5, edtZone, dtZone, lblZone);
     left->addStretch(1);
 
     QGridLayout *power = NewGroup(page, right, QStringLiteral("Power"));
@@ -557,21 +561,11 @@ void TfrmMaintenance::BuildHeartPage() {
     edtPedalBalance = NewSpin(page, "edtPedalBalance", 1, 0, 100);
     edtBalanceRight = NewSpin(page, "edtBalanceRight", 1, 0, 100);
     edtBalanceRight->setReadOnly(true);
-    r = 0;
-    for (auto [caption, edit] : {std::pair{"Average", edtAveragePower}, {"Maximum", edtMaximumPower},
-                                 {"Power to Weight", edtPowerWeight}, {"Pedal Index", edtPedalIndex},
-                                 {"Balance Left", edtPedalBalance}, {"Balance Right", edtBalanceRight}}) {
-        power->addWidget(NewLabel(page, caption), r, 0);
-        power->addWidget(edit, r++, 1);
-    }
+    AddRows(power, page, {{"Average", edtAveragePower}, {"Maximum", edtMaximumPower},
+                          {"Power to Weight", edtPowerWeight}, {"Pedal Index", edtPedalIndex},
+                          {"Balance Left", edtPedalBalance}, {"Balance Right", edtBalanceRight}});
 
-    QGridLayout *zones = NewGroup(page, right, QStringLiteral("Power Zones"));
-    for (int i = 1; i <= 7; ++i) {
-        edtPZone << NewSpin(page, QStringLiteral("edtPZone%1").arg(i), 2, 0, 100);
-        dtPZone << NewTime(page, QStringLiteral("dtPZone%1").arg(i));
-        lblPZone << NewLabel(page, QStringLiteral("Zone %1").arg(i), QStringLiteral("lblPZone%1").arg(i));
-        zoneRow(zones, i - 1, lblPZone.last(), edtPZone.last(), dtPZone.last());
-    }
+    zoneGroup(right, QStringLiteral("Power Zones"), QStringLiteral("PZone"), 7, edtPZone, dtPZone, lblPZone);
     right->addStretch(1);
 }
 
@@ -634,17 +628,14 @@ void TfrmMaintenance::BuildRecurrencePage() {
     auto *patternBox = new QGroupBox(QStringLiteral("Recurrence pattern"), page);
     auto *patternRow = new QHBoxLayout(patternBox);
     auto *patterns = new QVBoxLayout;
-    radDay = new QRadioButton(QStringLiteral("Daily"), patternBox);
-    radWeek = new QRadioButton(QStringLiteral("Weekly"), patternBox);
-    radMonth = new QRadioButton(QStringLiteral("Monthly"), patternBox);
-    radYear = new QRadioButton(QStringLiteral("Yearly"), patternBox);
-    int i = 0;
+    radDay = NewRadio(patternBox, "radDay", "Daily", true);
+    radWeek = NewRadio(patternBox, "radWeek", "Weekly");
+    radMonth = NewRadio(patternBox, "radMonth", "Monthly");
+    radYear = NewRadio(patternBox, "radYear", "Yearly");
     for (QRadioButton *b : {radDay, radWeek, radMonth, radYear}) {
-        b->setObjectName(QString::fromLatin1(std::array{"radDay", "radWeek", "radMonth", "radYear"}[i++]));
         patterns->addWidget(b);
         connect(b, &QRadioButton::clicked, this, &TfrmMaintenance::radWeekClick);
     }
-    radDay->setChecked(true);
     patternRow->addLayout(patterns);
     auto *days = new QGridLayout;
     const char *dayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
@@ -661,13 +652,10 @@ void TfrmMaintenance::BuildRecurrencePage() {
 
     auto *rangeBox = new QGroupBox(QStringLiteral("Range of recurrence"), page);
     auto *range = new QGridLayout(rangeBox);
-    radEndAfter = new QRadioButton(QStringLiteral("End after"), rangeBox);
-    radEndAfter->setObjectName("radEndAfter");
-    radEndAfter->setChecked(true);
+    radEndAfter = NewRadio(rangeBox, "radEndAfter", "End after", true);
     edtEndAfter = NewSpin(rangeBox, "edtEndAfter", 0, 1, 99999);
     edtEndAfter->setValue(1);
-    radEndBy = new QRadioButton(QStringLiteral("End by"), rangeBox);
-    radEndBy->setObjectName("radEndBy");
+    radEndBy = NewRadio(rangeBox, "radEndBy", "End by");
     dtEndBy = new THVDateTime(rangeBox);
     dtEndBy->setObjectName("dtEndBy");
     dtEndBy->setDisplayFormat(QStringLiteral("ddd dd/MM/yyyy"));
@@ -685,11 +673,8 @@ void TfrmMaintenance::BuildRecurrencePage() {
 
     auto *adjustBox = new QGroupBox(QStringLiteral("Adjust each reccurrence"), page);
     auto *adjust = new QGridLayout(adjustBox);
-    radAdjustValue = new QRadioButton(QStringLiteral("By Value"), adjustBox);
-    radAdjustValue->setObjectName("radAdjustValue");
-    radAdjustValue->setChecked(true);
-    radAdjustPercentage = new QRadioButton(QStringLiteral("By Percentage"), adjustBox);
-    radAdjustPercentage->setObjectName("radAdjustPercentage");
+    radAdjustValue = NewRadio(adjustBox, "radAdjustValue", "By Value", true);
+    radAdjustPercentage = NewRadio(adjustBox, "radAdjustPercentage", "By Percentage");
     edtAutoDistance = NewSpin(adjustBox, "edtAutoDistance", 2, -99999);
     edtAutoDuration = NewSpin(adjustBox, "edtAutoDuration", 1, -99999);
     adjust->addWidget(radAdjustValue, 0, 0);
