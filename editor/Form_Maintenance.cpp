@@ -178,6 +178,7 @@ void TfrmMaintenance::ConnectChangeHandlers() {
     connect(edtDistance, &QDoubleSpinBox::valueChanged, this, &TfrmMaintenance::dtDurationPropertiesChange);
     connect(dtDuration, &QTimeEdit::timeChanged, this, &TfrmMaintenance::dtDurationPropertiesChange);
     connect(edtAverage, &QDoubleSpinBox::valueChanged, this, &TfrmMaintenance::edtAveragePropertiesChange);
+    connect(dxmCategory, &QComboBox::currentIndexChanged, this, [this](int AIndex) { ShowCategoryImage(AIndex); });
 }
 
 void TfrmMaintenance::RestorePlacement() {
