@@ -1,9 +1,11 @@
 #include "app/Modules.h"
 
 #include "dialogs/Install_Dialogs.h"
+#include "editor/Install_Editor.h"
 #include "planner/PlannerModule.h"
 
 void InstallModules() {
+    InstallEditor();
     InstallDialogs();
     InstallPlanner();
 }

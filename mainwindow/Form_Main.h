@@ -127,6 +127,11 @@ struct TMainPageHooks {
     std::function<bool()> LogHideFuture;                  // chkLogHideFuture's state
     QList<std::function<void(bool)>> HideFutureBoxes;     // each box takes the state (no signal)
     std::function<void()> ApplyChartFilter;               // the training chart rebuilds its filter
+
+    // Exercise editor (filled by the online service).
+    // One exercise picked from the online service: rows with Date, Group, Person, Event,
+    // Sport, Comment, Duration, Distance and Flag (the picked row); null when none was picked.
+    std::function<std::unique_ptr<THVDataSet>()> DownloadOnlineExercise;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
