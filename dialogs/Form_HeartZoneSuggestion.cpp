@@ -122,23 +122,18 @@ void TfrmHeartZoneSuggestion::MethodClick() {
         w->setEnabled(method == hzmAge);
 }
 
-void TfrmHeartZoneSuggestion::edtRestChange() {
-    if (FKeeping || Method() != hzmRestingAndMaximum)
-        return;
-    int rest = edtRest->value(), max = edtMax->value();
-    KeepHeartRateGap(rest, max, true);
-    FKeeping = true;
-    edtMax->setValue(max);
-    FKeeping = false;
-}
+void TfrmHeartZoneSuggestion::edtRestChange() { KeepGap(true); }
 
-void TfrmHeartZoneSuggestion::edtMaxChange() {
+void TfrmHeartZoneSuggestion::edtMaxChange() { KeepGap(false); }
+
+void TfrmHeartZoneSuggestion::KeepGap(bool ARestChanged) {
     if (FKeeping || Method() != hzmRestingAndMaximum)
         return;
     int rest = edtRest->value(), max = edtMax->value();
-    KeepHeartRateGap(rest, max, false);
+    KeepHeartRateGap(rest, max, ARestChanged);
     FKeeping = true;
     edtRest->setValue(rest);
+    edtMax->setValue(max);
     FKeeping = false;
 }
 

@@ -44,6 +44,7 @@ public:
     void edtMaxChange();
 
 private:
+    void KeepGap(bool ARestChanged);
     QList<QWidget *> FRestAndMax, FMaxOnly, FAgeOnly;
     bool FKeeping = false;
 };

@@ -223,14 +223,26 @@ bool RestoreUserBackup(hv::DataSet &ATable, const QString &AFileName, QString &A
     return true;
 }
 
-void THVUserGrid::Backup() {
+namespace {
+// The backup file dialogs' settings.
+void BackupDialog(THVFileDialog &ADialog, const QString &ATitle) {
+    ADialog.Title = ATitle;
+    ADialog.Filter = QStringLiteral("User Backup (*.hvu)|*.hvu");
+    ADialog.DefaultExt = QStringLiteral("hvu");
+}
+} // namespace
+
+hv::DataSet *THVUserGrid::Table() const {
     hv::DataSet *table = FirstView() ? FirstView()->dataSet() : nullptr;
-    if (!table || !table->Active())
+    return table && table->Active() ? table : nullptr;
+}
+
+void THVUserGrid::Backup() {
+    hv::DataSet *table = Table();
+    if (!table)
         return;
     THVSaveDialog dialog;
-    dialog.Title = QStringLiteral("Backup User Data");
-    dialog.Filter = QStringLiteral("User Backup (*.hvu)|*.hvu");
-    dialog.DefaultExt = QStringLiteral("hvu");
+    BackupDialog(dialog, QStringLiteral("Backup User Data"));
     if (!dialog.Execute())
         return;
     try {
@@ -241,8 +253,8 @@ void THVUserGrid::Backup() {
 }
 
 void THVUserGrid::Import() {
-    hv::DataSet *table = FirstView() ? FirstView()->dataSet() : nullptr;
-    if (!table || !table->Active())
+    hv::DataSet *table = Table();
+    if (!table)
         return;
     if (MessageDlg(QStringLiteral("This will remove your existing data and settings, and replace it with the backup "
                                   "data.\n\r\n\rHeart rate files should be copied to\r\n%1\r\n\r\nDo you wish to proceed?")
@@ -250,9 +262,7 @@ void THVUserGrid::Import() {
                    mtWarning, mbYes | mbNo) != mrYes)
         return;
     THVOpenDialog dialog;
-    dialog.Title = QStringLiteral("Restore Data from User Backup");
-    dialog.Filter = QStringLiteral("User Backup (*.hvu)|*.hvu");
-    dialog.DefaultExt = QStringLiteral("hvu");
+    BackupDialog(dialog, QStringLiteral("Restore Data from User Backup"));
     if (!dialog.Execute())
         return;
     QString error;

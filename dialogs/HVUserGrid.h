@@ -56,6 +56,7 @@ public:
     void SaveRows(const QString &AKey);
 
 private:
+    hv::DataSet *Table() const;  // the first view's open table, or null
     void Export(int AKind, bool AAll);
     bool ValidLayoutName(const QString &AName) const;
 };

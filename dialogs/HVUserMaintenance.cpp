@@ -383,13 +383,22 @@ bool TUserMaintenance::PostRow() {
             MessageDlg(QStringLiteral("You must enter an athlete name before proceeding."), mtWarning, mbOK);
             return false;
         }
-        if (NameTakenByAnother(name)) {
-            MessageDlg(QStringLiteral("An athlete with this name already exists."), mtWarning, mbOK);
+        if (NameRefused(name))
             return false;
-        }
     }
+    return WriteAndPost(inserting);
+}
+
+bool TUserMaintenance::NameRefused(const QString &AName) const {
+    if (!NameTakenByAnother(AName))
+        return false;
+    MessageDlg(QStringLiteral("An athlete with this name already exists."), mtWarning, mbOK);
+    return true;
+}
+
+bool TUserMaintenance::WriteAndPost(bool AName) {
     try {
-        WriteRow(inserting);
+        WriteRow(AName);
         FUsers->Post();
         FRow = FUsers->GetBookmark();
     } catch (const std::exception &E) {
@@ -412,10 +421,8 @@ bool TUserMaintenance::SaveAthlete() {
         MessageDlg(QStringLiteral("You must at least enter an athlete name."), mtWarning, mbOK);
         return true;
     }
-    if (NameTakenByAnother(name)) {
-        MessageDlg(QStringLiteral("An athlete with this name already exists."), mtWarning, mbOK);
+    if (NameRefused(name))
         return false;
-    }
     const QString passwordError = QStringLiteral("The password could not be stored safely.");
     const QString stored = StoredName();
     if (!stored.isEmpty() && stored != name) {
@@ -431,14 +438,8 @@ bool TUserMaintenance::SaveAthlete() {
             MessageDlg(error, mtError, mbOK);
         return renamed;
     }
-    try {
-        WriteRow(true);
-        FUsers->Post();
-        FRow = FUsers->GetBookmark();
-    } catch (const std::exception &E) {
-        MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
+    if (!WriteAndPost(true))
         return false;
-    }
     if (!StorePassword(name)) {
         MessageDlg(passwordError, mtError, mbOK);
         return false;
@@ -473,8 +474,9 @@ void TUserMaintenance::FormShow() {
     }
     CaptionZoneColumns();
     ShowYear(spnYear->value());
-    if (FStatistics && FStatistics->Active() && !FStatistics->IsEmpty())
-        grdStatistics->FocusDataRow(FStatistics->RecNo() > 0 ? FStatistics->RecNo() - 1 : 0);
+    // The grid's first row: the newest measurement.
+    if (grdStatistics->Data().RowCount() > 0)
+        grdStatistics->FocusDataRow(grdStatistics->Data().DataRowAt(0));
 }
 
 void TUserMaintenance::FormClose(TCloseAction &AAction) {
@@ -544,7 +546,7 @@ void TUserMaintenance::ShowPicture() {
         imgPicture->setText(QStringLiteral("Double-click to add picture"));
         return;
     }
-    imgPicture->setPixmap(QPixmap::fromImage(picture.scaled(imgPicture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    imgPicture->setPixmap(QPixmap::fromImage(picture.scaled(imgPicture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TUserMaintenance::lblLoginEmailClick() {

@@ -176,7 +176,11 @@ private:
     // Posts the row under its current name (a new athlete under the name box's text);
     // false with a message when it may not or could not be posted.
     bool PostRow();
+    // WriteRow and the post; a failure is shown.
+    bool WriteAndPost(bool AName);
     bool NameTakenByAnother(const QString &AName) const;
+    // True, with the message, when another athlete has the name.
+    bool NameRefused(const QString &AName) const;
     bool StorePassword(const QString &AName);
     bool SaveAthlete();
     // The zone tables shown for this athlete only; at close they get their own filters back.
@@ -185,6 +189,8 @@ private:
     void ShowPicture();
     // Runs a change of a measurement row; a failure is cancelled and shown.
     void ChangeMeasurement(const std::function<void(hv::DataSet &)> &AChange);
+    // A conversion popup's choice (0: none) into a field of the current measurement.
+    void SetMeasurementFromChoice(int AChoice, const QString &AField, double (*AValue)(int, bool));
     bool MeasurementRow() const;
     bool UsesMetric() const;
 

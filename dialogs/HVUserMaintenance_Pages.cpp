@@ -168,21 +168,16 @@ void TUserMaintenance::btnRemoveStatisticClick() {
     grdStatistics->setFocus();
 }
 
-void TUserMaintenance::actWeightExecute() {
-    const int kilograms = ShowWeightInfo();
-    if (kilograms == 0 || !MeasurementRow())
+void TUserMaintenance::SetMeasurementFromChoice(int AChoice, const QString &AField, double (*AValue)(int, bool)) {
+    if (AChoice == 0 || !MeasurementRow())
         return;
-    const double weight = WeightOfChoice(kilograms, UsesMetric());
-    ChangeMeasurement([weight](hv::DataSet &ARow) { ARow.FieldByName(QStringLiteral("Weight"))->SetAsFloat(weight); });
+    const double value = AValue(AChoice, UsesMetric());
+    ChangeMeasurement([&AField, value](hv::DataSet &ARow) { ARow.FieldByName(AField)->SetAsFloat(value); });
 }
 
-void TUserMaintenance::actHeightExecute() {
-    const int inches = ShowHeightInfo();
-    if (inches == 0 || !MeasurementRow())
-        return;
-    const double height = HeightOfChoice(inches, UsesMetric());
-    ChangeMeasurement([height](hv::DataSet &ARow) { ARow.FieldByName(QStringLiteral("Height"))->SetAsFloat(height); });
-}
+void TUserMaintenance::actWeightExecute() { SetMeasurementFromChoice(ShowWeightInfo(), QStringLiteral("Weight"), WeightOfChoice); }
+
+void TUserMaintenance::actHeightExecute() { SetMeasurementFromChoice(ShowHeightInfo(), QStringLiteral("Height"), HeightOfChoice); }
 
 void TUserMaintenance::actBMIExecute() {
     if (!MeasurementRow())
@@ -276,8 +271,9 @@ hv::GridTableView *TUserMaintenance::NewZoneGrid(QWidget *APage, hv::DataSet *AT
     const QString prefix = APower ? QStringLiteral("vwPZones") : QStringLiteral("vwZones");
     view.name = prefix;
     view.groupByBox = false;
-    view.AddColumn(prefix + QStringLiteral("Date"), QStringLiteral("Effective Date"), QStringLiteral("Date")).displayFormat =
-        hv::formatSettings().shortDatePattern;
+    hv::GridColumn &date = view.AddColumn(prefix + QStringLiteral("Date"), QStringLiteral("Effective Date"), QStringLiteral("Date"));
+    date.displayFormat = hv::formatSettings().shortDatePattern;
+    date.width = 100;
     view.AddColumn(prefix + QStringLiteral("Sport"), QStringLiteral("Sport"), QStringLiteral("Sport")).width = 110;
     const QStringList &fields = APower ? kPowerFields : kHeartFields;
     for (int i = 0; i < fields.size(); ++i) {

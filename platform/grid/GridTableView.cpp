@@ -1220,6 +1220,10 @@ void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
             if (!p->tree->isExpanded(up))
                 i = up;
     }
+    // A data row keeps the column the focus was in (the cell being typed into).
+    const QModelIndex cur = p->tree->currentIndex();
+    if (kindOf(i) == KData && kindOf(cur) == KData && cur.column() > 0)
+        i = i.siblingAtColumn(cur.column());
     const bool was = m_syncing;
     m_syncing = true;
     p->tree->setCurrentIndex(i);

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
 
 using hvtest::AthleteTest;
 
@@ -286,4 +288,30 @@ TEST_F(AthleteTest, PicturesAreFittedAndAnUndecodableFileKeepsTheOldOne) {
     QImage stored;
     ASSERT_TRUE(stored.loadFromData(Users()->FieldByName("Picture")->AsBytes()));
     EXPECT_EQ(stored.size(), QSize(1024, 682));
+}
+
+TEST_F(AthleteTest, AddStartsTheDateAndEnterMovesToTheNextCell) {
+    Users()->AppendRecord({"Ann"});
+    Next<TUserMaintenance>([](TUserMaintenance &AForm) {
+        AForm.resize(800, 600);
+        QApplication::processEvents();
+        AForm.btnAddStatisticClick();  // today's date, its cell being edited
+        // Keys go where the focus is, as the user types.
+        auto type = [](const QString &AText) {
+            for (const QChar c : AText)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+        };
+        type("");
+        type("188");
+        type("49");
+        auto *tree = qobject_cast<QTreeView *>(AForm.grdStatistics->TreeWidget());
+        EXPECT_EQ(tree->currentIndex().column(), 3);  // VO2 Max next
+        AForm.ClickButton(AForm.btnCancel);
+    });
+    OpenAthlete(nullptr, TUserMaintenance::pgMeasurements, Date());
+    EXPECT_EQ(Names(dm->cdsStatistics, "MaxHR"), QStringList{"188"});
+    EXPECT_EQ(Names(dm->cdsStatistics, "RestHR"), QStringList{"49"});
+    EXPECT_EQ(Names(dm->cdsStatistics, "Date"), QStringList{DateToStr(Date())});
 }
