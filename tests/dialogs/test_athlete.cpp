@@ -315,3 +315,25 @@ TEST_F(AthleteTest, AddStartsTheDateAndEnterMovesToTheNextCell) {
     EXPECT_EQ(Names(dm->cdsStatistics, "RestHR"), QStringList{"49"});
     EXPECT_EQ(Names(dm->cdsStatistics, "Date"), QStringList{DateToStr(Date())});
 }
+
+TEST_F(AthleteTest, ZonePagesStoreANewAthleteFirstAndAFailedEditKeepsTheOldSet) {
+    dm->cdsPZones->AppendRecord({"Bob", "(Unspecified)", EncodeDate(2024, 1, 1), 2500, 312, 300, 262, 225, 187, 137});
+    Next<TUserMaintenance>([this](TUserMaintenance &AForm) {
+        AForm.edtName->setText("Cy");
+        EXPECT_TRUE(AForm.SetPage(TUserMaintenance::pgPowerZones));
+        EXPECT_EQ(Names(Users(), "Name"), QStringList{"Cy"});
+        EXPECT_EQ(dm->cdsPZones->RecordCount(), 0);  // Bob's set is not Cy's
+        AForm.actAddPZoneExecute();
+        // The edited set is written anew first: when that fails, the old one stays.
+        dm->cdsPZones->BeforePost = [](hv::DataSet &) { throw hv::EDatabaseError("The disk is full."); };
+        AForm.actEditPZoneExecute();
+        dm->cdsPZones->BeforePost = nullptr;
+        EXPECT_EQ(hvtest::dialogs().lastText(), "The disk is full.");
+        AForm.ClickButton(AForm.btnCancel);
+    });
+    ZoneSet<TfrmPowerZones>({300, 280, 250, 220, 190, 150}, "(Unspecified)", EncodeDate(2024, 3, 1));
+    ZoneSet<TfrmPowerZones>({330, 310, 270, 230, 190, 140}, "(Unspecified)", EncodeDate(2024, 6, 1));
+    EXPECT_EQ(NewAthlete(nullptr), "");
+    EXPECT_EQ(Names(dm->cdsPZones, "Name"), (QStringList{"Bob", "Cy"}));
+    EXPECT_EQ(Names(dm->cdsPZones, "Two"), (QStringList{"312", "300"}));
+}

@@ -53,8 +53,8 @@ TEST(ZoneSuggestions, RestingAndMaximumKeepTheirGap) {
         {180, 200, true, 180, 210},  // resting typed: the maximum rises
         {80, 100, false, 70, 100},   // maximum typed: resting falls
         {169, 200, true, 169, 200},  // a gap of 31 stands
-        {170, 200, false, 170, 200}, // the maximum may meet the gap of 30 from above...
-        {170, 200, true, 170, 200},  // ...and so may the resting rate
+        {170, 200, false, 170, 200}, // a gap of exactly 30 stands too
+        {170, 200, true, 170, 200},
     };
     for (const auto &c : cases) {
         int rest = c.rest, max = c.max;
