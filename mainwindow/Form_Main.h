@@ -23,7 +23,7 @@ class THVWebBrowser;
 class QStackedWidget;
 class QToolButton;
 class TExerciseTables;
-namespace hv { class BarManager; class Ribbon; class RibbonGroup; class RibbonTab; class SkinController; }
+namespace hv { class BarManager; class DataSet; class Ribbon; class RibbonGroup; class RibbonTab; class SkinController; }
 
 // The visible page; its ordinal is stored as option value TabIndex.
 enum THVActivePage : quint8 {
@@ -132,6 +132,10 @@ struct TMainPageHooks {
     // One exercise picked from the online service: rows with Date, Group, Person, Event,
     // Sport, Comment, Duration, Distance and Flag (the picked row); null when none was picked.
     std::function<std::unique_ptr<THVDataSet>()> DownloadOnlineExercise;
+
+    // Athletes (dialogs): tables of other pages that name an athlete (the calendar's day and
+    // week tables), each with the field holding the name; renaming an athlete changes them too.
+    QList<std::function<QList<QPair<hv::DataSet *, QString>>()>> AthleteNameFields;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.

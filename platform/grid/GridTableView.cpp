@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <unordered_map>
@@ -56,11 +57,8 @@ public:
     int columnCount(const QModelIndex &) const override { return int(cols.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override {
-        if (!index.isValid())
-            return Qt::NoItemFlags;
-        return kindOf(index) == KData ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemIsEnabled;
-    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QModelIndex indexOfGroup(int g) const;
     QModelIndex indexOfPosition(int position) const;
 
@@ -137,6 +135,8 @@ public:
     void detailFooterMenu(const QRect &area, int position, const QPoint &pos, const QPoint &globalPos);
     QRect detailArea(const QModelIndex &index) const;
     void mruMenu();
+    // Moves the current index of a data row to the model column of a data column.
+    bool focusColumn(int column);
 };
 
 int GridTableViewPrivate::rowHeight() const { return fontHeight() + 6; }
@@ -276,9 +276,36 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         if (k == KData)
             return d.CellText(payloadOf(index), col);
         return {};
+    case Qt::EditRole:
+        // The value as formatted, without the texts a column shows in its place.
+        if (k == KData)
+            return d.CellTextOfDataRow(d.DataRowAt(payloadOf(index)), col, false);
+        return {};
     default:
         return {};
     }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (kindOf(index) != KData)
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() < int(cols.size()) && p->q->CellEditable(cols[size_t(index.column())]))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    // The post refreshes the view; that waits until the editor has closed.
+    GridTableView *q = p->q;
+    q->BeginUpdate();
+    const bool written = q->SetCellText(p->d().DataRowAt(payloadOf(index)), cols[size_t(index.column())], value.toString());
+    QTimer::singleShot(0, q, [q] { q->EndUpdate(); });
+    return written;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -342,6 +369,7 @@ public:
         if (lines == GridLines::Horizontal || lines == GridLines::Both)
             pt->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
     }
+    bool eventFilter(QObject *editor, QEvent *e) override;
     GridTableViewPrivate *p;
 };
 
@@ -426,6 +454,28 @@ protected:
     }
 
 public:
+    // Enter moves to the next cell of the row, after the last one to the next row's first.
+    void moveToNextCell() {
+        const QModelIndex cur = currentIndex();
+        if (kindOf(cur) != KData)
+            return;
+        const int next = header()->visualIndex(cur.column()) + 1;
+        if (next < header()->count()) {
+            setCurrentIndex(cur.siblingAtColumn(header()->logicalIndex(next)));
+            return;
+        }
+        const QModelIndex below = indexBelow(cur.siblingAtColumn(0));
+        if (kindOf(below) == KData)
+            setCurrentIndex(below.siblingAtColumn(header()->logicalIndex(0)));
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        if (p->d().editing && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            state() != QAbstractItemView::EditingState) {
+            moveToNextCell();
+            return;
+        }
+        QTreeView::keyPressEvent(e);
+    }
     QRect detailRect(const QRect &rowRect) const {
         QRect r = rowRect;
         r.setLeft(indentation() * int(p->d().GroupedColumns().size() + 1) - horizontalScrollBar()->value());
@@ -434,6 +484,10 @@ public:
     }
     void mouseDoubleClickEvent(QMouseEvent *e) override {
         const QModelIndex i = indexAt(e->pos());
+        if (kindOf(i) == KData && (i.flags() & Qt::ItemIsEditable)) {
+            edit(i);
+            return;
+        }
         if (kindOf(i) == KData) {
             emit p->q->doubleClicked(p->d().DataRowAt(payloadOf(i)));
             return; // a double click does not expand a master row
@@ -444,6 +498,20 @@ public:
 private:
     GridTableViewPrivate *p;
 };
+
+bool GridDelegate::eventFilter(QObject *editor, QEvent *e) {
+    auto *w = qobject_cast<QWidget *>(editor);
+    if (w && e->type() == QEvent::KeyPress && p->d().editing) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit commitData(w);
+            emit closeEditor(w, QAbstractItemDelegate::NoHint);
+            p->tree->moveToNextCell();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, e);
+}
 
 // ---- band header and footer ---------------------------------------------------------------------------------
 
@@ -939,7 +1007,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
     p->tree->setItemDelegate(new GridDelegate(p.get(), p->tree));
     p->tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     p->tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    p->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    p->tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     p->tree->setAllColumnsShowFocus(true);
     p->tree->setExpandsOnDoubleClick(false);
     p->tree->setUniformRowHeights(true);
@@ -1081,6 +1149,8 @@ void GridTableView::Refresh() {
     }
     p->cachedFontHeight = -1;
     const int focused = FocusedDataRow();
+    const int focusedColumn = p->tree->currentIndex().column() >= 0 && p->tree->currentIndex().column() < int(p->model->cols.size())
+        ? p->model->cols[size_t(p->tree->currentIndex().column())] : -1;
     const int scroll = p->tree->verticalScrollBar()->value();
     QSet<int> openDetails;
     for (int pos = 0; p->detailVisible && pos < Data().RowCount(); ++pos) {
@@ -1109,6 +1179,9 @@ void GridTableView::Refresh() {
         FocusDataRow(focused, false);
     else if (DataSet *ds = Data().dataSet(); ds && ds->Active() && ds->RecNo() > 0)
         FocusDataRow(ds->RecNo() - 1, false);
+    // An edited view keeps the cell it was on.
+    if (Data().editing && focusedColumn >= 0)
+        p->focusColumn(focusedColumn);
     m_syncing = false;
     p->tree->verticalScrollBar()->setValue(scroll);
     p->updateChrome();
@@ -1147,6 +1220,10 @@ void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
             if (!p->tree->isExpanded(up))
                 i = up;
     }
+    // A data row keeps the column the focus was in (the cell being typed into).
+    const QModelIndex cur = p->tree->currentIndex();
+    if (kindOf(i) == KData && kindOf(cur) == KData && cur.column() > 0)
+        i = i.siblingAtColumn(cur.column());
     const bool was = m_syncing;
     m_syncing = true;
     p->tree->setCurrentIndex(i);
@@ -1155,6 +1232,24 @@ void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
 }
 
 void GridTableView::onDataSetScrolled(int viewRow) { FocusDataRow(viewRow); }
+
+bool GridTableViewPrivate::focusColumn(int column) {
+    const QModelIndex cur = tree->currentIndex();
+    const auto it = std::find(model->cols.begin(), model->cols.end(), column);
+    if (kindOf(cur) != KData || it == model->cols.end())
+        return false;
+    tree->setCurrentIndex(cur.siblingAtColumn(int(it - model->cols.begin())));
+    return true;
+}
+
+void GridTableView::EditCell(int dataRow, int column) {
+    FocusDataRow(dataRow);
+    if (!p->focusColumn(column))
+        return;
+    p->tree->setFocus();
+    if (p->tree->currentIndex().flags() & Qt::ItemIsEditable)
+        p->tree->edit(p->tree->currentIndex());
+}
 
 void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, const QString &detailKeyField) {
     disconnect(p->detailConn1);

@@ -72,6 +72,10 @@ struct GridColumn {
 
     // The text of a cell (after formatting); dataRow is the row of the data set's view.
     std::function<void(const GridColumn &column, int dataRow, QString &text)> OnGetDisplayText;
+    // Views that edit in place: the column is never typed into.
+    bool readOnly = false;
+    // Views that edit in place: may rewrite a typed text before the field takes it.
+    std::function<void(const GridColumn &column, QString &text)> OnSetText;
 
     int fieldIndex = -1;     // resolved against the data set
 };

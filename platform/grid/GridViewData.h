@@ -73,6 +73,7 @@ public:
     bool columnHeaders = true;
     bool groupByBox = true;
     int mruFilterCount = 10; // recently used filters kept
+    bool editing = false;    // data cells of columns that are not read-only are typed into in place
 
     // ---- grouping and sorting -----------------------------------------------------------------
     void GroupBy(int column, int position = -1);      // -1: innermost
