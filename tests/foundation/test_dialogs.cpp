@@ -201,10 +201,14 @@ TEST_F(DialogTest, NewAsksTheMainWindow) {
     auto *dlg = new TfrmTestRecord(&log);
     dlg->show();
     dlg->dxmNewClick();  // no main window yet: nothing happens
+    EXPECT_FALSE(dlg->dxmNew->isEnabled());
+    EXPECT_FALSE(dlg->barApplicationMenu->isExtraPaneItemEnabled(4)) << "nothing could make it";
     TestMainForm main;
     ApplicationMainForm = &main;
     dlg->SetNewItem(3);
     dlg->dxmNewClick();
+    dlg->barApplicationMenu->popupAt(QPoint(0, 0));  // opening the menu asks the main window again
+    EXPECT_TRUE(dlg->barApplicationMenu->isExtraPaneItemEnabled(4));
     dlg->barApplicationMenu->clickExtraPaneItem(4);
     EXPECT_EQ(main.asked, QList<int>({3, 4}));
     dlg->close();
