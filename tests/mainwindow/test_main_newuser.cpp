@@ -463,6 +463,15 @@ TEST_F(NewUser, AboutAndSendACommentAreWindowsWithTheirOwnBackgroundInBlackAndWh
                 // The form paints its own background, and its text stands out from it.
                 EXPECT_EQ(picture.pixelColor(2, picture.height() - 3), background) << c.name << " " << kThemes[theme];
                 EXPECT_GT(qAbs(qGray(background.rgb()) - qGray(text.rgb())), 100) << c.name << " " << kThemes[theme];
+                // Every label's text stands out from what is behind it.
+                for (QLabel *label : shown->findChildren<QLabel *>()) {
+                    if (!label->isVisible() || label->text().isEmpty())
+                        continue;
+                    const QColor behind = label->autoFillBackground() ? label->palette().color(QPalette::Window)
+                                                                      : background;
+                    EXPECT_GT(qAbs(qGray(behind.rgb()) - qGray(label->palette().color(QPalette::WindowText).rgb())), 90)
+                        << c.name << " " << kThemes[theme] << " " << label->objectName().toStdString();
+                }
                 shown->reject();
             });
             c.command->trigger();
