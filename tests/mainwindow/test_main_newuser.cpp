@@ -512,6 +512,16 @@ TEST_F(NewUser, TheWindowKeeps1024PixelsOnEveryPageAndTheme) {
         form->SetActivePage(apPlanner);
         QTest::qWait(100);
         form->grab().save(Pictures() + QStringLiteral("/calendar_1024_%1.png").arg(kThemes[theme]));
+        // A collapsed group drops its commands down below its button.
+        for (hv::RibbonGroup *g : form->Ribbon()->activeTab()->groups()) {
+            if (g->isHidden() || g->level() != hv::RibbonGroup::Collapsed || theme != 0)
+                continue;
+            g->showDropDown();
+            QTest::qWait(50);
+            EXPECT_TRUE(g->dropDown()->isVisible());
+            g->dropDown()->grab().save(Pictures() + "/calendar_1024_dropdown_" + g->caption() + ".png");
+            g->dropDown()->hide();
+        }
     }
     form->ThemeGalleryClick(0);
     Finish(form);
@@ -582,6 +592,8 @@ TEST_F(NewUser, FirstStartChartTitleNamesThisPeriodsDates) {
         TfrmMain *form = Start();
         form->SetActivePage(apChart);
         EXPECT_EQ(form->pnlChartTitle->text(), c.title);
+        if (c.period == dpWeek)
+            form->grab().save(Pictures() + "/chart_title_first_start.png");
         EXPECT_FALSE(form->pnlChartTitle->text().contains("1899"));
         Finish(form);
     }
