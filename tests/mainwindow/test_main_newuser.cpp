@@ -235,9 +235,10 @@ QString Effect(const TState &ABefore, const TState &AAfter, const QList<TSeenWin
     return effects.join(QStringLiteral("; "));
 }
 
-// Back to the page, the theme and the look a command changed.
-void Restore(TfrmMain *AForm, THVActivePage APage, const QSize &ASize) {
-    if (ThemeIndex != 0)
+// Back to the page, the theme and the look a command changed (the theme only when asked:
+// the theme commands follow each other, each changes it again).
+void Restore(TfrmMain *AForm, THVActivePage APage, const QSize &ASize, bool ATheme = true) {
+    if (ATheme && ThemeIndex != 0)
         AForm->ThemeGalleryClick(0);
     if (!AForm->barStandard->isVisible())
         AForm->actViewToolbar->trigger();
@@ -400,7 +401,7 @@ TEST_F(NewUser, EveryEnabledCommandOnEveryPageDoesSomethingAndOpensOnlyWindows) 
             const TState before = StateOf(form, links);
             const bool wasChecked = (c.action && c.action->isChecked()) || (c.current && c.current());
             c.run();
-            QTest::qWait(60);
+            QTest::qWait(30);
             const TState after = StateOf(form, links);
             QString effect = Effect(before, after, catcher.Seen, links, wasChecked);
             // The window-size commands change nothing to see while the sizes are equal; what
@@ -422,7 +423,7 @@ TEST_F(NewUser, EveryEnabledCommandOnEveryPageDoesSomethingAndOpensOnlyWindows) 
                 EXPECT_TRUE(w.modal) << w.className.toStdString();
             }
             ++checked;
-            Restore(form, page, size);
+            Restore(form, page, size, !(c.action && c.action->actionGroup() == form->dxmThemeGallery));
         }
         off.removeDuplicates();
         disabled << QStringLiteral("| %1 | %2 |").arg(QString::fromLatin1(kPageNames[p]), off.join(", "));
