@@ -144,7 +144,8 @@ void TfrmHVTips::showEvent(QShowEvent *AEvent) {
 
 void TfrmHVTips::hideEvent(QHideEvent *AEvent) {
     TfrmHVBase::hideEvent(AEvent);
-    // The keyboard goes back to the window the tips were shown over.
+    // The keyboard goes back to the window the tips were shown over (a window manager does
+    // this too; without one the closed window would keep it).
     if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
         owner->activateWindow();
 }

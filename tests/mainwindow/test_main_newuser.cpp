@@ -112,6 +112,8 @@ struct NewUser : ::testing::Test {
             links << AUrl;
             return true;
         });
+        // The window would start the tray agent from the program's folder: not from a test.
+        RegWriteBool("\\Software\\Halvoran", "Agent", false);
         dm = std::make_unique<TdmHalvoran>();
         QDir().mkpath(Pictures());
     }
