@@ -158,6 +158,10 @@ public:
     void ShowHook() override;
     QString GetTip(int ATipNumber) override;
     void InvokeNewItem(int AIndex) override;
+    // Whether the New command of an item (0 exercise ... 4 season goal) is built yet.
+    bool CanInvokeNewItem(int AIndex) const override;
+    // The exercise editor's own class is registered (the base dialog would show nothing).
+    static bool ExerciseEditorBuilt();
     void FormShow() override;
     void FormCloseQuery(bool &ACanClose) override;
     void timTipTimer() override;
@@ -174,6 +178,8 @@ public:
     void InstallPage(THVActivePage APage, QWidget *AWidget);
     QString NavigatorHeading() const;
     hv::Ribbon *Ribbon() const { return dxRibbon; }
+    // The page shows its own content (installed, or one of the two browser pages), not a placeholder.
+    bool PageHasContent(THVActivePage APage) const;
 
     // View commands (each only sets ActivePage) and the generic commands of this window.
     QAction *actViewPlanner, *actViewWebBrowser, *actViewHelp, *actViewUsers, *actViewExercises,
@@ -211,6 +217,9 @@ public:
 
     // The training chart's title for a display period.
     static QString GetPeriodTitle(THVDisplayPeriod APeriod, TDateTime AStart, TDateTime AEnd);
+    // A display period's dates from its start: the start's day, its week (Monday to Sunday),
+    // month or year, each ending at the last millisecond; a custom period keeps both dates.
+    static void PeriodDates(THVDisplayPeriod APeriod, TDateTime &AStart, TDateTime &AEnd);
     // Texts of a programme card: a week's training period (names of periods 0..6), and its target.
     static QString ProgrammePeriodText(int APeriod, const QStringList &APeriodNames);
     static QString ProgrammeTargetText(double AHours);
@@ -394,6 +403,9 @@ private:
     hv::SkinController *dxSkinController = nullptr;
     THVDisplayPeriod FDisplayPeriod = dpDay;
     TDateTime FDisplayPeriodStartDate = 0, FDisplayPeriodEndDate = 0;
+    bool FInstalled[10] = {};          // pages showing their own content
+    bool FHavePrinter = false;         // the system had a printer when the window was made
+    QTimer *timActionUpdate = nullptr; // the commands' enabled states, kept current
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's

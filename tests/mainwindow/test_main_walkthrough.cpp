@@ -40,6 +40,9 @@ struct MainWalkthrough : ::testing::Test {
                     tips->setProperty("walkClosed", true);
                     tipsSeen << tips->lblTip->text();
                     tips->close();
+                    // The keyboard back to the main window at once, as a window manager gives it.
+                    if (frmMain)
+                        QApplication::setActiveWindow(frmMain);
                 }
             }
         });
