@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QSaveFile>
 #include <algorithm>
+#include <functional>
 
 namespace {
 

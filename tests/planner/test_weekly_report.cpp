@@ -66,8 +66,8 @@ struct WeeklyReport : PlannerFixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PlannerFixture::TearDown();
     }
-    TframePlanner &ReportCalendar() {
-        TframePlanner &cal = Calendar("Ann");
+    TframePlanner &ReportCalendar(const QString &AShown = "Ann") {
+        TframePlanner &cal = Calendar(AShown);
         cal.SetUserDataSet(&users);
         cal.SetMeasurementsDataSet(&stats);
         return cal;
@@ -147,7 +147,8 @@ TEST_F(WeeklyReport, AnEmptyWeekHasSevenMeasurementRowsAndNothingElse) {
 
 TEST_F(WeeklyReport, TwoRunsAndASwimAreSummedBySportAndInTotal) {
     FillWeek();
-    TframePlanner &cal = ReportCalendar();
+    // The report is the named athlete's also while the calendar shows everyone.
+    TframePlanner &cal = ReportCalendar("");
     cal.SetWeekData("Ann", Day(2025, 3, 13), 6.5, 3, 3, "Build week");
     cal.SetSelectedDate(Day(2025, 3, 12));
     const QString filter = planner->Filter();
@@ -325,6 +326,7 @@ TEST_F(WeeklyReport, SwitchesStartAtTheirDefaultsAndAreKept) {
         EXPECT_EQ(R.windowTitle(), "Halvoran Runvale");
         EXPECT_FALSE(R.dxmSave->isEnabled());
         EXPECT_FALSE(R.dxmSaveAndClose->isEnabled());
+        EXPECT_TRUE(R.barApplicationMenu->findChild<QWidget *>("applicationMenuExtraPane")->isHidden());
         EXPECT_EQ(TempFiles("hvwr_*.htm").size(), 1);
         R.dxmSets->setChecked(true);
         setsShown = R.ReportLines.join("").contains("3 x 10 Squat (40)");
