@@ -42,7 +42,7 @@ struct TWeeklyReportSections {
 QStringList WeeklyReportLines(const TWeeklyReportData &AData, const TWeeklyReportSections &ASections);
 // "Halvoran Report Week 11 2025": the ISO week and its year of the week's first day.
 QString WeeklyReportTitle(TDateTime AStartOfWeek);
-// The subject's mail body: "Please find attached ... for week 11 2025 (10/03/2025 - 16/03/2025)".
+// The mail's text: "Please find attached ... for week 11 2025 (10/03/2025 - 16/03/2025)".
 QString WeeklyReportMailBody(TDateTime AStartOfWeek);
 
 class THVWeeklyReport : public TfrmHVRibbonDialog {
