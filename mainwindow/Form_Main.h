@@ -5,6 +5,7 @@
 
 #include "foundation/HVMainForm.h"
 
+#include <QMap>
 #include <functional>
 
 class QActionGroup;
@@ -127,6 +128,13 @@ struct TMainPageHooks {
     std::function<bool()> LogHideFuture;                  // chkLogHideFuture's state
     QList<std::function<void(bool)>> HideFutureBoxes;     // each box takes the state (no signal)
     std::function<void()> ApplyChartFilter;               // the training chart rebuilds its filter
+
+    // The log's commands: document exports and mail by page (keyed by THVActivePage).
+    // A page's own document export (0 Excel, 1 HTML, 2 text, 3 XML); the other pages export the log grid.
+    QMap<int, std::function<void(int)>> ExportDocument;
+    // The file a page's exporting control wrote last, which "Export in email" mails.
+    QMap<int, std::function<QString()>> LastExportFile;
+    std::function<void()> ExportOutlook;                  // the calendar's Outlook export
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
