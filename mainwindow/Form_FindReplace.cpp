@@ -100,6 +100,10 @@ void TfrmFindReplace::SetMode(TFindReplaceType AType) {
     tabFindReplace->setTabVisible(1, !findMode);
     tabFindReplace->setCurrentWidget(findMode ? tabFind : tabReplace);
     tabFindReplace->tabBar()->setVisible(false);
+    if (findMode)
+        edtFind->setFocus();
+    else
+        cbxFind->setFocus();
 }
 
 void TfrmFindReplace::cbxLookInChange() {

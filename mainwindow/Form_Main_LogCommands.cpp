@@ -149,9 +149,6 @@ void TLogPage::BuildWindowCommands() {
     newMenu->setObjectName(QStringLiteral("popNew"));
     newMenu->addMenu(dxmEntryList);
     Form->actNewAny->setMenu(newMenu);
-    for (QToolButton *button : Form->findChildren<QToolButton *>())
-        if (button->defaultAction() == Form->actNewAny)
-            button->setPopupMode(QToolButton::MenuButtonPopup);
 
     connect(Form->pnlMain, &QStackedWidget::currentChanged, this, [this] { UpdateWindowCommands(); });
     UpdateWindowCommands();

@@ -894,7 +894,9 @@ void GridTableViewPrivate::paintDetail(QPainter *pt, const QRect &area, int posi
             return t;
         }, s.footerBackground, s.footerText, true);
     }
+    // A frame only: the brush may still be the expand box's.
     pt->setPen(s.cardBorder);
+    pt->setBrush(Qt::NoBrush);
     pt->drawRect(QRect(r.left(), r.top(), x - r.left(), y + (detailData.footerVisible ? h : 0) - r.top()).adjusted(0, 0, -1, -1));
 }
 
@@ -1265,8 +1267,9 @@ void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, co
             p->rebuildDetailRows();
             Refresh();
         };
-        p->detailConn1 = connect(detail, &DataSet::dataChanged, this, changed);
-        p->detailConn2 = connect(detail, &DataSet::recordChanged, this, changed);
+        // The clone's own signals: they come once its rows include the change.
+        p->detailConn1 = connect(p->detailClone.get(), &DataSet::dataChanged, this, changed);
+        p->detailConn2 = connect(p->detailClone.get(), &DataSet::recordChanged, this, changed);
     } else {
         p->detailData.SetDataSet(nullptr);
     }

@@ -975,6 +975,9 @@ QString GridViewData::FormatSummary(const GridColumn &c, SummaryKind kind, const
         return FormatFloat(format, v.toDouble());
     if (!c.displayFormat.isEmpty())
         return FormatFloat(c.displayFormat, v.toDouble());
+    // The field's own display format, as its cells show it.
+    if (m_ds && c.fieldIndex >= 0 && !m_ds->Fields(c.fieldIndex)->DisplayFormat().isEmpty())
+        return FormatFloat(m_ds->Fields(c.fieldIndex)->DisplayFormat(), v.toDouble());
     return FloatToStr(v.toDouble());
 }
 

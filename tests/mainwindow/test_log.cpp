@@ -4,6 +4,7 @@
 
 #include "platform/ui/Ribbon.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QActionGroup>
@@ -86,13 +87,15 @@ TEST_F(LogPage_, DisplayTextsByTable) {
 
 TEST_F(LogPage_, FootersRewriteDurationsAndTheSetsTime) {
     Create();
-    AddExercise(At(2015, 4, 10), "Run", 20 + 5 / 60.0 + 7 / 3600.0, 10);
+    AddExercise(At(2015, 4, 10), "Run", 20 + 5 / 60.0 + 7 / 3600.0, 10.123);
     AddExercise(At(2015, 4, 11), "Run", 10, 10);
     Show();
     hv::GridViewData &d = Page().vwMaster->Data();
     const int duration = d.ColumnIndex("vwMasterDuration");
     EXPECT_EQ(d.SummaryText(duration, true, nullptr), "30:05:07");
     EXPECT_EQ(d.SummaryText(d.ColumnIndex("vwMasterDate"), true, nullptr), "2 Items");
+    // Without a format of its own a footer shows the value as the field's cells do.
+    EXPECT_EQ(d.SummaryText(d.ColumnIndex("vwMasterDistance"), true, nullptr), "20.12");
     // A count on the duration stays as the grid gives it.
     Column("vwMasterDuration").footerKind = hv::SummaryKind::Count;
     d.Rebuild();
@@ -426,4 +429,37 @@ TEST_F(LogPage_, TheSetsTimeFooterMenu) {
     EXPECT_EQ(checked, QStringList{"M&ax"});
     Page().popSummary->actions().at(4)->trigger();   // "A&verage"
     EXPECT_EQ(time->footerKind, hv::SummaryKind::Average);
+}
+
+TEST_F(LogPage_, SetsAddedWhileShownOpenUnderTheirExercise) {
+    Create();
+    const qint64 key = AddExercise(At(2015, 4, 10), "Run", 1, 10);
+    AddExercise(At(2015, 4, 11), "Run", 1, 10);
+    Show();
+    for (const char *move : {"Squat", "Lunge", "Plank"})
+        Tables().cdsDetail->AppendRecord({key, move, 1.5 / 1440, 3, 12, 40.0});
+    hv::GridTableView *view = Page().vwMaster;
+    Page().actExpandSets->trigger();
+    auto *tree = static_cast<QAbstractItemView *>(view->TreeWidget());
+    const int position = view->Data().PositionOfDataRow(DataRow(key));
+    const QModelIndex master = tree->model()->index(position, 0);
+    ASSERT_EQ(tree->model()->rowCount(master), 1);
+    // Caption, the three sets and the footer.
+    EXPECT_EQ(tree->itemDelegate()->sizeHint(QStyleOptionViewItem(), tree->model()->index(0, 0, master)).height(),
+              5 * view->RowHeight() + 6);
+    EXPECT_EQ(tree->model()->rowCount(tree->model()->index(position == 0 ? 1 : 0, 0)), 0);
+}
+
+TEST_F(LogPage_, CustomiseColumnsShowsTheQuickCustomisationButton) {
+    Show();
+    hv::GridTableView *view = Page().vwMaster;
+    EXPECT_FALSE(view->QuickCustomizationButton()->isVisible());
+    Page().chkLogCustomise->click();
+    EXPECT_TRUE(view->QuickCustomization());
+    EXPECT_TRUE(view->QuickCustomizationButton()->isVisible());
+    EXPECT_EQ(view->QuickCustomizationButton()->width(), view->IndicatorWidth());
+    EXPECT_EQ(view->Data().quickCustomizationMaxColumns, 50);
+    EXPECT_EQ(view->Data().quickCustomizationMaxBands, 20);
+    Page().chkLogCustomise->click();
+    EXPECT_FALSE(view->QuickCustomizationButton()->isVisible());
 }
