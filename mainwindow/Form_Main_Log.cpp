@@ -185,6 +185,16 @@ const struct {
 
 // ---- pictures of the first three columns ---------------------------------------------------
 
+// A 14 x 14 picture drawn once by ADraw.
+QPixmap SmallPicture(const std::function<void(QPainter &)> &ADraw) {
+    QPixmap p(14, 14);
+    p.fill(Qt::transparent);
+    QPainter pt(&p);
+    pt.setRenderHint(QPainter::Antialiasing);
+    ADraw(pt);
+    return p;
+}
+
 QPixmap CategoryPicture(int AFlag) {
     static QHash<int, QPixmap> pictures;
     if (AFlag < 1 || AFlag > 6)
@@ -194,53 +204,40 @@ QPixmap CategoryPicture(int AFlag) {
         return *it;
     static const QColor colours[6] = {QColor(0xe5, 0x39, 0x35), QColor(0xfb, 0x8c, 0x00), QColor(0xfd, 0xd8, 0x35),
                                       QColor(0x43, 0xa0, 0x47), QColor(0x1e, 0x88, 0xe5), QColor(0x8e, 0x24, 0xaa)};
-    QPixmap p(14, 14);
-    p.fill(Qt::transparent);
-    QPainter pt(&p);
-    pt.setRenderHint(QPainter::Antialiasing);
-    pt.setPen(colours[AFlag - 1].darker(140));
-    pt.setBrush(colours[AFlag - 1]);
-    pt.drawRoundedRect(QRectF(1.5, 1.5, 11, 11), 2, 2);
-    return *pictures.insert(AFlag, p);
+    return *pictures.insert(AFlag, SmallPicture([colour = colours[AFlag - 1]](QPainter &pt) {
+        pt.setPen(colour.darker(140));
+        pt.setBrush(colour);
+        pt.drawRoundedRect(QRectF(1.5, 1.5, 11, 11), 2, 2);
+    }));
 }
 
 QPixmap RacePicture() {
-    static QPixmap p;
-    if (!p.isNull())
-        return p;
-    p = QPixmap(14, 14);
-    p.fill(Qt::transparent);
-    QPainter pt(&p);
-    pt.setRenderHint(QPainter::Antialiasing);
     // A chequered flag on its pole.
-    pt.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.2));
-    pt.drawLine(QPointF(2.5, 1), QPointF(2.5, 13));
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c)
-            pt.fillRect(QRectF(3 + c * 2.5, 1.5 + r * 2.5, 2.5, 2.5), (r + c) % 2 ? Qt::white : Qt::black);
-    pt.setPen(QColor(0x40, 0x40, 0x40));
-    pt.setBrush(Qt::NoBrush);
-    pt.drawRect(QRectF(3, 1.5, 10, 7.5));
+    static const QPixmap p = SmallPicture([](QPainter &pt) {
+        pt.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.2));
+        pt.drawLine(QPointF(2.5, 1), QPointF(2.5, 13));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                pt.fillRect(QRectF(3 + c * 2.5, 1.5 + r * 2.5, 2.5, 2.5), (r + c) % 2 ? Qt::white : Qt::black);
+        pt.setPen(QColor(0x40, 0x40, 0x40));
+        pt.setBrush(Qt::NoBrush);
+        pt.drawRect(QRectF(3, 1.5, 10, 7.5));
+    });
     return p;
 }
 
 QPixmap HeartPicture() {
-    static QPixmap p;
-    if (!p.isNull())
-        return p;
-    p = QPixmap(14, 14);
-    p.fill(Qt::transparent);
-    QPainter pt(&p);
-    pt.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.moveTo(7, 12.5);
-    path.cubicTo(1, 8, 0.5, 3, 4, 2.5);
-    path.cubicTo(5.8, 2.2, 6.8, 3.5, 7, 4.5);
-    path.cubicTo(7.2, 3.5, 8.2, 2.2, 10, 2.5);
-    path.cubicTo(13.5, 3, 13, 8, 7, 12.5);
-    pt.setPen(QColor(0x9a, 0x10, 0x10));
-    pt.setBrush(QColor(0xd3, 0x2f, 0x2f));
-    pt.drawPath(path);
+    static const QPixmap p = SmallPicture([](QPainter &pt) {
+        QPainterPath path;
+        path.moveTo(7, 12.5);
+        path.cubicTo(1, 8, 0.5, 3, 4, 2.5);
+        path.cubicTo(5.8, 2.2, 6.8, 3.5, 7, 4.5);
+        path.cubicTo(7.2, 3.5, 8.2, 2.2, 10, 2.5);
+        path.cubicTo(13.5, 3, 13, 8, 7, 12.5);
+        pt.setPen(QColor(0x9a, 0x10, 0x10));
+        pt.setBrush(QColor(0xd3, 0x2f, 0x2f));
+        pt.drawPath(path);
+    });
     return p;
 }
 
