@@ -5,6 +5,7 @@
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
 #include "mainwindow/ExerciseTables.h"
+#include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -45,10 +46,21 @@ struct PlannerFixture : ::testing::Test {
         planner->CloneCursor(master, true);
     }
     void TearDown() override {
+        SetModalRunner({});
         frame.reset();
         planner.reset();
         SetSportsTable(nullptr);
         hv::setClock({});
+    }
+    // The planner's prompts answer with AResult after AScript has filled them in.
+    template <class T> static void AnswerPrompts(std::function<void(T &)> AScript, int AResult = mrOk) {
+        SetModalRunner([AScript, AResult](QDialog *AForm) {
+            auto *form = qobject_cast<T *>(AForm);
+            if (!form)
+                return int(mrCancel);
+            AScript(*form);
+            return AResult;
+        });
     }
     // A calendar on the tables, showing AAthlete ('' for all).
     TframePlanner &Calendar(const QString &AAthlete = QString()) {
