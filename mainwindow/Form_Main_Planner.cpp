@@ -321,6 +321,8 @@ void TPlannerCommands::popPlannerPopup() {
         TfrmMain *f;
         ~TUnlock() { f->BarManager()->endUpdate(); }
     } unlock{FForm};
+    // New, Open and Delete as the selection allows them now.
+    FForm->actListUpdate();
     RefreshCaptions();
     const QDate selected = DateTimeToQDateTime(framePlanner->SelectedDate()).date();
     dxmCopyToDate->setSelectedDate(selected);
@@ -388,37 +390,28 @@ void TPlannerCommands::actWeeklyTargetExecute() {
         framePlanner->SetWeeklyTargetHours(framePlanner->SelectedAthlete());
 }
 
-void TPlannerCommands::dxmClearCalendarDailyInformationClick() {
+void TPlannerCommands::ClearInformation(bool AWeekly) {
     if (!framePlanner)
         return;
+    const QString what = AWeekly ? QStringLiteral("weekly") : QStringLiteral("daily");
     if (framePlanner->Athlete().isEmpty()) {
-        MessageDlg(QStringLiteral("Please select a specific athlete before clearing daily information"), mtInformation,
-                   mbOK);
-        return;
-    }
-    if (Options.ConfirmDelete && MessageDlg(QStringLiteral("Clear daily information for selected days now?"),
-                                            mtConfirmation, mbYes | mbNo) != mrYes)
-        return;
-    framePlanner->ClearDailyInformation();
-    if (frmPlannerMaintenance)
-        frmPlannerMaintenance->ClearDailyFields();
-}
-
-void TPlannerCommands::dxmClearCalendarWeeklyInformationClick() {
-    if (!framePlanner)
-        return;
-    if (framePlanner->Athlete().isEmpty()) {
-        MessageDlg(QStringLiteral("Please select a specific athlete before clearing weekly information"),
+        MessageDlg(QStringLiteral("Please select a specific athlete before clearing ") + what + QStringLiteral(" information"),
                    mtInformation, mbOK);
         return;
     }
-    if (Options.ConfirmDelete && MessageDlg(QStringLiteral("Clear weekly information for selected weeks now?"),
-                                            mtConfirmation, mbYes | mbNo) != mrYes)
+    if (Options.ConfirmDelete &&
+        MessageDlg(AWeekly ? QStringLiteral("Clear weekly information for selected weeks now?")
+                           : QStringLiteral("Clear daily information for selected days now?"),
+                   mtConfirmation, mbYes | mbNo) != mrYes)
         return;
-    framePlanner->ClearWeeklyInformation();
+    AWeekly ? framePlanner->ClearWeeklyInformation() : framePlanner->ClearDailyInformation();
     if (frmPlannerMaintenance)
-        frmPlannerMaintenance->ClearWeeklyFields();
+        AWeekly ? frmPlannerMaintenance->ClearWeeklyFields() : frmPlannerMaintenance->ClearDailyFields();
 }
+
+void TPlannerCommands::dxmClearCalendarDailyInformationClick() { ClearInformation(false); }
+
+void TPlannerCommands::dxmClearCalendarWeeklyInformationClick() { ClearInformation(true); }
 
 void TPlannerCommands::dxmGotoTodayClick() {
     if (framePlanner)
@@ -563,7 +556,7 @@ void ApplyDroppedProgramme() {
 
     TfrmMain *form = MainWindow();
     TProgrammeRun run;
-    auto *dialog = new TfrmMaintainProgramme(form);
+    auto *dialog = new TfrmMaintainProgramme;
     // A repetition cannot start before the previous one has ended.
     dialog->edtGap->setMinimum(weekCount);
     if (!RunDialogOnce<TfrmMaintainProgramme>(dialog, [&run](TfrmMaintainProgramme &ADialog) {

@@ -57,6 +57,8 @@ public:
 
 private:
     void RefreshCaptions();
+    // The day or week information of the selection, asked first when confirming deletes.
+    void ClearInformation(bool AWeekly);
     void CopyOrMoveTo(TDateTime ADate, bool ACopy);
     TfrmMain *FForm;
 };
