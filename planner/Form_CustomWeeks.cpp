@@ -40,13 +40,13 @@ int TfrmCustomWeeks::ShowModal() {
 
 void TfrmCustomWeeks::FormShow() {
     TfrmHVDialog::FormShow();
-    if (QWidget *main = parentWidget(); main && main->isVisible())
-        move(main->frameGeometry().center() - rect().center());
+    if (frmMain && frmMain->isVisible())
+        move(frmMain->frameGeometry().center() - rect().center());
 }
 
 int GetCustomWeeks(int AWeeks) {
     int weeks = AWeeks;
-    auto *form = new TfrmCustomWeeks(frmMain);
+    auto *form = new TfrmCustomWeeks;
     form->edtWeeks->setValue(AWeeks);
     RunDialogOnce<TfrmCustomWeeks>(form, [&weeks](TfrmCustomWeeks &AForm) { weeks = AForm.edtWeeks->value(); });
     return weeks;

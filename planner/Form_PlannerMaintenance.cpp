@@ -19,7 +19,6 @@
 #include <QActionGroup>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDrag>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -27,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QSpinBox>
@@ -35,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <QWindow>
 #include <memory>
 
 TDateTime SelectionStart = 0, SelectionEnd = 0;
@@ -140,10 +139,12 @@ TPlannerExerciseList::TPlannerExerciseList(TfrmPlannerMaintenance *AForm, QWidge
     setHorizontalHeaderLabels({QStringLiteral("Date & Time"), QStringLiteral("Event"), QStringLiteral("Sport"),
                                QStringLiteral("Type"), QStringLiteral("Duration"), QStringLiteral("Distance")});
     verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
+    // The columns share the width: no scrolling sideways.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(colDateTime, QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setSectionsMovable(false);
-    setColumnWidth(colDateTime, 120);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -157,19 +158,7 @@ void TPlannerExerciseList::startDrag(Qt::DropActions) {
     QMimeData *data = FForm->vwExercisesStartDrag(QGuiApplication::keyboardModifiers());
     if (!data)
         return;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    const QString text = FForm->DragText();
-    const QFontMetrics metrics(font());
-    QPixmap picture(metrics.horizontalAdvance(text) + 8, metrics.height() + 6);
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
-        painter.drawText(picture.rect(), Qt::AlignCenter, text);
-    }
-    drag->setPixmap(picture);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    ExecPlannerDrag(this, data, FForm->DragText());
     FForm->vwExercisesEndDrag();
 }
 
@@ -422,6 +411,9 @@ void TfrmPlannerMaintenance::UpdateButtons() {
 
 void TfrmPlannerMaintenance::FormShow() {
     TfrmHVRibbonDialog::FormShow();
+    // Kept above the main window.
+    if (frmMain && windowHandle() && frmMain->windowHandle())
+        windowHandle()->setTransientParent(frmMain->windowHandle());
     UpdateButtons();
 }
 
@@ -847,8 +839,13 @@ void ShowPlannerMaintenance(const QString &AAthlete, TDateTime AStartDate, TDate
         MessageDlg(QStringLiteral("Please select an athlete to view"), mtInformation, mbOK);
         return;
     }
-    if (!frmPlannerMaintenance)
-        frmPlannerMaintenance = new TfrmPlannerMaintenance(frmMain);
+    if (!frmPlannerMaintenance) {
+        // A window of its own beside the main window (no owner), gone with the main window.
+        frmPlannerMaintenance = new TfrmPlannerMaintenance;
+        if (frmMain)
+            QObject::connect(frmMain, &QObject::destroyed, frmPlannerMaintenance,
+                             [form = frmPlannerMaintenance] { delete form; });
+    }
     TfrmPlannerMaintenance *form = frmPlannerMaintenance;
     form->LoadDistanceConversion();
     form->LoadSelection(AAthlete, AStartDate, AEndDate);

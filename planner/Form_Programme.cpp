@@ -374,6 +374,12 @@ void TfrmProgramme::FormShow() {
         palette.setColor(QPalette::WindowText, clThemeContentBackground.lightness() > 128 ? Qt::black : Qt::white);
         pnlProgramme->setPalette(palette);
         pnlProgramme->setAutoFillBackground(true);
+        // Labels keep the application's colours of their own: they are told.
+        for (QLabel *label : pnlProgramme->findChildren<QLabel *>()) {
+            QPalette text = label->palette();
+            text.setColor(QPalette::WindowText, palette.color(QPalette::WindowText));
+            label->setPalette(text);
+        }
     }
     // The week tabs in the ribbon's colours.
     tabWeeks->setPalette(barRibbon->palette());

@@ -3,7 +3,6 @@
 #include "dialogs/HVDialogRun.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVSpinEdit.h"
-#include "mainwindow/Form_Main.h"
 
 #include <QFormLayout>
 #include <QPushButton>
@@ -29,7 +28,7 @@ int TfrmWeeklyTarget::ShowModal() {
 
 double GetWeeklyTarget(double AValue) {
     double hours = -1;
-    auto *form = new TfrmWeeklyTarget(frmMain);
+    auto *form = new TfrmWeeklyTarget;
     form->edtTarget->setValue(AValue);
     RunDialogOnce<TfrmWeeklyTarget>(form, [&hours](TfrmWeeklyTarget &AForm) { hours = AForm.edtTarget->value(); });
     return hours;
