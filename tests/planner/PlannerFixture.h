@@ -11,6 +11,8 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <memory>
 
 namespace plannertest {
@@ -20,6 +22,19 @@ inline TDateTime At(int AYear, int AMonth, int ADay, int AHour, int AMinute) {
     return EncodeDateTime(AYear, AMonth, ADay, AHour, AMinute, 0, 0);
 }
 inline TDateTime Hours(double AHours) { return AHours / 24.0; }
+
+// Keeps the test's diary (its table files and settings) in AFolder, so the program can be
+// started on it; the tables have been written, so the window and the data module are gone.
+inline void KeepDiary(const QString &AFolder) {
+    QDir(AFolder).removeRecursively();
+    QDir().mkpath(AFolder + "/Data");
+    QDir().mkpath(AFolder + "/config");
+    for (const QString &f : QDir(GetDataFolder()).entryList({"*.hvd"}, QDir::Files))
+        QFile::copy(GetDataFolder() + f, AFolder + "/Data/" + f);
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvoran";
+    for (const QString &f : QDir(config).entryList(QDir::Files))
+        QFile::copy(config + "/" + f, AFolder + "/config/" + f);
+}
 
 struct PlannerFixture : ::testing::Test {
     hv::DataSet master, detail, sports;

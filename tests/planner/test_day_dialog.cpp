@@ -204,9 +204,9 @@ TEST_F(DayDialog, OpenAndDeleteActOnTheListedExerciseOnlyWhileItExists) {
     const qint64 run = AddExercise(At(2025, 3, 12, 7, 0), "Ann", "Run");
     const qint64 swim = AddExercise(At(2025, 3, 12, 12, 0), "Ann", "Swim");
     const qint64 bike = AddExercise(At(2025, 3, 12, 18, 0), "Ann", "Bike");
-    form->Tables()->cdsDetail->AppendRecord({bike, "Squat", 0, 3, 10, 50});
+    main->Tables()->cdsDetail->AppendRecord({bike, "Squat", 0, 3, 10, 50});
     TfrmPlannerMaintenance &d = Open("Ann", Day(2025, 3, 12), Day(2025, 3, 12));
-    TExerciseTables *t = form->Tables();
+    TExerciseTables *t = main->Tables();
 
     // The calendar has moved on to another day: Open still reaches the listed exercise.
     Select(Day(2025, 3, 20));
@@ -304,6 +304,7 @@ TEST_F(DayDialog, OneDialogAtMostAndNoneWithoutAnAthlete) {
 
     framePlanner->SetDistanceConversion(dcMile);
     TfrmPlannerMaintenance *first = &Open("Ann", Day(2025, 3, 12), Day(2025, 3, 12));
+    EXPECT_TRUE(first->isWindow()) << "beside the main window, not inside it";
     EXPECT_EQ(first->cbxDistanceConversion->currentText(), "miles");
     EXPECT_EQ(&Open("Ann", Day(2025, 3, 14), Day(2025, 3, 14)), first);
     EXPECT_EQ(first->windowTitle(), "14/03/2025");
@@ -311,6 +312,11 @@ TEST_F(DayDialog, OneDialogAtMostAndNoneWithoutAnAthlete) {
     first->dxmSave->trigger();
     EXPECT_EQ(framePlanner->DistanceConversion(), dcKM);
     first->close();
+    EXPECT_FALSE(frmPlannerMaintenance);
+    // Open when the main window goes: it goes too.
+    Open("Ann", Day(2025, 3, 12), Day(2025, 3, 12));
+    main.reset();
+    frmMain = nullptr;
     EXPECT_FALSE(frmPlannerMaintenance);
 }
 
@@ -327,6 +333,11 @@ TEST(PlannerPrompts, CancelGivesTheCallersAnswerEvenWhenSomethingWasTyped) {
             return AResult;
         });
     };
+    SetModalRunner([](QDialog *AForm) {
+        EXPECT_TRUE(AForm->isWindow());
+        return int(mrCancel);
+    });
+    GetWeeklyTarget(1);
     answer(9, 30, mrCancel);
     EXPECT_EQ(GetWeeklyTarget(4), -1);
     EXPECT_EQ(GetCustomWeeks(12), 12);

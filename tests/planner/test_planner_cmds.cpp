@@ -96,7 +96,7 @@ protected:
     QStringList SetsOf(qint64 AKey) const {
         QStringList sets;
         hv::DataSet all;
-        all.CloneCursor(*form->Tables()->cdsDetail, true);
+        all.CloneCursor(*main->Tables()->cdsDetail, true);
         for (all.First(); !all.Eof(); all.Next())
             if (all.FieldByName("detailkey")->AsLargeInt() == AKey)
                 sets << all.FieldByName("exercise")->AsString();
@@ -104,7 +104,7 @@ protected:
     }
     QString CommentOf(qint64 AKey) const {
         hv::DataSet all;
-        all.CloneCursor(*form->Tables()->cdsMaster, true);
+        all.CloneCursor(*main->Tables()->cdsMaster, true);
         return all.Locate("Key", AKey) ? all.FieldByName("Comment")->AsString() : "(gone)";
     }
 };
@@ -123,6 +123,7 @@ TEST_F(ProgrammeRun, ThreeWeeksAppliedTwiceFourWeeksApartFillTheirWeeksFromTheMo
         EXPECT_EQ(d.edtWeeks->value(), 1);
         d.edtWeeks->setValue(2);
         d.edtGap->setValue(4);
+        d.ClickButton(d.btnOK);
     });
     Drop("Base", Day(2025, 3, 12));   // a Wednesday
 
@@ -148,9 +149,9 @@ TEST_F(ProgrammeRun, ThreeWeeksAppliedTwiceFourWeeksApartFillTheirWeeksFromTheMo
     ASSERT_EQ(TDraggedEditor::Calls().size(), 8);
     EXPECT_EQ(TDraggedEditor::Calls().first().Status, "Applying Training Programme. Please wait...");
     EXPECT_EQ(TDraggedEditor::Calls().first().Maximum, 2 * 4);
-    EXPECT_EQ(form->StatusPanelText(), "");
-    EXPECT_EQ(form->dxmStatusProgress->value(), 0);
-    EXPECT_FALSE(form->dxmStatusProgress->isVisible());
+    EXPECT_EQ(main->StatusPanelText(), "");
+    EXPECT_EQ(main->dxmStatusProgress->value(), 0);
+    EXPECT_FALSE(main->dxmStatusProgress->isVisible());
 }
 
 TEST_F(ProgrammeRun, ReplacingEmptiesEveryCoveredWeekOfTheAthleteOnly) {
@@ -164,6 +165,7 @@ TEST_F(ProgrammeRun, ReplacingEmptiesEveryCoveredWeekOfTheAthleteOnly) {
     Next<TfrmMaintainProgramme>([](TfrmMaintainProgramme &d) {
         EXPECT_EQ(d.chkClear->text(), "Replace existing exercises ");
         d.chkClear->click();
+        d.ClickButton(d.btnOK);
     });
     Drop("Blocks", Day(2025, 3, 14));
     EXPECT_EQ(hvtest::dialogs().texts(),
@@ -182,7 +184,7 @@ TEST_F(ProgrammeRun, WithoutAnAthleteOrAProgrammeNothingChanges) {
     // A name no programme carries, and a cancelled apply dialog.
     framePlanner->SetSelectedAthlete("Ann");
     Drop("Nothing like it", Day(2025, 3, 12));
-    Next<TfrmMaintainProgramme>([](TfrmMaintainProgramme &) {}, mrCancel);
+    Next<TfrmMaintainProgramme>([](TfrmMaintainProgramme &d) { d.ClickButton(d.btnCancel); });
     Drop("Base", Day(2025, 3, 12));
     EXPECT_TRUE(Exercises().isEmpty());
     EXPECT_TRUE(TDraggedEditor::Calls().isEmpty());
@@ -194,7 +196,7 @@ TEST_F(ProgrammeRun, EachExerciseTakesOnlyItsOwnFavouritesValuesAndSets) {
     AddFavourite("Jog", "Run");
     AddProgramme("Mixed", 1, {{0, 0, 2}}, {{0, 1, "Gym"}, {0, 2, "Jog"}});
     Shown("Ann");
-    Next<TfrmMaintainProgramme>([](TfrmMaintainProgramme &) {});
+    Next<TfrmMaintainProgramme>([](TfrmMaintainProgramme &d) { d.ClickButton(d.btnOK); });
     Drop("Mixed", Day(2025, 3, 12));
     const QList<qint64> keys = Dragged();
     ASSERT_EQ(keys.size(), 2);
@@ -231,7 +233,7 @@ TEST_F(PlannerPopup, OpeningFollowsTheSelection) {
     EXPECT_TRUE(c->dxmClearCalendarWeeklyInformation->isEnabled());
 
     // The popup carries the window's own commands.
-    for (QAction *a : {form->actNew, form->actOpen, form->actDelete, form->actWeeklyReport, c->actWeeklyTarget})
+    for (QAction *a : {main->actNew, main->actOpen, main->actDelete, main->actWeeklyReport, c->actWeeklyTarget})
         EXPECT_TRUE(c->popPlanner->actions().contains(a)) << a->text().toStdString();
 }
 
@@ -256,7 +258,10 @@ TEST_F(PlannerPopup, DayTypesAskForADescriptionPeriodsAndTargetsApplyToTheSelect
     SelectWeek(Day(2025, 3, 12));
     c->actPlannerPeriods.at(3)->trigger();
     EXPECT_EQ(framePlanner->GetTrainingPeriod("Ann", Day(2025, 3, 12)), 3);
-    Next<TfrmWeeklyTarget>([](TfrmWeeklyTarget &t) { t.edtTarget->setValue(7.5); });
+    Next<TfrmWeeklyTarget>([](TfrmWeeklyTarget &t) {
+        t.edtTarget->setValue(7.5);
+        t.ClickButton(t.btnOK);
+    });
     c->actWeeklyTarget->trigger();
     double target = 0;
     int weekNo = 0, period = 0;
@@ -336,7 +341,7 @@ TEST_F(PlannerPopup, TheSelectionShownInTheLogIsTheAthletesDaysWhole) {
                                  At(2025, 3, 6, 0, 0)})
         AddExercise(when, "Ann", "Run");
     AddExercise(At(2025, 3, 4, 12, 0), "Bob", "Run");
-    THVGrid *grid = form->Grid();
+    THVGrid *grid = main->Grid();
     ASSERT_TRUE(grid);
     hv::GridViewData &log = grid->ActiveView()->Data();
     log.SetFilter({true, true, {{"vwMasterPerson", hv::FilterOp::Equal, "Bob", {}, {}}}});
@@ -344,7 +349,7 @@ TEST_F(PlannerPopup, TheSelectionShownInTheLogIsTheAthletesDaysWhole) {
     log.Rebuild();
 
     PlannerCommands()->ShowInLog("Ann", At(2025, 3, 3, 15, 0), Day(2025, 3, 5));
-    EXPECT_EQ(form->ActivePage(), apLog);
+    EXPECT_EQ(main->ActivePage(), apLog);
     log.InvalidateData();
     log.Rebuild();
     EXPECT_EQ(log.RowCount(), 2);
@@ -354,7 +359,7 @@ TEST_F(PlannerPopup, TheSelectionShownInTheLogIsTheAthletesDaysWhole) {
     EXPECT_EQ(log.Filter().conditions.at(2).value.toDouble(), EndOfTheDay(Day(2025, 3, 5)));
 
     // The command takes the calendar's selection: here the whole week of 3 March.
-    form->SetActivePage(apPlanner);
+    main->SetActivePage(apPlanner);
     SelectWeek(Day(2025, 3, 5));
     PlannerCommands()->actPlannerToLog->trigger();
     log.InvalidateData();
@@ -368,7 +373,7 @@ TEST_F(PlannerPopup, TheSidePanelListsFavouritesThatOpenAndDropAsNewExercises) {
     Shown("Ann");
     THVTreeView *tree = PlannerCommands()->tvwPlannerFavourites;
     ASSERT_TRUE(tree);
-    EXPECT_TRUE(form->TaskBox(apPlanner)->isAncestorOf(tree));
+    EXPECT_TRUE(main->TaskBox(apPlanner)->isAncestorOf(tree));
     EXPECT_EQ(tree->NodeTexts(), QStringList({"Easy Run"}));
     AddFavourite("Hill Repeats", "Run");
     for (const auto &refresh : TfrmMain::Hooks().FavouritesChanged)
@@ -397,8 +402,8 @@ TEST_F(PlannerPopup, TheWindowsCalendarStepsReachTheirCommands) {
 
     // Open on the calendar: the day dialog on the selection.
     Select(Day(2025, 3, 12));
-    form->actListUpdate();
-    form->actOpen->trigger();
+    main->actListUpdate();
+    main->actOpen->trigger();
     ASSERT_TRUE(frmPlannerMaintenance);
     EXPECT_EQ(frmPlannerMaintenance->Athlete(), "Ann");
     EXPECT_EQ(frmPlannerMaintenance->cdsExercises->RecordCount(), 1);
@@ -408,27 +413,27 @@ TEST_F(PlannerPopup, TheWindowsCalendarStepsReachTheirCommands) {
 
     // Delete asks when confirming; No keeps the day.
     Options.ConfirmDelete = true;
-    form->actListUpdate();
+    main->actListUpdate();
     hvtest::dialogs().answer(mrNo);
-    form->actDelete->trigger();
+    main->actDelete->trigger();
     EXPECT_EQ(hvtest::dialogs().lastText(), "Delete workouts belonging to Ann on 12/3/25?");
     EXPECT_EQ(Exercises().size(), 1);
     hvtest::dialogs().answer(mrYes);
-    form->actDelete->trigger();
+    main->actDelete->trigger();
     EXPECT_TRUE(Exercises().isEmpty());
-    EXPECT_FALSE(form->dxmStatusProgress->isVisible());
+    EXPECT_FALSE(main->dxmStatusProgress->isVisible());
 
     // Today, start with today, and the calendar's details in the options.
     Select(Day(2025, 6, 2));
     PlannerCommands()->dxmGotoToday->trigger();
     EXPECT_EQ(framePlanner->SelectedDate(), Day(2025, 3, 12));
-    form->actTodayAtStartup->trigger();
-    EXPECT_EQ(form->actTodayAtStartup->text(), "&Start with Today");
+    main->actTodayAtStartup->trigger();
+    EXPECT_EQ(main->actTodayAtStartup->text(), "&Start with Today");
     EXPECT_TRUE(framePlanner->TodayAtStartup());
-    QSignalSpy options(form->actToolsOptions, &QAction::triggered);
-    form->actViewBarCaption->trigger();
+    QSignalSpy options(main->actToolsOptions, &QAction::triggered);
+    main->actViewBarCaption->trigger();
     EXPECT_EQ(options.count(), 1);
-    EXPECT_EQ(form->OptionsTabIndex, 14);
+    EXPECT_EQ(main->OptionsTabIndex, 14);
 }
 
 TEST_F(PlannerPopup, ANewProgrammeFromTheWindowJoinsTheProgrammeList) {
@@ -439,9 +444,9 @@ TEST_F(PlannerPopup, ANewProgrammeFromTheWindowJoinsTheProgrammeList) {
         p.grdWeekDragDrop(0, "Easy Run");
         p.ClickButton(p.btnOK);
     });
-    form->InvokeNewItem(2);
-    ASSERT_EQ(form->lbxProgrammes->count(), 1);
-    EXPECT_EQ(form->lbxProgrammes->item(0)->text(), "Spring Base");
+    main->InvokeNewItem(2);
+    ASSERT_EQ(main->lbxProgrammes->count(), 1);
+    EXPECT_EQ(main->lbxProgrammes->item(0)->text(), "Spring Base");
     EXPECT_TRUE(TfrmMain::Hooks().OpenProgramme);
 }
 
@@ -451,8 +456,8 @@ TEST_F(ProgrammeRun, PicturesOfThePopupTheDayDialogTheProgrammeEditorAndTheApply
     AddFavourite("Strength", "Gym", "Circuit", {"Squat", "Press"}, 0.75);
     AddProgramme("Base Block", 2, {{0, 3, 6}, {1, 3, 7}},
                  {{0, 1, "Easy Run"}, {0, 3, "Long Ride"}, {0, 6, "Strength"}, {1, 2, "Easy Run"}});
-    TfrmMain &main = Shown("Ann");
-    main.resize(1280, 800);
+    TfrmMain &window = Shown("Ann");
+    window.resize(1280, 800);
     AddExercise(At(2025, 3, 12, 7, 0), "Ann", "Run", 0.75, 8);
     AddExercise(At(2025, 3, 12, 18, 0), "Ann", "Bike", 1.5, 40);
     Select(Day(2025, 3, 12));
@@ -486,6 +491,7 @@ TEST_F(ProgrammeRun, PicturesOfThePopupTheDayDialogTheProgrammeEditorAndTheApply
         a.edtGap->setValue(4);
         QApplication::processEvents();
         EXPECT_TRUE(a.grab().save(out + "apply_programme.png"));
+        a.ClickButton(a.btnOK);
     });
     Drop("Base Block", Day(2025, 3, 19));
     EXPECT_EQ(Exercises().size(), 2 + 2 * 4);
@@ -501,15 +507,8 @@ TEST_F(ProgrammeRun, PicturesOfThePopupTheDayDialogTheProgrammeEditorAndTheApply
 
     // The diary pictured.
     const QString diary = out + "plannercmds-diary";
-    form.reset();
+    main.reset();
     frmMain = nullptr;
     dm.reset();
-    QDir(diary).removeRecursively();
-    QDir().mkpath(diary + "/Data");
-    QDir().mkpath(diary + "/config");
-    for (const QString &f : QDir(GetDataFolder()).entryList({"*.hvd"}, QDir::Files))
-        QFile::copy(GetDataFolder() + f, diary + "/Data/" + f);
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvoran";
-    for (const QString &f : QDir(config).entryList(QDir::Files))
-        QFile::copy(config + "/" + f, diary + "/config/" + f);
+    plannertest::KeepDiary(diary);
 }

@@ -18,6 +18,8 @@
 #include "platform/registry/Registry.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "dialogs/DialogsFixture.h"
+#include "PlannerFixture.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -29,8 +31,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString &AText, std::ostream *AOut) { *AOut << '"' << AText.toStdString() << '"'; }
 
 namespace plannercmds {
 
@@ -135,64 +135,32 @@ private:
     TDateTime FTime = 0;
 };
 
-class PlannerCommandsTest : public ::testing::Test {
+class PlannerCommandsTest : public hvtest::DialogsTest {
 protected:
     void SetUp() override {
         hv::setClock([] { return EncodeDateTime(2025, 3, 12, 10, 0, 0, 0); });
         TfrmHVMain::StartupPause() = 0;
         TfrmHVMain::SetPrinterCounter([] { return 1; });
-        TfrmHVBase::SetScreenSizeOverride(QSize(1600, 1000));
         hv::SetKeyringAllowed(false);
         savedEditor = MaintenanceFormClass();
         MaintenanceFormClass() = MaintenanceClassOf<TDraggedEditor>();
         TDraggedEditor::Calls().clear();
         RegWriteInteger("\\Software\\Halvoran\\RV3\\Options\\", "TabIndex", int(apPlanner));
         RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        dm = std::make_unique<TdmHalvoran>();
+        DialogsTest::SetUp();
         InstallPlanner();
-        SetModalRunner([this](QDialog *AForm) {
-            if (scripts.empty()) {
-                ADD_FAILURE() << "no script for " << AForm->metaObject()->className();
-                return int(mrCancel);
-            }
-            auto script = std::move(scripts.front());
-            scripts.pop_front();
-            return script(AForm);
-        });
     }
     void TearDown() override {
-        SetModalRunner({});
-        form.reset();
-        frmMain = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TfrmMain::Hooks() = TMainPageHooks();
+        EXPECT_TRUE(scripts.empty()) << "windows that never opened";
+        DialogsTest::TearDown();
         TfrmMain::PlannerSelectedDaysHook() = {};
         TfrmMain::NewProgrammeHook() = {};
         PlannerEntryPoints() = TPlannerEntryPoints();
         MaintenanceFormClass() = savedEditor;
         TfrmHVMain::SetPrinterCounter({});
-        TfrmHVBase::SetScreenSizeOverride(QSize());
-        dm.reset();
         hv::SetKeyringAllowed(true);
         hv::setClock({});
-        Options.ConfirmDelete = false;
         Options.DragCopy = false;
-        EXPECT_TRUE(scripts.empty()) << "windows that never opened";
-    }
-
-    // The next modal window of type T is shown and driven by AScript; it answers with the
-    // result it closed with, or AResult when the script left it open.
-    template <class T> void Next(std::function<void(T &)> AScript, int AResult = mrOk) {
-        scripts.push_back([AScript, AResult](QDialog *AForm) {
-            auto *window = qobject_cast<T *>(AForm);
-            if (!window) {
-                ADD_FAILURE() << "unexpected window " << AForm->metaObject()->className();
-                return int(mrCancel);
-            }
-            window->show();
-            AScript(*window);
-            return window->isVisible() ? AResult : window->ModalResult();
-        });
     }
 
     void AddAthlete(const QString &AName) {
@@ -202,21 +170,21 @@ protected:
     }
     // The window shown on its calendar; AAthlete's tab chosen ('' for all).
     TfrmMain &Shown(const QString &AAthlete = QString()) {
-        form = std::make_unique<TfrmMain>();
-        frmMain = form.get();
-        form->show();
+        main = std::make_unique<TfrmMain>();
+        frmMain = main.get();
+        main->show();
         // No tip of the day opens its modal window in the middle of a test.
-        form->timTip->stop();
+        main->timTip->stop();
         // The options the window read: no questions unless a test asks for them.
         Options.ConfirmDelete = false;
         Options.DragCopy = false;
-        form->SetActivePage(apPlanner);
+        main->SetActivePage(apPlanner);
         framePlanner->SetSelectedAthlete(AAthlete);
-        return *form;
+        return *main;
     }
     qint64 AddExercise(TDateTime AWhen, const QString &APerson, const QString &ASport, double AHours = 1,
                        double ADistance = 0) {
-        TExerciseTables *t = form->Tables();
+        TExerciseTables *t = main->Tables();
         const qint64 key = NewUniqueKey(t->cdsMaster, t->cdsMasterKey, AWhen);
         t->cdsMaster->Append();
         t->cdsMasterKey->SetAsLargeInt(key);
@@ -232,7 +200,7 @@ protected:
     // The exercises of the diary as "person sport d/m" in date order.
     QStringList Exercises() const {
         hv::DataSet all;
-        all.CloneCursor(*form->Tables()->cdsMaster, true);
+        all.CloneCursor(*main->Tables()->cdsMaster, true);
         all.SetIndexFieldNames("DateTime");
         QStringList rows;
         for (all.First(); !all.Eof(); all.Next())
@@ -248,10 +216,7 @@ protected:
         framePlanner->grdPlanner->SetFocusedCell(framePlanner->grdPlanner->FocusedRow(), TPlannerGrid::WeekColumn, true);
     }
 
-    std::unique_ptr<TdmHalvoran> dm;
-    std::unique_ptr<TfrmMain> form;
     TfrmHVMaintenanceClass savedEditor;
-    std::deque<std::function<int(QDialog *)>> scripts;
 };
 
 } // namespace plannercmds

@@ -1,6 +1,7 @@
 // The calendar on the main window's planner page: the page, the window's calendar steps,
 // the athlete tabs, the editor reached by a dropped favourite, and pictures of the three
 // detail levels.
+#include "PlannerFixture.h"
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
 #include "planner/PlannerMime.h"
@@ -327,13 +328,6 @@ TEST_F(PlannerWindow, PicturesOfTheThreeDetailLevels) {
     const QString diary = hvtest::outputDir() + "/planner-diary";
     form.reset();
     dm.reset();
-    QDir(diary).removeRecursively();
-    QDir().mkpath(diary + "/Data");
-    QDir().mkpath(diary + "/config");
-    for (const QString &f : QDir(GetDataFolder()).entryList({"*.hvd"}, QDir::Files))
-        QFile::copy(GetDataFolder() + f, diary + "/Data/" + f);
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvoran";
-    for (const QString &f : QDir(config).entryList(QDir::Files))
-        QFile::copy(config + "/" + f, diary + "/config/" + f);
+    plannertest::KeepDiary(diary);
     TfrmHVBase::SetScreenSizeOverride(QSize());
 }
