@@ -141,4 +141,5 @@ void InstallPlanner() {
         return framePlanner ? int(DaysBetween(framePlanner->SelectedStartDate(), framePlanner->SelectedEndDate())) : 0;
     };
     InstallPlannerCommands();
+    InstallPlannerExports();
 }
