@@ -3,6 +3,7 @@
 
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
+#include "mainwindow/Form_Main_Log.h"
 #include "planner/Form_MaintainProgramme.h"
 #include "planner/Form_PlannerMaintenance.h"
 #include "planner/Form_Programme.h"
@@ -22,16 +23,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QCheckBox>
+#include <QCalendarWidget>
+#include <QWidgetAction>
 #include <QTimer>
 #include <QToolButton>
-#include <QWidgetAction>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -58,13 +60,12 @@ QCalendarWidget *AddDatePicker(QMenu *AMenu, const QString &AName) {
     auto *calendar = new QCalendarWidget(AMenu);
     calendar->setObjectName(AName);
     calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    calendar->setFirstDayOfWeek(Qt::Monday);
     auto *holder = new QWidgetAction(AMenu);
     holder->setDefaultWidget(calendar);
     AMenu->addAction(holder);
     return calendar;
 }
-
-TDateTime DateOfPicker(const QDate &ADate) { return QDateTimeToDateTime(QDateTime(ADate, QTime(0, 0))); }
 
 // The editor's own clearing, as a new entry starts with it. One editor writes every
 // exercise of a programme run; cleared before each, it gives each exercise only its own
@@ -216,25 +217,24 @@ TPlannerCommands::TPlannerCommands(TfrmMain *AForm) : QObject(AForm), FForm(AFor
     mnuMoveTo = popPlanner->addMenu(QStringLiteral("&Move To"));
     mnuMoveTo->setObjectName(QStringLiteral("mnuMoveTo"));
     dxmMoveToDate = AddDatePicker(mnuMoveTo, QStringLiteral("dxmMoveToDate"));
-    connect(dxmCopyToDate, &QCalendarWidget::clicked, this, [this](const QDate &ADate) {
-        popPlanner->close();
-        dxmCopyToDateChange(DateOfPicker(ADate));
-    });
-    connect(dxmMoveToDate, &QCalendarWidget::clicked, this, [this](const QDate &ADate) {
-        popPlanner->close();
-        dxmMoveToDateChange(DateOfPicker(ADate));
-    });
+    // Copying and moving a day is the log page's command; the popup only picks the date.
+    for (const auto &[picker, copy] : {std::pair{dxmCopyToDate, true}, std::pair{dxmMoveToDate, false}})
+        connect(picker, &QCalendarWidget::clicked, this, [this, copy](const QDate &ADate) {
+            popPlanner->close();
+            if (TLogPage *log = LogPage())
+                log->CopyToDate(QDateTimeToDateTime(QDateTime(ADate, QTime(0, 0))), copy);
+        });
     popPlanner->addSeparator();
     popPlanner->addMenu(mnuStyles);
     popPlanner->addMenu(mnuPeriods);
     popPlanner->addAction(actWeeklyTarget);
     popPlanner->addSeparator();
     popPlanner->addAction(AForm->actWeeklyReport);
-    QMenu *exports = popPlanner->addMenu(QStringLiteral("&Export"));
-    exports->setObjectName(QStringLiteral("mnuPlannerExport"));
+    FExports = popPlanner->addMenu(QStringLiteral("&Export"));
+    FExports->setObjectName(QStringLiteral("mnuPlannerExport"));
     for (QAction *a : {AForm->actExportExcel, AForm->actExportXML, AForm->actExportHTML, AForm->actExportText,
                        AForm->actExportBitmap, AForm->actExportJPEG})
-        exports->addAction(a);
+        FExports->addAction(a);
     connect(popPlanner, &QMenu::aboutToShow, this, &TPlannerCommands::popPlannerPopup);
 
     // ---- the ribbon: the calendar's group and the go-to group ----
@@ -295,6 +295,7 @@ TPlannerCommands::TPlannerCommands(TfrmMain *AForm) : QObject(AForm), FForm(AFor
         connect(framePlanner->timSmartShow, &QTimer::timeout, this, &framePlannertimSmartShowTimer);
     }
     RefreshCaptions();
+    AddLogCommands();
 }
 
 TPlannerCommands::~TPlannerCommands() {
@@ -313,6 +314,14 @@ void TPlannerCommands::RefreshCaptions() {
     }
 }
 
+void TPlannerCommands::AddLogCommands() {
+    TLogPage *log = LogPage();
+    if (!log || !log->actExportOutlook || FExports->actions().contains(log->actExportOutlook))
+        return;
+    // The pages may be built in either order: the popup takes it at its first opening.
+    FExports->insertAction(FExports->actions().value(0), log->actExportOutlook);
+}
+
 void TPlannerCommands::popPlannerPopup() {
     if (!framePlanner)
         return;
@@ -324,12 +333,14 @@ void TPlannerCommands::popPlannerPopup() {
     // New, Open and Delete as the selection allows them now.
     FForm->actListUpdate();
     RefreshCaptions();
+    AddLogCommands();
     const QDate selected = DateTimeToQDateTime(framePlanner->SelectedDate()).date();
     dxmCopyToDate->setSelectedDate(selected);
     dxmMoveToDate->setSelectedDate(selected);
     const TDateTime start = framePlanner->SelectedStartDate(), end = framePlanner->SelectedEndDate();
-    mnuCopyTo->menuAction()->setVisible(start == end);
-    mnuMoveTo->menuAction()->setVisible(start == end);
+    const bool oneDay = start == end && LogPage();
+    mnuCopyTo->menuAction()->setVisible(oneDay);
+    mnuMoveTo->menuAction()->setVisible(oneDay);
     dxmClearCalendarWeeklyInformation->setEnabled(Round(end - start) >= 7);
 }
 
@@ -417,18 +428,6 @@ void TPlannerCommands::dxmGotoTodayClick() {
     if (framePlanner)
         framePlanner->SetSelectedDate(Date());
 }
-
-void TPlannerCommands::CopyOrMoveTo(TDateTime ADate, bool ACopy) {
-    if (!framePlanner || DateOf(ADate) == DateOf(framePlanner->SelectedDate()))
-        return;
-    framePlanner->MoveExercises(ACopy ? dmtCopy : dmtMove, dmpDay, DateOf(framePlanner->SelectedDate()),
-                                DateOf(ADate), QString());
-    framePlanner->ReloadData();
-}
-
-void TPlannerCommands::dxmCopyToDateChange(TDateTime ADate) { CopyOrMoveTo(ADate, true); }
-
-void TPlannerCommands::dxmMoveToDateChange(TDateTime ADate) { CopyOrMoveTo(ADate, false); }
 
 void TPlannerCommands::tvwPlannerFavouritesDblClick() {
     QTreeWidgetItem *node = tvwPlannerFavourites ? tvwPlannerFavourites->currentItem() : nullptr;

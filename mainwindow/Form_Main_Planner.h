@@ -35,6 +35,7 @@ public:
     QMenu *mnuClear = nullptr;                   // "C&lear"
     QAction *dxmClearCalendarDailyInformation = nullptr, *dxmClearCalendarWeeklyInformation = nullptr;
     QAction *dxmGotoToday = nullptr;             // "&Today"
+    // "&Copy To" and "&Move To" of one selected day: a date picked runs the log page's command.
     QMenu *mnuCopyTo = nullptr, *mnuMoveTo = nullptr;
     QCalendarWidget *dxmCopyToDate = nullptr, *dxmMoveToDate = nullptr;
     THVTreeView *tvwPlannerFavourites = nullptr;
@@ -51,15 +52,15 @@ public:
     void dxmClearCalendarDailyInformationClick();
     void dxmClearCalendarWeeklyInformationClick();
     void dxmGotoTodayClick();
-    void dxmCopyToDateChange(TDateTime ADate);
-    void dxmMoveToDateChange(TDateTime ADate);
     void tvwPlannerFavouritesDblClick();
 
 private:
     void RefreshCaptions();
     // The day or week information of the selection, asked first when confirming deletes.
     void ClearInformation(bool AWeekly);
-    void CopyOrMoveTo(TDateTime ADate, bool ACopy);
+    // The log page's commands the popup carries, once the log page is there.
+    void AddLogCommands();
+    QMenu *FExports = nullptr;
     TfrmMain *FForm;
 };
 

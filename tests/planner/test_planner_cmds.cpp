@@ -2,6 +2,7 @@
 // calendar's popup and ribbon commands, the side panel's favourites and the window's
 // calendar steps.
 #include "test_planner_cmds_fixture.h"
+#include "mainwindow/Form_Main_Log.h"
 
 #include "planner/Form_MaintainProgramme.h"
 #include "planner/Form_PlannerMaintenance.h"
@@ -212,18 +213,27 @@ TEST_F(ProgrammeRun, EachExerciseTakesOnlyItsOwnFavouritesValuesAndSets) {
 using PlannerPopup = PlannerCommandsTest;
 
 TEST_F(PlannerPopup, OpeningFollowsTheSelection) {
+    InstallLogPage();
     AddAthlete("Ann");
     Shown("Ann");
+    AddExercise(At(2025, 3, 12, 7, 0), "Ann", "Run");
     TPlannerCommands *c = PlannerCommands();
     ASSERT_TRUE(c);
+    ASSERT_TRUE(LogPage());
     Select(Day(2025, 3, 12));
     c->popPlannerPopup();
     EXPECT_TRUE(c->mnuCopyTo->menuAction()->isVisible());
     EXPECT_TRUE(c->mnuMoveTo->menuAction()->isVisible());
-    EXPECT_EQ(c->dxmCopyToDate->selectedDate(), QDate(2025, 3, 12));
+    EXPECT_EQ(c->dxmMoveToDate->selectedDate(), QDate(2025, 3, 12));
     EXPECT_FALSE(c->dxmClearCalendarWeeklyInformation->isEnabled());
     EXPECT_EQ(c->actPlannerStyles.at(1)->text(), framePlanner->StyleDescription().at(0));
     EXPECT_EQ(c->actPlannerPeriods.at(7)->text(), framePlanner->StylePeriods().at(6));
+
+    // A date picked copies or moves the selected day there (the log page's command).
+    emit c->dxmCopyToDate->clicked(QDate(2025, 3, 14));
+    EXPECT_EQ(Exercises(), QStringList({"Ann Run 12/3", "Ann Run 14/3"}));
+    emit c->dxmMoveToDate->clicked(QDate(2025, 3, 13));
+    EXPECT_EQ(Exercises(), QStringList({"Ann Run 13/3", "Ann Run 14/3"}));
 
     // A whole week: two days or more hide Copy To and Move To, and the week can be cleared.
     SelectWeek(Day(2025, 3, 12));
@@ -231,10 +241,16 @@ TEST_F(PlannerPopup, OpeningFollowsTheSelection) {
     EXPECT_FALSE(c->mnuCopyTo->menuAction()->isVisible());
     EXPECT_FALSE(c->mnuMoveTo->menuAction()->isVisible());
     EXPECT_TRUE(c->dxmClearCalendarWeeklyInformation->isEnabled());
+    // The ribbon's own Copy To stays with the page.
+    EXPECT_TRUE(LogPage()->dxmCopyTo->menuAction()->isVisible());
 
-    // The popup carries the window's own commands.
+    // The popup carries the window's own commands and the log page's Outlook export.
     for (QAction *a : {main->actNew, main->actOpen, main->actDelete, main->actWeeklyReport, c->actWeeklyTarget})
         EXPECT_TRUE(c->popPlanner->actions().contains(a)) << a->text().toStdString();
+    QMenu *exports = c->popPlanner->findChild<QMenu *>("mnuPlannerExport");
+    ASSERT_TRUE(exports);
+    EXPECT_TRUE(exports->actions().contains(LogPage()->actExportOutlook));
+    EXPECT_TRUE(exports->actions().contains(main->actExportExcel));
 }
 
 TEST_F(PlannerPopup, DayTypesAskForADescriptionPeriodsAndTargetsApplyToTheSelection) {
@@ -307,20 +323,6 @@ TEST_F(PlannerPopup, ClearingAsksWhenConfirmingAndNoChangesNothing) {
     hvtest::dialogs().answer(mrYes);
     c->dxmClearCalendarDailyInformation->trigger();
     EXPECT_EQ(framePlanner->cdsDays->RecordCount(), 0);
-}
-
-TEST_F(PlannerPopup, CopyToAndMoveToTakeTheSelectedDayElsewhere) {
-    AddAthlete("Ann");
-    Shown("Ann");
-    AddExercise(At(2025, 3, 12, 7, 0), "Ann", "Run");
-    TPlannerCommands *c = PlannerCommands();
-    Select(Day(2025, 3, 12));
-    c->dxmCopyToDateChange(Day(2025, 3, 12));
-    EXPECT_EQ(Exercises(), QStringList({"Ann Run 12/3"})) << "onto itself: nothing";
-    c->dxmCopyToDateChange(Day(2025, 3, 14));
-    EXPECT_EQ(Exercises(), QStringList({"Ann Run 12/3", "Ann Run 14/3"}));
-    c->dxmMoveToDateChange(Day(2025, 3, 13));
-    EXPECT_EQ(Exercises(), QStringList({"Ann Run 13/3", "Ann Run 14/3"}));
 }
 
 TEST_F(PlannerPopup, TheSelectionShownInTheLogIsTheAthletesDaysWhole) {
@@ -453,6 +455,7 @@ TEST_F(PlannerPopup, ANewProgrammeFromTheWindowJoinsTheProgrammeList) {
 // Pictures of the calendar's popup, the day dialog's three pages, the programme editor and
 // the apply dialog (test output folder), and the diary they show, for opening in the program.
 TEST_F(ProgrammeRun, PicturesOfThePopupTheDayDialogTheProgrammeEditorAndTheApplyDialog) {
+    InstallLogPage();
     AddFavourite("Strength", "Gym", "Circuit", {"Squat", "Press"}, 0.75);
     AddProgramme("Base Block", 2, {{0, 3, 6}, {1, 3, 7}},
                  {{0, 1, "Easy Run"}, {0, 3, "Long Ride"}, {0, 6, "Strength"}, {1, 2, "Easy Run"}});
