@@ -467,6 +467,18 @@ void GridViewData::InvalidateData() {
 void GridViewData::InvalidateRow(int dataRow) {
     if (!m_ds)
         return;
+    // A row added or removed shifts every row after it: the caches are read again.
+    const size_t rows = size_t(m_ds->Active() ? m_ds->RecordCount() : 0);
+    for (const auto &[fi, c] : d->caches)
+        if (c.null.size() != rows) {
+            InvalidateData();
+            return;
+        }
+    for (const auto &[col, disp] : d->displayCaches)
+        if (disp.size() != rows) {
+            InvalidateData();
+            return;
+        }
     ++m_generation;
     for (auto &[fi, c] : d->caches) {
         if (dataRow < 0 || dataRow >= int(c.null.size()))
