@@ -617,11 +617,14 @@ int GridViewData::PreviewLineCount(int position) const {
         return known;
     const GridColumn &c = Column(ci);
     if (!c.OnGetDisplayText && !c.password && c.displayFormat.isEmpty() && c.nullText.isEmpty() && !IsNumericColumn(ci)) {
-        // The shown text is the stored text: count its lines from the values read once.
+        // The shown text is the stored text: count its lines from the values read once
+        // (values read before the table changed may not hold the row: it is read afresh).
         const Cache &cache = cacheOf(ci);
-        const QString &t = cache.raw[size_t(dataRow)];
-        known = short(cache.null[size_t(dataRow)] || t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
-        return known;
+        if (size_t(dataRow) < cache.raw.size() && size_t(dataRow) < cache.null.size()) {
+            const QString &t = cache.raw[size_t(dataRow)];
+            known = short(cache.null[size_t(dataRow)] || t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
+            return known;
+        }
     }
     const QString t = CellText(position, ci);
     known = short(t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
