@@ -252,6 +252,8 @@ TEST_F(FindReplace, EachExportWrittenAndReadBack) {
 }
 
 TEST_F(FindReplace, ExportsByPage) {
+    // The athletes page is there (its exports are enabled only with its content).
+    TfrmMain::Hooks().PageBuilders << [](TfrmMain *AForm) { AForm->InstallPage(apUser, new QWidget); };
     Create(apChart);
     AddExercise(At(2015, 1, 1), "Run", 1, 10);
     Show();
