@@ -15,25 +15,6 @@ namespace {
 
 int ColorToBGR(const QColor &AColor) { return AColor.red() | (AColor.green() << 8) | (AColor.blue() << 16); }
 
-// Restores a widget's drawing when it goes out of scope.
-class DrawingLock {
-public:
-    explicit DrawingLock(QWidget *AWidget) : FWidget(AWidget), FWasEnabled(AWidget && AWidget->updatesEnabled()) {
-        if (FWidget)
-            FWidget->setUpdatesEnabled(false);
-    }
-    ~DrawingLock() {
-        if (FWidget && FWasEnabled)
-            FWidget->setUpdatesEnabled(true);
-    }
-    DrawingLock(const DrawingLock &) = delete;
-    DrawingLock &operator=(const DrawingLock &) = delete;
-
-private:
-    QWidget *FWidget;
-    bool FWasEnabled;
-};
-
 } // namespace
 
 THVGraph::THVGraph(QWidget *AOwner) : hv::Chart(AOwner) {
@@ -301,7 +282,7 @@ void THVGraph::MoveUp() { ZoomToChartRect(0, -20, 0, -20); }
 void THVGraph::MoveDown() { ZoomToChartRect(0, 20, 0, 20); }
 
 void THVGraph::Zoom(int APercent) {
-    DrawingLock lock(window());
+    hv::UpdatesLock lock(window());
     Restore();
     Layout();
     if (isVisible())

@@ -130,6 +130,7 @@ public:
     bool PointerVisible = false;
     PointerStyle Pointer = PointerStyle::Rectangle;
     int PointerSize = 4;              // half the pointer's width in pixels
+    QColor PointerPenColor;           // the pointers' outline; invalid: darker than the fill
     std::function<PointerStyle(Series &, int AIndex)> OnGetPointerStyle;
 
     struct MarksSettings {
@@ -138,6 +139,8 @@ public:
         QColor BackColor = QColor(0xFF, 0xFF, 0xE1);
         QColor FrameColor = QColor(0x80, 0x80, 0x80);
         QColor ArrowColor = QColor(0x80, 0x80, 0x80);
+        // Pixels between the point and its mark; a negative length puts the mark below the point.
+        int ArrowLength = 10;
         QColor TextColor = Qt::black;
         bool Transparent = false;
         QFont Font;
@@ -354,6 +357,26 @@ private:
     bool FZoomed = false;
     struct SavedAxis { Axis *axis; bool automatic; double min, max; };
     std::vector<SavedAxis> FSavedAxes;
+};
+
+// Keeps a widget (null: none) from painting for a scope, also when the scope is left by an
+// exception, as while a chart's series are rebuilt in several steps.
+class UpdatesLock {
+public:
+    explicit UpdatesLock(QWidget *AWidget) : FWidget(AWidget), FWasEnabled(AWidget && AWidget->updatesEnabled()) {
+        if (FWidget)
+            FWidget->setUpdatesEnabled(false);
+    }
+    ~UpdatesLock() {
+        if (FWidget && FWasEnabled)
+            FWidget->setUpdatesEnabled(true);
+    }
+    UpdatesLock(const UpdatesLock &) = delete;
+    UpdatesLock &operator=(const UpdatesLock &) = delete;
+
+private:
+    QWidget *FWidget;
+    bool FWasEnabled;
 };
 
 // The chart widget. Left-dragging a rectangle down and to the right zooms into it (along

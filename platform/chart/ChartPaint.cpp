@@ -402,7 +402,7 @@ struct ChartPainter {
             const int index = idx[i];
             const PointerStyle style = s.OnGetPointerStyle ? s.OnGetPointerStyle(const_cast<Series &>(s), index) : s.Pointer;
             const QColor c = s.PointColor(index);
-            DrawPointer(p, pts[i], s.PointerSize, style, c, c.darker(140));
+            DrawPointer(p, pts[i], s.PointerSize, style, c, s.PointerPenColor.isValid() ? s.PointerPenColor : c.darker(140));
         }
     }
 
@@ -545,9 +545,11 @@ struct ChartPainter {
             for (const QString &line : lines)
                 w = std::max(w, fm.horizontalAdvance(line));
             const double hgt = lines.size() * fm.height();
-            const QRectF box(anchor.x() - w / 2 - 3, anchor.y() - 10 - hgt - 2, w + 6, hgt + 2);
+            const double length = s.Marks.ArrowLength;
+            const QRectF box(anchor.x() - w / 2 - 3, length >= 0 ? anchor.y() - length - hgt - 2 : anchor.y() - length,
+                             w + 6, hgt + 2);
             p.setPen(s.Marks.ArrowColor);
-            p.drawLine(anchor, QPointF(anchor.x(), box.bottom()));
+            p.drawLine(anchor, QPointF(anchor.x(), length >= 0 ? box.bottom() : box.top()));
             if (!s.Marks.Transparent) {
                 p.setPen(s.Marks.FrameColor);
                 p.setBrush(s.Marks.BackColor);
