@@ -204,10 +204,10 @@ private:
         qint64 elapsed = 0;
         for (size_t i = 0; i < lapt.size(); ++i) {
             TLapDetails &lap = FData.Laps[i];
-            const QString which = QStringLiteral("Lap %1: ").arg(i + 1);
+            const auto which = [i] { return QStringLiteral("Lap %1: ").arg(i + 1); };
             int seconds = 0, value = 0;
             if (!ParseInt(lapt[i], seconds))
-                return Fail(which + QStringLiteral("its time is not a whole number."));
+                return Fail(which() + QStringLiteral("its time is not a whole number."));
             lap.ID = int(i) + 1;
             lap.SplitDuration = seconds / SecsPerDay;
             elapsed += seconds;
@@ -215,18 +215,18 @@ private:
             lap.StartTime = lap.SplitTime;
             if (withEnds) {
                 if (!ParseOptionalInt(lapst[i], value))
-                    return Fail(which + QStringLiteral("its end is not a whole number."));
+                    return Fail(which() + QStringLiteral("its end is not a whole number."));
                 lap.StartTime = value / SecsPerDay;
             }
             if (i < laph.size() && !ParseOptionalInt(laph[i], lap.AvgHeartRate))
-                return Fail(which + QStringLiteral("its average heart rate is not a whole number."));
+                return Fail(which() + QStringLiteral("its average heart rate is not a whole number."));
             if (i < lapm.size() && !ParseOptionalInt(lapm[i], lap.MaxHeartRate))
-                return Fail(which + QStringLiteral("its maximum heart rate is not a whole number."));
+                return Fail(which() + QStringLiteral("its maximum heart rate is not a whole number."));
             if (i < lapr.size() && !ParseOptionalInt(lapr[i], lap.Cadence))
-                return Fail(which + QStringLiteral("its cadence is not a whole number."));
+                return Fail(which() + QStringLiteral("its cadence is not a whole number."));
             double distance = 0;
             if (i < lapd.size() && !lapd[i].empty() && !ParseDecimal(lapd[i], distance))
-                return Fail(which + QStringLiteral("its distance is not a number."));
+                return Fail(which() + QStringLiteral("its distance is not a number."));
             lap.Distance = distance * factor;
         }
         // With lap ends, the last lap (whose end is written as -1) ends its own time after
@@ -333,17 +333,17 @@ private:
             pos = end + (FText.compare(end, 2, "\r\n") == 0 ? 2 : 1);
             if (IsBlank(line))
                 continue;
-            const QString which = QStringLiteral("Sample %1: ").arg(FData.Time.size() + 1);
+            const auto which = [this] { return QStringLiteral("Sample %1: ").arg(FData.Time.size() + 1); };
             double seconds = 0;
             if (!ParseDecimal(ElementValue(line, time), seconds))
-                return Fail(which + QStringLiteral("its time is missing or not a number."));
+                return Fail(which() + QStringLiteral("its time is missing or not a number."));
             double heart, cadence, power, speed, altitude, latitude, longitude;
             if (!Optional(ElementValue(line, hr), false, heart) || !Optional(ElementValue(line, cad), false, cadence) ||
                 !Optional(ElementValue(line, pow), false, power) || !Optional(ElementValue(line, spd), false, speed) ||
                 !Optional(ElementValue(line, lon), true, longitude) ||
                 !Optional(ElementValue(line, lat), true, latitude) ||
                 !Optional(ElementValue(line, alt), false, altitude))
-                return Fail(which + QStringLiteral("a value is not a number."));
+                return Fail(which() + QStringLiteral("a value is not a number."));
             if (!IsGapSample(speed))
                 speed /= 10;
             if (seconds < firstLapEnd)

@@ -400,6 +400,18 @@ TEST(FitDecode, CompressedTimestampsGiveTheTime) {
                                                                          "<cad></cad><lat></lat><lon></lon><pow></pow>");
 }
 
+TEST(FitDecode, WithoutASessionTheFirstRecordStarts) {
+    TTimeZone utc("UTC");
+    TFitBuilder b;
+    b.Define(0, 20, {{3, 1, kUint8}}).Data(0, {88});   // no time yet: counted from the start
+    b.Define(1, 20, {{253, 4, kUint32}, {3, 1, kUint8}}).Data(1, {T0 + 5, 90}).Data(1, {T0 + 6, 91});
+    EXPECT_EQ(Convert(b.File()), "<date>2013-04-11T15:32:55Z</date>\r\n<sport></sport>\r\n<duration>0</duration>\r\n"
+                                 "<distance>0</distance>\r\n<calories>0</calories>\r\n<comment></comment>\r\n"
+                                 "<time>0</time><hr>88</hr><alt></alt><spd></spd><cad></cad><lat></lat><lon></lon><pow></pow>\r\n"
+                                 "<time>0</time><hr>90</hr><alt></alt><spd></spd><cad></cad><lat></lat><lon></lon><pow></pow>\r\n"
+                                 "<time>1</time><hr>91</hr><alt></alt><spd></spd><cad></cad><lat></lat><lon></lon><pow></pow>\r\n");
+}
+
 TEST(FitDecode, ChainedFilesAndTheLastRecord) {
     TFitBuilder second;
     second.Define(0, 20, {{253, 4, kUint32}, {3, 1, kUint8}}).Data(0, {T0 + 10, 120}).Data(0, {T0 + 11, 121});
