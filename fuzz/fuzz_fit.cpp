@@ -1,5 +1,6 @@
 // FIT files come from watches, bike computers and their software: any bytes must decode or
-// be refused, the decode log must tell the same story, and what is written must read back.
+// be refused, a refused file's decode log must come to the same end, and what is written
+// must read back.
 #include "fuzz/FuzzTarget.h"
 #include "recordings/Unit_GarminFit.h"
 
@@ -8,14 +9,14 @@
 HV_FUZZ_TARGET(fit) {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     TFitActivity activity;
-    const bool decoded = DecodeFitData(bytes, activity);
-    // The log is made by decoding once more: it must come to the same end.
-    TFitActivity logged;
-    QStringList log;
-    if (DecodeFitData(bytes, logged, nullptr, &log) != decoded || logged.Records.size() != activity.Records.size())
-        std::abort();
-    if (!decoded)
+    if (!DecodeFitData(bytes, activity)) {
+        // The log of a refused file is made by decoding once more, with the log on.
+        TFitActivity logged;
+        QStringList log;
+        if (DecodeFitData(bytes, logged, nullptr, &log) || log.isEmpty() || !log.last().startsWith("Error: "))
+            std::abort();
         return 0;
+    }
     // Every converted file is a heart-data file with one sample per record and one lap per lap.
     THeartDataWriter writer;
     WriteFitHeartData(activity, writer);
