@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 
 #include <cmath>
+#include <utility>
 
 TdmHalvoran *dmHalvoran = nullptr;
 TProgrammeObject *ProgrammeObject = nullptr;
@@ -252,15 +253,12 @@ void TdmHalvoran::DeclareTables()
     cdsUser->AddField(QStringLiteral("Colour"), FT::Integer);
     cdsUser->AddField(QStringLiteral("BloodPressure"), FT::String, 10);
     cdsUser->AddField(QStringLiteral("BMI"), FT::Integer);
-    // A password typed into the row goes to the credentials store; the row keeps it empty.
-    cdsUser->BeforePost = [](hv::DataSet &ds) {
-        hv::Field *pw = ds.FieldByName(QStringLiteral("LoginPassword"));
-        if (pw->AsString().isEmpty())
-            return;
-        if (!hv::WriteLoginPassword(ds.FieldByName(QStringLiteral("Name"))->AsString(), pw->AsString()))
-            throw hv::EDatabaseError(QStringLiteral("The password could not be stored safely."));
-        pw->Clear();
+    cdsUser->BeforePost = [this](hv::DataSet &ds) { AthleteBeforePost(ds); };
+    cdsUser->AfterPost = [this](hv::DataSet &) { AthleteAfterPost(); };
+    cdsUser->BeforeDelete = [this](hv::DataSet &ds) {
+        FDeletedAthlete = ds.FieldByName(QStringLiteral("Name"))->AsString();
     };
+    cdsUser->AfterDelete = [this](hv::DataSet &) { AthleteAfterDelete(); };
 
     for (THVDataSet *t : {cdsSport, cdsZones, cdsPZones, cdsProgrammes, cdsProgrammeWeeks,
                           cdsProgrammeExercises, cdsGoals, cdsEvents, cdsTypes, cdsUser, cdsStatistics})
@@ -311,6 +309,68 @@ void TdmHalvoran::MoveLoginPasswordsToStore()
     }
 }
 
+// A password typed into the row goes to the credentials store; the row keeps it empty.
+// The row's stored name is noted, so the stored password can follow a new name.
+void TdmHalvoran::AthleteBeforePost(hv::DataSet &ADataSet)
+{
+    FPostedAthlete = PostedAthlete();
+    const QString name = ADataSet.FieldByName(QStringLiteral("Name"))->AsString();
+    if (ADataSet.State() == hv::DataSetState::Edit)
+        FPostedAthlete.oldName = StoredAthleteName(ADataSet.GetBookmark());
+    FPostedAthlete.newName = name;
+    hv::Field *pw = ADataSet.FieldByName(QStringLiteral("LoginPassword"));
+    if (pw->AsString().isEmpty())
+        return;
+    if (!hv::WriteLoginPassword(name, pw->AsString()))
+        throw hv::EDatabaseError(QStringLiteral("The password could not be stored safely."));
+    pw->Clear();
+    FPostedAthlete.typedPassword = true;
+}
+
+// After a rename the password moves to the new name; a password typed with the rename
+// is already there, and only the old name's is removed. While another row still has the
+// old name, that row keeps its password too.
+void TdmHalvoran::AthleteAfterPost()
+{
+    const PostedAthlete posted = std::exchange(FPostedAthlete, PostedAthlete());
+    if (posted.oldName.isEmpty() || posted.oldName == posted.newName)
+        return;
+    const bool oldStillHeld = AthleteNameHeld(posted.oldName);
+    if (posted.typedPassword) {
+        if (!oldStillHeld)
+            hv::WriteLoginPassword(posted.oldName, QString());
+    } else if (!oldStillHeld) {
+        hv::RenameLoginPassword(posted.oldName, posted.newName);
+    } else if (const QString pw = hv::ReadLoginPassword(posted.oldName); !pw.isEmpty()) {
+        hv::WriteLoginPassword(posted.newName, pw);
+    }
+}
+
+// A deleted athlete's password goes with the row, unless another row has the same name.
+void TdmHalvoran::AthleteAfterDelete()
+{
+    const QString name = std::exchange(FDeletedAthlete, QString());
+    if (!name.isEmpty() && !AthleteNameHeld(name))
+        hv::WriteLoginPassword(name, QString());
+}
+
+QString TdmHalvoran::StoredAthleteName(hv::Bookmark ABookmark) const
+{
+    hv::DataSet rows;
+    rows.CloneCursor(*cdsUser, true);
+    if (ABookmark < 0 || !rows.BookmarkValid(ABookmark))
+        return QString();
+    rows.GotoBookmark(ABookmark);
+    return rows.FieldByName(QStringLiteral("Name"))->AsString();
+}
+
+bool TdmHalvoran::AthleteNameHeld(const QString &AName) const
+{
+    hv::DataSet rows;
+    rows.CloneCursor(*cdsUser, true);
+    return rows.Locate(QStringLiteral("Name"), AName);
+}
+
 QString TdmHalvoran::GetLoginPassword(const QString &AName) const
 {
     return hv::ReadLoginPassword(AName);
@@ -329,11 +389,11 @@ bool TdmHalvoran::NearestZoneRow(THVDataSet *AZones, const QString &AName, const
     if (!AZones->Active())
         return false;
     TDataSetCursorKeeper keeper(AZones, true);
-    const QString athlete = QStringLiteral("(Name = ") + QuotedStr(AName) + QStringLiteral(")");
-    AZones->SetFilter(athlete + QStringLiteral(" and (Sport = ") + QuotedStr(ASport) + QStringLiteral(")"));
+    const QString athlete = ExactFilter(QStringLiteral("Name"), AName);
+    AZones->SetFilter(athlete + QStringLiteral(" and ") + ExactFilter(QStringLiteral("Sport"), ASport));
     AZones->SetFiltered(true);
     if (AZones->IsEmpty())
-        AZones->SetFilter(athlete + QStringLiteral(" and (Sport = ") + QuotedStr(kUnspecified) + QStringLiteral(")"));
+        AZones->SetFilter(athlete + QStringLiteral(" and ") + ExactFilter(QStringLiteral("Sport"), kUnspecified));
     if (AZones->IsEmpty())
         return false;
     WalkBackToDate(AZones, ADate);
@@ -366,7 +426,7 @@ double TdmHalvoran::GetNearestWeight(const QString &AName, TDateTime ADate)
     hv::DataSet clone;
     clone.CloneCursor(*cdsStatistics, true);
     clone.SetIndexFieldNames(QStringLiteral("Date"));
-    clone.SetFilter(QStringLiteral("(Name = ") + QuotedStr(AName) + QStringLiteral(")"));
+    clone.SetFilter(ExactFilter(QStringLiteral("Name"), AName));
     clone.SetFiltered(true);
     if (clone.IsEmpty())
         return 0;
@@ -405,7 +465,7 @@ void TdmHalvoran::GetUnitsOfMeasurement(const QString &ASport, QString &ADistanc
     if (!cdsSport->Active())
         return;
     TDataSetCursorKeeper keeper(cdsSport, true);
-    cdsSport->SetFilter(QStringLiteral("Sport = ") + QuotedStr(ASport));
+    cdsSport->SetFilter(ExactFilter(QStringLiteral("Sport"), ASport));
     cdsSport->SetFiltered(true);
     if (cdsSport->IsEmpty())
         return;

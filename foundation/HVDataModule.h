@@ -65,7 +65,10 @@ public:
     void ArchiveProgrammes();
 
     // The athlete's online password: kept in the credentials store, never in the
-    // athletes table, whose LoginPassword field stays empty.
+    // athletes table, whose LoginPassword field stays empty. It belongs to the athlete's
+    // row: posting the row under a new name moves it, deleting the row removes it
+    // (through the athletes table's post and delete events). SetLoginPassword names the
+    // row as it is stored; a password typed into LoginPassword follows the posted name.
     QString GetLoginPassword(const QString &AName) const;
     bool SetLoginPassword(const QString &AName, const QString &APassword);
 
@@ -78,6 +81,20 @@ private:
                         TDateTime ADate, const QStringList &AFields, QList<int *> AOutputs);
     void ConvertDayValues(const QString &AKey, int AProgID, int AWeekID);
     void MoveLoginPasswordsToStore();
+    void AthleteBeforePost(hv::DataSet &ADataSet);
+    void AthleteAfterPost();
+    void AthleteAfterDelete();
+    QString StoredAthleteName(hv::Bookmark ABookmark) const;
+    bool AthleteNameHeld(const QString &AName) const;
+
+    // The athlete row being posted: its stored and its new name.
+    struct PostedAthlete {
+        QString oldName;
+        QString newName;
+        bool typedPassword = false;
+    };
+    PostedAthlete FPostedAthlete;
+    QString FDeletedAthlete;
 
     TProgrammeObject *FProgrammeObject = nullptr;
 };

@@ -145,16 +145,86 @@ void Bind(TExerciseTables *ATables, hv::DataSet &ADataSet, const FieldSpec *ASpe
         ATables->*(ASpecs[i].member) = ADataSet.FieldByName(QString::fromLatin1(ASpecs[i].name));
 }
 
-// d x percentage / 100, null when the percentage is null.
-void ZoneTime(hv::DataSet &ADataSet, const QString &ATime, const QString &APercent, double ADay)
+// Year, month, day, ISO day of the week and ISO week of a date-time, as DecodeDate,
+// DayOfTheWeek and WeekOfTheYear give them, in plain arithmetic on the day number: the
+// handler runs for every row that is read or filtered.
+struct DateParts {
+    int year = 0, month = 0, day = 0, dayOfWeek = 0, week = 0;
+};
+
+// Days since 1 March of the year 0 of the proleptic Gregorian calendar, counted in
+// 400-year eras, from and to year, month and day.
+int64_t DaysFromCivil(int64_t y, int m, int d)
 {
-    hv::Field *percent = ADataSet.FieldByName(APercent);
-    hv::Field *time = ADataSet.FieldByName(ATime);
-    if (percent->IsNull())
-        time->Clear();
-    else
-        time->SetAsDateTime(ADay * percent->AsFloat() / 100.0);
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe;
 }
+
+void CivilFromDays(int64_t z, int &y, int &m, int &d)
+{
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yoe + era * 400 + (m <= 2));
+}
+
+DateParts DecodeDateParts(TDateTime ADateTime)
+{
+    static const int64_t epoch = DaysFromCivil(1899, 12, 30);
+    const int64_t z = epoch + int64_t(DateOf(ADateTime));
+    DateParts p;
+    CivilFromDays(z, p.year, p.month, p.day);
+    if (p.year < 1) {
+        // Before the calendar's first year the routines count years their own way.
+        DecodeDate(ADateTime, p.year, p.month, p.day);
+        p.dayOfWeek = DayOfTheWeek(ADateTime);
+        p.week = WeekOfTheYear(ADateTime);
+        return p;
+    }
+    // Day 0 (1 March of the year 0) was a Wednesday.
+    p.dayOfWeek = int(((z + 2) % 7 + 7) % 7) + 1;
+    // The week is the one of its Thursday, counted in the Thursday's year.
+    const int64_t thursday = z + 4 - p.dayOfWeek;
+    int64_t year = p.year;
+    if (thursday < DaysFromCivil(year, 1, 1))
+        --year;
+    else if (thursday >= DaysFromCivil(year + 1, 1, 1))
+        ++year;
+    p.week = int((thursday - DaysFromCivil(year, 1, 1)) / 7 + 1);
+    return p;
+}
+
+// Zone times: the duration's time of day times a percentage of the same row.
+struct ZoneSpec {
+    hv::Field *TExerciseTables::*time;
+    hv::Field *TExerciseTables::*percent;
+};
+
+const ZoneSpec kZones[] = {
+        {&TExerciseTables::cdsMasterHZ1Time, &TExerciseTables::cdsMasterHZone1},
+        {&TExerciseTables::cdsMasterHZ2Time, &TExerciseTables::cdsMasterHZone2},
+        {&TExerciseTables::cdsMasterHZ3Time, &TExerciseTables::cdsMasterHZone3},
+        {&TExerciseTables::cdsMasterHZ4Time, &TExerciseTables::cdsMasterHZone4},
+        {&TExerciseTables::cdsMasterHZ5Time, &TExerciseTables::cdsMasterHZone5},
+        {&TExerciseTables::cdsMasterHZBelowTime, &TExerciseTables::dsPomvexHeartBelowZone},
+        {&TExerciseTables::cdsMasterHZInTime, &TExerciseTables::dsPomvexHeartInZone},
+        {&TExerciseTables::cdsMasterHZAboveTime, &TExerciseTables::dsPomvexHeartAboveZone},
+        {&TExerciseTables::cdsMasterPZTime1, &TExerciseTables::cdsMasterPZone1},
+        {&TExerciseTables::cdsMasterPZTime2, &TExerciseTables::cdsMasterPZone2},
+        {&TExerciseTables::cdsMasterPZTime3, &TExerciseTables::cdsMasterPZone3},
+        {&TExerciseTables::cdsMasterPZTime4, &TExerciseTables::cdsMasterPZone4},
+        {&TExerciseTables::cdsMasterPZTime5, &TExerciseTables::cdsMasterPZone5},
+        {&TExerciseTables::cdsMasterPZTime6, &TExerciseTables::cdsMasterPZone6},
+        {&TExerciseTables::cdsMasterPZTime7, &TExerciseTables::cdsMasterPZone7},
+};
 
 } // namespace
 
@@ -225,36 +295,33 @@ void TExerciseTables::OpenClones()
     cdsHeart->SetFiltered(true);
 }
 
-void TExerciseTables::dsPomvexCalcFields(hv::DataSet &DataSet)
+void TExerciseTables::dsPomvexCalcFields(hv::DataSet & /*DataSet*/)
 {
-    hv::Field *dateTime = DataSet.FieldByName(QStringLiteral("DateTime"));
-    if (!dateTime->IsNull()) {
-        const TDateTime dt = dateTime->AsDateTime();
-        int year = 0, month = 0, day = 0;
-        DecodeDate(dt, year, month, day);
-        DataSet.FieldByName(QStringLiteral("Month"))->SetAsInteger(month);
-        DataSet.FieldByName(QStringLiteral("Year"))->SetAsInteger(year);
-        DataSet.FieldByName(QStringLiteral("Day"))->SetAsInteger(day);
-        DataSet.FieldByName(QStringLiteral("DayOfWeek"))->SetAsInteger(DayOfTheWeek(dt));
-        DataSet.FieldByName(QStringLiteral("Week"))->SetAsInteger(WeekOfTheYear(dt));
+    // The exercise table's own field objects read the record being fetched, whichever of
+    // the table and its clones fetches it.
+    if (!dsPomvexDateTime->IsNull()) {
+        const DateParts date = DecodeDateParts(dsPomvexDateTime->AsDateTime());
+        dsPomvexMonth->SetAsInteger(date.month);
+        dsPomvexYear->SetAsInteger(date.year);
+        dsPomvexDay->SetAsInteger(date.day);
+        dsPomvexDayOfWeek->SetAsInteger(date.dayOfWeek);
+        dsPomvexWeek->SetAsInteger(date.week);
     }
 
-    hv::Field *balance = DataSet.FieldByName(QStringLiteral("PedalBalance"));
-    if (!balance->IsNull() && balance->AsFloat() != 0)
-        DataSet.FieldByName(QStringLiteral("PedalRight"))->SetAsFloat(100.0 - balance->AsFloat());
+    if (!cdsMasterPedalBalance->IsNull() && cdsMasterPedalBalance->AsFloat() != 0)
+        cdsMasterPedalRight->SetAsFloat(100.0 - cdsMasterPedalBalance->AsFloat());
 
-    hv::Field *duration = DataSet.FieldByName(QStringLiteral("Duration"));
-    if (duration->IsNull())
+    if (dsPomvexDuration->IsNull())
         return;
-    // Whole days are dropped: only the time-of-day part counts.
-    const double d = Frac(duration->AsDateTime());
-    for (int i = 1; i <= 5; ++i)
-        ZoneTime(DataSet, QStringLiteral("HZ%1Time").arg(i), QStringLiteral("HZone%1").arg(i), d);
-    ZoneTime(DataSet, QStringLiteral("HZBelowTime"), QStringLiteral("HeartBelowZone"), d);
-    ZoneTime(DataSet, QStringLiteral("HZInTime"), QStringLiteral("HeartInZone"), d);
-    ZoneTime(DataSet, QStringLiteral("HZAboveTime"), QStringLiteral("HeartAboveZone"), d);
-    for (int i = 1; i <= 7; ++i)
-        ZoneTime(DataSet, QStringLiteral("PZTime%1").arg(i), QStringLiteral("PZone%1").arg(i), d);
+    // Whole days are dropped: only the time-of-day part counts. A null percentage gives a
+    // null time, which the fetched record's calculated fields hold already.
+    const double d = Frac(dsPomvexDuration->AsDateTime());
+    for (const ZoneSpec &z : kZones) {
+        const hv::Field *percent = this->*z.percent;
+        const double p = percent->AsFloat();   // 0 when null
+        if (p != 0 || !percent->IsNull())
+            (this->*z.time)->SetAsDateTime(d * p / 100.0);
+    }
 }
 
 void TExerciseTables::dsPomvexMonthGetText(hv::Field &Sender, QString &Text, bool /*DisplayText*/)

@@ -439,7 +439,7 @@ protected:
 
     void mousePressEvent(QMouseEvent *AEvent) override;
 
-    // ---- helpers for device charts ----------------------------------------------------------------
+    // ---- for the device charts -------------------------------------------------------------------
     // The series of the histogram, GPS and lap views for the current view (nothing in the
     // heart and pedal views).
     void CreateViewSeries();

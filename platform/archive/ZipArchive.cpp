@@ -24,6 +24,37 @@ bool inside(const QString &canonical, const QString &root) {
     return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
 }
 
+enum class FolderCheck { Made, Outside, Failed };
+
+// Resolves the folders of an entry below root one by one and creates the missing ones.
+// Every folder already there is resolved before anything is made, so a link inside the
+// destination that leads out of it stops the entry instead of having folders made
+// through it. folder: the resolved (canonical) folder of the entry.
+FolderCheck makeFolders(const QString &root, const QStringList &parts, QString &folder) {
+    folder = root;
+    int i = 0;
+    for (; i < parts.size(); ++i) {
+        const QString next = folder + QLatin1Char('/') + parts[i];
+        const QFileInfo info(next);
+        if (!info.exists() && !info.isSymLink())
+            break;   // this one and the rest are new
+        const QString canonical = info.canonicalFilePath();   // empty for a dangling link
+        if (canonical.isEmpty() || !inside(canonical, root))
+            return FolderCheck::Outside;
+        if (!QFileInfo(canonical).isDir())
+            return FolderCheck::Failed;   // a file stands where a folder must be
+        folder = canonical;
+    }
+    for (; i < parts.size(); ++i) {
+        const QString next = folder + QLatin1Char('/') + parts[i];
+        // mkdir never follows a link: a name taken since the check makes it fail.
+        if (::mkdir(QFile::encodeName(next).constData(), 0777) != 0)
+            return FolderCheck::Failed;
+        folder = next;
+    }
+    return FolderCheck::Made;
+}
+
 bool copyEntry(zip_t *za, zip_uint64_t index, const QString &target) {
     zip_file_t *zf = zip_fopen_index(za, index, 0);
     if (!zf)
@@ -107,17 +138,17 @@ ZipExtractResult ExtractZip(const QString &zipFile, const QString &destFolder, c
             if (!match)
                 continue;
         }
-        const QString target = root + QLatin1Char('/') + rel;
-        const QString folder = isFolder ? target : QFileInfo(target).path();
-        QDir().mkpath(folder);
-        // A folder already there may be a link that leads elsewhere.
-        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-        if (canonicalFolder.isEmpty() || !inside(canonicalFolder, root)) {
-            result.refused << name;
-            continue;
+        QStringList folders = rel.split(QLatin1Char('/'));
+        const QString fileName = isFolder ? QString() : folders.takeLast();
+        QString folder;
+        switch (makeFolders(root, folders, folder)) {
+        case FolderCheck::Made: break;
+        case FolderCheck::Outside: result.refused << name; continue;
+        case FolderCheck::Failed: result.failed << name; continue;
         }
         if (isFolder)
             continue;
+        const QString target = folder + QLatin1Char('/') + fileName;
         const QFileInfo existing(target);
         if (existing.isSymLink())
             QFile::remove(target);   // replace the link itself, never what it points at

@@ -1,7 +1,9 @@
 #pragma once
 // Zip extraction through libzip. Entries are written below the destination folder only:
 // an entry whose path is absolute, climbs out with "..", names a drive or is a
-// symbolic link is refused, and the rest of the archive is still extracted.
+// symbolic link is refused, and the rest of the archive is still extracted. Folders
+// already in the destination are resolved before any folder is made, so an entry whose
+// way leads through a link out of the destination is refused with nothing made outside.
 
 #include <QString>
 #include <QStringList>

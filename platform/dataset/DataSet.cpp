@@ -43,7 +43,7 @@ void DataSet::Impl::rebuildNameIndex() {
         if (fields[i]->IsCalculated()) fieldCalc[i] = calcCount++;
         else fieldCol[i] = store->colIndex(fields[i]->FieldName());
     }
-    calcCache.assign(size_t(calcCount), QVariant());
+    calcCache.reset(size_t(calcCount));
     calcValid = false;
     rowCalcSlot = -1;
 }
@@ -95,8 +95,10 @@ void DataSet::Impl::checkActive() const {
 
 // ============================================================================ values
 
-std::vector<QVariant> DataSet::Impl::computeCalc(int slot, const std::vector<QVariant> *buf) const {
-    std::vector<QVariant> out(static_cast<size_t>(calcCount));
+detail::CalcValues DataSet::Impl::computeCalc(int slot, const std::vector<QVariant> *buf,
+                                              detail::CalcValues storage) const {
+    detail::CalcValues out = std::move(storage);
+    out.reset(static_cast<size_t>(calcCount));
     if (calcCount == 0 || !q->OnCalcFields) return out;
     Store::RowContext ctx;
     ctx.slot = slot;
@@ -119,57 +121,84 @@ std::vector<QVariant> DataSet::Impl::computeCalc(int slot, const std::vector<QVa
     return out;
 }
 
-const std::vector<QVariant> &DataSet::Impl::calcForSlot(int slot) const {
+const detail::CalcValues &DataSet::Impl::computeRowCalc(int slot) const {
     auto *self = const_cast<Impl *>(this);
-    if (rowCalcSlot != slot || rowCalcVersion != version) {
-        self->rowCalcCache = computeCalc(slot, nullptr);
-        self->rowCalcSlot = slot;
-        self->rowCalcVersion = version;
-    }
+    // Rows are fetched one after another: the previous row's storage serves the next.
+    detail::CalcValues fresh = computeCalc(slot, nullptr, std::move(self->spareCalc));
+    self->spareCalc = std::move(self->rowCalcCache);
+    self->rowCalcCache = std::move(fresh);
+    self->rowCalcSlot = slot;
+    self->rowCalcVersion = version;
     return rowCalcCache;
 }
 
 void DataSet::Impl::ensureCalc() const {
     if (calcValid) return;
     auto *self = const_cast<Impl *>(this);
+    detail::CalcValues fresh;
     if (state == DataSetState::Edit || state == DataSetState::Insert)
-        self->calcCache = computeCalc(-1, &buffer);
+        fresh = computeCalc(-1, &buffer, std::move(self->spareCalc));
     else if (curSlot >= 0)
-        self->calcCache = computeCalc(curSlot, nullptr);
+        fresh = computeCalc(curSlot, nullptr, std::move(self->spareCalc));
     else
-        self->calcCache.assign(size_t(calcCount), QVariant());
+        fresh.reset(size_t(calcCount));
+    self->spareCalc = std::move(self->calcCache);
+    self->calcCache = std::move(fresh);
     self->calcValid = true;
 }
 
-QVariant DataSet::Impl::slotValue(int slot, int fi) const {
-    const int col = fieldCol[size_t(fi)];
-    if (col >= 0) return store->value(slot, col);
-    const int ci = fieldCalc[size_t(fi)];
-    if (ci < 0) return QVariant();
-    return calcForSlot(slot)[size_t(ci)];
-}
-
-QVariant DataSet::Impl::readValue(int fi) const {
+DataSet::Impl::Cell DataSet::Impl::locateAny(int fi) const {
     const int col = fieldCol[size_t(fi)];
     const Store::RowContext *ctx = store->context;
     if (col < 0) {
         const int ci = fieldCalc[size_t(fi)];
-        if (ci < 0) return QVariant();
+        if (ci < 0) return {};
+        const detail::CalcValues *values = nullptr;
         if (ctx) {
-            if (ctx->calc) return ci < int(ctx->calc->size()) ? (*ctx->calc)[size_t(ci)] : QVariant();
-            if (ctx->slot >= 0) return calcForSlot(ctx->slot)[size_t(ci)];
-            return QVariant();
+            if (ctx->calc) values = ctx->calc;
+            else if (ctx->slot >= 0) values = &calcForSlot(ctx->slot);
+        } else {
+            ensureCalc();
+            values = &calcCache;
         }
-        ensureCalc();
-        return calcCache[size_t(ci)];
+        if (!values || ci >= int(values->size())) return {};
+        Cell c;
+        c.calc = values;
+        c.ci = ci;
+        return c;
     }
+    Cell c;
     if (ctx) {
-        if (ctx->buffer) return (*ctx->buffer)[size_t(col)];
-        return ctx->slot >= 0 ? store->value(ctx->slot, col) : QVariant();
+        if (ctx->buffer) c.var = &(*ctx->buffer)[size_t(col)];
+        else if (ctx->slot >= 0) c = Cell{&store->cols[size_t(col)], ctx->slot};
+        return c;
     }
-    if (state == DataSetState::Edit || state == DataSetState::Insert) return buffer[size_t(col)];
+    if (state == DataSetState::Edit || state == DataSetState::Insert) {
+        c.var = &buffer[size_t(col)];
+        return c;
+    }
     ensureView();
-    return curSlot >= 0 ? store->value(curSlot, col) : QVariant();
+    if (curSlot >= 0) c = Cell{&store->cols[size_t(col)], curSlot};
+    return c;
+}
+
+QVariant DataSet::Impl::valueOf(const Cell &c, int fi) const {
+    if (c.var) return *c.var;
+    if (c.calc) return c.calc->get(size_t(c.ci), fields[size_t(fi)]->DataType());
+    return c.col ? c.col->get(c.slot) : QVariant();
+}
+
+bool DataSet::Impl::writeCalcNumber(int fi, double v, bool integral) {
+    const int ci = fieldCalc[size_t(fi)];
+    const Store::RowContext *ctx = store->context;
+    if (ci < 0 || !ctx || !ctx->calc || ci >= int(ctx->calc->size())) return false;
+    // Only where the general way would store the number as it is.
+    const FieldType t = fields[size_t(fi)]->DataType();
+    const bool own = integral ? t == FieldType::Integer || t == FieldType::Float || t == FieldType::DateTime
+                              : t == FieldType::Float || t == FieldType::DateTime;
+    if (!own) return false;
+    ctx->calc->setNumber(size_t(ci), v);
+    return true;
 }
 
 void DataSet::Impl::writeValue(int fi, const QVariant &v) {
@@ -178,7 +207,8 @@ void DataSet::Impl::writeValue(int fi, const QVariant &v) {
     if (ci >= 0) {
         const Store::RowContext *ctx = store->context;
         if (ctx && ctx->calc) {
-            if (ci < int(ctx->calc->size())) (*ctx->calc)[size_t(ci)] = detail::convertValue(f->Def(), v);
+            if (ci < int(ctx->calc->size()))
+                ctx->calc->set(size_t(ci), f->DataType(), detail::convertValue(f->Def(), v));
             return;
         }
         throw EDatabaseError(QString("Field '%1' cannot be modified").arg(f->FieldName()));
@@ -393,10 +423,6 @@ void DataSet::Impl::fixPosition() {
     }
 }
 
-void DataSet::Impl::ensureView() const {
-    if (!viewValid) const_cast<Impl *>(this)->rebuildView();
-}
-
 int DataSet::Impl::findInView(int slot) const {
     if (!viewValid) return -1;
     if (!sortKeys.empty() && slot >= 0 && slot < store->slotCount) {
@@ -531,6 +557,8 @@ void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
         if (before >= 0 && keep && findInView(slot) == before) {
             fixPosition();
             emitRecord(before);
+            // The current row's values changed in place (an undo, another cursor): details follow.
+            if (slot == curSlot) notifyDetails();
             return;
         }
         if (slot == curSlot && !keep) {
@@ -812,9 +840,34 @@ int DataSet::Impl::search(const QStringList &names, const QVariantList &values, 
 
 // ============================================================================ Field
 
+// Numbers read straight from a stored cell, without a QVariant on the way: what the
+// calculated-field handlers of large tables read row after row. Null reads as 0.
+static bool storedNumber(const detail::Column *col, int slot, double &out) {
+    if (!col) return false;
+    const size_t s = size_t(slot);
+    switch (detail::storageOf(col->type)) {
+    case detail::StorageKind::I32: out = col->nulls[s] ? 0.0 : double(col->i32[s]); return true;
+    case detail::StorageKind::I64: out = col->nulls[s] ? 0.0 : double(col->i64[s]); return true;
+    case detail::StorageKind::F64: out = col->nulls[s] ? 0.0 : col->f64[s]; return true;
+    default: return false;
+    }
+}
+
+// The same for a calculated number.
+static bool calcNumber(const detail::CalcValues *calc, int ci, double &out) {
+    if (!calc) return false;
+    switch (calc->kind[size_t(ci)]) {
+    case detail::CalcValues::Null: out = 0.0; return true;
+    case detail::CalcValues::Number: out = calc->num[size_t(ci)]; return true;
+    default: return false;
+    }
+}
+
 bool Field::IsNull() const {
-    const QVariant v = Value();
-    return !v.isValid() || v.isNull();
+    const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
+    if (c.col) return c.col->isNull(c.slot);
+    if (c.calc) return c.calc->isNull(size_t(c.ci));
+    return !c.var || !c.var->isValid() || c.var->isNull();
 }
 QVariant Field::Value() const { return m_owner->d->readValue(m_index); }
 void Field::SetValue(const QVariant &v) { m_owner->d->writeValue(m_index, v); }
@@ -848,7 +901,12 @@ void Field::SetAsString(const QString &s) {
 }
 
 int Field::AsInteger() const {
-    const QVariant v = Value();
+    const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
+    if (c.col && c.col->type == FieldType::Integer) return c.col->nulls[size_t(c.slot)] ? 0 : c.col->i32[size_t(c.slot)];
+    double number = 0;
+    if (calcNumber(c.calc, c.ci, number))
+        return m_def.type == FieldType::Integer || m_def.type == FieldType::Boolean ? int(number) : int(Round(number));
+    const QVariant v = m_owner->d->valueOf(c, m_index);
     if (!v.isValid() || v.isNull()) return 0;
     if (v.typeId() == QMetaType::Double) return int(Round(v.toDouble()));
     if (v.typeId() == QMetaType::QString) {
@@ -859,7 +917,9 @@ int Field::AsInteger() const {
     }
     return v.toInt();
 }
-void Field::SetAsInteger(int v) { SetValue(QVariant(v)); }
+void Field::SetAsInteger(int v) {
+    if (!m_owner->d->writeCalcNumber(m_index, v, true)) SetValue(QVariant(v));
+}
 
 int64_t Field::AsLargeInt() const {
     const QVariant v = Value();
@@ -876,7 +936,10 @@ int64_t Field::AsLargeInt() const {
 void Field::SetAsLargeInt(int64_t v) { SetValue(QVariant(qlonglong(v))); }
 
 double Field::AsFloat() const {
-    const QVariant v = Value();
+    const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
+    double number = 0;
+    if (storedNumber(c.col, c.slot, number) || calcNumber(c.calc, c.ci, number)) return number;
+    const QVariant v = m_owner->d->valueOf(c, m_index);
     if (!v.isValid() || v.isNull()) return 0.0;
     if (v.typeId() == QMetaType::QString) {
         double d = 0;
@@ -886,7 +949,9 @@ double Field::AsFloat() const {
     }
     return v.toDouble();
 }
-void Field::SetAsFloat(double v) { SetValue(QVariant(v)); }
+void Field::SetAsFloat(double v) {
+    if (!m_owner->d->writeCalcNumber(m_index, v, false)) SetValue(QVariant(v));
+}
 
 bool Field::AsBoolean() const {
     const QVariant v = Value();
@@ -900,7 +965,10 @@ bool Field::AsBoolean() const {
 void Field::SetAsBoolean(bool v) { SetValue(QVariant(v)); }
 
 TDateTime Field::AsDateTime() const {
-    const QVariant v = Value();
+    const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
+    double number = 0;
+    if (storedNumber(c.col, c.slot, number) || calcNumber(c.calc, c.ci, number)) return number;
+    const QVariant v = m_owner->d->valueOf(c, m_index);
     if (!v.isValid() || v.isNull()) return 0.0;
     if (v.typeId() == QMetaType::QString) {
         TDateTime d = 0;
@@ -910,7 +978,9 @@ TDateTime Field::AsDateTime() const {
     }
     return v.toDouble();
 }
-void Field::SetAsDateTime(TDateTime v) { SetValue(QVariant(double(v))); }
+void Field::SetAsDateTime(TDateTime v) {
+    if (!m_owner->d->writeCalcNumber(m_index, v, false)) SetValue(QVariant(double(v)));
+}
 
 QByteArray Field::AsBytes() const {
     const QVariant v = Value();
@@ -1858,7 +1928,7 @@ QString DataSet::DisplayTextAt(int viewRow, int fieldIndex) const {
     if (viewRow < 0 || viewRow >= int(d->view.size()) || fieldIndex < 0 || fieldIndex >= int(d->fields.size()))
         return QString();
     const int slot = d->view[size_t(viewRow)];
-    std::vector<QVariant> calc = d->calcForSlot(slot);
+    detail::CalcValues calc = d->calcForSlot(slot);
     Store::RowContext ctx;
     ctx.slot = slot;
     ctx.calc = &calc;

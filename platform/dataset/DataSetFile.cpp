@@ -16,6 +16,7 @@ namespace {
 constexpr const char *kFormat = "halvoran-table";
 constexpr int kVersion = 1;
 constexpr int kChunkRows = 32768;
+constexpr qint64 kMaxRows = 200000000;
 constexpr uint32_t kNullLength = 0xFFFFFFFFu;
 
 class Db {
@@ -164,6 +165,49 @@ void decodeChunk(Column &c, int first, int n, const char *data, qsizetype size, 
     }
 }
 
+// Pages fitted to the table: small tables stay small files, large ones get large pages
+// so their column chunks are read in few steps.
+int pageSizeFor(const Store &store) {
+    const qint64 rows = qint64(store.order.size());
+    qint64 bytes = 0;
+    for (const Column &c : store.cols) {
+        switch (storageOf(c.type)) {
+        case StorageKind::I32: bytes += rows * 5; break;
+        case StorageKind::I64:
+        case StorageKind::F64: bytes += rows * 9; break;
+        case StorageKind::Str:
+            bytes += rows * 5;
+            for (int slot : store.order) bytes += c.str[size_t(slot)].size();
+            break;
+        case StorageKind::Bytes:
+            bytes += rows * 5;
+            for (int slot : store.order) bytes += c.bytes[size_t(slot)].size();
+            break;
+        }
+    }
+    int page = 1024;
+    while (page < 65536 && bytes / page > 64) page *= 2;
+    return page;
+}
+
+// The stored bytes a chunk of n rows needs at least: a null flag per row, then fixed-size
+// values or a length per value.
+qint64 minimumChunkBytes(FieldType type, qint64 n) {
+    switch (storageOf(type)) {
+    case StorageKind::I32: return n * 5;
+    case StorageKind::I64:
+    case StorageKind::F64: return n * 9;
+    case StorageKind::Str:
+    case StorageKind::Bytes: return n * 5;
+    }
+    return n * 5;
+}
+
+bool fixedSize(FieldType type) {
+    const StorageKind k = storageOf(type);
+    return k == StorageKind::I32 || k == StorageKind::I64 || k == StorageKind::F64;
+}
+
 void syncPath(const QString &path, bool directory) {
     const int fd = ::open(QFile::encodeName(path).constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
     if (fd < 0) return;
@@ -191,7 +235,9 @@ void writeTableFile(const Store &store, const QString &path) {
         if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &db.m_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             fail(db.m_db, path);
-        exec(db.m_db, "PRAGMA page_size=65536; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", path);
+        const QByteArray pragmas = "PRAGMA page_size=" + QByteArray::number(pageSizeFor(store)) +
+                                   "; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;";
+        exec(db.m_db, pragmas.constData(), path);
         exec(db.m_db, "BEGIN", path);
         exec(db.m_db,
              "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);"
@@ -271,6 +317,8 @@ void readTableFile(const QString &path, Store &into) {
     Db db;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         fail(db.m_db, path);
+    // One snapshot for the checks and the reading.
+    exec(db.m_db, "BEGIN", path);
     QString format, indexNames;
     int version = 0;
     qint64 rowCount = -1;
@@ -282,7 +330,11 @@ void readTableFile(const QString &path, Store &into) {
             if (k == "format") format = v;
             else if (k == "version") version = v.toInt();
             else if (k == "indexfieldnames") indexNames = v;
-            else if (k == "rowcount") rowCount = v.toLongLong();
+            else if (k == "rowcount") {
+                bool ok = false;
+                rowCount = v.toLongLong(&ok);
+                if (!ok) rowCount = -1;
+            }
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }
@@ -320,20 +372,34 @@ void readTableFile(const QString &path, Store &into) {
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }
-    // Every column must hold exactly the rows the file claims before anything is allocated.
-    if (rowCount > 200000000) throw EDatabaseError(QString("Table file '%1' is damaged (row count)").arg(path));
+    // Every stated count is checked against the stored chunks before anything is allocated:
+    // chunk k of a column holds the rows from k * kChunkRows on, every chunk but the last is
+    // full, and each chunk's data is long enough for the rows it claims.
+    if (rowCount > kMaxRows) throw EDatabaseError(QString("Table file '%1' is damaged (row count)").arg(path));
+    const qint64 chunks = (rowCount + kChunkRows - 1) / kChunkRows;
     {
-        Stmt st(db.m_db, "SELECT field, SUM(rows), COUNT(*) FROM records GROUP BY field", path);
-        int rc, columns = 0;
+        auto damaged = [&]() { return EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path)); };
+        Stmt st(db.m_db, "SELECT field, chunk, rows, typeof(data), length(data) FROM records ORDER BY field, chunk", path);
+        std::vector<qint64> seen(defs.size(), 0);
+        int rc;
         while ((rc = sqlite3_step(st.m_stmt)) == SQLITE_ROW) {
             const qint64 field = sqlite3_column_int64(st.m_stmt, 0);
-            if (field < 0 || field >= qint64(defs.size()) || sqlite3_column_int64(st.m_stmt, 1) != rowCount)
-                throw EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path));
-            ++columns;
+            const qint64 chunk = sqlite3_column_int64(st.m_stmt, 1);
+            const qint64 rows = sqlite3_column_int64(st.m_stmt, 2);
+            if (field < 0 || field >= qint64(defs.size()) || chunk != seen[size_t(field)] || chunk >= chunks)
+                throw damaged();
+            if (rows != std::min<qint64>(kChunkRows, rowCount - chunk * kChunkRows)) throw damaged();
+            const char *kind = reinterpret_cast<const char *>(sqlite3_column_text(st.m_stmt, 3));
+            if (!kind || std::strcmp(kind, "blob") != 0) throw damaged();
+            const qint64 length = sqlite3_column_int64(st.m_stmt, 4);
+            const FieldType type = defs[size_t(field)].type;
+            const qint64 least = minimumChunkBytes(type, rows);
+            if (length < least || (fixedSize(type) && length != least)) throw damaged();
+            ++seen[size_t(field)];
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
-        if (rowCount > 0 && columns != int(defs.size()))
-            throw EDatabaseError(QString("Table file '%1' is damaged (missing columns)").arg(path));
+        for (qint64 count : seen)
+            if (count != chunks) throw EDatabaseError(QString("Table file '%1' is damaged (missing columns)").arg(path));
     }
     into.setLayout(defs);
     const int n = int(rowCount);
@@ -343,16 +409,16 @@ void readTableFile(const QString &path, Store &into) {
         Stmt st(db.m_db, "SELECT chunk, field, rows, data FROM records ORDER BY chunk, field", path);
         int rc;
         while ((rc = sqlite3_step(st.m_stmt)) == SQLITE_ROW) {
-            const int chunk = sqlite3_column_int(st.m_stmt, 0);
-            const int field = sqlite3_column_int(st.m_stmt, 1);
-            const int rows = sqlite3_column_int(st.m_stmt, 2);
-            if (field < 0 || field >= int(defs.size()) || rows < 0 || chunk < 0 ||
-                qint64(chunk) * kChunkRows != filled[size_t(field)] || filled[size_t(field)] + rows > n)
+            const qint64 chunk = sqlite3_column_int64(st.m_stmt, 0);
+            const qint64 field = sqlite3_column_int64(st.m_stmt, 1);
+            const qint64 rows = sqlite3_column_int64(st.m_stmt, 2);
+            if (field < 0 || field >= qint64(defs.size()) || rows < 0 || rows > kChunkRows || chunk < 0 ||
+                chunk >= chunks || chunk * kChunkRows != filled[size_t(field)] || filled[size_t(field)] + rows > n)
                 throw EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path));
             const char *data = static_cast<const char *>(sqlite3_column_blob(st.m_stmt, 3));
             const int size = sqlite3_column_bytes(st.m_stmt, 3);
-            decodeChunk(into.cols[size_t(field)], filled[size_t(field)], rows, data ? data : "", size, path);
-            filled[size_t(field)] += rows;
+            decodeChunk(into.cols[size_t(field)], filled[size_t(field)], int(rows), data ? data : "", size, path);
+            filled[size_t(field)] += int(rows);
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }

@@ -46,12 +46,13 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     int editSlot = -1;
 
     // calculated values of the current record, and of the last row asked for by ValueAt
-    std::vector<QVariant> calcCache;
+    detail::CalcValues calcCache;
     bool calcValid = false;
-    std::vector<QVariant> rowCalcCache;
+    detail::CalcValues rowCalcCache;
     int rowCalcSlot = -1;
     uint64_t rowCalcVersion = 0;
     uint64_t version = 0;   // bumped on every change this cursor hears of
+    detail::CalcValues spareCalc;   // spent calculated values, whose storage is reused
 
     // index
     struct SortKey { int col; bool desc; bool ci; };
@@ -102,15 +103,58 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     std::vector<FieldDef> dataDefs() const;
 
     // values
-    QVariant readValue(int fi) const;
+    // Where a field's value for the record being read lives: a stored cell, a value held
+    // as a QVariant (edit buffer, calculated values), or nowhere (null).
+    struct Cell {
+        const detail::Column *col = nullptr;
+        int slot = -1;
+        const QVariant *var = nullptr;
+        const detail::CalcValues *calc = nullptr;
+        int ci = -1;
+    };
+    // The common cases inline: a handler reading the record being computed.
+    Cell locate(int fi) const {
+        const detail::Store::RowContext *ctx = store->context;
+        if (ctx) {
+            const int col = fieldCol[size_t(fi)];
+            if (col >= 0 && !ctx->buffer && ctx->slot >= 0) return Cell{&store->cols[size_t(col)], ctx->slot};
+            const int ci = fieldCalc[size_t(fi)];
+            if (ci >= 0 && ctx->calc && ci < int(ctx->calc->size())) {
+                Cell c;
+                c.calc = ctx->calc;
+                c.ci = ci;
+                return c;
+            }
+        }
+        return locateAny(fi);
+    }
+    Cell locateAny(int fi) const;
+    QVariant valueOf(const Cell &c, int fi) const;
+    QVariant readValue(int fi) const { return valueOf(locate(fi), fi); }
     void writeValue(int fi, const QVariant &v);
-    QVariant slotValue(int slot, int fi) const;               // calculated values computed as needed
-    std::vector<QVariant> computeCalc(int slot, const std::vector<QVariant> *buf) const;
-    const std::vector<QVariant> &calcForSlot(int slot) const;
+    QVariant slotValue(int slot, int fi) const {              // calculated values computed as needed
+        const int col = fieldCol[size_t(fi)];
+        if (col >= 0) return store->value(slot, col);
+        const int ci = fieldCalc[size_t(fi)];
+        if (ci < 0) return QVariant();
+        return calcForSlot(slot).get(size_t(ci), fields[size_t(fi)]->DataType());
+    }
+    // storage: values whose allocation the result may reuse.
+    detail::CalcValues computeCalc(int slot, const std::vector<QVariant> *buf,
+                                   detail::CalcValues storage = {}) const;
+    const detail::CalcValues &calcForSlot(int slot) const {
+        return rowCalcSlot == slot && rowCalcVersion == version ? rowCalcCache : computeRowCalc(slot);
+    }
+    const detail::CalcValues &computeRowCalc(int slot) const;
+    // A number set on a calculated field of its own kind while its record is computed,
+    // without boxing it; false where the general way must run.
+    bool writeCalcNumber(int fi, double v, bool integral);
     void ensureCalc() const;
 
     // view
-    void ensureView() const;
+    void ensureView() const {
+        if (!viewValid) const_cast<Impl *>(this)->rebuildView();
+    }
     void rebuildView();
     bool passes(int slot) const;
     struct MasterKey { int fi; int col; QVariant key; };

@@ -6,22 +6,6 @@
 
 namespace hv::detail {
 
-StorageKind storageOf(FieldType t) {
-    switch (t) {
-    case FieldType::Integer:
-    case FieldType::Boolean: return StorageKind::I32;
-    case FieldType::LargeInt: return StorageKind::I64;
-    case FieldType::Float:
-    case FieldType::DateTime:
-    case FieldType::Date:
-    case FieldType::Time: return StorageKind::F64;
-    case FieldType::String:
-    case FieldType::Memo: return StorageKind::Str;
-    case FieldType::Blob: return StorageKind::Bytes;
-    }
-    return StorageKind::Str;
-}
-
 static const char *const kTypeNames[] = {"String", "Integer", "LargeInt", "Float", "Boolean",
                                          "DateTime", "Date", "Time", "Memo", "Blob"};
 
@@ -97,6 +81,31 @@ void Column::set(int slot, const QVariant &v) {
     case StorageKind::F64: f64[s] = isNull ? 0.0 : v.toDouble(); break;
     case StorageKind::Str: str[s] = isNull ? QString() : v.toString(); break;
     case StorageKind::Bytes: bytes[s] = isNull ? QByteArray() : v.toByteArray(); break;
+    }
+}
+
+void CalcValues::reset(size_t n) {
+    if (kind.size() != n) {
+        kind.assign(n, Null);
+        num.assign(n, 0.0);
+        boxed.assign(n, QVariant());
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (kind[i] == Boxed) boxed[i] = QVariant();
+        kind[i] = Null;
+    }
+}
+
+void CalcValues::set(size_t i, FieldType type, const QVariant &converted) {
+    if (!converted.isValid() || converted.isNull()) {
+        if (kind[i] == Boxed) boxed[i] = QVariant();
+        kind[i] = Null;
+    } else if (unboxed(type)) {
+        setNumber(i, converted.toDouble());
+    } else {
+        boxed[i] = converted;
+        kind[i] = Boxed;
     }
 }
 
@@ -202,7 +211,9 @@ QVariant convertValue(const FieldDef &def, const QVariant &v) {
     case FieldType::Time: {
         if (isText && v.toString().trimmed().isEmpty()) return QVariant();
         double d = dateTimeOf(def, v);
-        if (def.type == FieldType::Date) d = std::floor(d + 1e-9);
+        // The whole day toward zero: before 30 December 1899 the day counts backwards and
+        // the time of day forwards (-1.25 is 29 December 1899, 06:00).
+        if (def.type == FieldType::Date) d = d >= 0 ? std::floor(d + 1e-9) : std::trunc(d) + 0.0;
         else if (def.type == FieldType::Time) d = std::fabs(Frac(d));
         return QVariant(d);
     }

@@ -28,13 +28,62 @@ struct Column {
 };
 
 enum class StorageKind { I32, I64, F64, Str, Bytes };
-StorageKind storageOf(FieldType t);
+inline StorageKind storageOf(FieldType t) {
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::Boolean: return StorageKind::I32;
+    case FieldType::LargeInt: return StorageKind::I64;
+    case FieldType::Float:
+    case FieldType::DateTime:
+    case FieldType::Date:
+    case FieldType::Time: return StorageKind::F64;
+    case FieldType::Blob: return StorageKind::Bytes;
+    default: return StorageKind::Str;
+    }
+}
 QString fieldTypeName(FieldType t);
 bool fieldTypeFromName(const QString &s, FieldType &out);
 int effectiveSize(const FieldDef &def);
 
 // Converts a value for a field of type t; throws EDatabaseError naming the field.
 QVariant convertValue(const FieldDef &def, const QVariant &v);
+
+// The calculated values of one record. Numbers (Integer, Boolean, Float and the date-time
+// kinds) are kept unboxed, since handlers set them row after row; other kinds as QVariants.
+struct CalcValues {
+    enum Kind : uint8_t { Null, Number, Boxed };
+    std::vector<uint8_t> kind;
+    std::vector<double> num;
+    std::vector<QVariant> boxed;
+
+    static bool unboxed(FieldType t) {
+        return t == FieldType::Integer || t == FieldType::Boolean || t == FieldType::Float ||
+               t == FieldType::DateTime || t == FieldType::Date || t == FieldType::Time;
+    }
+    size_t size() const { return kind.size(); }
+    void reset(size_t n);    // n values, all null
+    bool isNull(size_t i) const {
+        return kind[i] == Null || (kind[i] == Boxed && (!boxed[i].isValid() || boxed[i].isNull()));
+    }
+    QVariant get(size_t i, FieldType type) const {
+        switch (kind[i]) {
+        case Null: return QVariant();
+        case Boxed: return boxed[i];
+        default: break;
+        }
+        switch (type) {
+        case FieldType::Integer: return QVariant(int(num[i]));
+        case FieldType::Boolean: return QVariant(num[i] != 0.0);
+        default: return QVariant(num[i]);
+        }
+    }
+    void set(size_t i, FieldType type, const QVariant &converted);   // already of the field's type, or null
+    void setNumber(size_t i, double v) {
+        if (kind[i] == Boxed) boxed[i] = QVariant();
+        kind[i] = Number;
+        num[i] = v;
+    }
+};
 
 struct LogEntry {
     enum Kind { Insert, Modify, Delete, Empty } kind = Modify;
@@ -77,7 +126,7 @@ struct Store {
     struct RowContext {
         int slot = -1;
         const std::vector<QVariant> *buffer = nullptr;   // an edit buffer instead of a slot
-        std::vector<QVariant> *calc = nullptr;           // where calculated values go
+        CalcValues *calc = nullptr;                      // where calculated values go
     };
     const RowContext *context = nullptr;
     // While a posted edit is announced: the columns it changed (null: unknown, assume any).

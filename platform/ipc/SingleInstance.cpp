@@ -12,9 +12,11 @@
 #include <QThread>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace hv {
@@ -43,6 +45,25 @@ QString configFolder() {
     return base + QStringLiteral("/Halvoran");
 }
 
+// A real folder (not a link) of this user that nobody else may enter. create: made with
+// mode 0700 when missing, and a looser mode of the user's own folder is tightened.
+bool isPrivateFolder(const QString &path, bool create) {
+    if (path.isEmpty() || !path.startsWith(QLatin1Char('/')))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        if (!create || errno != ENOENT || ::mkdir(native.constData(), 0700) != 0 ||
+            ::lstat(native.constData(), &st) != 0)
+            return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return create && ::chmod(native.constData(), 0700) == 0;
+}
+
 struct Hooks {
     ProcessLister lister;
     ProcessTerminator terminator;
@@ -54,6 +75,10 @@ Hooks &hooks() {
 
 } // namespace
 
+QString SingleInstance::socketFileName(const QString &name) {
+    return windowSocketFileName(name + QStringLiteral(" (single instance)"));
+}
+
 SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
 
 SingleInstance::~SingleInstance() { release(); }
@@ -64,7 +89,25 @@ QString SingleInstance::lockFilePath(const QString &name) {
 }
 
 QString SingleInstance::socketName(const QString &name) {
-    return windowSocketName(name + QStringLiteral(" (single instance)"));
+    return privateSocketPath(socketFileName(name));
+}
+
+QString privateSocketPath(const QString &fileName) {
+    const qsizetype fileBytes = QFile::encodeName(fileName).size();
+    auto fits = [fileBytes](const QString &folder) {
+        return QFile::encodeName(folder).size() + 1 + fileBytes < qsizetype(sizeof(sockaddr_un::sun_path));
+    };
+    // The session's runtime folder is the system's: used only as it should be, never changed.
+    const QString runtime = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && fits(runtime) && isPrivateFolder(runtime, false))
+        return runtime + QLatin1Char('/') + fileName;
+    const QString own = configFolder() + QStringLiteral("/run");
+    if (fits(own) && QDir().mkpath(configFolder()) && isPrivateFolder(own, true))
+        return own + QLatin1Char('/') + fileName;
+    const QString temp = QDir::tempPath() + QStringLiteral("/halvoran-%1").arg(qulonglong(::geteuid()));
+    if (fits(temp) && isPrivateFolder(temp, true))
+        return temp + QLatin1Char('/') + fileName;
+    return QString();
 }
 
 bool SingleInstance::holdsLock() const { return m_lock && m_lock->isLocked(); }
@@ -110,13 +153,18 @@ void SingleInstance::listen() {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = socketName(m_name);
+    if (name.isEmpty())
+        return;
     if (!m_server->listen(name)) {
-        // A socket file left by an ended instance is replaced; a live one is left alone.
+        // A socket file left by an ended instance is replaced, and so is one whose server
+        // runs as another user; a live instance of this user is left alone.
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(200)) {
+            const bool ours = peerIsSameUser(probe.socketDescriptor());
             probe.abort();
-            return;
+            if (ours)
+                return;
         }
         QLocalServer::removeServer(name);
         m_server->listen(name);
@@ -153,6 +201,8 @@ void SingleInstance::acceptConnections() {
 bool SingleInstance::askToShow(const QString &name, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     const QString socketName = SingleInstance::socketName(name);
+    if (socketName.isEmpty())
+        return false;
     do {
         QLocalSocket socket;
         socket.connectToServer(socketName);

@@ -1,8 +1,9 @@
 #pragma once
 // One running instance per user: a lock file named by the application's title in the
 // user's settings folder, held for the whole run, and a local socket through which a
-// later start asks the running instance to show its window. Only processes of the same
-// user are heard.
+// later start asks the running instance to show its window. The socket lives in a folder
+// only the user can enter (privateSocketPath), so no other user can hold its name, and
+// only processes of the same user are heard or believed.
 //
 // Also the process list behind the start-up clean-up of stale instances: a process is
 // stale only when it runs as the same user, in the same login session and from the same
@@ -40,9 +41,12 @@ public:
     // Called in the first instance when a later start asks for the window.
     std::function<void()> onShowRequest;
 
-    // Where the lock file and the socket of a name live.
+    // Where the lock file and the socket of a name live; the socket is empty when the
+    // user has no private folder for it.
     static QString lockFilePath(const QString &name);
     static QString socketName(const QString &name);
+    // The socket's file name within the private folder (it names the user).
+    static QString socketFileName(const QString &name);
 
     // Asks the instance listening for this name to show its window. True when it answered.
     static bool askToShow(const QString &name, int timeoutMs = 2000);
@@ -55,6 +59,13 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };
+
+// The path of a local socket file in a folder of the current user's own: the session's
+// runtime folder ($XDG_RUNTIME_DIR, when it is a folder of this user that nobody else may
+// enter), else "run" in the user's settings folder, else "halvoran-<uid>" in the temporary
+// folder; the last two are made with mode 0700 and must belong to the user. The first
+// whose path fits a socket address; empty when none does.
+QString privateSocketPath(const QString &fileName);
 
 // ---- processes -------------------------------------------------------------------------
 

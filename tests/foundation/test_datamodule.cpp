@@ -181,6 +181,46 @@ TEST_F(DataModule, LookupsQuoteNamesAndRestoreTheCursor)
     EXPECT_EQ(p, "/mile");
 }
 
+TEST_F(DataModule, LookupsFindOnlyTheWholeName)
+{
+    // Names holding what a filter text could read as a wildcard or a quote.
+    const char *const names[] = {"Ann", "Ann*", "A_n", "50%", "O'Brien", "O'Brien*"};
+    int top = 150;
+    for (const char *n : names) {
+        ++top;
+        AddZones(n, n, EncodeDate(2020, 1, 1), top);
+        dm->cdsPZones->AppendRecord({n, n, EncodeDate(2020, 1, 1), top * 10});
+        dm->cdsStatistics->AppendRecord({EncodeDate(2020, 1, 1), n, double(top)});
+        AddSport(n, QString("u%1").arg(top), "kph", "1");
+    }
+    top = 150;
+    for (const char *n : names) {
+        ++top;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Top(*dm, n, n, EncodeDate(2020, 5, 1)), top);
+        int p[7];
+        ASSERT_TRUE(dm->GetNearestPZones(n, n, EncodeDate(2020, 5, 1), p[0], p[1], p[2], p[3], p[4], p[5], p[6]));
+        EXPECT_EQ(p[0], top * 10);
+        EXPECT_DOUBLE_EQ(dm->GetNearestWeight(n, EncodeDate(2020, 5, 1)), top);
+        QString d, sp, pace;
+        dm->GetUnitsOfMeasurement(n, d, sp, pace);
+        EXPECT_EQ(d, QString("u%1").arg(top));
+    }
+    // Names that would match others as a pattern find nothing.
+    for (const char *n : {"An*", "A*", "*", "5%", "%", "A_", "_", "O'*", "O''Brien"}) {
+        SCOPED_TRACE(n);
+        bool found = true;
+        Top(*dm, n, n, EncodeDate(2020, 5, 1), &found);
+        EXPECT_FALSE(found);
+        Top(*dm, "Ann", n, EncodeDate(2020, 5, 1), &found);
+        EXPECT_FALSE(found) << "sport";
+        EXPECT_DOUBLE_EQ(dm->GetNearestWeight(n, EncodeDate(2020, 5, 1)), 0.0);
+        QString d = "x", sp, pace;
+        dm->GetUnitsOfMeasurement(n, d, sp, pace);
+        EXPECT_EQ(d, "");
+    }
+}
+
 TEST_F(DataModule, WeightAndPowerToWeight)
 {
     dm->cdsUser->AppendRecord({"Ann", "", QVariant(), "", "", "", QVariant(), 154.0, 1});
@@ -380,4 +420,68 @@ TEST_F(DataModule, OnlyTheAthletesKeepTheirFilter)
     EXPECT_EQ(dm->cdsUser->Filter(), "Name = 'Ann'");
     EXPECT_TRUE(dm->cdsUser->Filtered());
     EXPECT_EQ(dm->cdsStatistics->Filter(), "");
+}
+
+TEST_F(DataModule, PasswordFollowsTheAthleteRow)
+{
+    hv::DataSet *users = dm->cdsUser;
+    hv::Field *name = users->FieldByName("Name");
+    auto rename = [&](const QString &AFrom, const QString &ATo, const QString &ATyped = {}) {
+        ASSERT_TRUE(users->Locate("Name", AFrom));
+        users->Edit();
+        name->SetAsString(ATo);
+        if (!ATyped.isEmpty())
+            users->FieldByName("LoginPassword")->SetAsString(ATyped);
+        users->Post();
+    };
+    users->AppendRecord({"Ann"});
+    users->AppendRecord({"Bob"});
+    ASSERT_TRUE(dm->SetLoginPassword("Ann", "ann-pw"));
+    ASSERT_TRUE(dm->SetLoginPassword("Bob", "bob-pw"));
+
+    // Renamed: the password moves; another field's edit leaves it alone.
+    rename("Ann", "Anne");
+    EXPECT_EQ(dm->GetLoginPassword("Ann"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Anne"), "ann-pw");
+    ASSERT_TRUE(users->Locate("Name", "Anne"));
+    users->Edit();
+    users->FieldByName("Phone")->SetAsString("123");
+    users->Post();
+    EXPECT_EQ(dm->GetLoginPassword("Anne"), "ann-pw");
+
+    // Renamed with a new password typed in: the new one under the new name, none under the old.
+    rename("Anne", "Annie", "typed-pw");
+    EXPECT_EQ(dm->GetLoginPassword("Anne"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Annie"), "typed-pw");
+
+    // Renamed out of the table's filtered view.
+    users->SetFilter(ExactFilter("Name", "Bob"));
+    users->SetFiltered(true);
+    rename("Bob", "Robert");
+    users->SetFiltered(false);
+    EXPECT_EQ(dm->GetLoginPassword("Bob"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Robert"), "bob-pw");
+
+    // Deleted: the password goes, and a new athlete of that name has none.
+    ASSERT_TRUE(users->Locate("Name", "Annie"));
+    users->Delete();
+    EXPECT_EQ(dm->GetLoginPassword("Annie"), "");
+    users->AppendRecord({"Annie"});
+    EXPECT_EQ(dm->GetLoginPassword("Annie"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Robert"), "bob-pw");
+
+    // Two rows of one name: the password stays while a row keeps the name.
+    users->AppendRecord({"Robert"});
+    rename("Robert", "Rob");
+    EXPECT_EQ(dm->GetLoginPassword("Robert"), "bob-pw");
+    EXPECT_EQ(dm->GetLoginPassword("Rob"), "bob-pw");
+    ASSERT_TRUE(users->Locate("Name", "Robert"));
+    users->Delete();
+    EXPECT_EQ(dm->GetLoginPassword("Robert"), "");
+    EXPECT_EQ(dm->GetLoginPassword("Rob"), "bob-pw");
+
+    // Kept across a restart of the program.
+    Reopen();
+    EXPECT_EQ(dm->GetLoginPassword("Rob"), "bob-pw");
+    EXPECT_EQ(dm->GetLoginPassword("Bob"), "");
 }

@@ -8,6 +8,7 @@
 #include "foundation/Unit_SingleInstance.h"
 #include "platform/image/Jpeg.h"
 #include "platform/ipc/SingleInstance.h"
+#include "support/ChildFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
@@ -24,27 +25,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace {
 
 // Never end a real process from a test.
 void noProcessCleanup() {
     hv::setProcessHooks([] { return QList<hv::ProcessEntry>(); }, [](qint64) { return false; });
-}
-
-bool waitForFile(const QString &path, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-void touch(const QString &path, const QByteArray &text = {}) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
 }
 
 const char *const kRole = "HV_STARTUP_CHILD_ROLE";
@@ -69,8 +56,8 @@ TEST(StartupChild, Instance) {
 
     if (role == "second") {
         const bool other = CheckSingleInstance(name);
-        touch(dir + "/second", QByteArray(other ? "other" : "first") + " windows=" +
-                                   QByteArray::number(QApplication::topLevelWidgets().size()));
+        hvtest::touch(dir + "/second", QByteArray(other ? "other" : "first") + " windows=" +
+                                           QByteArray::number(QApplication::topLevelWidgets().size()));
         ReleaseSingleInstance();
         return;
     }
@@ -78,11 +65,11 @@ TEST(StartupChild, Instance) {
     window.setWindowTitle(name);
     window.showMinimized();
     ASSERT_FALSE(CheckSingleInstance(name));
-    touch(dir + "/ready");
+    hvtest::touch(dir + "/ready");
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!window.isMinimized() && !QFile::exists(dir + "/restored"))
-            touch(dir + "/restored");
+            hvtest::touch(dir + "/restored");
     });
     poll.start(20);
     QTimer::singleShot(30000, qApp, &QCoreApplication::quit); // the parent ends it long before
@@ -107,7 +94,7 @@ TEST(SingleInstance, SecondStartEndsAndRaisesTheFirst) {
 
     QProcess first;
     ASSERT_TRUE(start(first, "first"));
-    ASSERT_TRUE(waitForFile(dir + "/ready", 15000)) << "the first instance starts";
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000)) << "the first instance starts";
     EXPECT_FALSE(QFile::exists(dir + "/restored")) << "minimised until asked";
 
     QProcess second;
@@ -120,7 +107,7 @@ TEST(SingleInstance, SecondStartEndsAndRaisesTheFirst) {
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("other windows=0")) << "ends at once and shows nothing";
 
-    EXPECT_TRUE(waitForFile(dir + "/restored", 5000)) << "the first window was restored";
+    EXPECT_TRUE(hvtest::waitForFile(dir + "/restored", 5000)) << "the first window was restored";
     EXPECT_EQ(first.state(), QProcess::Running) << "the first keeps running";
     first.kill();
     first.waitForFinished(5000);
@@ -264,4 +251,82 @@ TEST(Constants, StartSetsTheTitleAndTakesTheInstance) {
     EXPECT_TRUE(ApplicationName.isEmpty());
     InitializeHVConstants();
     QCoreApplication::setApplicationName(saved);
+}
+
+// ---- a start that fails, and the root user ----------------------------------------------------
+
+// The program of the test below (this test program run again): it starts as the program does
+// and then fails while its main window is made, by an error or by a library ending the process.
+TEST(StartupChild, FailingStart) {
+    const QString role = qEnvironmentVariable(kRole);
+    if (role.isEmpty())
+        GTEST_SKIP() << "runs only as a child of MainBlock.AFailedStartSaysWhyAndLeavesNoLock";
+    const QString dir = qEnvironmentVariable(kDir);
+    qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
+    noProcessCleanup();
+    ASSERT_FALSE(StartApplication());
+    hvtest::touch(dir + "/lock", QFile::encodeName(hv::SingleInstance::lockFilePath(ApplicationName)));
+    TMainBlock block;
+    block.CreateSplash = [] { return nullptr; };
+    block.CreateDataModule = [] {};
+    block.CreateMainForm = [&]() -> QWidget * {
+        if (role == "exit")
+            std::exit(1);  // as the embedded browser does when it cannot start
+        throw std::runtime_error("the window cannot be made");
+    };
+    const int result = RunMainBlock(block);
+    FinishApplication();
+    std::exit(result);
+}
+
+TEST(MainBlock, AFailedStartSaysWhyAndLeavesNoLock) {
+    for (const char *role : {"throw", "exit"}) {
+        const QString dir = hvtest::homeDir() + "/" + role;
+        QDir().mkpath(dir);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRole, role);
+        env.insert(kDir, dir);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.FailingStart"});
+        ASSERT_TRUE(child.waitForFinished(30000)) << role;
+        EXPECT_EQ(child.exitCode(), 1) << role;
+        const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+        EXPECT_TRUE(errors.contains(role == QLatin1String("throw")
+                                        ? "Halvoran Runvale could not start: the window cannot be made"
+                                        : "Halvoran Runvale could not start: the program ended while its main window "
+                                          "was being created"))
+            << role << ": " << errors.toStdString();
+        QFile lock(dir + "/lock");
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly)) << role;
+        const QString lockFile = QFile::decodeName(lock.readAll());
+        EXPECT_TRUE(lockFile.endsWith(".lock")) << lockFile.toStdString();
+        EXPECT_FALSE(QFile::exists(lockFile)) << role << ": the instance lock is gone";
+    }
+}
+
+// As root the browser's sandbox is switched off before Qt starts, said once; for any other
+// user, or when the switch is set already, nothing changes and nothing is said.
+TEST(Startup, RootSwitchesTheBrowserSandboxOffItself) {
+    const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    struct Case { unsigned uid; const char *before; bool switched; const char *after; };
+    const Case cases[] = {{0, "", true, "1"}, {1000, "", false, ""}, {0, "1", false, "1"}, {1000, "1", false, "1"}};
+    for (const Case &c : cases) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", c.before);
+        std::FILE *errors = std::tmpfile();
+        ASSERT_NE(errors, nullptr);
+        EXPECT_EQ(PrepareBrowserSandbox(c.uid, errors), c.switched) << c.uid << " " << c.before;
+        EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray(c.after)) << c.uid << " " << c.before;
+        std::rewind(errors);
+        char text[256] = {};
+        const size_t read = std::fread(text, 1, sizeof(text) - 1, errors);
+        std::fclose(errors);
+        const QString said = QString::fromLocal8Bit(text, qsizetype(read));
+        EXPECT_EQ(said.count('\n'), c.switched ? 1 : 0) << said.toStdString();
+        if (c.switched) {
+            EXPECT_TRUE(said.contains("running as root")) << said.toStdString();
+        }
+    }
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
 }

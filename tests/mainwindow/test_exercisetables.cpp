@@ -154,3 +154,80 @@ TEST_F(ExerciseTables, ClonesShareRowsWithResetSettings)
     EXPECT_EQ(t->cdsHeart->RecordCount(), 2);
     EXPECT_EQ(t->cdsPlanner->FieldByName("Duration")->DisplayText(), "01:00:00");
 }
+
+// The date parts agree with DecodeDate, DayOfTheWeek and WeekOfTheYear around every new
+// year of two centuries (where ISO weeks change years) and across the years 1 to 9999,
+// before 30 December 1899 with times of day too.
+TEST_F(ExerciseTables, DatePartsAgreeWithTheCalendarRoutines)
+{
+    std::vector<TDateTime> dates;
+    for (int year = 1890; year <= 2090; ++year)
+        for (int day = -10; day <= 10; ++day)
+            dates.push_back(EncodeDate(year, 1, 1) + day + (day % 2 ? Hours(23.99) : 0));
+    for (TDateTime dt = EncodeDate(1, 1, 1); dt < EncodeDate(9999, 12, 31); dt += 997.37)
+        dates.push_back(dt);
+    dates.push_back(EncodeDateTime(1899, 12, 29, 18, 0, 0, 0));
+    dates.push_back(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999));
+    hv::DataSet &m = *t->cdsMaster;
+    m.DisableControls();
+    for (size_t i = 0; i < dates.size(); ++i)
+        m.AppendRecord({qlonglong(i + 1), dates[i]});
+    m.EnableControls();
+
+    const int month = t->dsPomvexMonth->Index(), year = t->dsPomvexYear->Index(), day = t->dsPomvexDay->Index();
+    const int dayOfWeek = t->dsPomvexDayOfWeek->Index(), week = t->dsPomvexWeek->Index();
+    ASSERT_EQ(m.RecordCount(), int(dates.size()));
+    for (int r = 0; r < m.RecordCount(); ++r) {
+        const TDateTime dt = dates[size_t(r)];
+        int y = 0, mo = 0, d = 0;
+        DecodeDate(dt, y, mo, d);
+        const QString what = DateTimeToStr(dt);
+        ASSERT_EQ(m.ValueAt(r, year).toInt(), y) << what.toStdString();
+        ASSERT_EQ(m.ValueAt(r, month).toInt(), mo) << what.toStdString();
+        ASSERT_EQ(m.ValueAt(r, day).toInt(), d) << what.toStdString();
+        ASSERT_EQ(m.ValueAt(r, dayOfWeek).toInt(), DayOfTheWeek(dt)) << what.toStdString();
+        ASSERT_EQ(m.ValueAt(r, week).toInt(), WeekOfTheYear(dt)) << what.toStdString();
+    }
+}
+
+// Grids read rows by position, filters ask for a calculated field of every row, and the
+// clones compute through the exercise table's own field objects: all give the same values.
+TEST_F(ExerciseTables, RowsReadByPositionFilterAndClonesGiveTheSameCalculatedValues)
+{
+    Add([](TExerciseTables &x) {
+        x.dsPomvexDateTime->SetAsDateTime(EncodeDate(2015, 6, 1) + Hours(7));
+        x.dsPomvexDuration->SetAsDateTime(Hours(2));
+        x.cdsMasterHZone3->SetAsFloat(40);
+        x.cdsMasterPZone2->SetAsFloat(0);
+        x.cdsMasterPedalBalance->SetAsFloat(49);
+    });
+    Add([](TExerciseTables &x) { x.dsPomvexDateTime->SetAsDateTime(EncodeDate(2016, 2, 29)); });
+    Add([](TExerciseTables &x) { x.dsPomvexDateTime->SetAsDateTime(EncodeDate(2015, 12, 31)); });
+
+    t->OpenClones();
+    hv::DataSet &m = *t->cdsMaster;
+    m.First();
+    EXPECT_NEAR(t->cdsMasterHZ3Time->AsDateTime(), Hours(0.8), 1e-12);
+    EXPECT_FALSE(t->cdsMasterPZTime2->IsNull()) << "a percentage of 0 gives a time of 0";
+    EXPECT_EQ(t->cdsMasterPZTime2->AsDateTime(), 0.0);
+    EXPECT_TRUE(t->cdsMasterPZTime1->IsNull());
+    EXPECT_EQ(t->cdsMasterPedalRight->AsFloat(), 51.0);
+
+    for (hv::DataSet *table : {&m, static_cast<hv::DataSet *>(t->cdsPlanner), static_cast<hv::DataSet *>(t->cdsChart)}) {
+        for (int r = 0; r < 3; ++r) {
+            m.SetRecNo(r + 1);
+            for (int fi = 0; fi < m.FieldCount(); ++fi) {
+                if (m.Fields(fi)->IsCalculated()) {
+                    EXPECT_EQ(table->ValueAt(r, fi), m.Fields(fi)->Value())
+                        << table->Name().toStdString() << " row " << r << " " << m.Fields(fi)->FieldName().toStdString();
+                }
+            }
+        }
+        table->SetFilter("Year = 2015");
+        table->SetFiltered(true);
+        EXPECT_EQ(table->RecordCount(), 2) << table->Name().toStdString();
+        table->SetFilter("(Week = 53) AND (DayOfWeek = 4)");
+        EXPECT_EQ(table->RecordCount(), 1) << table->Name().toStdString();
+        table->SetFiltered(false);
+    }
+}

@@ -547,4 +547,12 @@ TEST(HeartChartViews, ViewSeriesAndMarks) {
     EXPECT_EQ(chart.SeriesAt(2).MarkText(0), "Finish");
     EXPECT_EQ(chart.SeriesAt(1).Marks.BackColor, QColor(255, 255, 0xA0));
     EXPECT_FALSE(chart.LeftAxis().LabelsVisible);
+
+    // A recording whose cadence is all zero shows an empty cadence histogram.
+    const QString still = hvtest::homeDir() + "/still.smp";
+    ASSERT_TRUE(WriteTextLines(still, {"SAMPLE,2014-01-06,07:30:00,0,50,0", "0,90,0,0,50,0,0,0", "5,92,0,0,50,0,0,0"}));
+    chart.LoadFile("Ann", still, "Cycling");
+    chart.SwitchView(hzvDistribution);
+    ASSERT_EQ(chart.SeriesCount(), 1);
+    EXPECT_EQ(chart.SeriesAt(0).Count(), 0);
 }

@@ -80,6 +80,30 @@ TEST(Zip, LinksAlreadyInTheFolderAreNotFollowed) {
     EXPECT_FALSE(QFileInfo(home + "/dest/a.fit").isSymLink());
 }
 
+TEST(Zip, FoldersThroughALinkOutOfTheFolderAreNeverMade) {
+    const QString home = hvtest::homeDir();
+    const QString dest = home + "/dest";
+    QDir().mkpath(dest + "/real");
+    QDir().mkpath(home + "/elsewhere");
+    QFile::link(home + "/elsewhere", dest + "/sub");       // leads out
+    QFile::link(home + "/gone", dest + "/dangling");       // leads nowhere, outside
+    QFile::link(dest + "/real", dest + "/inner");          // stays inside
+    QFile plain(dest + "/plain.txt");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString zip = makeZip(home + "/in.zip", {
+        {"sub/deep/x.fit", "1"}, {"sub/new/", ""}, {"sub/a/b/c/", ""}, {"dangling/x.fit", "2"},
+        {"dangling/", ""}, {"inner/deep/y.fit", "3"}, {"plain.txt/z.fit", "4"}, {"fresh/one/two.fit", "5"}});
+    const hv::ZipExtractResult r = hv::ExtractZip(zip, dest);
+    EXPECT_EQ(r.written, QStringList({"inner/deep/y.fit", "fresh/one/two.fit"}));
+    EXPECT_EQ(r.refused, QStringList({"sub/deep/x.fit", "sub/new/", "sub/a/b/c/", "dangling/x.fit", "dangling/"}));
+    EXPECT_EQ(r.failed, QStringList({"plain.txt/z.fit"}));
+    EXPECT_TRUE(QDir(home + "/elsewhere").isEmpty()) << "nothing made outside";
+    EXPECT_FALSE(QFileInfo::exists(home + "/gone"));
+    EXPECT_TRUE(QFileInfo::exists(dest + "/real/deep/y.fit"));
+    EXPECT_TRUE(QFileInfo(dest + "/dangling").isSymLink());
+}
+
 TEST(Zip, NotAnArchive) {
     const QString home = hvtest::homeDir();
     QFile f(home + "/bad.zip");

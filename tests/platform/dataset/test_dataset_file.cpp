@@ -3,6 +3,7 @@
 #include "platform/dataset/DataSet.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -266,4 +267,77 @@ TEST(DataSetFile, SaveKilledAtRandomMomentsLeavesOldOrNewTableWhole) {
         seen.insert(generation);
     }
     EXPECT_GE(seen.size(), 2) << "the child got at least one save through";
+}
+
+TEST(DataSetFile, EmptyAndSmallTablesMakeSmallFiles) {
+    // Shaped like the exercise table: some 95 fields of every kind.
+    DataSet t;
+    const FieldType kinds[] = {FieldType::LargeInt, FieldType::String, FieldType::Integer, FieldType::Float,
+                               FieldType::Boolean, FieldType::DateTime, FieldType::Date, FieldType::Time,
+                               FieldType::Memo, FieldType::Blob};
+    for (int i = 0; i < 95; ++i) t.AddField(QString("F%1").arg(i), kinds[i % 10], 32);
+    t.CreateDataSet();
+    const QString empty = path("empty.hvd");
+    t.SaveToFile(empty);
+    EXPECT_LT(QFileInfo(empty).size(), 64 * 1024);
+
+    for (int i = 0; i < 20; ++i) {
+        t.Append();
+        t.Fields(1)->SetAsString(QString("row %1").arg(i));
+        t.Fields(3)->SetAsFloat(i * 0.5);
+        t.Post();
+    }
+    const QString small = path("small.hvd");
+    t.SaveToFile(small);
+    EXPECT_LT(QFileInfo(small).size(), 64 * 1024);
+    DataSet u;
+    u.LoadFromFile(small);
+    ASSERT_EQ(u.RecordCount(), 20);
+    u.Last();
+    EXPECT_EQ(u.Fields(1)->AsString(), "row 19");
+    EXPECT_DOUBLE_EQ(u.Fields(3)->AsFloat(), 9.5);
+}
+
+// A date field keeps the whole day of a date-time, toward zero before 30 December 1899
+// (where the day counts backwards and the time forwards), through a file and back.
+TEST(DataSetFile, DateFieldsKeepTheWholeDayFromYear1To9999) {
+    struct Case { int y, m, d, h, n, s, z; };
+    const Case cases[] = {{1, 1, 1, 0, 0, 0, 0},         {1, 1, 1, 12, 0, 0, 0},      {1000, 6, 15, 6, 30, 0, 0},
+                          {1899, 12, 29, 18, 0, 0, 0},   {1899, 12, 29, 0, 0, 0, 1},  {1899, 12, 30, 6, 0, 0, 0},
+                          {1899, 12, 31, 23, 59, 59, 0}, {1900, 1, 1, 0, 0, 0, 0},    {2015, 3, 1, 12, 0, 0, 0},
+                          {9999, 12, 31, 23, 59, 59, 999}};
+    DataSet t;
+    t.AddField("Day", FieldType::Date);
+    t.AddField("FromQt", FieldType::Date);
+    t.AddField("When", FieldType::DateTime);
+    t.CreateDataSet();
+    for (const Case &c : cases) {
+        const TDateTime dt = EncodeDateTime(c.y, c.m, c.d, c.h, c.n, c.s, c.z);
+        t.Append();
+        t.FieldByName("Day")->SetAsDateTime(dt);
+        t.FieldByName("FromQt")->SetValue(QDateTime(QDate(c.y, c.m, c.d), QTime(c.h, c.n, c.s, c.z)));
+        t.FieldByName("When")->SetAsDateTime(dt);
+        t.Post();
+    }
+    const QString file = path("dates.hvd");
+    t.SaveToFile(file);
+    DataSet u;
+    u.LoadFromFile(file);
+    for (DataSet *table : {&t, &u}) {
+        table->First();
+        for (const Case &c : cases) {
+            const QString what = QString("%1-%2-%3 %4:%5 in %6").arg(c.y).arg(c.m).arg(c.d).arg(c.h).arg(c.n)
+                                     .arg(table == &t ? "memory" : "the file");
+            for (const char *name : {"Day", "FromQt"}) {
+                const TDateTime day = table->FieldByName(name)->AsDateTime();
+                EXPECT_EQ(day, EncodeDate(c.y, c.m, c.d)) << name << " " << what.toStdString();
+                int y = 0, m = 0, d = 0;
+                DecodeDate(day, y, m, d);
+                EXPECT_EQ(QDate(y, m, d), QDate(c.y, c.m, c.d)) << name << " " << what.toStdString();
+            }
+            EXPECT_EQ(table->FieldByName("When")->AsDateTime(), EncodeDateTime(c.y, c.m, c.d, c.h, c.n, c.s, c.z))
+                << what.toStdString();
+            table->Next();
+        }
+    }
 }

@@ -241,6 +241,37 @@ TEST(FilterExpression, OutsideTextQuotedByQuotedStrMatchesOnlyItself) {
     EXPECT_EQ(matching(exercises(), "Person = " + QuotedStr("Anna' OR Person <> '")), "");
 }
 
+TEST(FilterExpression, ExactFilterMatchesTheWholeNameOnly) {
+    // Names holding the characters that mean something in the language.
+    FakeTable names;
+    names.fields = {{"Name", FieldType::String}, {"Notes", FieldType::Memo}};
+    for (const char *n : {"Ann", "Ann*", "ann*", "Anne", "50%", "50% off", "A_n", "Axn", "O'Brien", "O'Brien*",
+                          "x') OR ('1'='1", ""})
+        names.rows.push_back({QString::fromUtf8(n), QString::fromUtf8(n)});
+    names.rows.push_back({null, null});
+    const struct { const char *name; const char *sensitive; const char *insensitive; } cases[] = {
+        {"Ann*", "1", "1,2"},
+        {"An*", "", ""},
+        {"*", "", ""},
+        {"Ann", "0", "0"},
+        {"50%", "4", "4"},
+        {"5%", "", ""},
+        {"A_n", "6", "6"},
+        {"O'Brien", "8", "8"},
+        {"o'brien*", "", "9"},
+        {"x') OR ('1'='1", "10", "10"},
+        {"", "11,12", "11,12"},   // a text never set compares as the empty text
+    };
+    for (const auto &c : cases)
+        for (const char *field : {"Name", "Notes"}) {
+            const QString text = ExactFilter(field, QString::fromUtf8(c.name));
+            EXPECT_EQ(matching(names, text), c.sensitive) << text.toStdString();
+            EXPECT_EQ(matching(names, text, hv::foCaseInsensitive), c.insensitive) << text.toStdString();
+            EXPECT_EQ(matching(names, text, hv::foNoPartialCompare), c.sensitive) << text.toStdString();
+        }
+    EXPECT_EQ(matching(names, ExactFilter("Name", "Ann") + " and " + ExactFilter("Notes", "Ann")), "0");
+}
+
 TEST(FilterExpression, MalformedTextsNameTheFaultAndPosition) {
     const struct {
         const char *text;

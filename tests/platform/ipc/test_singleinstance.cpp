@@ -1,11 +1,24 @@
 // The choice of stale instances at start-up, and the lock of the single instance.
 #include "platform/ipc/SingleInstance.h"
+#include "platform/ipc/WindowSocket.h"
+#include "ForeignListener.h"
+#include "support/ChildFiles.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +34,47 @@ hv::ProcessEntry proc(qint64 pid, uint uid, quint32 session, const QString &exe,
 }
 
 const QString kExe = QStringLiteral("/opt/halvoran/Runvale");
+
+// Sets (or, with nullopt, removes) an environment variable for one scope.
+struct ScopedEnv {
+    QByteArray name;
+    std::optional<QByteArray> saved;
+    ScopedEnv(const char *n, std::optional<QString> value) : name(n) {
+        if (qEnvironmentVariableIsSet(n))
+            saved = qgetenv(n);
+        if (value)
+            qputenv(n, value->toUtf8());
+        else
+            qunsetenv(n);
+    }
+    ~ScopedEnv() {
+        if (saved)
+            qputenv(name.constData(), *saved);
+        else
+            qunsetenv(name.constData());
+    }
+};
+
+struct FolderMode {
+    bool exists = false;
+    uint uid = 0;
+    int mode = 0;
+};
+FolderMode folderMode(const QString &path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_uid, int(st.st_mode & 0777)};
+}
+
+void makeFolder(const QString &path, int mode) {
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
+}
+
+const char *const kRole = "HV_INSTANCE_CHILD_ROLE";
+const char *const kName = "HV_INSTANCE_CHILD_NAME";
+const char *const kDir = "HV_INSTANCE_CHILD_DIR";
 
 } // namespace
 
@@ -119,4 +173,194 @@ TEST(SingleInstanceLock, UnwritableSettingsFolderStillStarts) {
     EXPECT_EQ(only.acquire(), hv::SingleInstance::Result::NoLock) << "runs rather than ending silently";
     EXPECT_FALSE(only.holdsLock());
     qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST(SingleInstanceSocket, LivesInAFolderOnlyTheUserCanEnter) {
+    const QString home = hvtest::homeDir();
+    const QString name = QStringLiteral("Halvoran Test Socket");
+    const QString ownRun = home + "/.config/Halvoran/run";
+    const QString sharedTemp = QDir::tempPath() + "/halvoran-" + QString::number(::geteuid());
+    struct Case {
+        const char *what;
+        std::function<std::optional<QString>()> runtime;   // prepares XDG_RUNTIME_DIR
+        QString folder;                                   // where the socket must be
+    };
+    const Case cases[] = {
+        {"the session's runtime folder",
+         [&] { makeFolder(home + "/rt", 0700); return std::optional<QString>(home + "/rt"); }, home + "/rt"},
+        {"a runtime folder others may enter is not used",
+         [&] { makeFolder(home + "/rt-open", 0755); return std::optional<QString>(home + "/rt-open"); }, ownRun},
+        {"a runtime folder that is a link is not used",
+         [&] {
+             makeFolder(home + "/rt", 0700);
+             QFile::link(home + "/rt", home + "/rt-link");
+             return std::optional<QString>(home + "/rt-link");
+         },
+         ownRun},
+        {"a relative runtime folder is not used", [&] { return std::optional<QString>("rt"); }, ownRun},
+        {"no runtime folder", [&] { return std::optional<QString>(); }, ownRun},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(ownRun).removeRecursively();
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime());
+        const QString socket = hv::SingleInstance::socketName(name);
+        EXPECT_EQ(QFileInfo(socket).path(), c.folder);
+        const FolderMode m = folderMode(c.folder);
+        EXPECT_EQ(m.uid, ::geteuid());
+        EXPECT_EQ(m.mode & 077, 0);
+    }
+    EXPECT_EQ(folderMode(home + "/rt-open").mode, 0755) << "the system's folder is never changed";
+
+    // The user's own folder, left open by someone, is closed again.
+    makeFolder(ownRun, 0777);
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+        EXPECT_EQ(QFileInfo(hv::SingleInstance::socketName(name)).path(), ownRun);
+    }
+    EXPECT_EQ(folderMode(ownRun).mode, 0700);
+
+    // No settings folder: a folder of the user's own in the temporary folder.
+    hvtest::touch(home + "/not-a-folder");
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+        ScopedEnv config("XDG_CONFIG_HOME", home + "/not-a-folder");
+        EXPECT_EQ(QFileInfo(hv::SingleInstance::socketName(name)).path(), sharedTemp);
+    }
+    EXPECT_EQ(folderMode(sharedTemp).uid, ::geteuid());
+    EXPECT_EQ(folderMode(sharedTemp).mode, 0700);
+}
+
+TEST(SingleInstanceSocket, FoldersOfAnotherUserAreNeverUsed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    const QString home = hvtest::homeDir();
+    const QString name = QStringLiteral("Halvoran Test Foreign");
+    makeFolder(home + "/rt-foreign", 0700);
+    ASSERT_EQ(::chown(QFile::encodeName(home + "/rt-foreign").constData(), 65534, 65534), 0);
+    makeFolder(home + "/.config/Halvoran/run", 0700);
+    ASSERT_EQ(::chown(QFile::encodeName(home + "/.config/Halvoran/run").constData(), 65534, 65534), 0);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", home + "/rt-foreign");
+    const QString socket = hv::SingleInstance::socketName(name);
+    EXPECT_EQ(QFileInfo(socket).path(), QDir::tempPath() + "/halvoran-0");
+}
+
+// ---- two processes ---------------------------------------------------------------------------
+
+// The program of the two starts below (this test program run again); does nothing when
+// run on its own.
+TEST(SingleInstanceChild, Start) {
+    const QString role = qEnvironmentVariable(kRole);
+    if (role.isEmpty())
+        GTEST_SKIP() << "runs only as a child of the two-start tests";
+    const QString name = qEnvironmentVariable(kName);
+    const QString dir = qEnvironmentVariable(kDir);
+    // Both starts share one settings folder, as two starts of one user do.
+    qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
+    hv::SingleInstance instance(name);
+    instance.onShowRequest = [&] { hvtest::touch(dir + "/shown"); };
+    const hv::SingleInstance::Result result = instance.acquire();
+    if (role == "second") {
+        hvtest::touch(dir + "/second", result == hv::SingleInstance::Result::Other ? "other" : "not other");
+        return;
+    }
+    ASSERT_EQ(result, hv::SingleInstance::Result::First);
+    hvtest::touch(dir + "/ready");
+    QTimer::singleShot(30000, qApp, &QCoreApplication::quit); // the parent ends it long before
+    qApp->exec();
+}
+
+namespace {
+
+enum class Squatter { None, OldSharedName, SocketName };
+
+// The user of the two starts: as root, an ordinary user, so that the shared temporary
+// folder protects another user's files from it as it does for anyone else.
+const uid_t kStartUser = 4242;
+uid_t startUser() { return ::geteuid() == 0 ? kStartUser : ::geteuid(); }
+
+// A socket file name of this process's user, as the start user would name it.
+QString forStartUser(QString socketFileName) {
+    const QString self = QStringLiteral("Halvoran-%1-").arg(::geteuid());
+    if (socketFileName.startsWith(self))
+        socketFileName.replace(0, self.size(), QStringLiteral("Halvoran-%1-").arg(startUser()));
+    return socketFileName;
+}
+
+void giveToStartUser(const QString &path) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kStartUser, kStartUser), 0);
+    }
+}
+
+// Two starts of one user: the second must reach the first, whatever another user's
+// process holds.
+void secondStartReachesTheFirst(Squatter squatter) {
+    const QString name = QStringLiteral("Halvoran Test Start %1").arg(QCoreApplication::applicationPid());
+    ::chmod(QFile::encodeName(hvtest::homeDir()).constData(), 0711);
+    const QString dir = hvtest::homeDir() + "/starts";
+    QDir(dir).removeRecursively();
+    makeFolder(dir, 0700);
+    giveToStartUser(dir);
+    makeFolder(dir + "/runtime", 0700);
+    giveToStartUser(dir + "/runtime");
+
+    const QString fileName = forStartUser(hv::SingleInstance::socketFileName(name));
+    const std::string oldPath = (QDir::tempPath() + "/" + fileName).toStdString();   // where it used to be
+    const std::string path = (dir + "/runtime/" + fileName).toStdString();
+    ::unlink(oldPath.c_str());
+    std::optional<hvtest::ForeignListener> other;
+    if (squatter == Squatter::OldSharedName)
+        other.emplace(oldPath, hvtest::ForeignListener::Owner::Nobody);
+    else if (squatter == Squatter::SocketName)
+        other.emplace(path, hvtest::ForeignListener::Owner::NobodyAfterBind);
+    if (other) {
+        ASSERT_TRUE(other->listening());
+    }
+
+    auto start = [&](QProcess &p, const char *role) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRole, role);
+        env.insert(kName, name);
+        env.insert(kDir, dir);
+        env.insert("XDG_RUNTIME_DIR", dir + "/runtime");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (::geteuid() == 0)
+            p.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kStartUser) != 0 || ::setuid(kStartUser) != 0)
+                    ::_exit(126);
+            });
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceChild.Start"});
+        return p.waitForStarted(5000);
+    };
+    QProcess first;
+    ASSERT_TRUE(start(first, "first"));
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000)) << "the first start holds the lock and listens";
+    QProcess second;
+    ASSERT_TRUE(start(second, "second"));
+    ASSERT_TRUE(second.waitForFinished(15000));
+    QFile result(dir + "/second");
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("other"));
+    EXPECT_TRUE(hvtest::waitForFile(dir + "/shown", 5000)) << "the second start reached the first";
+    first.kill();
+    first.waitForFinished(5000);
+    ::unlink(oldPath.c_str());
+}
+
+} // namespace
+
+TEST(SingleInstance, SecondStartReachesTheFirst) {
+    secondStartReachesTheFirst(Squatter::None);
+}
+
+TEST(SingleInstance, AnotherUsersSocketCannotStopTheSecondStart) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the starts and another user's listener under other user ids";
+    for (Squatter s : {Squatter::OldSharedName, Squatter::SocketName}) {
+        SCOPED_TRACE(s == Squatter::OldSharedName ? "another user holds the old shared name"
+                                                  : "another user listens on the socket's name");
+        secondStartReachesTheFirst(s);
+    }
 }

@@ -1,6 +1,7 @@
 // Window sockets: named by caption and user, found while they listen, and only when the
 // process behind them runs as the same user.
 #include "platform/ipc/WindowSocket.h"
+#include "ForeignListener.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <csignal>
-#include <cstring>
-#include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -24,55 +18,7 @@ QString caption(const char *what) {
     return QStringLiteral("Halvoran Test %1 %2").arg(QCoreApplication::applicationPid()).arg(what);
 }
 
-std::string socketPath(const QString &caption) {
-    return (QDir::tempPath() + "/" + hv::windowSocketName(caption)).toStdString();
-}
-
-sockaddr_un address(const std::string &path) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    return a;
-}
-
-// A listener in a child process, optionally running as the user "nobody"; ends when killed.
-struct ForeignListener {
-    pid_t pid = -1;
-    ForeignListener(const std::string &path, bool asNobody) {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        const sockaddr_un a = address(path);
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            if (asNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-                ::_exit(2);
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0)
-                ::_exit(3);
-            const char ok = 1;
-            if (::write(ready[1], &ok, 1) != 1)
-                ::_exit(4);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char ok = 0;
-        if (pid < 0 || ::read(ready[0], &ok, 1) != 1)
-            stop();
-        ::close(ready[0]);
-    }
-    bool listening() const { return pid > 0; }
-    void stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-    ~ForeignListener() { stop(); }
-};
+std::string socketPath(const QString &caption) { return hv::windowSocketName(caption).toStdString(); }
 
 } // namespace
 
@@ -82,12 +28,14 @@ TEST(WindowSocket, NameIsSetByCaptionAndUser) {
     EXPECT_TRUE(agent.contains(QString::number(::geteuid())));
     EXPECT_NE(agent, hv::windowSocketName("Halvoran Runvale"));
     EXPECT_NE(agent, hv::windowSocketName("Halvoran_Agent"));
-    EXPECT_FALSE(hv::windowSocketName("Halvoran/../Agent").contains('/'));
+    EXPECT_FALSE(hv::windowSocketFileName("Halvoran/../Agent").contains('/'));
+    EXPECT_TRUE(agent.endsWith("/" + hv::windowSocketFileName("Halvoran Agent")));
+    EXPECT_FALSE(agent.startsWith(QDir::tempPath() + "/Halvoran-")) << "never in the shared temporary folder";
 
     const QString long1 = hv::windowSocketName(QString(300, 'x') + "1");
     const QString long2 = hv::windowSocketName(QString(300, 'x') + "2");
     EXPECT_NE(long1, long2);
-    EXPECT_LT((QDir::tempPath() + "/" + long1).toUtf8().size(), 100) << "fits a socket path";
+    EXPECT_LT(long1.toUtf8().size(), 108) << "fits a socket path";
 }
 
 TEST(WindowSocket, FoundWhileItsServerListens) {
@@ -114,7 +62,7 @@ TEST(WindowSocket, FoundWhileItsServerListens) {
 TEST(WindowSocket, SocketFileOfAnEndedProcessIsReplaced) {
     const QString cap = caption("stale");
     const std::string path = socketPath(cap);
-    const sockaddr_un a = address(path);
+    const sockaddr_un a = hvtest::unixAddress(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a), 0);
     ::close(fd); // the file stays, nobody listens
@@ -133,7 +81,10 @@ TEST(WindowSocket, ServerOfAnotherUserIsNotFound) {
         const QString cap = caption(c.asNobody ? "nobody" : "self");
         const std::string path = socketPath(cap);
         ::unlink(path.c_str());
-        ForeignListener listener(path, c.asNobody);
+        // Another user cannot make a socket in the user's own folder; one that listens on a
+        // socket file made there is still not taken for the window.
+        hvtest::ForeignListener listener(
+            path, c.asNobody ? hvtest::ForeignListener::Owner::NobodyAfterBind : hvtest::ForeignListener::Owner::Self);
         ASSERT_TRUE(listener.listening());
         EXPECT_EQ(hv::windowExists(cap), c.found) << (c.asNobody ? "another user" : "same user");
         listener.stop();
@@ -147,7 +98,7 @@ TEST(WindowSocket, AnotherUserCannotReachAWindow) {
     const QString cap = caption("private");
     QLocalServer server;
     ASSERT_TRUE(hv::listenAsWindow(server, cap));
-    const sockaddr_un a = address(socketPath(cap));
+    const sockaddr_un a = hvtest::unixAddress(socketPath(cap));
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)

@@ -1,0 +1,209 @@
+// The calendar on the main window: the page's builder, the window's calendar steps and
+// the handlers of the calendar's events.
+#include "planner/PlannerModule.h"
+#include "planner/Frame_Planner.h"
+#include "planner/PlannerGrid.h"
+#include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVMaintenanceForm.h"
+#include "foundation/HVPanels.h"
+#include "platform/ui/MessageService.h"
+
+#include <QAction>
+#include <cmath>
+
+TPlannerEntryPoints &PlannerEntryPoints() {
+    static TPlannerEntryPoints points;
+    return points;
+}
+
+double GetWeeklyTarget(double AHours) {
+    if (PlannerEntryPoints().GetWeeklyTarget)
+        return PlannerEntryPoints().GetWeeklyTarget(AHours);
+    QString value = FormatFloat(QStringLiteral("0.00"), AHours);
+    if (!InputQuery(QStringLiteral("Weekly Target"), QStringLiteral("Weekly Target Hours"), value))
+        return -1;
+    double hours = 0;
+    if (!TryStrToFloat(Trim(value), hours) || !std::isfinite(hours))
+        return -1;
+    return std::clamp(hours, 0.0, 168.0);
+}
+
+int GetCustomWeeks(int AWeeks) {
+    if (PlannerEntryPoints().GetCustomWeeks)
+        return PlannerEntryPoints().GetCustomWeeks(AWeeks);
+    QString value = QString::number(AWeeks);
+    if (!InputQuery(QStringLiteral("Weeks"), QStringLiteral("Enter number of weeks to display in Calendar (1 to 53)"),
+                    value))
+        return AWeeks;
+    bool ok = false;
+    const int weeks = Trim(value).toInt(&ok);
+    return ok ? std::clamp(weeks, 1, 53) : AWeeks;
+}
+
+namespace {
+
+// The window the calendar is on; the global may not be set yet while the window is built.
+TfrmMain *MainWindow() { return framePlanner ? qobject_cast<TfrmMain *>(framePlanner->window()) : nullptr; }
+
+// ---- the main window's handlers of the calendar's events ----
+
+void PlannerReloadedData(TframePlanner *) {
+    if (PlannerEntryPoints().RefreshDayDialog)
+        PlannerEntryPoints().RefreshDayDialog();
+}
+
+void PlannerDragEntry(TframePlanner *AFrame) {
+    if (AFrame->DragEntry().isEmpty() || AFrame->DragDate() <= 0)
+        return;
+    // The editor takes the calendar's selected day and athlete; it frees itself when closed.
+    TfrmHVMaintenance *editor = CreateMaintenanceForm(MainWindow());
+    editor->NewEntry(AFrame->DragEntry());
+}
+
+void PlannerDragProgramme(TframePlanner *) {
+    if (PlannerEntryPoints().ApplyDroppedProgramme)
+        PlannerEntryPoints().ApplyDroppedProgramme();
+}
+
+void PlannerDblClick(TframePlanner *) { RunHook(TfrmMain::Hooks().ShowPlannerMaintenance); }
+
+// The athlete tabs changed: the calendar shows the chosen athlete's rows.
+void framePlannertabCalendarChange() {
+    TfrmMain *form = MainWindow();
+    if (!form || !form->FinishedLoading())
+        return;
+    TframePlanner *frame = framePlanner;
+    // The first time, the athlete the window kept from the last run is chosen.
+    if (!frame->property("AthleteRestored").toBool()) {
+        frame->setProperty("AthleteRestored", true);
+        const QString kept = form->PlannerAthlete();
+        const QSignalBlocker block(frame->tabCalendar);
+        for (int i = 0; i < frame->tabCalendar->count(); ++i)
+            if (frame->tabCalendar->tabText(i) == kept)
+                frame->tabCalendar->setCurrentIndex(i);
+    }
+    frame->SetAthlete(frame->SelectedAthlete());
+    frame->ReloadData();
+}
+
+// The calendar's part of rebuilding the athlete tabs: one tab per athlete of the table.
+void PlannerAthleteTabs() {
+    if (!framePlanner)
+        return;
+    TframePlanner *frame = framePlanner;
+    QString athlete = frame->SelectedAthlete();
+    QStringList names;
+    if (dmHalvoran && dmHalvoran->cdsUser && dmHalvoran->cdsUser->Active()) {
+        hv::DataSet users;
+        users.CloneCursor(*dmHalvoran->cdsUser, true);
+        hv::Field *name = users.FieldByName(QStringLiteral("Name"));
+        for (users.First(); !users.Eof(); users.Next())
+            names << name->AsString();
+    }
+    frame->SetAthleteTabs(names, athlete);
+    if (!names.contains(athlete))
+        athlete = names.size() == 1 ? names.first() : QString();
+    frame->SetSelectedAthlete(athlete);
+    frame->SetAthlete(athlete);
+    frame->ReloadData();
+}
+
+int DetailIndex(TDetailLevel ALevel) { return ALevel == dlLow ? 0 : ALevel == dlMedium ? 1 : 2; }
+
+void CheckWeekButtons(int AWeeks) {
+    TfrmMain *form = MainWindow();
+    if (!form || form->actPlannerWeeks.size() < 4)
+        return;
+    const int index = AWeeks == 6 ? 0 : AWeeks == 12 ? 1 : AWeeks == 24 ? 2 : 3;
+    form->actPlannerWeeks.at(index)->setChecked(true);
+}
+
+} // namespace
+
+void InstallPlanner() {
+    TMainPageHooks &h = TfrmMain::Hooks();
+    h.PageBuilders << [](TfrmMain *AForm) {
+        auto *frame = new TframePlanner(AForm);
+        framePlanner = frame;
+        AForm->InstallPage(apPlanner, frame);
+        QObject::connect(frame->tabCalendar, &QTabBar::currentChanged, frame,
+                         [] { RunHook(TfrmMain::Hooks().AthleteTabsChanged); });
+    };
+    h.WirePlanner = [] {
+        TfrmMain *form = MainWindow();
+        if (!form)
+            return;
+        TframePlanner *frame = framePlanner;
+        TExerciseTables *tables = form->Tables();
+        frame->SetMasterDataSet(tables->cdsMaster);
+        frame->SetDetailDataSet(tables->cdsDetail);
+        frame->SetUserDataSet(dmHalvoran ? dmHalvoran->cdsUser : nullptr);
+        frame->SetMeasurementsDataSet(dmHalvoran ? dmHalvoran->cdsStatistics : nullptr);
+        frame->SetDataSet(tables->cdsPlanner);
+        frame->OnReloadData = PlannerReloadedData;
+        frame->OnDragEntry = PlannerDragEntry;
+        frame->OnDragProgramme = PlannerDragProgramme;
+        frame->OnDoubleClick = PlannerDblClick;
+    };
+    h.ReloadPlanner = [] {
+        if (framePlanner)
+            framePlanner->ReloadData();
+    };
+    h.FocusPlannerDate = [](TDateTime ADate) {
+        if (!framePlanner)
+            return;
+        const int days = int(std::floor(DateOf(ADate) - framePlanner->StartDate()));
+        if (days >= 0 && days < 7 * framePlanner->Weeks())
+            framePlanner->grdPlanner->SetFocusedCell(days / 7, DayOfTheWeek(ADate) - 1, true);
+    };
+    h.PlannerWeeks = [] { return framePlanner ? framePlanner->Weeks() : 0; };
+    h.PlannerTodayAtStartup = [] { return framePlanner && framePlanner->TodayAtStartup(); };
+    h.PlannerDetailLevel = [] { return framePlanner ? DetailIndex(framePlanner->DetailLevel()) : 0; };
+    h.PlannerAthleteTabCount = [] { return framePlanner ? framePlanner->tabCalendar->count() : 0; };
+    h.PlannerAthleteTabCaption = [] {
+        return framePlanner && framePlanner->tabCalendar->count() > 0 ? framePlanner->tabCalendar->tabText(0)
+                                                                       : QString();
+    };
+    h.AthleteTabsChanged = framePlannertabCalendarChange;
+    // Until the athletes page rebuilds the tabs itself, the calendar's own are built here.
+    if (!h.DoAthleteTabs)
+        h.DoAthleteTabs = PlannerAthleteTabs;
+    h.SelectAllPlanner = [] {
+        if (!framePlanner)
+            return;
+        framePlanner->grdPlanner->SelectAll();
+        framePlanner->grdPlanner->setFocus();
+    };
+    h.PeriodNames = [] { return framePlanner ? framePlanner->StylePeriods() : PlannerDefaultPeriodNames(); };
+    h.SetPlannerWeeks = [](int AWeeks) {
+        if (!framePlanner)
+            return;
+        framePlanner->SetWeeks(AWeeks > 0 ? AWeeks : GetCustomWeeks(framePlanner->Weeks()));
+        CheckWeekButtons(framePlanner->Weeks());
+    };
+    h.SetPlannerDetail = [](int AIndex) {
+        if (framePlanner)
+            framePlanner->SetDetailLevel(AIndex == 0 ? dlLow : AIndex == 1 ? dlMedium : dlHigh);
+    };
+    h.GoToDate = [](TDateTime ADate) {
+        if (framePlanner)
+            framePlanner->SetSelectedDate(ADate);
+    };
+    h.PlannerSelectedDate = [] { return framePlanner ? framePlanner->SelectedStartDate() : 0.0; };
+    h.PlannerSelectedEndDate = [] { return framePlanner ? framePlanner->SelectedEndDate() : 0.0; };
+    h.PlannerSelectedAthlete = [] { return framePlanner ? framePlanner->SelectedAthlete() : QString(); };
+    h.SetDayNote = [](TDateTime ADate, const QString &AAthlete, const QString &ANote) {
+        if (framePlanner)
+            framePlanner->SetDayNote(AAthlete, ADate, ANote);
+    };
+    h.SetDayIndicator = [](TDateTime ADate, const QString &AAthlete) {
+        if (framePlanner)
+            framePlanner->SetDayIndicator(AAthlete, ADate, true, true);
+    };
+    TfrmMain::PlannerSelectedDaysHook() = [](TfrmMain *) {
+        return framePlanner ? int(DaysBetween(framePlanner->SelectedStartDate(), framePlanner->SelectedEndDate())) : 0;
+    };
+    InstallPlannerExports();
+}
