@@ -5,6 +5,7 @@
 
 #include "foundation/HVMainForm.h"
 
+#include <QMap>
 #include <functional>
 
 class QActionGroup;
@@ -137,6 +138,12 @@ struct TMainPageHooks {
     // Athletes (dialogs): tables of other pages that name an athlete (the calendar's day and
     // week tables), each with the field holding the name; renaming an athlete changes them too.
     QList<std::function<QList<QPair<hv::DataSet *, QString>>()>> AthleteNameFields;
+    // The log's commands: document exports and mail by page (keyed by THVActivePage).
+    // A page's own document export (0 Excel, 1 HTML, 2 text, 3 XML); the other pages export the log grid.
+    QMap<int, std::function<void(int)>> ExportDocument;
+    // The file a page's exporting control wrote last, which "Export in email" mails.
+    QMap<int, std::function<QString()>> LastExportFile;
+    std::function<void()> ExportOutlook;                  // the calendar's Outlook export
 
     // First-run wizard (dialogs): run at creation while the sports table is empty; it fills
     // the diary and refreshes every favourites view (FavouritesChanged).

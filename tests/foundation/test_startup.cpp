@@ -265,7 +265,7 @@ TEST(StartupChild, FailingStart) {
     qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
     noProcessCleanup();
     ASSERT_FALSE(StartApplication());
-    touch(dir + "/lock", QFile::encodeName(hv::SingleInstance::lockFilePath(ApplicationName)));
+    hvtest::touch(dir + "/lock", QFile::encodeName(hv::SingleInstance::lockFilePath(ApplicationName)));
     TMainBlock block;
     block.CreateSplash = [] { return nullptr; };
     block.CreateDataModule = [] {};
