@@ -244,6 +244,9 @@ TfrmSetup::TfrmSetup(QWidget *AOwner) : QDialog(AOwner) {
     tabFinish = NewPage("tabFinish", QStringLiteral("Setup Complete"),
                         {QStringLiteral("Press the Finish button to save your settings and begin using the Halvoran "
                                         "Runvale.")});
+    // Pages without a closing note keep their texts together at the top.
+    for (QWidget *page : {tabWelcome, tabFinish})
+        static_cast<QVBoxLayout *>(page->layout())->addStretch(1);
 
     auto *bottom = new QHBoxLayout;
     lblStep = new QLabel(this);

@@ -29,8 +29,6 @@ QString shippedFile(const QString &relativePath) {
         program,
         program + QStringLiteral("/.."),
         program + QStringLiteral("/../.."),
-        // Built from the source tree: this file lies in <source>/platform/ipc.
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../.."),
     };
     for (const QString &base : bases) {
         const QString path = QDir::cleanPath(base + QLatin1Char('/') + relativePath);
