@@ -442,6 +442,11 @@ void TfrmMain::SaveOptions() {
     RegWriteInteger(kOptionsKey, QStringLiteral("TabIndex"), int(FActivePage));
     RegWriteBool(kOptionsKey, QStringLiteral("Navigator"), FNavigatorPinned);
     RegWriteInteger(kOptionsKey, QStringLiteral("Theme"), ThemeIndex >= 0 && ThemeIndex <= 5 ? ThemeIndex : 0);
+    // The athlete the calendar shows now; the one read at start while it has no tabs.
+    if (Hooks().PlannerSelectedAthlete && Hooks().PlannerAthleteTabCount && Hooks().PlannerAthleteTabCount() > 0) {
+        const QString athlete = Hooks().PlannerSelectedAthlete();
+        FPlannerAthlete = athlete.isEmpty() ? kAllAthletes : athlete;
+    }
     RegWriteString(kPlanner, QStringLiteral("Athlete"), FPlannerAthlete);
     RegWriteInteger(kOptionsKey, QStringLiteral("SideBox"), FNavigationPaneVisible ? 0 : -1);
     RegWriteInteger(kOptionsKey, QStringLiteral("GERouteColour"), FGERouteColour);
