@@ -124,6 +124,16 @@ hv::DataSet *AppendIfMissing(hv::DataSet *ATable, const QString &AKeyField, cons
     return ATable;
 }
 
+// The row of that name is edited, or a row appended; either way it takes the name as given.
+hv::DataSet *EditOrAppend(hv::DataSet *ATable, const QString &AKeyField, const QString &AName) {
+    if (ATable->Locate(AKeyField, AName))
+        ATable->Edit();
+    else
+        ATable->Append();
+    ATable->FieldByName(AKeyField)->SetAsString(AName);
+    return ATable;
+}
+
 void WriteWordList(const QString &AList, const QStringList &AWords) {
     for (const QString &word : AWords)
         RegWriteString(kSettingsKey + AList + QStringLiteral("\\Items"), word, QString());
@@ -395,12 +405,7 @@ void TfrmSetup::ApplySetup() {
 }
 
 void TfrmSetup::CreateAthlete(const QString &AName) {
-    hv::DataSet *users = dmHalvoran->cdsUser;
-    if (users->Locate(QStringLiteral("Name"), AName))
-        users->Edit();
-    else
-        users->Append();
-    users->FieldByName(QStringLiteral("Name"))->SetAsString(AName);
+    hv::DataSet *users = EditOrAppend(dmHalvoran->cdsUser, QStringLiteral("Name"), AName);
     users->FieldByName(QStringLiteral("LoginEmail"))->SetAsString(edtEmail->text());
     // The password goes to the credentials store, never into the table.
     users->FieldByName(QStringLiteral("LoginPassword"))->SetAsString(QString());
@@ -439,12 +444,7 @@ void TfrmSetup::CreateSports() {
 
 void TfrmSetup::SaveSportRow(const QString &ASport, const QString &AUnit, const QString &ASpeed,
                              const QString &APace, int APoints, int AColour) {
-    hv::DataSet *sports = dmHalvoran->cdsSport;
-    if (sports->Locate(QStringLiteral("Sport"), ASport))
-        sports->Edit();
-    else
-        sports->Append();
-    sports->FieldByName(QStringLiteral("Sport"))->SetAsString(ASport);
+    hv::DataSet *sports = EditOrAppend(dmHalvoran->cdsSport, QStringLiteral("Sport"), ASport);
     sports->FieldByName(QStringLiteral("Class"))->SetAsString(ASport);
     sports->FieldByName(QStringLiteral("Unit"))->SetAsString(AUnit);
     sports->FieldByName(QStringLiteral("Speed"))->SetAsString(ASpeed);
