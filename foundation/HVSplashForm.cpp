@@ -128,8 +128,6 @@ QString TfrmHVSplash::PictureFolder() {
         program + sub,
         program + QStringLiteral("/..") + sub,
         program + QStringLiteral("/../..") + sub,  // a test program in the build's tests folder
-        // Built from the source tree: this file lies in <source>/foundation.
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..") + sub,
     };
     for (const QString &c : candidates)
         if (QFileInfo::exists(c + QLatin1Char('/') + QLatin1String(kSplashFile)))

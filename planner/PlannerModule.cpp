@@ -205,5 +205,13 @@ void InstallPlanner() {
     TfrmMain::PlannerSelectedDaysHook() = [](TfrmMain *) {
         return framePlanner ? int(DaysBetween(framePlanner->SelectedStartDate(), framePlanner->SelectedEndDate())) : 0;
     };
+    // The calendar's day and week notes name their athlete: a renamed athlete keeps them.
+    h.AthleteNameFields << [] {
+        QList<QPair<hv::DataSet *, QString>> fields;
+        if (framePlanner)
+            fields << qMakePair<hv::DataSet *, QString>(framePlanner->cdsDays, QStringLiteral("athlete"))
+                   << qMakePair<hv::DataSet *, QString>(framePlanner->cdsWeeks, QStringLiteral("athlete"));
+        return fields;
+    };
     InstallPlannerExports();
 }

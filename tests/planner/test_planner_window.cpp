@@ -16,6 +16,7 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -95,6 +96,8 @@ struct PlannerWindow : ::testing::Test {
         auto form = std::make_unique<TfrmMain>();
         frmMain = form.get();
         form->show();
+        // The tip window would open modally once the start-up timer fires.
+        form->timTip->stop();
         return form;
     }
     static void AddExercise(TfrmMain &AForm, TDateTime AWhen, const QString &APerson, const QString &ASport,
