@@ -16,11 +16,15 @@ namespace {
 
 const QString kOptionsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
 
-QString SportUnit(const QString &ASport) {
+// The factor for the distance unit of the sport; 1 for metres (or an unknown sport).
+double ByUnit(const QString &ASport, double AMiles, double AKilometres, double AYards) {
     QString unit;
     int points = 0;
     GetSportUnitAndPoints(ASport, unit, points, false);
-    return unit;
+    return unit == QLatin1String("miles") ? AMiles
+           : unit == QLatin1String("km")  ? AKilometres
+           : unit == QLatin1String("yards") ? AYards
+                                            : 1;
 }
 
 // Wait cursor for a scope.
@@ -75,27 +79,9 @@ THVGarminChart::THVGarminChart(QWidget *AOwner) : THeartChart(AOwner) {
     };
 }
 
-double THVGarminChart::SpeedFactor(const QString &ASport) {
-    const QString unit = SportUnit(ASport);
-    if (unit == QLatin1String("miles"))
-        return 2.2369362912;
-    if (unit == QLatin1String("km"))
-        return 3.6;
-    if (unit == QLatin1String("yards"))
-        return 3.93700788;
-    return 1;
-}
+double THVGarminChart::SpeedFactor(const QString &ASport) { return ByUnit(ASport, 2.2369362912, 3.6, 3.93700788); }
 
-double THVGarminChart::DistanceToMetres(const QString &ASport) {
-    const QString unit = SportUnit(ASport);
-    if (unit == QLatin1String("miles"))
-        return 1609.344;
-    if (unit == QLatin1String("km"))
-        return 1000;
-    if (unit == QLatin1String("yards"))
-        return 0.9144;
-    return 1;
-}
+double THVGarminChart::DistanceToMetres(const QString &ASport) { return ByUnit(ASport, 1609.344, 1000, 0.9144); }
 
 QString THVGarminChart::FormatTimeLabel(double AValue) { return FormatDateTime(QStringLiteral("hh:mm:ss"), AValue); }
 

@@ -101,17 +101,19 @@ void TfrmHeartStats::FormCreate() {
     btnFade->setEnabled(true);
 }
 
-void TfrmHeartStats::ShowStats() {
-    if (isVisible())
+void ShowFloating(TfrmHVInfo &AWindow) {
+    if (AWindow.isVisible())
         return;
     if (FadeOptionEnabled()) {
-        SetAlphaBlendValue(0);
-        timFade->start();
+        AWindow.SetAlphaBlendValue(0);
+        AWindow.timFade->start();
     } else {
-        SetAlphaBlendValue(255);
+        AWindow.SetAlphaBlendValue(255);
     }
-    show();
+    AWindow.show();
 }
+
+void TfrmHeartStats::ShowStats() { ShowFloating(*this); }
 
 void TfrmHeartStats::FormClose(TCloseAction &AAction) {
     TfrmHVInfo::FormClose(AAction);

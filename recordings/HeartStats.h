@@ -30,5 +30,9 @@ protected:
     void FormCreate() override;
 };
 
+// Shows a floating window (the popup, the lap window) without making it modal, fading it in
+// with the Fade option; nothing when it is visible already.
+void ShowFloating(TfrmHVInfo &AWindow);
+
 // The one popup, made by the main window; null until then.
 extern TfrmHeartStats *frmHeartStats;

@@ -1,4 +1,5 @@
 #include "recordings/PolarLap.h"
+#include "recordings/HeartStats.h"
 
 #include "foundation/HVGrid.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -367,17 +368,7 @@ void TfrmPolarLap::FormClose(TCloseAction &AAction) {
     AAction = caHide;
 }
 
-void TfrmPolarLap::ShowLaps() {
-    if (isVisible())
-        return;
-    if (FadeOptionEnabled()) {
-        SetAlphaBlendValue(0);
-        timFade->start();
-    } else {
-        SetAlphaBlendValue(255);
-    }
-    show();
-}
+void TfrmPolarLap::ShowLaps() { ShowFloating(*this); }
 
 int TfrmPolarLap::ActiveTab() const { return tabLevels->currentIndex(); }
 
