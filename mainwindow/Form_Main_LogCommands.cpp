@@ -127,8 +127,11 @@ void TLogPage::BuildWindowCommands() {
     // Copying and moving the calendar's selected day.
     dxmCopyTo = DateMenu(Form, "dxmCopyTo", QStringLiteral("&Copy To"), "dxmCopyToDate", dxmCopyToDate);
     dxmMoveTo = DateMenu(Form, "dxmMoveTo", QStringLiteral("&Move To"), "dxmMoveToDate", dxmMoveToDate);
-    for (const auto &[menu, picker, copy] : {std::tuple{dxmCopyTo, dxmCopyToDate, true},
-                                             std::tuple{dxmMoveTo, dxmMoveToDate, false}}) {
+    for (const auto &entry : {std::tuple{dxmCopyTo, dxmCopyToDate, true}, std::tuple{dxmMoveTo, dxmMoveToDate, false}}) {
+        // Named copies: lambdas may not capture structured bindings under every compiler.
+        QMenu *menu = std::get<0>(entry);
+        QCalendarWidget *picker = std::get<1>(entry);
+        const bool copy = std::get<2>(entry);
         connect(menu, &QMenu::aboutToShow, this, [picker] {
             if (framePlanner)
                 picker->setSelectedDate(DateTimeToQDateTime(framePlanner->SelectedDate()).date());
