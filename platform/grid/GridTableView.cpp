@@ -56,11 +56,7 @@ public:
     int columnCount(const QModelIndex &) const override { return int(cols.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override {
-        if (!index.isValid())
-            return Qt::NoItemFlags;
-        return kindOf(index) == KData ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemIsEnabled;
-    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     QModelIndex indexOfGroup(int g) const;
     QModelIndex indexOfPosition(int position) const;
 
@@ -152,6 +148,17 @@ int GridTableViewPrivate::previewLines(int position) const {
         return 0;
     const int lines = q->Data().PreviewLineCount(position);
     return lines == 0 ? 0 : std::min(std::max(1, q->Data().previewMaxLines), lines);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (kindOf(index) != KData)
+        return Qt::ItemIsEnabled;
+    const auto &editable = p->q->OnCellEditable;
+    if (editable && index.column() < int(cols.size()) && editable(p->d().Column(cols[size_t(index.column())])))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const {

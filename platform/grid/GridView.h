@@ -118,6 +118,8 @@ public:
     std::function<bool(GridColumn *column, bool detailFooter, const QPoint &globalPos)> OnFooterMenu;
     // Delete pressed on an entry of the recently used filters: false keeps it.
     std::function<bool(int index)> OnDeleteMRUFilter;
+    // Whether a data cell of the column opens an in-place editor (GridEditors.h); empty: none does.
+    std::function<bool(const GridColumn &column)> OnCellEditable;
 
 private:
     friend class GridTableViewPrivate;
