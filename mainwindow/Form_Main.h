@@ -132,6 +132,11 @@ struct TMainPageHooks {
     // One exercise picked from the online service: rows with Date, Group, Person, Event,
     // Sport, Comment, Duration, Distance and Flag (the picked row); null when none was picked.
     std::function<std::unique_ptr<THVDataSet>()> DownloadOnlineExercise;
+
+    // Exercise editor (filled by the training chart): a list entry added from the editor
+    // reaches the chart's filter list, which reloads its lookup items: 1 types
+    // (cbxFilter1), 2 athletes (cbxFilter2), 3 events (cbxFilter3), 4 sports (cbxFilter4).
+    std::function<void(int)> ReloadFilterList;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
