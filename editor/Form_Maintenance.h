@@ -38,7 +38,7 @@ class THVGrid;
 class THVSpinEdit;
 namespace hv {
 class BarManager; class Ribbon; class RibbonTab; class RibbonGroup; class QuickAccessBar;
-class GridEditing; class GridNavigator; class GridTableView;
+class GridNavigator; class GridTableView;
 }
 
 class TfrmMaintenance : public TfrmHVMaintenance {
@@ -119,7 +119,6 @@ public:
     // ---- Sets ----
     THVGrid *grdSets = nullptr;
     hv::GridTableView *vwSets = nullptr;        // over the form's own cdsDetail
-    hv::GridEditing *vwSetsEditing = nullptr;   // the cells' in-place editors
     hv::GridNavigator *vwSetsNavigator = nullptr;
     QPushButton *btnSetsAdd = nullptr, *btnSetsDelete = nullptr, *btnSetsExercises = nullptr;
 
@@ -330,7 +329,6 @@ private:
     bool FHasEditKey = false;
     std::unique_ptr<hv::DataSet> cdsDetail;
     QStringList FSetsExercises;                 // the Exercise column's list
-    QList<int> FSetsWidths;                     // designed widths of the sets columns
     QHash<QComboBox *, QString> FListChoice;    // each list's last real choice
 };
 

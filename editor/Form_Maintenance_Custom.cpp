@@ -1,9 +1,5 @@
 // The exercise editor's favourites, categories, new entries of its four lists and the
 // field layout of the Custom page.
-#include "dialogs/Form_Event.h"
-#include "dialogs/Form_Favourites.h"
-#include "dialogs/Form_Sport.h"
-#include "dialogs/Form_Type.h"
 #include "editor/ExerciseSets.h"
 #include "editor/Form_Maintenance.h"
 #include "foundation/HVCheckBox.h"
@@ -13,11 +9,10 @@
 #include "foundation/HVTreeView.h"
 #include "foundation/HVUtilities.h"
 #include "mainwindow/Form_Main.h"
-#include "platform/grid/GridEditors.h"
+#include "platform/grid/GridView.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
-#include <QHash>
 
 namespace {
 
@@ -29,19 +24,6 @@ struct TFlagScope {
     ~TFlagScope() { flag = saved; }
 };
 
-// How often each text of a field occurs in a table.
-QHash<QString, int> TextCounts(hv::DataSet *ATable, const QString &AField) {
-    QHash<QString, int> counts;
-    if (!ATable || !ATable->Active())
-        return counts;
-    hv::DataSet rows;
-    rows.CloneCursor(*ATable, true);
-    hv::Field *field = rows.FindField(AField);
-    for (rows.First(); field && !rows.Eof(); rows.Next())
-        ++counts[field->AsString()];
-    return counts;
-}
-
 bool TableHolds(hv::DataSet *ATable, const QString &AField, const QString &AName) {
     if (!ATable || !ATable->Active() || !ATable->FindField(AField))
         return false;
@@ -50,19 +32,10 @@ bool TableHolds(hv::DataSet *ATable, const QString &AField, const QString &AName
     return rows.Locate(AField, AName);
 }
 
-// The athlete editor of the main window's athlete grid; the new athlete's name is the
-// name the athletes table gained, blank when it gained none.
-QString NewAthlete() {
-    hv::DataSet *users = dmHalvoran ? dmHalvoran->cdsUser : nullptr;
-    const QString field = QStringLiteral("Name");
-    const QHash<QString, int> before = TextCounts(users, field);
-    if (TfrmMain::NewUserHook())
-        TfrmMain::NewUserHook()(frmMain);
-    const QHash<QString, int> after = TextCounts(users, field);
-    for (auto it = after.cbegin(); it != after.cend(); ++it)
-        if (it.value() > before.value(it.key()) && !Trim(it.key()).isEmpty())
-            return it.key();
-    return {};
+// A new entry of a list from its own editor; "" when there is none to call.
+QString NewListEntry(int AKind) {
+    const auto &step = TfrmMain::Hooks().NewListEntry;
+    return step ? step(AKind) : QString();
 }
 
 void RefreshFavourites() {
@@ -94,9 +67,8 @@ void RestoreControlPosition(QWidget *AControl) {
 // ---- favourites -----------------------------------------------------------------------------------------------
 
 void TfrmMaintenance::dxmFavouritesAddClick() {
-    QString name;
-    AddToFavourites(0, name);
-    name = Trim(name);
+    const auto &ask = TfrmMain::Hooks().NewFavouriteName;
+    const QString name = Trim(ask ? ask() : QString());
     if (name.isEmpty())
         return;
     // The name is the last part of a settings key: a backslash would reach other keys.
@@ -130,7 +102,7 @@ void TfrmMaintenance::dxmFavouritesListClick(const QString &AName) {
     if (Trim(AName).isEmpty() || AName.contains(QLatin1Char('\\')))
         return;
     const QString key = chkSetAsDefault->FavouriteRegPath + "\\" + AName;
-    vwSetsEditing->CancelEditor();
+    vwSets->CancelEditor();
     {
         // The values arrive as stored: nothing is recalculated on the way.
         TFlagScope loading(FLoading);
@@ -144,7 +116,7 @@ void TfrmMaintenance::dxmFavouritesListClick(const QString &AName) {
     UpdatePoints();
 }
 
-void TfrmMaintenance::dxmFavourtiesDeleteClick() { DeleteFromFavourites(0); }
+void TfrmMaintenance::dxmFavourtiesDeleteClick() { RunHook(TfrmMain::Hooks().DeleteFavourite); }
 
 // ---- categories -------------------------------------------------------------------------------------------------
 
@@ -179,19 +151,19 @@ void TfrmMaintenance::AddListEntry(THVComboBox *ACombo, const QString &AName, hv
 }
 
 void TfrmMaintenance::cbxPersonAdd() {
-    AddListEntry(cbxPerson, NewAthlete(), dmHalvoran ? dmHalvoran->cdsUser : nullptr, QStringLiteral("Name"), 2);
+    AddListEntry(cbxPerson, NewListEntry(0), dmHalvoran ? dmHalvoran->cdsUser : nullptr, QStringLiteral("Name"), 2);
 }
 
 void TfrmMaintenance::cbxSportAdd() {
-    AddListEntry(cbxSport, AddSport(), dmHalvoran ? dmHalvoran->cdsSport : nullptr, QStringLiteral("Sport"), 4);
+    AddListEntry(cbxSport, NewListEntry(1), dmHalvoran ? dmHalvoran->cdsSport : nullptr, QStringLiteral("Sport"), 4);
 }
 
 void TfrmMaintenance::cbxEventsAdd() {
-    AddListEntry(cbxEvents, AddEvent(), dmHalvoran ? dmHalvoran->cdsEvents : nullptr, QStringLiteral("Event"), 3);
+    AddListEntry(cbxEvents, NewListEntry(2), dmHalvoran ? dmHalvoran->cdsEvents : nullptr, QStringLiteral("Event"), 3);
 }
 
 void TfrmMaintenance::cbxTypesAdd() {
-    AddListEntry(cbxTypes, AddType(), dmHalvoran ? dmHalvoran->cdsTypes : nullptr, QStringLiteral("Type"), 1);
+    AddListEntry(cbxTypes, NewListEntry(3), dmHalvoran ? dmHalvoran->cdsTypes : nullptr, QStringLiteral("Type"), 1);
 }
 
 // ---- field layout of the Custom page ----------------------------------------------------------------------------------

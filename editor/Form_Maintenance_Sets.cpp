@@ -9,7 +9,6 @@
 #include "foundation/HVReportPreview.h"
 #include "foundation/HVUtilities.h"
 #include "mainwindow/Form_Main.h"
-#include "platform/grid/GridEditors.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/ui/MessageService.h"
 
@@ -27,40 +26,6 @@ namespace {
 
 const QString kExerciseColumn = QStringLiteral("vwSetsexercise");
 const QString kTimeColumn = QStringLiteral("vwSetstime");
-
-// The columns share the grid's width in the proportions of their designed widths.
-class TSharedWidths : public QObject {
-public:
-    TSharedWidths(QTreeView *ATree, const QList<int> &AWidths) : QObject(ATree), tree(ATree), widths(AWidths) {
-        ATree->viewport()->installEventFilter(this);
-    }
-    void apply() {
-        QHeaderView *header = tree->header();
-        int total = 0;
-        for (int w : widths)
-            total += w;
-        const int space = tree->viewport()->width();
-        if (total <= 0 || space <= 0 || header->count() != widths.size())
-            return;
-        int used = 0;
-        for (int i = 0; i < widths.size(); ++i) {
-            const int w = i + 1 == widths.size() ? space - used : space * widths[i] / total;
-            header->resizeSection(i, qMax(20, w));
-            used += w;
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override {
-        if (AEvent->type() == QEvent::Resize)
-            apply();
-        return QObject::eventFilter(AWatched, AEvent);
-    }
-
-private:
-    QTreeView *tree;
-    QList<int> widths;
-};
 
 // A set row of a table as it prints.
 TSetLine SetOfRow(const hv::DataSet &ARows) {
@@ -86,20 +51,33 @@ void TfrmMaintenance::BuildSetsPage() {
     const struct {
         const char *name, *caption, *field;
         int width;
-    } columns[] = {{"vwSetstime", "Time", "time", 65},
-                   {"vwSetsweight", "Amount", "weight", 56},
-                   {"vwSetssets", "Sets", "sets", 55},
-                   {"vwSetsreps", "Reps", "reps", 47},
-                   {"vwSetsexercise", "Exercise", "exercise", 171}};
+        hv::GridEditor editor;
+    } columns[] = {{"vwSetstime", "Time", "time", 65, hv::GridEditor::Time},
+                   {"vwSetsweight", "Amount", "weight", 56, hv::GridEditor::FloatSpin},
+                   {"vwSetssets", "Sets", "sets", 55, hv::GridEditor::Spin},
+                   {"vwSetsreps", "Reps", "reps", 47, hv::GridEditor::Spin},
+                   {"vwSetsexercise", "Exercise", "exercise", 171, hv::GridEditor::DropDown}};
     for (const auto &c : columns) {
         hv::GridColumn &column = view.AddColumn(QString::fromLatin1(c.name), QString::fromLatin1(c.caption),
                                                 QString::fromLatin1(c.field));
         column.width = c.width;
+        column.editor = c.editor;
         column.allowSort = column.allowGroup = column.allowFilter = column.allowHide = false;
-        FSetsWidths << c.width;
     }
+    // Enter moves on, a new row starts at its first cell, Down on the last row appends.
+    view.editing = true;
+    view.appending = true;
+    view.autoWidth = true;
     view.gridLines = hv::GridLines::None;
     view.groupByBox = false;
+    hv::GridColumn &exercise = *view.ColumnByName(kExerciseColumn);
+    exercise.edit.sorted = true;
+    FSetsExercises = BuiltInSetsExercises();
+    exercise.edit.items = FSetsExercises;
+    exercise.OnEditValueChanged = [this](const hv::GridColumn &, int, const QVariant &AValue) {
+        vwSetsexercisePropertiesEditValueChanged(AValue.toString());
+    };
+    vwSets->OnEditError = [](const QString &AMessage) { MessageDlg(AMessage, mtError, mbOK); };
     auto *tree = qobject_cast<QTreeView *>(vwSets->TreeWidget());
     tree->setObjectName("vwSetsTree");
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -107,33 +85,8 @@ void TfrmMaintenance::BuildSetsPage() {
     // No sorting, grouping or column menu on this small table.
     tree->header()->setContextMenuPolicy(Qt::DefaultContextMenu);
     tree->header()->setSectionsClickable(false);
-    new TSharedWidths(tree, FSetsWidths);
 
-    vwSetsEditing = new hv::GridEditing(vwSets);
-    hv::CellEditorProperties time;
-    time.kind = hv::CellEditorKind::Time;
-    time.timeFormat = QStringLiteral("HH:mm:ss");
-    vwSetsEditing->SetColumnEditor(kTimeColumn, time);
-    hv::CellEditorProperties weight;
-    weight.kind = hv::CellEditorKind::FloatSpin;
-    weight.decimals = 2;
-    vwSetsEditing->SetColumnEditor(QStringLiteral("vwSetsweight"), weight);
-    hv::CellEditorProperties count;
-    count.kind = hv::CellEditorKind::Spin;
-    vwSetsEditing->SetColumnEditor(QStringLiteral("vwSetssets"), count);
-    vwSetsEditing->SetColumnEditor(QStringLiteral("vwSetsreps"), count);
-    hv::CellEditorProperties exercise;
-    exercise.kind = hv::CellEditorKind::DropDownList;
-    exercise.sorted = true;
-    exercise.acceptNewText = true;
-    FSetsExercises = BuiltInSetsExercises();
-    exercise.items = FSetsExercises;
-    exercise.OnEditValueChanged = [this](const QVariant &AValue) {
-        vwSetsexercisePropertiesEditValueChanged(AValue.toString());
-    };
-    vwSetsEditing->SetColumnEditor(kExerciseColumn, exercise);
-
-    vwSetsNavigator = new hv::GridNavigator(vwSets, vwSetsEditing, tabSets);
+    vwSetsNavigator = new hv::GridNavigator(vwSets, tabSets);
     vwSetsNavigator->setObjectName("vwSetsNavigator");
     vwSetsNavigator->ShowOnly({hv::nbInsert, hv::nbDelete});
     vwSetsNavigator->SetButtonHint(hv::nbInsert, QStringLiteral("Insert a new row (press INSERT key)"));
@@ -173,7 +126,7 @@ void TfrmMaintenance::LoadSetsExercises() {
     QStringList names;
     if (ReadSetsExercises(names)) {
         FSetsExercises = names;
-        vwSetsEditing->ColumnEditor(kExerciseColumn)->items = FSetsExercises;
+        vwSets->Data().ColumnByName(kExerciseColumn)->edit.items = FSetsExercises;
     }
     if (!cdsDetail || !cdsDetail->Active())
         return;
@@ -181,25 +134,29 @@ void TfrmMaintenance::LoadSetsExercises() {
         vwSetsNavigator->ClickButton(hv::nbInsert);
     if (vwSets->FocusedDataRow() < 0 && !cdsDetail->IsEmpty())
         vwSets->FocusDataRow(cdsDetail->RecNo() - 1);
-    vwSetsEditing->ShowEditor(kTimeColumn);
+    vwSets->ShowEditor(vwSets->Data().ColumnIndex(kTimeColumn));
 }
 
 void TfrmMaintenance::vwSetsNavigatorButtonsButtonClick(int AButtonIndex, bool &ADone) {
     // Insert adds at the end rather than above the focused row.
     if (AButtonIndex == hv::nbInsert) {
         ADone = true;
-        vwSetsEditing->AddRow(true);
+        vwSets->AppendRow(true);
     }
 }
 
-void TfrmMaintenance::btnSetsAddClick() { vwSetsEditing->AddRow(true); }
+void TfrmMaintenance::btnSetsAddClick() { vwSets->AppendRow(true); }
 
 void TfrmMaintenance::btnSetsDeleteClick() {
     if (!cdsDetail || !cdsDetail->Active() || cdsDetail->IsEmpty())
         return;
     if (MessageDlg(QStringLiteral("Delete Record?"), mtConfirmation, mbYes | mbNo) != mrYes)
         return;
-    vwSetsEditing->CancelEditor();
+    vwSets->CancelEditor();
+    // The row the grid shows focused, wherever the cursor was moved since.
+    const int focused = vwSets->FocusedDataRow();
+    if (focused >= 0 && focused < cdsDetail->RecordCount())
+        cdsDetail->SetRecNo(focused + 1);
     if (!cdsDetail->IsEmpty())
         cdsDetail->Delete();
 }
@@ -211,7 +168,7 @@ void TfrmMaintenance::vwSetsexercisePropertiesEditValueChanged(const QString &AV
         if (QString::compare(name, AValue, Qt::CaseInsensitive) == 0)
             return;
     FSetsExercises << AValue;
-    vwSetsEditing->ColumnEditor(kExerciseColumn)->items = FSetsExercises;
+    vwSets->Data().ColumnByName(kExerciseColumn)->edit.items = FSetsExercises;
     RegWriteString(SetsExercisesKey, AValue, QString());
 }
 
@@ -224,8 +181,8 @@ void TfrmMaintenance::btnSetsExercisesClick() {
 }
 
 void TfrmMaintenance::PostSets() {
-    vwSetsEditing->PostEditor();
-    vwSetsEditing->DropUntouchedRow();
+    vwSets->PostEditor();
+    vwSets->DropUntouchedRow();
 }
 
 // ---- printing ------------------------------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "platform/grid/GridNavigator.h"
 
 #include "platform/dataset/DataSet.h"
-#include "platform/grid/GridEditors.h"
 #include "platform/grid/GridView.h"
 #include "platform/ui/MessageService.h"
 
@@ -32,8 +31,7 @@ constexpr int kPage = 10;
 
 } // namespace
 
-GridNavigator::GridNavigator(GridTableView *AView, GridEditing *AEditing, QWidget *AParent)
-    : QWidget(AParent), m_view(AView), m_editing(AEditing) {
+GridNavigator::GridNavigator(GridTableView *AView, QWidget *AParent) : QWidget(AParent), m_view(AView) {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
@@ -91,10 +89,10 @@ void GridNavigator::defaultAction(int AIndex) {
     DataSet *ds = m_view ? m_view->dataSet() : nullptr;
     if (!ds || !ds->Active())
         return;
-    const bool editors = bool(m_editing);
+    const bool editors = m_view->Data().editing;
     // Moving or changing rows first writes an open editor.
     if (editors && AIndex != nbCancel)
-        m_editing->PostEditor();
+        m_view->PostEditor();
     switch (AIndex) {
     case nbFirst: ds->First(); break;
     case nbPriorPage: ds->MoveBy(-kPage); break;
@@ -105,7 +103,7 @@ void GridNavigator::defaultAction(int AIndex) {
     case nbInsert:
     case nbAppend:
         if (editors) {
-            m_editing->AddRow(AIndex == nbAppend);
+            m_view->AppendRow(AIndex == nbAppend);
         } else {
             AIndex == nbAppend ? ds->Append() : ds->Insert();
             ds->Post();
@@ -120,14 +118,14 @@ void GridNavigator::defaultAction(int AIndex) {
         break;
     case nbEdit:
         if (editors)
-            m_editing->ShowEditor();
+            m_view->ShowEditor();
         break;
     case nbPost:
         ds->CheckBrowseMode();
         break;
     case nbCancel:
         if (editors)
-            m_editing->CancelEditor();
+            m_view->CancelEditor();
         if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
             ds->Cancel();
         break;
@@ -143,7 +141,7 @@ void GridNavigator::defaultAction(int AIndex) {
 
 bool GridNavigator::eventFilter(QObject *AWatched, QEvent *AEvent) {
     if (keys && AEvent->type() == QEvent::KeyPress && m_view && AWatched == m_view->TreeWidget() &&
-        !(m_editing && m_editing->Editing())) {
+        !m_view->Editing()) {
         const auto *key = static_cast<QKeyEvent *>(AEvent);
         if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)) {
             ClickButton(key->key() == Qt::Key_Insert ? nbInsert : nbDelete);

@@ -14,7 +14,6 @@ class QToolButton;
 
 namespace hv {
 
-class GridEditing;
 class GridTableView;
 
 enum TNavigatorButton {
@@ -25,8 +24,8 @@ enum TNavigatorButton {
 class GridNavigator : public QWidget {
     Q_OBJECT
 public:
-    // AEditing (may be null) adds rows and opens and closes editors for the buttons.
-    GridNavigator(GridTableView *AView, GridEditing *AEditing, QWidget *AParent = nullptr);
+    // A view that edits in place adds its rows and opens and closes its editors for the buttons.
+    GridNavigator(GridTableView *AView, QWidget *AParent = nullptr);
     ~GridNavigator() override;
 
     QToolButton *Button(int AIndex) const;
@@ -50,7 +49,6 @@ protected:
 private:
     void defaultAction(int AIndex);
     QPointer<GridTableView> m_view;
-    QPointer<GridEditing> m_editing;
     std::array<QToolButton *, nbButtonCount> m_buttons{};
     qint64 m_bookmark = -1;
 };

@@ -3,10 +3,15 @@
 // header, a footer of summaries, a filter panel and a group box.
 #include "platform/grid/GridView.h"
 
+#include "platform/core/HVCompat.h"
+#include "platform/grid/GridEditors.h"
 #include "platform/dataset/DataSet.h"
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidgetAction>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,6 +26,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <unordered_map>
@@ -42,6 +48,9 @@ class GridTableViewPrivate;
 
 // ---- model ------------------------------------------------------------------------------------------------
 
+// setData with this role writes a value of the field's kind; Qt::EditRole writes text.
+constexpr int kCellValueRole = Qt::UserRole + 1;
+
 class GridModel : public QAbstractItemModel {
 public:
     explicit GridModel(GridTableViewPrivate *p) : p(p) {}
@@ -57,6 +66,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QModelIndex indexOfGroup(int g) const;
     QModelIndex indexOfPosition(int position) const;
 
@@ -84,7 +94,23 @@ public:
     QToolButton *filterMru = nullptr;
     QPushButton *filterCustomize = nullptr;
     QLabel *groupBox = nullptr;
+    QToolButton *quickButton = nullptr;
     bool applying = false;
+
+    // The open in-place editor: its cell, its value when it opened, and a changed value
+    // written once the tree has let go of it (the write rebuilds the rows).
+    QPointer<QWidget> editor;
+    int editorRow = -1, editorColumn = -1;
+    QVariant editorInitial;
+    QVariant pendingValue;
+    int pendingRow = -1, pendingColumn = -1;
+    bool pendingText = false;
+    QMetaObject::Connection untouchedWatch;
+    // Data columns the focused row can edit, in the order the header shows them.
+    std::vector<int> editableColumns() const;
+    // Enter or Tab closed an editor: the next (previous) cell of the row, past its end the
+    // next row's first, opens.
+    void editNextCell(int dataRow, int column, bool backward);
 
     // Detail level.
     QPointer<DataSet> detailSource;
@@ -109,15 +135,38 @@ public:
                 return true;
         return false;
     }
+    // The detail rows of each master data row, looked up once until the master's values or
+    // the detail rows change (a tree asks for every row whenever it lays out).
+    mutable std::vector<const std::vector<int> *> detailOfRow;
+    mutable quint64 detailGeneration = 0;
+    mutable int detailMasterField = -1;
+    void forgetDetailOfRows() { detailOfRow.clear(); }
     const std::vector<int> *detailOf(int position) const {
+        static const std::vector<int> unknown, none;
         if (!detailVisible || !detailClone || masterKeyField.isEmpty())
             return nullptr;
-        DataSet *ds = q->Data().dataSet();
-        Field *f = ds ? ds->FindField(masterKeyField) : nullptr;
-        if (!f)
+        const GridViewData &dd = q->Data();
+        DataSet *ds = dd.dataSet();
+        if (!ds || position < 0 || position >= dd.RowCount())
             return nullptr;
-        auto it = detailRows.find(ds->ValueAt(q->Data().DataRowAt(position), f->Index()).toString());
-        return (it == detailRows.end() || it->second.empty()) ? nullptr : &it->second;
+        const size_t rows = size_t(ds->RecordCount());
+        if (detailOfRow.size() != rows || detailGeneration != dd.DataGeneration()) {
+            detailOfRow.assign(rows, &unknown);
+            detailGeneration = dd.DataGeneration();
+            Field *f = ds->FindField(masterKeyField);
+            detailMasterField = f ? f->Index() : -1;
+        }
+        if (detailMasterField < 0)
+            return nullptr;
+        const int row = dd.DataRowAt(position);
+        if (row < 0 || size_t(row) >= rows)
+            return nullptr;
+        const std::vector<int> *&slot = detailOfRow[size_t(row)];
+        if (slot == &unknown) {
+            auto it = detailRows.find(ds->ValueAt(row, detailMasterField).toString());
+            slot = (it == detailRows.end() || it->second.empty()) ? &none : &it->second;
+        }
+        return slot == &none ? nullptr : slot;
     }
     void rebuildDetailRows();
     void applyHeader();
@@ -133,6 +182,11 @@ public:
     void detailFooterMenu(const QRect &area, int position, const QPoint &pos, const QPoint &globalPos);
     QRect detailArea(const QModelIndex &index) const;
     void mruMenu();
+    // Moves the current index of a data row to the model column of a data column.
+    bool focusColumn(int column);
+    void placeQuickButton();
+    // autoWidth: the columns share the width in the proportions of their widths.
+    void shareWidths();
 };
 
 int GridTableViewPrivate::rowHeight() const { return fontHeight() + 6; }
@@ -148,17 +202,6 @@ int GridTableViewPrivate::previewLines(int position) const {
         return 0;
     const int lines = q->Data().PreviewLineCount(position);
     return lines == 0 ? 0 : std::min(std::max(1, q->Data().previewMaxLines), lines);
-}
-
-Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (kindOf(index) != KData)
-        return Qt::ItemIsEnabled;
-    const auto &editable = p->q->OnCellEditable;
-    if (editable && index.column() < int(cols.size()) && editable(p->d().Column(cols[size_t(index.column())])))
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const {
@@ -283,9 +326,33 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         if (k == KData)
             return d.CellText(payloadOf(index), col);
         return {};
+    case Qt::EditRole:
+        // The value as formatted, without the texts a column shows in its place.
+        if (k == KData)
+            return d.CellTextOfDataRow(d.DataRowAt(payloadOf(index)), col, false);
+        return {};
     default:
         return {};
     }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (kindOf(index) != KData)
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() < int(cols.size()) && p->q->CellEditable(cols[size_t(index.column())]))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if ((role != Qt::EditRole && role != kCellValueRole) || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int row = p->d().DataRowAt(payloadOf(index));
+    const int column = cols[size_t(index.column())];
+    return role == Qt::EditRole ? p->q->SetCellText(row, column, value.toString()) : p->q->SetCellValue(row, column, value);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -293,7 +360,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
         return {};
     const GridColumn &c = p->d().Column(cols[size_t(section)]);
     if (role == Qt::DisplayRole)
-        return c.caption;
+        return c.showCaption ? c.caption : QString();
     if (role == Qt::TextAlignmentRole)
         return int(c.alignment | Qt::AlignVCenter);
     return {};
@@ -333,6 +400,20 @@ public:
         }
         pt->fillRect(option.rect, bg);
         const int h = p->rowHeight();
+        if (kindOf(index) == KData && index.column() < int(p->model->cols.size())) {
+            const GridColumn &c = p->d().Column(p->model->cols[size_t(index.column())]);
+            if (c.OnGetPicture) {
+                const QPixmap picture = c.OnGetPicture(c, p->d().DataRowAt(payloadOf(index)));
+                if (!picture.isNull()) {
+                    const QRect line(option.rect.left(), option.rect.top(), option.rect.width(), h);
+                    QRect target(QPoint(0, 0), picture.size().scaled(line.size() - QSize(4, 4), Qt::KeepAspectRatio)
+                                                   .boundedTo(picture.size()));
+                    target.moveCenter(line.center());
+                    pt->drawPixmap(target, picture);
+                }
+                return;
+            }
+        }
         QRect textRect(option.rect.left() + 4, option.rect.top(), option.rect.width() - 8, h);
         pt->setPen(fg);
         QFont f = option.font;
@@ -349,6 +430,11 @@ public:
         if (lines == GridLines::Horizontal || lines == GridLines::Both)
             pt->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
     }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    bool eventFilter(QObject *editor, QEvent *e) override;
     GridTableViewPrivate *p;
 };
 
@@ -433,6 +519,42 @@ protected:
     }
 
 public:
+    // Enter moves to the next cell of the row, after the last one to the next row's first.
+    void moveToNextCell() {
+        const QModelIndex cur = currentIndex();
+        if (kindOf(cur) != KData)
+            return;
+        const int next = header()->visualIndex(cur.column()) + 1;
+        if (next < header()->count()) {
+            setCurrentIndex(cur.siblingAtColumn(header()->logicalIndex(next)));
+            return;
+        }
+        const QModelIndex below = indexBelow(cur.siblingAtColumn(0));
+        if (kindOf(below) == KData)
+            setCurrentIndex(below.siblingAtColumn(header()->logicalIndex(0)));
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        if (p->d().editing && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            state() != QAbstractItemView::EditingState) {
+            moveToNextCell();
+            return;
+        }
+        // Down on the last row adds one.
+        if (p->d().editing && p->d().appending && e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier &&
+            state() != QAbstractItemView::EditingState) {
+            const int focused = p->q->FocusedDataRow();
+            const int rows = p->d().RowCount();
+            if (rows == 0 || (focused >= 0 && p->d().PositionOfDataRow(focused) == rows - 1)) {
+                p->q->AppendRow(true);
+                return;
+            }
+        }
+        QTreeView::keyPressEvent(e);
+    }
+    void resizeEvent(QResizeEvent *e) override {
+        QTreeView::resizeEvent(e);
+        p->shareWidths();
+    }
     QRect detailRect(const QRect &rowRect) const {
         QRect r = rowRect;
         r.setLeft(indentation() * int(p->d().GroupedColumns().size() + 1) - horizontalScrollBar()->value());
@@ -441,6 +563,10 @@ public:
     }
     void mouseDoubleClickEvent(QMouseEvent *e) override {
         const QModelIndex i = indexAt(e->pos());
+        if (kindOf(i) == KData && (i.flags() & Qt::ItemIsEditable)) {
+            edit(i);
+            return;
+        }
         if (kindOf(i) == KData) {
             emit p->q->doubleClicked(p->d().DataRowAt(payloadOf(i)));
             return; // a double click does not expand a master row
@@ -451,6 +577,104 @@ public:
 private:
     GridTableViewPrivate *p;
 };
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const {
+    if (kindOf(index) != KData || index.column() >= int(p->model->cols.size()))
+        return nullptr;
+    const int column = p->model->cols[size_t(index.column())];
+    const GridColumn &c = p->d().Column(column);
+    DataSet *ds = p->d().dataSet();
+    QWidget *editor = CreateCellEditor(c, ds && c.fieldIndex >= 0 ? ds->Fields(c.fieldIndex) : nullptr, parent);
+    editor->setObjectName(c.name + QStringLiteral("Editor"));
+    p->editor = editor;
+    p->editorRow = p->d().DataRowAt(payloadOf(index));
+    p->editorColumn = column;
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+    DataSet *ds = p->d().dataSet();
+    const GridColumn &c = p->d().Column(p->editorColumn);
+    QVariant value;
+    if (ds && c.fieldIndex >= 0 && p->editorRow >= 0 && p->editorRow < ds->RecordCount())
+        value = ds->ValueAt(p->editorRow, c.fieldIndex);
+    SetCellEditorValue(editor, value, index.data(Qt::EditRole).toString());
+    p->editorInitial = CellEditorValue(editor);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const {
+    // An editor left as it opened writes nothing (a row added empty stays untouched).
+    const QVariant value = CellEditorValue(editor);
+    if (p->editorRow < 0 || value == p->editorInitial)
+        return;
+    p->pendingValue = value;
+    p->pendingRow = p->editorRow;
+    p->pendingColumn = p->editorColumn;
+    p->pendingText = CellEditorWritesText(editor);
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const {
+    p->editorRow = p->editorColumn = -1;
+    QStyledItemDelegate::destroyEditor(editor, index);
+    if (p->pendingRow >= 0) {
+        const int row = p->pendingRow;
+        p->pendingRow = -1;
+        if (p->pendingText)
+            p->q->SetCellText(row, p->pendingColumn, p->pendingValue.toString());
+        else
+            p->q->SetCellValue(row, p->pendingColumn, p->pendingValue);
+    }
+}
+
+bool GridDelegate::eventFilter(QObject *editor, QEvent *e) {
+    auto *w = qobject_cast<QWidget *>(editor);
+    if (w && e->type() == QEvent::KeyPress && p->d().editing) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        if ((tab || key == Qt::Key_Return || key == Qt::Key_Enter) && !CellEditorListOpen(w)) {
+            const int row = p->editorRow, column = p->editorColumn;
+            emit commitData(w);
+            emit closeEditor(w, QAbstractItemDelegate::NoHint);
+            // Once the written row is shown again.
+            QPointer<GridTableView> view(p->q);
+            GridTableViewPrivate *d = p;
+            QTimer::singleShot(0, p->q, [view, d, row, column, key] {
+                if (view)
+                    d->editNextCell(row, column, key == Qt::Key_Backtab);
+            });
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, e);
+}
+
+std::vector<int> GridTableViewPrivate::editableColumns() const {
+    std::vector<int> out;
+    QHeaderView *h = tree->header();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical >= 0 && logical < int(model->cols.size()) && q->CellEditable(model->cols[size_t(logical)]))
+            out.push_back(model->cols[size_t(logical)]);
+    }
+    return out;
+}
+
+void GridTableViewPrivate::editNextCell(int dataRow, int column, bool backward) {
+    const std::vector<int> columns = editableColumns();
+    const auto at = std::find(columns.begin(), columns.end(), column);
+    if (columns.empty() || at == columns.end())
+        return;
+    int position = d().PositionOfDataRow(dataRow);
+    int next = int(at - columns.begin()) + (backward ? -1 : 1);
+    if (next < 0 || next >= int(columns.size())) {
+        position += backward ? -1 : 1;
+        next = backward ? int(columns.size()) - 1 : 0;
+    }
+    // Past the last cell the focus stays where it is.
+    if (position < 0 || position >= d().RowCount())
+        return;
+    q->EditCell(d().DataRowAt(position), columns[size_t(next)]);
+}
 
 // ---- band header and footer ---------------------------------------------------------------------------------
 
@@ -600,6 +824,7 @@ void GridTableViewPrivate::filterMenu(int column, QMenu *menu) {
         q->Refresh();
         emit q->filterChanged();
     });
+    menu->addAction(QStringLiteral("(Custom...)"), q, [this, column] { q->ShowCustomFilter(column); });
     if (d().OnGetFilterValues) {
         const QStringList extra = d().OnGetFilterValues(c);
         for (const QString &e : extra)
@@ -746,6 +971,7 @@ void GridTableViewPrivate::mruMenu() {
 // ---- detail ------------------------------------------------------------------------------------------------------
 
 void GridTableViewPrivate::rebuildDetailRows() {
+    forgetDetailOfRows();
     detailRows.clear();
     if (!detailClone || !detailClone->Active())
         return;
@@ -856,7 +1082,9 @@ void GridTableViewPrivate::paintDetail(QPainter *pt, const QRect &area, int posi
             return t;
         }, s.footerBackground, s.footerText, true);
     }
+    // A frame only: the brush may still be the expand box's.
     pt->setPen(s.cardBorder);
+    pt->setBrush(Qt::NoBrush);
     pt->drawRect(QRect(r.left(), r.top(), x - r.left(), y + (detailData.footerVisible ? h : 0) - r.top()).adjusted(0, 0, -1, -1));
 }
 
@@ -868,7 +1096,7 @@ void GridTableViewPrivate::applyHeader() {
     const GridViewData &dd = d();
     for (size_t mc = 0; mc < model->cols.size(); ++mc) {
         const GridColumn &c = dd.Column(model->cols[mc]);
-        h->setSectionResizeMode(int(mc), dd.autoWidth ? QHeaderView::Stretch
+        h->setSectionResizeMode(int(mc), dd.autoWidth ? QHeaderView::Fixed
                                                       : (c.allowResize ? QHeaderView::Interactive : QHeaderView::Fixed));
         if (!dd.autoWidth)
             h->resizeSection(int(mc), c.width);
@@ -888,10 +1116,39 @@ void GridTableViewPrivate::applyHeader() {
     h->setSortIndicatorShown(indicator >= 0);
     h->setSortIndicator(indicator, order);
     applying = false;
+    shareWidths();
+}
+
+void GridTableViewPrivate::shareWidths() {
+    const GridViewData &dd = d();
+    const int space = tree->viewport()->width();
+    int total = 0;
+    for (int c : model->cols)
+        total += std::max(0, dd.Column(c).width);
+    if (!dd.autoWidth || total <= 0 || space <= 0)
+        return;
+    // The columns keep their own widths; the sections take their shares of the space.
+    applying = true;
+    int used = 0;
+    for (size_t mc = 0; mc < model->cols.size(); ++mc) {
+        const int share = mc + 1 == model->cols.size() ? space - used
+                                                        : int(qint64(space) * std::max(0, dd.Column(model->cols[mc]).width) / total);
+        tree->header()->resizeSection(int(mc), std::max(share, tree->header()->minimumSectionSize()));
+        used += share;
+    }
+    applying = false;
 }
 
 void GridTableViewPrivate::updateChrome() {
     GridViewData &dd = d();
+    if (dd.headerHeight > 0) {
+        tree->header()->setFixedHeight(dd.headerHeight);
+        bands->setFixedHeight(dd.headerHeight);
+    } else {
+        tree->header()->setMinimumHeight(0);
+        tree->header()->setMaximumHeight(QWIDGETSIZE_MAX);
+        bands->setFixedHeight(rowHeight());
+    }
     bands->setVisible(!dd.bands().empty() && dd.bandHeaders);
     bands->update();
     footer->setVisible(dd.footerVisible);
@@ -914,6 +1171,18 @@ void GridTableViewPrivate::updateChrome() {
             names << dd.Column(g).caption;
         groupBox->setText(QStringLiteral("Grouped by: ") + names.join(QStringLiteral(" > ")));
     }
+    placeQuickButton();
+}
+
+void GridTableViewPrivate::placeQuickButton() {
+    quickButton->setVisible(q->customizeColumnsButtons && d().columnHeaders);
+    if (!quickButton->isVisible())
+        return;
+    // Over the indicator: the left end of the column header.
+    q->layout()->activate();
+    const QHeaderView *h = tree->header();
+    quickButton->setGeometry(tree->x(), tree->y() + h->y(), q->IndicatorWidth(), std::max(h->height(), 8));
+    quickButton->raise();
 }
 
 // ---- GridTableView --------------------------------------------------------------------------------------------
@@ -946,7 +1215,9 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
     p->tree->setItemDelegate(new GridDelegate(p.get(), p->tree));
     p->tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     p->tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    p->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Views that edit: typing, F2 or a click on a cell of the focused row opens its editor.
+    p->tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                             QAbstractItemView::SelectedClicked);
     p->tree->setAllColumnsShowFocus(true);
     p->tree->setExpandsOnDoubleClick(false);
     p->tree->setUniformRowHeights(true);
@@ -958,6 +1229,15 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
 
     p->footer = new GridFooterBar(p.get(), this);
     lay->addWidget(p->footer);
+
+    p->quickButton = new QToolButton(this);
+    p->quickButton->setObjectName(QStringLiteral("btnQuickCustomization"));
+    p->quickButton->setText(QStringLiteral("+"));
+    p->quickButton->setToolTip(QStringLiteral("Customise Columns"));
+    p->quickButton->setAutoRaise(true);
+    p->quickButton->setVisible(false);
+    connect(p->quickButton, &QToolButton::clicked, this, [this] { ShowQuickCustomization(); });
+    p->tree->header()->setTextElideMode(Qt::ElideRight);
 
     p->filterPanel = new QWidget(this);
     auto *fl = new QHBoxLayout(p->filterPanel);
@@ -1066,6 +1346,21 @@ QWidget *GridTableView::FooterWidget() const { return p->footer; }
 QWidget *GridTableView::BandHeaderWidget() const { return p->bands; }
 QWidget *GridTableView::FilterPanel() const { return p->filterPanel; }
 QWidget *GridTableView::FilterCustomizeButton() const { return p->filterCustomize; }
+QWidget *GridTableView::FilterMRUButton() const { return p->filterMru; }
+QWidget *GridTableView::QuickCustomizationButton() const { return p->quickButton; }
+int GridTableView::IndicatorWidth() const { return 16; }
+int GridTableView::BandHeaderHeight() const { return p->bands->isVisibleTo(this) ? p->bands->height() : 0; }
+int GridTableView::ColumnHeaderHeight() const { return p->tree->header()->isVisibleTo(this) ? p->tree->header()->height() : 0; }
+
+void GridTableView::resizeEvent(QResizeEvent *e) {
+    GridView::resizeEvent(e);
+    p->placeQuickButton();
+}
+
+void GridTableView::SetQuickCustomization(bool on) {
+    customizeColumnsButtons = on;
+    p->placeQuickButton();
+}
 int GridTableView::RowHeight() const { return p->rowHeight(); }
 
 void GridTableView::SetStyle(const GridStyle &s) {
@@ -1088,9 +1383,13 @@ void GridTableView::Refresh() {
     }
     p->cachedFontHeight = -1;
     const int focused = FocusedDataRow();
+    const int focusedColumn = p->tree->currentIndex().column() >= 0 && p->tree->currentIndex().column() < int(p->model->cols.size())
+        ? p->model->cols[size_t(p->tree->currentIndex().column())] : -1;
     const int scroll = p->tree->verticalScrollBar()->value();
     QSet<int> openDetails;
     for (int pos = 0; p->detailVisible && pos < Data().RowCount(); ++pos) {
+        if (!p->detailOf(pos))
+            continue;   // only a row with details can be open
         const QModelIndex i = p->model->indexOfPosition(pos);
         if (p->tree->isExpanded(i))
             openDetails.insert(Data().DataRowAt(pos));
@@ -1116,6 +1415,9 @@ void GridTableView::Refresh() {
         FocusDataRow(focused, false);
     else if (DataSet *ds = Data().dataSet(); ds && ds->Active() && ds->RecNo() > 0)
         FocusDataRow(ds->RecNo() - 1, false);
+    // An edited view keeps the cell it was on.
+    if (Data().editing && focusedColumn >= 0)
+        p->focusColumn(focusedColumn);
     m_syncing = false;
     p->tree->verticalScrollBar()->setValue(scroll);
     p->updateChrome();
@@ -1154,14 +1456,136 @@ void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
             if (!p->tree->isExpanded(up))
                 i = up;
     }
+    // A data row keeps the column the focus was in (the cell being typed into).
+    const QModelIndex cur = p->tree->currentIndex();
+    if (kindOf(i) == KData && kindOf(cur) == KData && cur.column() > 0)
+        i = i.siblingAtColumn(cur.column());
     const bool was = m_syncing;
     m_syncing = true;
+    // Scrolled there first: the tree measures rows from the top of the view to the row,
+    // which is every row above it when the view is still at the top.
+    p->tree->scrollTo(i);
     p->tree->setCurrentIndex(i);
     p->tree->scrollTo(i);
     m_syncing = was;
 }
 
 void GridTableView::onDataSetScrolled(int viewRow) { FocusDataRow(viewRow); }
+
+bool GridTableViewPrivate::focusColumn(int column) {
+    const QModelIndex cur = tree->currentIndex();
+    const auto it = std::find(model->cols.begin(), model->cols.end(), column);
+    if (kindOf(cur) != KData || it == model->cols.end())
+        return false;
+    tree->setCurrentIndex(cur.siblingAtColumn(int(it - model->cols.begin())));
+    return true;
+}
+
+bool GridTableView::EditCell(int dataRow, int column) {
+    PostEditor();
+    FocusDataRow(dataRow);
+    if (FocusedDataRow() != dataRow || !p->focusColumn(column))
+        return false;
+    p->tree->setFocus();
+    if (!(p->tree->currentIndex().flags() & Qt::ItemIsEditable))
+        return false;
+    p->tree->edit(p->tree->currentIndex());
+    if (!Editing())
+        return false;
+    p->editor->setFocus();
+    return true;
+}
+
+bool GridTableView::ShowEditor(int column) {
+    if (column < 0) {
+        const QModelIndex cur = p->tree->currentIndex();
+        if (kindOf(cur) == KData && cur.column() < int(p->model->cols.size()) && CellEditable(p->model->cols[size_t(cur.column())]))
+            column = p->model->cols[size_t(cur.column())];
+        else if (const std::vector<int> editable = p->editableColumns(); !editable.empty())
+            column = editable.front();
+    }
+    return column >= 0 && EditCell(FocusedDataRow(), column);
+}
+
+bool GridTableView::Editing() const { return p->editor && p->editorColumn >= 0; }
+
+QWidget *GridTableView::ActiveEditor() const { return Editing() ? p->editor.data() : nullptr; }
+
+int GridTableView::EditingColumn() const { return Editing() ? p->editorColumn : -1; }
+
+void GridTableView::PostEditor() {
+    if (!Editing())
+        return;
+    QWidget *editor = p->editor;
+    auto *delegate = p->tree->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void GridTableView::CancelEditor() {
+    if (Editing())
+        emit p->tree->itemDelegate()->closeEditor(p->editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+int GridTableView::AppendRow(bool atEnd) {
+    DataSet *ds = dataSet();
+    if (!ds || !ds->Active())
+        return -1;
+    PostEditor();
+    // One untouched row at a time: the previous one goes.
+    DropUntouchedRow();
+    try {
+        // Before the focused row, which is the current one unless the cursor moved alone.
+        const int focused = FocusedDataRow();
+        if (!atEnd && focused >= 0 && ds->RecNo() != focused + 1)
+            ds->SetRecNo(focused + 1);
+        if (atEnd || ds->IsEmpty())
+            ds->Append();
+        else
+            ds->Insert();
+        ds->Post();
+    } catch (const std::exception &e) {
+        if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
+            ds->Cancel();
+        if (OnEditError)
+            OnEditError(QString::fromUtf8(e.what()));
+        return -1;
+    }
+    const int row = ds->RecNo() - 1;
+    m_untouched = ds->GetBookmark();
+    // Rows added, removed or reloaded by anyone else: the row is no longer known.
+    disconnect(p->untouchedWatch);
+    p->untouchedWatch = connect(ds, &DataSet::dataChanged, this, [this] { m_untouched = -1; });
+    Refresh();
+    FocusDataRow(row);
+    if (const std::vector<int> editable = p->editableColumns(); !editable.empty())
+        EditCell(row, editable.front());
+    return row;
+}
+
+bool GridTableView::HasUntouchedRow() const {
+    DataSet *ds = dataSet();
+    return m_untouched >= 0 && ds && ds->Active() && ds->BookmarkValid(m_untouched);
+}
+
+bool GridTableView::DropUntouchedRow() {
+    // An open editor of that row writes first: a typed value makes the row a real one.
+    PostEditor();
+    if (!HasUntouchedRow()) {
+        m_untouched = -1;
+        return false;
+    }
+    DataSet *ds = dataSet();
+    const Bookmark row = m_untouched;
+    m_untouched = -1;
+    try {
+        ds->GotoBookmark(row);
+        ds->Delete();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
 
 void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, const QString &detailKeyField) {
     disconnect(p->detailConn1);
@@ -1178,8 +1602,9 @@ void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, co
             p->rebuildDetailRows();
             Refresh();
         };
-        p->detailConn1 = connect(detail, &DataSet::dataChanged, this, changed);
-        p->detailConn2 = connect(detail, &DataSet::recordChanged, this, changed);
+        // The clone's own signals: they come once its rows include the change.
+        p->detailConn1 = connect(p->detailClone.get(), &DataSet::dataChanged, this, changed);
+        p->detailConn2 = connect(p->detailClone.get(), &DataSet::recordChanged, this, changed);
     } else {
         p->detailData.SetDataSet(nullptr);
     }
@@ -1272,6 +1697,124 @@ void GridTableView::ShowCustomization() {
         if (GridColumn *c = Data().ColumnByName(colList->item(i)->data(Qt::UserRole).toString()))
             c->visible = colList->item(i)->checkState() == Qt::Checked;
     Refresh();
+}
+
+namespace {
+
+// A list of check items no taller than AMaxRows rows; it scrolls beyond them.
+QListWidget *CheckList(QWidget *AParent, int AMaxRows) {
+    auto *list = new QListWidget(AParent);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setProperty("maxRows", std::max(1, AMaxRows));
+    return list;
+}
+
+void FitCheckList(QListWidget *AList) {
+    const int rows = std::min(AList->count(), AList->property("maxRows").toInt());
+    const int row = AList->count() > 0 ? AList->sizeHintForRow(0) : 0;
+    AList->setFixedHeight(std::max(rows, 1) * std::max(row, 1) + 2 * AList->frameWidth());
+    AList->setMinimumWidth(AList->sizeHintForColumn(0) + 24);
+}
+
+} // namespace
+
+void GridTableView::ShowQuickCustomization() {
+    QMenu menu(this);
+    auto *panel = new QWidget(&menu);
+    auto *lay = new QHBoxLayout(panel);
+    lay->setContentsMargins(2, 2, 2, 2);
+    QListWidget *bands = nullptr;
+    if (!Data().bands().empty()) {
+        bands = CheckList(panel, Data().quickCustomizationMaxBands);
+        bands->setObjectName(QStringLiteral("lstQuickBands"));
+        for (const GridBand &b : Data().bands()) {
+            auto *it = new QListWidgetItem(b.caption, bands);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            it->setCheckState(b.visible ? Qt::Checked : Qt::Unchecked);
+            it->setData(Qt::UserRole, b.id);
+        }
+        FitCheckList(bands);
+        lay->addWidget(bands, 0, Qt::AlignTop);
+    }
+    QListWidget *columns = CheckList(panel, Data().quickCustomizationMaxColumns);
+    columns->setObjectName(QStringLiteral("lstQuickColumns"));
+    for (int i = 0; i < Data().ColumnCount(); ++i) {
+        const GridColumn &c = Data().Column(i);
+        if (!c.allowHide)
+            continue;
+        auto *it = new QListWidgetItem(c.caption.isEmpty() ? c.name : c.caption, columns);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        it->setCheckState(c.visible ? Qt::Checked : Qt::Unchecked);
+        it->setData(Qt::UserRole, c.name);
+    }
+    FitCheckList(columns);
+    lay->addWidget(columns, 0, Qt::AlignTop);
+    if (bands)
+        connect(bands, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
+            if (GridBand *b = Data().BandById(it->data(Qt::UserRole).toInt()))
+                b->visible = it->checkState() == Qt::Checked;
+            Refresh();
+        });
+    connect(columns, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
+        if (GridColumn *c = Data().ColumnByName(it->data(Qt::UserRole).toString()))
+            c->visible = it->checkState() == Qt::Checked;
+        Refresh();
+    });
+    auto *action = new QWidgetAction(&menu);
+    action->setDefaultWidget(panel);
+    menu.addAction(action);
+    menu.exec(p->quickButton->mapToGlobal(QPoint(0, p->quickButton->height())));
+}
+
+void GridTableView::ShowCustomFilter(int column) {
+    if (column < 0 || column >= Data().ColumnCount())
+        return;
+    const GridColumn &c = Data().Column(column);
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Custom Filter"));
+    auto *lay = new QVBoxLayout(&dlg);
+    lay->addWidget(new QLabel(QStringLiteral("Show rows where %1").arg(c.caption.isEmpty() ? c.name : c.caption), &dlg));
+    auto *row = new QHBoxLayout;
+    auto *op = new QComboBox(&dlg);
+    op->setObjectName(QStringLiteral("cbxOperator"));
+    const struct { const char *text; FilterOp op; } ops[] = {
+        {"equals", FilterOp::Equal}, {"does not equal", FilterOp::NotEqual}, {"is less than", FilterOp::Less},
+        {"is less than or equal to", FilterOp::LessEqual}, {"is greater than", FilterOp::Greater},
+        {"is greater than or equal to", FilterOp::GreaterEqual}, {"is like", FilterOp::Like},
+        {"is not like", FilterOp::NotLike}, {"is blank", FilterOp::IsNull}, {"is not blank", FilterOp::IsNotNull}};
+    for (const auto &o : ops)
+        op->addItem(QString::fromLatin1(o.text), int(o.op));
+    auto *value = new QLineEdit(&dlg);
+    value->setObjectName(QStringLiteral("edtValue"));
+    value->setToolTip(QStringLiteral("Use _ for any one character and % for any characters"));
+    row->addWidget(op);
+    row->addWidget(value, 1);
+    lay->addLayout(row);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    FilterCondition cond;
+    cond.op = FilterOp(op->currentData().toInt());
+    const QString text = value->text();
+    if (cond.op == FilterOp::Like || cond.op == FilterOp::NotLike || !Data().IsNumericColumn(column)) {
+        cond.value = text;
+    } else {
+        // Numbers and dates as the user's settings write them; what cannot be read stays text.
+        TDateTime dt = 0;
+        double number = 0;
+        if (Data().IsDateColumn(column) && TryStrToDateTime(text, dt))
+            cond.value = dt;
+        else if (TryStrToFloat(text, number))
+            cond.value = number;
+        else
+            cond.value = text;
+    }
+    Data().SetColumnCondition(column, cond);
+    Refresh();
+    emit filterChanged();
 }
 
 } // namespace hv

@@ -80,6 +80,66 @@ void GridView::moveCursorTo(int dataRow) {
     emit focusedRowChanged(dataRow);
 }
 
+bool GridView::CellEditable(int column) const {
+    if (!m_data.editing || column < 0 || column >= m_data.ColumnCount())
+        return false;
+    const GridColumn &c = m_data.Column(column);
+    DataSet *ds = m_data.dataSet();
+    return !c.readOnly && c.fieldIndex >= 0 && ds && !ds->Fields(c.fieldIndex)->IsCalculated();
+}
+
+bool GridView::SetCellText(int dataRow, int column, const QString &text) {
+    if (!CellEditable(column))
+        return false;
+    const GridColumn &c = m_data.Column(column);
+    QString value = text;
+    if (c.OnSetText)
+        c.OnSetText(c, value);
+    return writeCell(dataRow, column, value, true);
+}
+
+bool GridView::SetCellValue(int dataRow, int column, const QVariant &value) {
+    return writeCell(dataRow, column, value, false);
+}
+
+bool GridView::writeCell(int dataRow, int column, const QVariant &value, bool asText) {
+    DataSet *ds = m_data.dataSet();
+    if (!CellEditable(column) || !ds->Active() || dataRow < 0 || dataRow >= ds->RecordCount())
+        return false;
+    const GridColumn &c = m_data.Column(column);
+    const int field = c.fieldIndex;
+    const auto changed = c.OnEditValueChanged;
+    try {
+        if (ds->RecNo() != dataRow + 1) {
+            const bool was = m_syncing;
+            m_syncing = true;
+            struct TRestore { bool &flag; bool was; ~TRestore() { flag = was; } } restore{m_syncing, was};
+            ds->SetRecNo(dataRow + 1);
+        }
+        // A row added empty becomes a real one with its first value.
+        if (m_untouched >= 0 && ds->GetBookmark() == m_untouched)
+            m_untouched = -1;
+        ds->Edit();
+        if (asText)
+            ds->Fields(field)->SetAsString(value.toString());
+        else
+            ds->Fields(field)->SetValue(value);
+        ds->Post();
+    } catch (const std::exception &e) {
+        if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
+            ds->Cancel();
+        const QString message = QString::fromUtf8(e.what());
+        if (OnEditError)
+            OnEditError(message);
+        else
+            qWarning("%s", qPrintable(message));
+        return false;
+    }
+    if (changed && column < m_data.ColumnCount())
+        changed(m_data.Column(column), dataRow, value);
+    return true;
+}
+
 namespace {
 
 QString datePatternFor(const GridViewData &d, const GridColumn &c) {

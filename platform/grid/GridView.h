@@ -54,6 +54,18 @@ public:
     virtual std::vector<int> SelectedDataRows() const = 0;
     virtual int FocusedDataRow() const = 0;
 
+    // Whether a cell can be typed into: the view edits in place, the column is not read-only
+    // and shows a data field.
+    bool CellEditable(int column) const;
+    // Writes a typed text into the field of a data row (the column's OnSetText first): the
+    // row is edited and posted. A failure is cancelled and told to OnEditError. True when written.
+    bool SetCellText(int dataRow, int column, const QString &text);
+    // Writes a value (of the field's kind) into the field of a data row, as SetCellText does
+    // without the text conversion.
+    bool SetCellValue(int dataRow, int column, const QVariant &value);
+    // The message of an edit the data set refused; unset: a warning on the console.
+    std::function<void(const QString &message)> OnEditError;
+
 Q_SIGNALS:
     void focusedRowChanged(int dataRow);
     void filterChanged();
@@ -68,8 +80,9 @@ protected:
     GridStyle m_style;
     int m_updateCount = 0;
     bool m_pendingRefresh = false;
-
+    qint64 m_untouched = -1;   // bookmark of a row added empty while nothing is written to it
 private:
+    bool writeCell(int dataRow, int column, const QVariant &value, bool asText);
     QPointer<DataSet> m_ds;
     QMetaObject::Connection m_c1, m_c2, m_c3;
 };
@@ -92,6 +105,27 @@ public:
     // Focuses the row; expandParents opens the groups it lies in.
     void FocusDataRow(int dataRow, bool expandParents = true);
 
+    // ---- in-place editing (Data().editing) ----
+    // Each column's editor follows its `editor` kind and `edit` settings. An editor writes
+    // only a changed value, when it closes; Enter and Tab write and open the next cell,
+    // Escape drops the change.
+    // Focuses a cell of the row and opens its editor; false when it cannot be typed into.
+    bool EditCell(int dataRow, int column);
+    // The editor of a column (-1: the focused cell's, else the first editable one) on the focused row.
+    bool ShowEditor(int column = -1);
+    bool Editing() const;
+    QWidget *ActiveEditor() const;
+    int EditingColumn() const;       // -1 while no editor is open
+    void PostEditor();               // writes the open editor's value and closes it
+    void CancelEditor();             // closes it without writing
+    // Adds an empty row at the end (or before the focused row), focuses it and opens the
+    // editor of its first editable cell; the data row, or -1 when none was added. Until a
+    // value is written to it the row is "untouched": the next AppendRow, or the owner
+    // through DropUntouchedRow, takes it back, as a data set drops an insert nobody changed.
+    int AppendRow(bool atEnd = true);
+    bool HasUntouchedRow() const;
+    bool DropUntouchedRow();
+
     // Detail level: the rows of detail whose detailKeyField equals the master row's
     // masterKeyField, shown under each expanded master row.
     void SetDetail(DataSet *detail, const QString &masterKeyField, const QString &detailKeyField);
@@ -109,8 +143,22 @@ public:
     QWidget *FilterCustomizeButton() const;
     bool customizeColumnsButtons = false;
 
+    QWidget *FilterMRUButton() const;
+
     // Opens the dialog in which bands and columns are shown and hidden.
     void ShowCustomization();
+    // The quick-customisation button over the indicator (the top left corner of the column
+    // header): a drop-down of the bands and the columns to tick, each list showing at most
+    // the view's quickCustomizationMaxBands / quickCustomizationMaxColumns rows at once.
+    void SetQuickCustomization(bool on);
+    bool QuickCustomization() const { return customizeColumnsButtons; }
+    QWidget *QuickCustomizationButton() const;
+    void ShowQuickCustomization();
+    int IndicatorWidth() const;
+    int BandHeaderHeight() const;    // 0 while the band header is hidden
+    int ColumnHeaderHeight() const;
+    // The custom filter of a column: a comparison and a value ("(Custom...)" of its filter list).
+    void ShowCustomFilter(int column);
     void BestFit(int column = -1);   // -1: every column
     int RowHeight() const;
 
@@ -118,8 +166,9 @@ public:
     std::function<bool(GridColumn *column, bool detailFooter, const QPoint &globalPos)> OnFooterMenu;
     // Delete pressed on an entry of the recently used filters: false keeps it.
     std::function<bool(int index)> OnDeleteMRUFilter;
-    // Whether a data cell of the column opens an in-place editor (GridEditors.h); empty: none does.
-    std::function<bool(const GridColumn &column)> OnCellEditable;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     friend class GridTableViewPrivate;

@@ -1,7 +1,6 @@
 // In-place editors of the table view and the record navigator under it.
 #include "DiaryTable.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/grid/GridEditors.h"
 #include "platform/grid/GridNavigator.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -26,7 +25,6 @@ struct SetsGrid : ::testing::Test {
     std::unique_ptr<DataSet> ds = std::make_unique<DataSet>();
     Grid grid;
     GridTableView *view = nullptr;
-    GridEditing *editing = nullptr;
     QStringList written;
 
     void SetUp() override {
@@ -41,37 +39,37 @@ struct SetsGrid : ::testing::Test {
         ds->AppendRecord({"Dips ", QVariant(), 4, 8, 0.0});
         ds->First();
         view = grid.AddTableView("vwSets");
-        for (const char *name : {"time", "weight", "sets", "reps", "exercise"})
-            view->Data().AddColumn(QStringLiteral("c") + name, name, name);
+        const struct { const char *name; GridEditor editor; } columns[] = {
+            {"time", GridEditor::Time}, {"weight", GridEditor::FloatSpin}, {"sets", GridEditor::Spin},
+            {"reps", GridEditor::Spin}, {"exercise", GridEditor::DropDown}};
+        for (const auto &c : columns)
+            view->Data().AddColumn(QStringLiteral("c") + c.name, c.name, c.name).editor = c.editor;
+        view->Data().editing = true;
+        view->Data().appending = true;
         view->SetDataSet(ds.get());
-        editing = new GridEditing(view);
-        CellEditorProperties time;
-        time.kind = CellEditorKind::Time;
-        editing->SetColumnEditor("ctime", time);
-        CellEditorProperties weight;
-        weight.kind = CellEditorKind::FloatSpin;
-        weight.decimals = 1;
-        editing->SetColumnEditor("cweight", weight);
-        CellEditorProperties count;
-        count.kind = CellEditorKind::Spin;
-        count.minValue = 0;
-        count.maxValue = 99;
-        editing->SetColumnEditor("csets", count);
-        editing->SetColumnEditor("creps", count);
-        CellEditorProperties names;
-        names.kind = CellEditorKind::DropDownList;
-        names.items = {"Squat", "bench Press", "Deadlift"};
-        names.sorted = true;
-        names.OnEditValueChanged = [this](const QVariant &v) { written << v.toString(); };
-        editing->SetColumnEditor("cexercise", names);
+        column("cweight").edit.decimals = 1;
+        for (const char *count : {"csets", "creps"}) {
+            column(count).edit.minValue = 0;
+            column(count).edit.maxValue = 99;
+        }
+        GridColumn &names = column("cexercise");
+        names.edit.items = {"Squat", "bench Press", "Deadlift"};
+        names.edit.sorted = true;
+        names.OnEditValueChanged = [this](const GridColumn &, int, const QVariant &v) { written << v.toString(); };
         grid.resize(600, 300);
         grid.show();
         QApplication::processEvents();
     }
 
     QTreeView *tree() const { return qobject_cast<QTreeView *>(view->TreeWidget()); }
+    GridColumn &column(const char *AName) { return *view->Data().ColumnByName(AName); }
+    int at(const char *AName) const { return view->Data().ColumnIndex(AName); }
+    QString editingColumn() const {
+        const int c = view->EditingColumn();
+        return c < 0 ? QString() : view->Data().Column(c).name;
+    }
     void press(int AKey) {
-        QWidget *target = editing->ActiveEditor() ? editing->ActiveEditor() : tree();
+        QWidget *target = view->ActiveEditor() ? view->ActiveEditor() : tree();
         QTest::keyClick(target, Qt::Key(AKey));
         QApplication::processEvents();
     }
@@ -82,31 +80,31 @@ struct SetsGrid : ::testing::Test {
 
 TEST_F(SetsGrid, EachEditorWritesItsKindOfValueIntoTheFocusedRow) {
     view->FocusDataRow(1);
-    ASSERT_TRUE(editing->ShowEditor("ctime"));
-    auto *time = qobject_cast<QTimeEdit *>(editing->ActiveEditor());
+    ASSERT_TRUE(view->ShowEditor(at("ctime")));
+    auto *time = qobject_cast<QTimeEdit *>(view->ActiveEditor());
     ASSERT_TRUE(time);
     EXPECT_EQ(time->time(), QTime(0, 0));
     time->setTime(QTime(0, 2, 30));
-    editing->PostEditor();
+    view->PostEditor();
     EXPECT_DOUBLE_EQ(value(1, "time").toDouble(), EncodeTime(0, 2, 30, 0));
 
-    ASSERT_TRUE(editing->ShowEditor("cweight"));
-    auto *weight = qobject_cast<QDoubleSpinBox *>(editing->ActiveEditor());
+    ASSERT_TRUE(view->ShowEditor(at("cweight")));
+    auto *weight = qobject_cast<QDoubleSpinBox *>(view->ActiveEditor());
     ASSERT_TRUE(weight);
     EXPECT_EQ(weight->decimals(), 1);
     weight->setValue(22.5);
-    ASSERT_TRUE(editing->ShowEditor("creps"));   // opening another cell writes the open one
+    ASSERT_TRUE(view->ShowEditor(at("creps")));   // opening another cell writes the open one
     EXPECT_DOUBLE_EQ(value(1, "weight").toDouble(), 22.5);
-    auto *reps = qobject_cast<QSpinBox *>(editing->ActiveEditor());
+    auto *reps = qobject_cast<QSpinBox *>(view->ActiveEditor());
     ASSERT_TRUE(reps);
     EXPECT_EQ(reps->maximum(), 99);
     reps->setValue(15);
-    editing->PostEditor();
+    view->PostEditor();
     EXPECT_EQ(value(1, "reps").toInt(), 15);
 
     // The list shows sorted whatever the case, keeps the items' own order, and takes new text.
-    ASSERT_TRUE(editing->ShowEditor("cexercise"));
-    auto *list = qobject_cast<QComboBox *>(editing->ActiveEditor());
+    ASSERT_TRUE(view->ShowEditor(at("cexercise")));
+    auto *list = qobject_cast<QComboBox *>(view->ActiveEditor());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->currentText(), "Lunge");
     QStringList shown;
@@ -115,57 +113,57 @@ TEST_F(SetsGrid, EachEditorWritesItsKindOfValueIntoTheFocusedRow) {
     EXPECT_EQ(shown, QStringList({"bench Press", "Deadlift", "Squat"}));
     EXPECT_EQ(list->lineEdit()->maxLength(), 32) << "the field's size";
     list->setEditText("Kettlebell Swing");
-    editing->PostEditor();
+    view->PostEditor();
     EXPECT_EQ(value(1, "exercise").toString(), "Kettlebell Swing");
     EXPECT_EQ(written, QStringList({"Kettlebell Swing"}));
-    EXPECT_EQ(editing->ColumnEditor("cexercise")->items.first(), "Squat");
+    EXPECT_EQ(column("cexercise").edit.items.first(), "Squat");
 
     // Escape drops the change; an editor closed unchanged writes nothing.
-    ASSERT_TRUE(editing->ShowEditor("cexercise"));
-    qobject_cast<QComboBox *>(editing->ActiveEditor())->setEditText("Row");
-    editing->CancelEditor();
-    ASSERT_TRUE(editing->ShowEditor("cexercise"));
-    editing->PostEditor();
+    ASSERT_TRUE(view->ShowEditor(at("cexercise")));
+    qobject_cast<QComboBox *>(view->ActiveEditor())->setEditText("Row");
+    view->CancelEditor();
+    ASSERT_TRUE(view->ShowEditor(at("cexercise")));
+    view->PostEditor();
     EXPECT_EQ(value(1, "exercise").toString(), "Kettlebell Swing");
     EXPECT_EQ(written.size(), 1);
-    EXPECT_FALSE(editing->Editing());
+    EXPECT_FALSE(view->Editing());
 }
 
 TEST_F(SetsGrid, EnterAndTabWalkTheCellsRowByRowAndStopAtTheLast) {
     view->FocusDataRow(0);
-    ASSERT_TRUE(editing->ShowEditor("creps"));
-    qobject_cast<QSpinBox *>(editing->ActiveEditor())->setValue(11);
+    ASSERT_TRUE(view->ShowEditor(at("creps")));
+    qobject_cast<QSpinBox *>(view->ActiveEditor())->setValue(11);
     press(Qt::Key_Return);
     EXPECT_EQ(value(0, "reps").toInt(), 11);
-    EXPECT_EQ(editing->EditingColumn(), "cexercise");
+    EXPECT_EQ(editingColumn(), "cexercise");
     press(Qt::Key_Tab);
-    EXPECT_EQ(editing->EditingColumn(), "ctime");
+    EXPECT_EQ(editingColumn(), "ctime");
     EXPECT_EQ(view->FocusedDataRow(), 1) << "past the last column: the next row's first";
     press(Qt::Key_Backtab);
-    EXPECT_EQ(editing->EditingColumn(), "cexercise");
+    EXPECT_EQ(editingColumn(), "cexercise");
     EXPECT_EQ(view->FocusedDataRow(), 0);
 
     view->FocusDataRow(2);
-    ASSERT_TRUE(editing->ShowEditor("cexercise"));
+    ASSERT_TRUE(view->ShowEditor(at("cexercise")));
     press(Qt::Key_Return);
-    EXPECT_FALSE(editing->Editing()) << "the last cell of the last row";
+    EXPECT_FALSE(view->Editing()) << "the last cell of the last row";
     EXPECT_EQ(view->FocusedDataRow(), 2);
     EXPECT_EQ(ds->RecordCount(), 3);
 }
 
 TEST_F(SetsGrid, ARowAddedAndLeftEmptyIsTakenBackButNotOnceFilledIn) {
     view->FocusDataRow(0);
-    EXPECT_EQ(editing->AddRow(true), 3);
+    EXPECT_EQ(view->AppendRow(true), 3);
     EXPECT_EQ(ds->RecordCount(), 4);
     EXPECT_EQ(view->FocusedDataRow(), 3);
-    EXPECT_EQ(editing->EditingColumn(), "ctime") << "a new row's first cell";
-    EXPECT_TRUE(editing->HasUntouchedRow());
+    EXPECT_EQ(editingColumn(), "ctime") << "a new row's first cell";
+    EXPECT_TRUE(view->HasUntouchedRow());
 
     // Another add replaces it; leaving its editor unchanged keeps it untouched.
-    EXPECT_EQ(editing->AddRow(true), 3);
+    EXPECT_EQ(view->AppendRow(true), 3);
     EXPECT_EQ(ds->RecordCount(), 4);
-    editing->PostEditor();
-    EXPECT_TRUE(editing->DropUntouchedRow());
+    view->PostEditor();
+    EXPECT_TRUE(view->DropUntouchedRow());
     EXPECT_EQ(ds->RecordCount(), 3);
     EXPECT_EQ(value(2, "exercise").toString(), "Dips ");
 
@@ -174,22 +172,22 @@ TEST_F(SetsGrid, ARowAddedAndLeftEmptyIsTakenBackButNotOnceFilledIn) {
     tree()->setFocus();
     press(Qt::Key_Down);
     ASSERT_EQ(ds->RecordCount(), 4);
-    qobject_cast<QTimeEdit *>(editing->ActiveEditor())->setTime(QTime(0, 1, 0));
+    qobject_cast<QTimeEdit *>(view->ActiveEditor())->setTime(QTime(0, 1, 0));
     press(Qt::Key_Return);
-    EXPECT_FALSE(editing->HasUntouchedRow());
-    EXPECT_FALSE(editing->DropUntouchedRow());
+    EXPECT_FALSE(view->HasUntouchedRow());
+    EXPECT_FALSE(view->DropUntouchedRow());
     EXPECT_EQ(ds->RecordCount(), 4);
 
     // A table emptied elsewhere forgets the row it had added.
-    editing->AddRow(true);
+    view->AppendRow(true);
     ds->EmptyDataSet();
     ds->AppendRecord({"Row", 0.0, 1, 1, 1.0});
-    EXPECT_FALSE(editing->DropUntouchedRow());
+    EXPECT_FALSE(view->DropUntouchedRow());
     EXPECT_EQ(ds->RecordCount(), 1);
 }
 
 TEST_F(SetsGrid, TheNavigatorShowsItsButtonsAndTheOwnerMayTakeOverAClick) {
-    GridNavigator nav(view, editing);
+    GridNavigator nav(view);
     nav.ShowOnly({nbInsert, nbDelete});
     nav.SetButtonHint(nbInsert, "Insert a new row (press INSERT key)");
     nav.show();
@@ -208,7 +206,7 @@ TEST_F(SetsGrid, TheNavigatorShowsItsButtonsAndTheOwnerMayTakeOverAClick) {
         clicked << AIndex;
         ADone = AIndex == nbInsert;
     };
-    editing->CancelEditor();
+    view->CancelEditor();
     tree()->setFocus();
     press(Qt::Key_Insert);
     EXPECT_EQ(clicked, QList<int>({nbInsert}));
