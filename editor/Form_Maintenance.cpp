@@ -1,4 +1,5 @@
 #include "editor/Form_Maintenance.h"
+#include "editor/ExerciseSets.h"
 #include "editor/HVCommentEdit.h"
 #include "foundation/Form_Info.h"
 #include "foundation/HVCheckBox.h"
@@ -142,6 +143,7 @@ void TfrmMaintenance::FormCreate() {
     cdsDetail->AddField(QStringLiteral("weight"), hv::FieldType::Float);
     cdsDetail->CreateDataSet();
     SetDetailDataSet(cdsDetail.get());
+    BindSetsGrid();
 
     dtDate->SetDateTime(Now());
     dtTime->SetDateTime(Now());
@@ -179,6 +181,12 @@ void TfrmMaintenance::ConnectChangeHandlers() {
     connect(dtDuration, &QTimeEdit::timeChanged, this, &TfrmMaintenance::dtDurationPropertiesChange);
     connect(edtAverage, &QDoubleSpinBox::valueChanged, this, &TfrmMaintenance::edtAveragePropertiesChange);
     connect(dxmCategory, &QComboBox::currentIndexChanged, this, [this](int AIndex) { ShowCategoryImage(AIndex); });
+    // Each list's last real choice, which an "add" entry that stored nothing goes back to.
+    for (THVComboBox *c : {cbxPerson, cbxSport, cbxEvents, cbxTypes})
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c](int AIndex) {
+            if (AIndex != 0 || !c->AddOn)
+                FListChoice[c] = AIndex < 0 ? QString() : c->itemText(AIndex);
+        });
 }
 
 void TfrmMaintenance::RestorePlacement() {
@@ -284,7 +292,9 @@ void TfrmMaintenance::EnableRaceFields(bool AEnabled) {
 }
 
 void TfrmMaintenance::ShowCategoryImage(int ACategory) {
+    // The shared picture's number, and the colour of the category as its picture here.
     const int index = ACategory >= 1 && ACategory <= 6 ? ACategory : 0;
+    dxmCategorize->setProperty("ImageIndex", CategoryImageIndex(ACategory));
     dxmCategorize->setIcon(dxmCategoryCommands[index]->icon());
 }
 
@@ -542,6 +552,9 @@ void TfrmMaintenance::FormShow() {
     lblUserTime->setText(Options.CustomTimeLabel);
     lblUserNumber->setText(Options.CustomNumberLabel);
     LoadCategoryCaptions();
+    ShowCategoryImage(CategoryValue());
+    ShowRaceCaption(chkRace->isChecked());
+    EnableRaceFields(chkRace->isChecked());
     SetUnitCaptions();
     barQuick->setVisible(true);
     UpdatePoints();
@@ -696,11 +709,6 @@ void TfrmMaintenance::lblRenameCustomClick(int AField) {
     *option[i] = name;
     label[i]->setText(name);
 }
-
-void TfrmMaintenance::cbxPersonAdd() { cbxPerson->setCurrentIndex(-1); }
-void TfrmMaintenance::cbxSportAdd() { cbxSport->setCurrentIndex(-1); }
-void TfrmMaintenance::cbxEventsAdd() { cbxEvents->setCurrentIndex(-1); }
-void TfrmMaintenance::cbxTypesAdd() { cbxTypes->setCurrentIndex(-1); }
 
 // ---- duplicate-day lookup ---------------------------------------------------------------------------
 

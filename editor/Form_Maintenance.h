@@ -8,11 +8,15 @@
 // Split by concern: Form_Maintenance.cpp (creation, entry operations, navigation,
 // commands), Form_Maintenance_Layout.cpp (pages and ribbon), Form_Maintenance_Calc.cpp
 // (speed, pace, linked fields, points, calories, conversions),
-// Form_Maintenance_Save.cpp (validation, recurrence and the rows written).
+// Form_Maintenance_Save.cpp (validation, recurrence and the rows written),
+// Form_Maintenance_Sets.cpp (the sets grid and the printed exercise),
+// Form_Maintenance_Custom.cpp (favourites, categories, race, user labels, new list
+// entries and the Custom page's field layout).
 
 #include "editor/ExerciseCalculations.h"
 #include "foundation/HVMaintenanceForm.h"
 
+#include <QHash>
 #include <QStringList>
 #include <memory>
 
@@ -30,8 +34,12 @@ class THVComboBox;
 class THVCommentEdit;
 class THVDateTime;
 class THVImageComboBox;
+class THVGrid;
 class THVSpinEdit;
-namespace hv { class BarManager; class Ribbon; class RibbonTab; class RibbonGroup; class QuickAccessBar; }
+namespace hv {
+class BarManager; class Ribbon; class RibbonTab; class RibbonGroup; class QuickAccessBar;
+class GridNavigator; class GridTableView;
+}
 
 class TfrmMaintenance : public TfrmHVMaintenance {
     Q_OBJECT
@@ -108,7 +116,16 @@ public:
     QList<QTimeEdit *> dtPZone;
     QList<QLabel *> lblPZone;
 
+    // ---- Sets ----
+    THVGrid *grdSets = nullptr;
+    hv::GridTableView *vwSets = nullptr;        // over the form's own cdsDetail
+    hv::GridNavigator *vwSetsNavigator = nullptr;
+    QPushButton *btnSetsAdd = nullptr, *btnSetsDelete = nullptr, *btnSetsExercises = nullptr;
+
     // ---- Race and equipment ----
+    QGroupBox *grpRace = nullptr, *grpEquipment = nullptr;
+    QMenu *popCustom = nullptr;                 // the page's context menu
+    QAction *mnuMoveFields = nullptr, *mnuLockFields = nullptr, *DefaultPositions1 = nullptr;
     QCheckBox *chkRace = nullptr;
     QList<THVSpinEdit *> edtCustomNumber;      // edtCustomNumber1 ... 5
     QList<QTimeEdit *> edtCustomDuration;      // edtCustomDuration1 ... 5
@@ -198,23 +215,56 @@ public:
     static QString &CalculatorProgram();
 
     // ---- steps that later parts of the editor fill (empty here) ----
-    // The heart-file import (presses of "&Heart Data"), manual heart-rate entry, the sets
-    // grid shown, printing the exercise, the favourites menu and renaming categories.
+    // The heart-file import (presses of "&Heart Data") and manual heart-rate entry.
     virtual void btnImportHRMClick() {}
     virtual void btnManualClick() {}
-    virtual void tabSetsShow() {}
-    virtual void PrintExercise(bool APreview) { Q_UNUSED(APreview); }
-    virtual void dxmFavouritesAddClick() {}
-    virtual QStringList dxmFavouritesListGetData() { return {}; }
-    virtual void dxmFavouritesListClick(const QString &AName) { Q_UNUSED(AName); }
-    virtual void dxmFavourtiesDeleteClick() {}
-    virtual void dxBarButton5Click() {}
-    // The "add" entry of the athlete, sport, event and type lists: here the choice is
-    // undone; the list editors replace it.
-    virtual void cbxPersonAdd();
-    virtual void cbxSportAdd();
-    virtual void cbxEventsAdd();
-    virtual void cbxTypesAdd();
+
+    // ---- sets (Form_Maintenance_Sets.cpp) ----
+    void tabSetsShow();
+    // The Exercise column's list from the settings (kept while they hold none), then one
+    // empty row for an empty table and the Time cell in edit.
+    void LoadSetsExercises();
+    QStringList SetsExercises() const;
+    // Navigator buttons: Insert (6) appends at the end; the others act as usual.
+    void vwSetsNavigatorButtonsButtonClick(int AButtonIndex, bool &ADone);
+    void btnSetsAddClick();
+    void btnSetsDeleteClick();
+    // A new exercise name typed into a set joins the list and the settings.
+    void vwSetsexercisePropertiesEditValueChanged(const QString &AValue);
+    void btnSetsExercisesClick();
+    // The sets as they are kept: an open cell written, a new row nobody filled dropped.
+    void PostSets();
+
+    // ---- printing ----
+    QStringList PrintLines();
+    void PrintExercise(bool APreview);
+    void btnPrintSetsClick();
+    void dxmPrintSetsClick();
+    void dxmPrintPreviewClick();
+
+    // ---- favourites, categories, labels, list entries, layout (Form_Maintenance_Custom.cpp) ----
+    void dxmFavouritesAddClick();
+    QStringList dxmFavouritesListGetData();
+    void dxmFavouritesListClick(const QString &AName);
+    void dxmFavourtiesDeleteClick();
+    // "R&ename Categories": the options on their categories page, then the new captions.
+    void dxBarButton5Click();
+    // The picture the "Categorise" command shows (index of the shared pictures).
+    int CategoryImage() const;
+    void lblRenameCustom1Click() { lblRenameCustomClick(1); }
+    void lblRenameCustom2Click() { lblRenameCustomClick(2); }
+    void lblRenameCustom3Click() { lblRenameCustomClick(3); }
+    // The "add" entry of the athlete, sport, event and type lists.
+    void cbxPersonAdd();
+    void cbxSportAdd();
+    void cbxEventsAdd();
+    void cbxTypesAdd();
+    void mnuMoveFieldsClick();
+    void mnuLockFieldsClick();
+    void DefaultPositions1Click();
+    void btnCustomClick();
+    // Tab order of the sheet's own controls in reading order.
+    void ApplyTabOrderByPosition(QWidget *ASheet);
 
     // ---- values of the controls ----
     TDateTime Duration() const;
@@ -252,6 +302,12 @@ private:
     void BuildCustomPage();
     void BuildRecurrencePage();
     void BuildHiddenButtons();
+    void BindSetsGrid();
+    // A new list entry: selected when its table holds it afterwards (then the main
+    // window's filter list AFilterList reloads), no selection for a blank name, else the
+    // box keeps its previous choice.
+    void AddListEntry(THVComboBox *ACombo, const QString &AName, hv::DataSet *ATable, const QString &AField,
+                      int AFilterList);
     void ConnectChangeHandlers();
     void ListDefaultItems();
     // Reads one row of the exercise table, or of the planner's clone, into the controls.
@@ -272,6 +328,8 @@ private:
     qlonglong FEditKey = 0;
     bool FHasEditKey = false;
     std::unique_ptr<hv::DataSet> cdsDetail;
+    QStringList FSetsExercises;                 // the Exercise column's list
+    QHash<QComboBox *, QString> FListChoice;    // each list's last real choice
 };
 
 // A time edit's value as a fraction of a day, and back (a value of a day or more shows

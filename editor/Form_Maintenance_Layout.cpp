@@ -172,8 +172,8 @@ void TfrmMaintenance::BuildRibbon() {
     dxmDelete = NewAction(this, "dxmDelete", "&Delete", "Delete");
     dxmDelete->setEnabled(false);
     dxmPrintSets = command("dxmPrintSets", "&Print", "Print", QKeySequence(Qt::CTRL | Qt::Key_P),
-                           [this] { btnPrintSets->click(); });
-    dxmPrintPreview = command("dxmPrintPreview", "P&rint Preview", "Print Preview", {}, [this] { PrintExercise(true); });
+                           [this] { dxmPrintSetsClick(); });
+    dxmPrintPreview = command("dxmPrintPreview", "P&rint Preview", "Print Preview", {}, [this] { dxmPrintPreviewClick(); });
     dxmPrevious = command("dxmPrevious", "&Previous", "Previous Exercise", {}, [this] { btnPreviousExercise->click(); });
     dxmNext = command("dxmNext", "&Next", "Next Exercise", {}, [this] { btnNextExercise->click(); });
 
@@ -569,19 +569,13 @@ void TfrmMaintenance::BuildHeartPage() {
     right->addStretch(1);
 }
 
-void TfrmMaintenance::BuildSetsPage() {
-    // The sets grid is placed here by its own unit; the page keeps the form's sets table.
-    auto *layout = new QVBoxLayout(tabSets);
-    layout->setContentsMargins(10, 10, 10, 10);
-}
-
 void TfrmMaintenance::BuildCustomPage() {
     QWidget *page = tabCustom;
     auto *columns = new QHBoxLayout(page);
     columns->setContentsMargins(10, 10, 10, 10);
 
-    QGroupBox *raceBox = nullptr;
-    QGridLayout *race = NewGroup(page, columns, QStringLiteral("Race"), &raceBox);
+    QGridLayout *race = NewGroup(page, columns, QStringLiteral("Race"), &grpRace);
+    grpRace->setObjectName("grpRace");
     chkRace = new QCheckBox(QStringLiteral("&Race"), page);
     chkRace->setObjectName("chkRace");
     connect(chkRace, &QCheckBox::clicked, this, &TfrmMaintenance::chkRaceClick);
@@ -600,7 +594,8 @@ void TfrmMaintenance::BuildCustomPage() {
         race->addWidget(edtCustomDuration.last(), r++, 1);
     }
 
-    QGridLayout *equipment = NewGroup(page, columns, QStringLiteral("Equipment"));
+    QGridLayout *equipment = NewGroup(page, columns, QStringLiteral("Equipment"), &grpEquipment);
+    grpEquipment->setObjectName("grpEquipment");
     const char *equipmentCaptions[] = {"Wetsuit", "", "Bike", "", "Shoes"};
     for (int i = 1; i <= 5; ++i) {
         const QString name = QStringLiteral("edtCustomText%1").arg(i);
@@ -618,6 +613,23 @@ void TfrmMaintenance::BuildCustomPage() {
         }
     }
     equipment->setRowStretch(3, 1);
+
+    // The page's context menu moves and locks its field controls.
+    popCustom = new QMenu(this);
+    popCustom->setObjectName("popCustom");
+    mnuMoveFields = NewAction(this, "mnuMoveFields", "Move Fields");
+    mnuLockFields = NewAction(this, "mnuLockFields", "Lock Fields");
+    DefaultPositions1 = NewAction(this, "DefaultPositions1", "Restore Default Positions");
+    mnuLockFields->setVisible(false);
+    connect(mnuMoveFields, &QAction::triggered, this, &TfrmMaintenance::mnuMoveFieldsClick);
+    connect(mnuLockFields, &QAction::triggered, this, &TfrmMaintenance::mnuLockFieldsClick);
+    connect(DefaultPositions1, &QAction::triggered, this, &TfrmMaintenance::DefaultPositions1Click);
+    popCustom->addActions({mnuMoveFields, mnuLockFields});
+    popCustom->addSeparator();
+    popCustom->addAction(DefaultPositions1);
+    page->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page, &QWidget::customContextMenuRequested, this,
+            [this, page](const QPoint &APos) { popCustom->popup(page->mapToGlobal(APos)); });
 }
 
 void TfrmMaintenance::BuildRecurrencePage() {
@@ -703,6 +715,6 @@ void TfrmMaintenance::BuildHiddenButtons() {
     btnFavouritesAdd = button("btnFavouritesAdd", "Add to Favourites", 0, [this] { dxmFavouritesAddClick(); });
     btnPreviousExercise = button("btnPreviousExercise", "Previous", -1, [this] { btnPreviousExerciseClick(-1); });
     btnNextExercise = button("btnNextExercise", "Next", 1, [this] { btnPreviousExerciseClick(1); });
-    btnPrintSets = button("btnPrintSets", "Print", 0, [this] { PrintExercise(false); });
-    btnCustom = button("btnCustom", "Move...", 0, [] {});
+    btnPrintSets = button("btnPrintSets", "Print", 0, [this] { btnPrintSetsClick(); });
+    btnCustom = button("btnCustom", "Move...", 0, [this] { btnCustomClick(); });
 }

@@ -43,6 +43,7 @@ QString TextOf(const QWidget *AEdit) {
 
 void TfrmMaintenance::SaveEntry(bool AEditMode) {
     TfrmHVMaintenance::SaveEntry(AEditMode);
+    PostSets();
     if (!FHeartEntry && !FDraggedEntry && (cbxPerson->currentIndex() <= 0 || cbxSport->currentIndex() <= 0)) {
         MessageDlg(QStringLiteral("You must select an Athlete and Sport"), mtWarning, mbOK);
         FCanClose = false;

@@ -1,4 +1,10 @@
 #include "editor/Install_Editor.h"
+#include "dialogs/Form_Event.h"
+#include "dialogs/Form_Favourites.h"
+#include "dialogs/Form_Sport.h"
+#include "dialogs/Form_Type.h"
+#include "dialogs/HVUserGrid.h"
+#include "dialogs/HVUserMaintenance.h"
 #include "editor/Form_Maintenance.h"
 #include "mainwindow/Form_Main.h"
 
@@ -14,4 +20,25 @@ void InstallEditor() {
         std::unique_ptr<TfrmHVMaintenance> editor(CreateMaintenanceForm(AMain));
         editor->NewHeartEntry();
     };
+
+    // The editor's lists add entries with the athlete grid's New (or the athlete editor
+    // while the athletes page is not there) and the sport, event and type dialogs.
+    TfrmMain::Hooks().NewListEntry = [](int AKind) {
+        switch (AKind) {
+        case 0:
+            if (THVUserGrid *grid = frmMain ? frmMain->findChild<THVUserGrid *>(QStringLiteral("User")) : nullptr)
+                return grid->NewUser();
+            return NewAthlete(nullptr);
+        case 1: return AddSport();
+        case 2: return AddEvent();
+        case 3: return AddType();
+        default: return QString();
+        }
+    };
+    TfrmMain::Hooks().NewFavouriteName = [] {
+        QString name;
+        AddToFavourites(0, name);
+        return name;
+    };
+    TfrmMain::Hooks().DeleteFavourite = [] { DeleteFromFavourites(0); };
 }

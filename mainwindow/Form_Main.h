@@ -151,6 +151,20 @@ struct TMainPageHooks {
     // The training chart, on which the wizard stores its ready-made charts; null while that
     // page is not there (filled by the chart page).
     std::function<THVGraph *()> TrainingChart;
+
+    // Exercise editor: adding an entry to its athlete, sport, event or type list.
+    // The new entry made by its own editor (filled by InstallEditor with the athlete grid's
+    // New and the sport, event and type dialogs): 0 athlete, 1 sport, 2 event, 3 type; the
+    // new name, "" when cancelled.
+    std::function<QString(int)> NewListEntry;
+    // Its favourites (filled by InstallEditor with the favourites dialog): the name of a new
+    // favourite exercise, "" when cancelled; and the choice of one to delete.
+    std::function<QString()> NewFavouriteName;
+    std::function<void()> DeleteFavourite;
+    // The main window's filter list of the kind reloads its items (filled by the page that
+    // shows the filter lists): 1 types (cbxFilter1), 2 athletes (cbxFilter2), 3 events
+    // (cbxFilter3), 4 sports (cbxFilter4).
+    std::function<void(int)> ReloadFilterList;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.

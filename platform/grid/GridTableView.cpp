@@ -4,6 +4,7 @@
 #include "platform/grid/GridView.h"
 
 #include "platform/core/HVCompat.h"
+#include "platform/grid/GridEditors.h"
 #include "platform/dataset/DataSet.h"
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -46,6 +47,9 @@ inline int payloadOf(const QModelIndex &i) { return int(i.internalId() & Payload
 class GridTableViewPrivate;
 
 // ---- model ------------------------------------------------------------------------------------------------
+
+// setData with this role writes a value of the field's kind; Qt::EditRole writes text.
+constexpr int kCellValueRole = Qt::UserRole + 1;
 
 class GridModel : public QAbstractItemModel {
 public:
@@ -92,6 +96,21 @@ public:
     QLabel *groupBox = nullptr;
     QToolButton *quickButton = nullptr;
     bool applying = false;
+
+    // The open in-place editor: its cell, its value when it opened, and a changed value
+    // written once the tree has let go of it (the write rebuilds the rows).
+    QPointer<QWidget> editor;
+    int editorRow = -1, editorColumn = -1;
+    QVariant editorInitial;
+    QVariant pendingValue;
+    int pendingRow = -1, pendingColumn = -1;
+    bool pendingText = false;
+    QMetaObject::Connection untouchedWatch;
+    // Data columns the focused row can edit, in the order the header shows them.
+    std::vector<int> editableColumns() const;
+    // Enter or Tab closed an editor: the next (previous) cell of the row, past its end the
+    // next row's first, opens.
+    void editNextCell(int dataRow, int column, bool backward);
 
     // Detail level.
     QPointer<DataSet> detailSource;
@@ -166,6 +185,8 @@ public:
     // Moves the current index of a data row to the model column of a data column.
     bool focusColumn(int column);
     void placeQuickButton();
+    // autoWidth: the columns share the width in the proportions of their widths.
+    void shareWidths();
 };
 
 int GridTableViewPrivate::rowHeight() const { return fontHeight() + 6; }
@@ -327,14 +348,11 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
 }
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    if ((role != Qt::EditRole && role != kCellValueRole) || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    // The post refreshes the view; that waits until the editor has closed.
-    GridTableView *q = p->q;
-    q->BeginUpdate();
-    const bool written = q->SetCellText(p->d().DataRowAt(payloadOf(index)), cols[size_t(index.column())], value.toString());
-    QTimer::singleShot(0, q, [q] { q->EndUpdate(); });
-    return written;
+    const int row = p->d().DataRowAt(payloadOf(index));
+    const int column = cols[size_t(index.column())];
+    return role == Qt::EditRole ? p->q->SetCellText(row, column, value.toString()) : p->q->SetCellValue(row, column, value);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -412,6 +430,10 @@ public:
         if (lines == GridLines::Horizontal || lines == GridLines::Both)
             pt->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
     }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
     bool eventFilter(QObject *editor, QEvent *e) override;
     GridTableViewPrivate *p;
 };
@@ -517,7 +539,21 @@ public:
             moveToNextCell();
             return;
         }
+        // Down on the last row adds one.
+        if (p->d().editing && p->d().appending && e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier &&
+            state() != QAbstractItemView::EditingState) {
+            const int focused = p->q->FocusedDataRow();
+            const int rows = p->d().RowCount();
+            if (rows == 0 || (focused >= 0 && p->d().PositionOfDataRow(focused) == rows - 1)) {
+                p->q->AppendRow(true);
+                return;
+            }
+        }
         QTreeView::keyPressEvent(e);
+    }
+    void resizeEvent(QResizeEvent *e) override {
+        QTreeView::resizeEvent(e);
+        p->shareWidths();
     }
     QRect detailRect(const QRect &rowRect) const {
         QRect r = rowRect;
@@ -542,18 +578,102 @@ private:
     GridTableViewPrivate *p;
 };
 
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const {
+    if (kindOf(index) != KData || index.column() >= int(p->model->cols.size()))
+        return nullptr;
+    const int column = p->model->cols[size_t(index.column())];
+    const GridColumn &c = p->d().Column(column);
+    DataSet *ds = p->d().dataSet();
+    QWidget *editor = CreateCellEditor(c, ds && c.fieldIndex >= 0 ? ds->Fields(c.fieldIndex) : nullptr, parent);
+    editor->setObjectName(c.name + QStringLiteral("Editor"));
+    p->editor = editor;
+    p->editorRow = p->d().DataRowAt(payloadOf(index));
+    p->editorColumn = column;
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+    DataSet *ds = p->d().dataSet();
+    const GridColumn &c = p->d().Column(p->editorColumn);
+    QVariant value;
+    if (ds && c.fieldIndex >= 0 && p->editorRow >= 0 && p->editorRow < ds->RecordCount())
+        value = ds->ValueAt(p->editorRow, c.fieldIndex);
+    SetCellEditorValue(editor, value, index.data(Qt::EditRole).toString());
+    p->editorInitial = CellEditorValue(editor);
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const {
+    // An editor left as it opened writes nothing (a row added empty stays untouched).
+    const QVariant value = CellEditorValue(editor);
+    if (p->editorRow < 0 || value == p->editorInitial)
+        return;
+    p->pendingValue = value;
+    p->pendingRow = p->editorRow;
+    p->pendingColumn = p->editorColumn;
+    p->pendingText = CellEditorWritesText(editor);
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const {
+    p->editorRow = p->editorColumn = -1;
+    QStyledItemDelegate::destroyEditor(editor, index);
+    if (p->pendingRow >= 0) {
+        const int row = p->pendingRow;
+        p->pendingRow = -1;
+        if (p->pendingText)
+            p->q->SetCellText(row, p->pendingColumn, p->pendingValue.toString());
+        else
+            p->q->SetCellValue(row, p->pendingColumn, p->pendingValue);
+    }
+}
+
 bool GridDelegate::eventFilter(QObject *editor, QEvent *e) {
     auto *w = qobject_cast<QWidget *>(editor);
     if (w && e->type() == QEvent::KeyPress && p->d().editing) {
         const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        if ((tab || key == Qt::Key_Return || key == Qt::Key_Enter) && !CellEditorListOpen(w)) {
+            const int row = p->editorRow, column = p->editorColumn;
             emit commitData(w);
             emit closeEditor(w, QAbstractItemDelegate::NoHint);
-            p->tree->moveToNextCell();
+            // Once the written row is shown again.
+            QPointer<GridTableView> view(p->q);
+            GridTableViewPrivate *d = p;
+            QTimer::singleShot(0, p->q, [view, d, row, column, key] {
+                if (view)
+                    d->editNextCell(row, column, key == Qt::Key_Backtab);
+            });
             return true;
         }
     }
     return QStyledItemDelegate::eventFilter(editor, e);
+}
+
+std::vector<int> GridTableViewPrivate::editableColumns() const {
+    std::vector<int> out;
+    QHeaderView *h = tree->header();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical >= 0 && logical < int(model->cols.size()) && q->CellEditable(model->cols[size_t(logical)]))
+            out.push_back(model->cols[size_t(logical)]);
+    }
+    return out;
+}
+
+void GridTableViewPrivate::editNextCell(int dataRow, int column, bool backward) {
+    const std::vector<int> columns = editableColumns();
+    const auto at = std::find(columns.begin(), columns.end(), column);
+    if (columns.empty() || at == columns.end())
+        return;
+    int position = d().PositionOfDataRow(dataRow);
+    int next = int(at - columns.begin()) + (backward ? -1 : 1);
+    if (next < 0 || next >= int(columns.size())) {
+        position += backward ? -1 : 1;
+        next = backward ? int(columns.size()) - 1 : 0;
+    }
+    // Past the last cell the focus stays where it is.
+    if (position < 0 || position >= d().RowCount())
+        return;
+    q->EditCell(d().DataRowAt(position), columns[size_t(next)]);
 }
 
 // ---- band header and footer ---------------------------------------------------------------------------------
@@ -976,7 +1096,7 @@ void GridTableViewPrivate::applyHeader() {
     const GridViewData &dd = d();
     for (size_t mc = 0; mc < model->cols.size(); ++mc) {
         const GridColumn &c = dd.Column(model->cols[mc]);
-        h->setSectionResizeMode(int(mc), dd.autoWidth ? QHeaderView::Stretch
+        h->setSectionResizeMode(int(mc), dd.autoWidth ? QHeaderView::Fixed
                                                       : (c.allowResize ? QHeaderView::Interactive : QHeaderView::Fixed));
         if (!dd.autoWidth)
             h->resizeSection(int(mc), c.width);
@@ -995,6 +1115,27 @@ void GridTableViewPrivate::applyHeader() {
             }
     h->setSortIndicatorShown(indicator >= 0);
     h->setSortIndicator(indicator, order);
+    applying = false;
+    shareWidths();
+}
+
+void GridTableViewPrivate::shareWidths() {
+    const GridViewData &dd = d();
+    const int space = tree->viewport()->width();
+    int total = 0;
+    for (int c : model->cols)
+        total += std::max(0, dd.Column(c).width);
+    if (!dd.autoWidth || total <= 0 || space <= 0)
+        return;
+    // The columns keep their own widths; the sections take their shares of the space.
+    applying = true;
+    int used = 0;
+    for (size_t mc = 0; mc < model->cols.size(); ++mc) {
+        const int share = mc + 1 == model->cols.size() ? space - used
+                                                        : int(qint64(space) * std::max(0, dd.Column(model->cols[mc]).width) / total);
+        tree->header()->resizeSection(int(mc), std::max(share, tree->header()->minimumSectionSize()));
+        used += share;
+    }
     applying = false;
 }
 
@@ -1074,7 +1215,9 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
     p->tree->setItemDelegate(new GridDelegate(p.get(), p->tree));
     p->tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     p->tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    p->tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // Views that edit: typing, F2 or a click on a cell of the focused row opens its editor.
+    p->tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                             QAbstractItemView::SelectedClicked);
     p->tree->setAllColumnsShowFocus(true);
     p->tree->setExpandsOnDoubleClick(false);
     p->tree->setUniformRowHeights(true);
@@ -1338,13 +1481,110 @@ bool GridTableViewPrivate::focusColumn(int column) {
     return true;
 }
 
-void GridTableView::EditCell(int dataRow, int column) {
+bool GridTableView::EditCell(int dataRow, int column) {
+    PostEditor();
     FocusDataRow(dataRow);
-    if (!p->focusColumn(column))
-        return;
+    if (FocusedDataRow() != dataRow || !p->focusColumn(column))
+        return false;
     p->tree->setFocus();
-    if (p->tree->currentIndex().flags() & Qt::ItemIsEditable)
-        p->tree->edit(p->tree->currentIndex());
+    if (!(p->tree->currentIndex().flags() & Qt::ItemIsEditable))
+        return false;
+    p->tree->edit(p->tree->currentIndex());
+    if (!Editing())
+        return false;
+    p->editor->setFocus();
+    return true;
+}
+
+bool GridTableView::ShowEditor(int column) {
+    if (column < 0) {
+        const QModelIndex cur = p->tree->currentIndex();
+        if (kindOf(cur) == KData && cur.column() < int(p->model->cols.size()) && CellEditable(p->model->cols[size_t(cur.column())]))
+            column = p->model->cols[size_t(cur.column())];
+        else if (const std::vector<int> editable = p->editableColumns(); !editable.empty())
+            column = editable.front();
+    }
+    return column >= 0 && EditCell(FocusedDataRow(), column);
+}
+
+bool GridTableView::Editing() const { return p->editor && p->editorColumn >= 0; }
+
+QWidget *GridTableView::ActiveEditor() const { return Editing() ? p->editor.data() : nullptr; }
+
+int GridTableView::EditingColumn() const { return Editing() ? p->editorColumn : -1; }
+
+void GridTableView::PostEditor() {
+    if (!Editing())
+        return;
+    QWidget *editor = p->editor;
+    auto *delegate = p->tree->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void GridTableView::CancelEditor() {
+    if (Editing())
+        emit p->tree->itemDelegate()->closeEditor(p->editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+int GridTableView::AppendRow(bool atEnd) {
+    DataSet *ds = dataSet();
+    if (!ds || !ds->Active())
+        return -1;
+    PostEditor();
+    // One untouched row at a time: the previous one goes.
+    DropUntouchedRow();
+    try {
+        // Before the focused row, which is the current one unless the cursor moved alone.
+        const int focused = FocusedDataRow();
+        if (!atEnd && focused >= 0 && ds->RecNo() != focused + 1)
+            ds->SetRecNo(focused + 1);
+        if (atEnd || ds->IsEmpty())
+            ds->Append();
+        else
+            ds->Insert();
+        ds->Post();
+    } catch (const std::exception &e) {
+        if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
+            ds->Cancel();
+        if (OnEditError)
+            OnEditError(QString::fromUtf8(e.what()));
+        return -1;
+    }
+    const int row = ds->RecNo() - 1;
+    m_untouched = ds->GetBookmark();
+    // Rows added, removed or reloaded by anyone else: the row is no longer known.
+    disconnect(p->untouchedWatch);
+    p->untouchedWatch = connect(ds, &DataSet::dataChanged, this, [this] { m_untouched = -1; });
+    Refresh();
+    FocusDataRow(row);
+    if (const std::vector<int> editable = p->editableColumns(); !editable.empty())
+        EditCell(row, editable.front());
+    return row;
+}
+
+bool GridTableView::HasUntouchedRow() const {
+    DataSet *ds = dataSet();
+    return m_untouched >= 0 && ds && ds->Active() && ds->BookmarkValid(m_untouched);
+}
+
+bool GridTableView::DropUntouchedRow() {
+    // An open editor of that row writes first: a typed value makes the row a real one.
+    PostEditor();
+    if (!HasUntouchedRow()) {
+        m_untouched = -1;
+        return false;
+    }
+    DataSet *ds = dataSet();
+    const Bookmark row = m_untouched;
+    m_untouched = -1;
+    try {
+        ds->GotoBookmark(row);
+        ds->Delete();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
 }
 
 void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, const QString &detailKeyField) {

@@ -16,8 +16,22 @@ enum class SummaryKind { None = 0, Sum, Min, Max, Count, Average };
 enum class SortOrder { None = 0, Ascending, Descending };
 enum class GridLines { None = 0, Horizontal, Vertical, Both };
 enum class GroupFootersMode { Invisible = 0, VisibleWhenExpanded, AlwaysVisible };
-// How a column shows its values (and, where a view edits, the editor it would use).
-enum class GridEditor { Text = 0, Memo, Date, Time, Numeric, Picture, Check };
+// How a column shows its values and, where a view edits in place, the editor of its cells:
+// Time a time editor, Spin and FloatSpin spin boxes, DropDown a list (GridEditProperties);
+// every other kind is typed as text.
+enum class GridEditor { Text = 0, Memo, Date, Time, Numeric, Picture, Check, Spin, FloatSpin, DropDown };
+
+// The settings of a column's in-place editor.
+struct GridEditProperties {
+    double minValue = 0, maxValue = 0;   // Spin, FloatSpin; both 0: the widest range
+    int decimals = 2;                    // FloatSpin
+    double increment = 1;                // Spin, FloatSpin
+    QString timeFormat = QStringLiteral("HH:mm:ss"); // Time (Qt's pattern letters)
+    QStringList items;                   // DropDown: the list, shown sorted when sorted is set
+    bool sorted = false;
+    bool acceptNewText = true;           // DropDown: takes a text its list lacks
+    int maxLength = 0;                   // Text, DropDown: 0 the field's size
+};
 
 QString SummaryKindName(SummaryKind k);        // "sum", "min", ... ("none")
 SummaryKind SummaryKindFromName(const QString &s);
@@ -81,6 +95,9 @@ struct GridColumn {
     bool readOnly = false;
     // Views that edit in place: may rewrite a typed text before the field takes it.
     std::function<void(const GridColumn &column, QString &text)> OnSetText;
+    GridEditProperties edit;
+    // Views that edit in place: a value written into a cell of the column.
+    std::function<void(const GridColumn &column, int dataRow, const QVariant &value)> OnEditValueChanged;
     // A picture drawn in place of the cell's text (a null pixmap: nothing drawn). Sorting,
     // filtering and exports still use the value and its text.
     std::function<QPixmap(const GridColumn &column, int dataRow)> OnGetPicture;

@@ -89,13 +89,26 @@ bool GridView::CellEditable(int column) const {
 }
 
 bool GridView::SetCellText(int dataRow, int column, const QString &text) {
-    DataSet *ds = m_data.dataSet();
-    if (!CellEditable(column) || !ds->Active() || dataRow < 0 || dataRow >= ds->RecordCount())
+    if (!CellEditable(column))
         return false;
     const GridColumn &c = m_data.Column(column);
     QString value = text;
     if (c.OnSetText)
         c.OnSetText(c, value);
+    return writeCell(dataRow, column, value, true);
+}
+
+bool GridView::SetCellValue(int dataRow, int column, const QVariant &value) {
+    return writeCell(dataRow, column, value, false);
+}
+
+bool GridView::writeCell(int dataRow, int column, const QVariant &value, bool asText) {
+    DataSet *ds = m_data.dataSet();
+    if (!CellEditable(column) || !ds->Active() || dataRow < 0 || dataRow >= ds->RecordCount())
+        return false;
+    const GridColumn &c = m_data.Column(column);
+    const int field = c.fieldIndex;
+    const auto changed = c.OnEditValueChanged;
     try {
         if (ds->RecNo() != dataRow + 1) {
             const bool was = m_syncing;
@@ -103,10 +116,15 @@ bool GridView::SetCellText(int dataRow, int column, const QString &text) {
             struct TRestore { bool &flag; bool was; ~TRestore() { flag = was; } } restore{m_syncing, was};
             ds->SetRecNo(dataRow + 1);
         }
+        // A row added empty becomes a real one with its first value.
+        if (m_untouched >= 0 && ds->GetBookmark() == m_untouched)
+            m_untouched = -1;
         ds->Edit();
-        ds->Fields(c.fieldIndex)->SetAsString(value);
+        if (asText)
+            ds->Fields(field)->SetAsString(value.toString());
+        else
+            ds->Fields(field)->SetValue(value);
         ds->Post();
-        return true;
     } catch (const std::exception &e) {
         if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
             ds->Cancel();
@@ -117,6 +135,9 @@ bool GridView::SetCellText(int dataRow, int column, const QString &text) {
             qWarning("%s", qPrintable(message));
         return false;
     }
+    if (changed && column < m_data.ColumnCount())
+        changed(m_data.Column(column), dataRow, value);
+    return true;
 }
 
 namespace {

@@ -60,6 +60,9 @@ public:
     // Writes a typed text into the field of a data row (the column's OnSetText first): the
     // row is edited and posted. A failure is cancelled and told to OnEditError. True when written.
     bool SetCellText(int dataRow, int column, const QString &text);
+    // Writes a value (of the field's kind) into the field of a data row, as SetCellText does
+    // without the text conversion.
+    bool SetCellValue(int dataRow, int column, const QVariant &value);
     // The message of an edit the data set refused; unset: a warning on the console.
     std::function<void(const QString &message)> OnEditError;
 
@@ -77,8 +80,9 @@ protected:
     GridStyle m_style;
     int m_updateCount = 0;
     bool m_pendingRefresh = false;
-
+    qint64 m_untouched = -1;   // bookmark of a row added empty while nothing is written to it
 private:
+    bool writeCell(int dataRow, int column, const QVariant &value, bool asText);
     QPointer<DataSet> m_ds;
     QMetaObject::Connection m_c1, m_c2, m_c3;
 };
@@ -100,8 +104,27 @@ public:
     void SelectAll();
     // Focuses the row; expandParents opens the groups it lies in.
     void FocusDataRow(int dataRow, bool expandParents = true);
-    // Focuses a cell of the row and opens its editor (when the cell can be typed into).
-    void EditCell(int dataRow, int column);
+
+    // ---- in-place editing (Data().editing) ----
+    // Each column's editor follows its `editor` kind and `edit` settings. An editor writes
+    // only a changed value, when it closes; Enter and Tab write and open the next cell,
+    // Escape drops the change.
+    // Focuses a cell of the row and opens its editor; false when it cannot be typed into.
+    bool EditCell(int dataRow, int column);
+    // The editor of a column (-1: the focused cell's, else the first editable one) on the focused row.
+    bool ShowEditor(int column = -1);
+    bool Editing() const;
+    QWidget *ActiveEditor() const;
+    int EditingColumn() const;       // -1 while no editor is open
+    void PostEditor();               // writes the open editor's value and closes it
+    void CancelEditor();             // closes it without writing
+    // Adds an empty row at the end (or before the focused row), focuses it and opens the
+    // editor of its first editable cell; the data row, or -1 when none was added. Until a
+    // value is written to it the row is "untouched": the next AppendRow, or the owner
+    // through DropUntouchedRow, takes it back, as a data set drops an insert nobody changed.
+    int AppendRow(bool atEnd = true);
+    bool HasUntouchedRow() const;
+    bool DropUntouchedRow();
 
     // Detail level: the rows of detail whose detailKeyField equals the master row's
     // masterKeyField, shown under each expanded master row.

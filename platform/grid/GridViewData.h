@@ -74,6 +74,7 @@ public:
     bool groupByBox = true;
     int mruFilterCount = 10; // recently used filters kept
     bool editing = false;    // data cells of columns that are not read-only are typed into in place
+    bool appending = false;  // editing: Down on the last row adds a row
     int headerHeight = 0;    // height of the column header and of the band header; 0: from the font
     // Rows the quick-customisation lists show before they scroll.
     int quickCustomizationMaxColumns = 50;
