@@ -32,4 +32,7 @@ void InstallDialogs() {
         else
             OpenAthlete(nullptr, TUserMaintenance::pgGeneral, Date());
     };
+
+    // Preferences: the options command on the main window's Tools tab.
+    hooks.PageBuilders << [](TfrmMain *AMain) { AMain->InstallOptionsCommand(); };
 }

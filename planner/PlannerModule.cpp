@@ -1,6 +1,7 @@
 // The calendar on the main window: the page's builder, the window's calendar steps and
 // the handlers of the calendar's events.
 #include "planner/PlannerModule.h"
+#include "planner/PlannerOptions.h"
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
 #include "mainwindow/ExerciseTables.h"
@@ -202,6 +203,7 @@ void InstallPlanner() {
         if (framePlanner)
             framePlanner->SetDayIndicator(AAthlete, ADate, true, true);
     };
+    InstallPlannerOptions();
     TfrmMain::PlannerSelectedDaysHook() = [](TfrmMain *) {
         return framePlanner ? int(DaysBetween(framePlanner->SelectedStartDate(), framePlanner->SelectedEndDate())) : 0;
     };
