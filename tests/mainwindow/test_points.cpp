@@ -11,7 +11,7 @@ using hvtest::OptionsTest;
 
 namespace {
 
-class Points : public OptionsTest {
+class PointsRecalculation : public OptionsTest {
 protected:
     void SetUp() override {
         OptionsTest::SetUp();
@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(Points, BothFormulasOverEveryExercise) {
+TEST_F(PointsRecalculation, BothFormulasOverEveryExercise) {
     struct Case { QString sport; double distance; int intensity; TDateTime duration; int distancePoints, intensityPoints; };
     const Case cases[] = {
         {"Running", 10, 6, 1.5 / 24, 6, 15},         // 10 km x 0.621 x 1 = 6.2; 1.5 h at level 10
@@ -53,7 +53,7 @@ TEST_F(Points, BothFormulasOverEveryExercise) {
     EXPECT_EQ(Points(), intensity);
 }
 
-TEST_F(Points, AFilteredLogRecalculatesEveryExerciseAndStaysFiltered) {
+TEST_F(PointsRecalculation, AFilteredLogRecalculatesEveryExerciseAndStaysFiltered) {
     for (qlonglong key = 1; key <= 5; ++key)
         AddExercise(key, key % 2 ? "Running" : "Cycling", 10, 6, 1.5 / 24, 0);
     THVDataSet *master = Master();
@@ -84,7 +84,7 @@ TEST_F(Points, AFilteredLogRecalculatesEveryExerciseAndStaysFiltered) {
     EXPECT_FALSE(main->dxmStatusProgress->isVisibleTo(main.get()));
 }
 
-TEST_F(Points, AFailureAtTheThirdRowLeavesEveryExerciseAsItWas) {
+TEST_F(PointsRecalculation, AFailureAtTheThirdRowLeavesEveryExerciseAsItWas) {
     for (qlonglong key = 1; key <= 5; ++key)
         AddExercise(key, "Running", 10 * key, 6, 1.5 / 24, 100 + int(key));
     THVDataSet *master = Master();
