@@ -2,10 +2,12 @@
 
 #include "dialogs/Install_Dialogs.h"
 #include "editor/Install_Editor.h"
+#include "mainwindow/Form_Main_Log.h"
 #include "planner/PlannerModule.h"
 
 void InstallModules() {
     InstallEditor();
     InstallDialogs();
     InstallPlanner();
+    InstallLogPage();
 }

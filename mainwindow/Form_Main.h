@@ -5,6 +5,7 @@
 
 #include "foundation/HVMainForm.h"
 
+#include <QMap>
 #include <functional>
 
 class QActionGroup;
@@ -136,6 +137,12 @@ struct TMainPageHooks {
     // Athletes (dialogs): tables of other pages that name an athlete (the calendar's day and
     // week tables), each with the field holding the name; renaming an athlete changes them too.
     QList<std::function<QList<QPair<hv::DataSet *, QString>>()>> AthleteNameFields;
+    // The log's commands: document exports and mail by page (keyed by THVActivePage).
+    // A page's own document export (0 Excel, 1 HTML, 2 text, 3 XML); the other pages export the log grid.
+    QMap<int, std::function<void(int)>> ExportDocument;
+    // The file a page's exporting control wrote last, which "Export in email" mails.
+    QMap<int, std::function<QString()>> LastExportFile;
+    std::function<void()> ExportOutlook;                  // the calendar's Outlook export
 
     // Options (the options dialog and the Preferences command): what the views take over
     // once the dialog has closed, each empty until its page or chart is there.
@@ -174,6 +181,10 @@ public:
     void ShowHook() override;
     QString GetTip(int ATipNumber) override;
     void InvokeNewItem(int AIndex) override;
+    // Whether the New command of an item (0 exercise ... 4 season goal) is built yet.
+    bool CanInvokeNewItem(int AIndex) const override;
+    // The exercise editor's own class is registered (the base dialog would show nothing).
+    static bool ExerciseEditorBuilt();
     void FormShow() override;
     void FormCloseQuery(bool &ACanClose) override;
     void timTipTimer() override;
@@ -190,6 +201,8 @@ public:
     void InstallPage(THVActivePage APage, QWidget *AWidget);
     QString NavigatorHeading() const;
     hv::Ribbon *Ribbon() const { return dxRibbon; }
+    // The page shows its own content (installed, or one of the two browser pages), not a placeholder.
+    bool PageHasContent(THVActivePage APage) const;
 
     // View commands (each only sets ActivePage) and the generic commands of this window.
     QAction *actViewPlanner, *actViewWebBrowser, *actViewHelp, *actViewUsers, *actViewExercises,
@@ -227,6 +240,9 @@ public:
 
     // The training chart's title for a display period.
     static QString GetPeriodTitle(THVDisplayPeriod APeriod, TDateTime AStart, TDateTime AEnd);
+    // A display period's dates from its start: the start's day, its week (Monday to Sunday),
+    // month or year, each ending at the last millisecond; a custom period keeps both dates.
+    static void PeriodDates(THVDisplayPeriod APeriod, TDateTime &AStart, TDateTime &AEnd);
     // Texts of a programme card: a week's training period (names of periods 0..6), and its target.
     static QString ProgrammePeriodText(int APeriod, const QStringList &APeriodNames);
     static QString ProgrammeTargetText(double AHours);
@@ -425,6 +441,9 @@ private:
     hv::SkinController *dxSkinController = nullptr;
     THVDisplayPeriod FDisplayPeriod = dpDay;
     TDateTime FDisplayPeriodStartDate = 0, FDisplayPeriodEndDate = 0;
+    bool FInstalled[10] = {};          // pages showing their own content
+    bool FHavePrinter = false;         // the system had a printer when the window was made
+    QTimer *timActionUpdate = nullptr; // the commands' enabled states, kept current
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's

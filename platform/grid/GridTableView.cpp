@@ -3,10 +3,14 @@
 // header, a footer of summaries, a filter panel and a group box.
 #include "platform/grid/GridView.h"
 
+#include "platform/core/HVCompat.h"
 #include "platform/dataset/DataSet.h"
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidgetAction>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -86,6 +90,7 @@ public:
     QToolButton *filterMru = nullptr;
     QPushButton *filterCustomize = nullptr;
     QLabel *groupBox = nullptr;
+    QToolButton *quickButton = nullptr;
     bool applying = false;
 
     // Detail level.
@@ -111,15 +116,38 @@ public:
                 return true;
         return false;
     }
+    // The detail rows of each master data row, looked up once until the master's values or
+    // the detail rows change (a tree asks for every row whenever it lays out).
+    mutable std::vector<const std::vector<int> *> detailOfRow;
+    mutable quint64 detailGeneration = 0;
+    mutable int detailMasterField = -1;
+    void forgetDetailOfRows() { detailOfRow.clear(); }
     const std::vector<int> *detailOf(int position) const {
+        static const std::vector<int> unknown, none;
         if (!detailVisible || !detailClone || masterKeyField.isEmpty())
             return nullptr;
-        DataSet *ds = q->Data().dataSet();
-        Field *f = ds ? ds->FindField(masterKeyField) : nullptr;
-        if (!f)
+        const GridViewData &dd = q->Data();
+        DataSet *ds = dd.dataSet();
+        if (!ds || position < 0 || position >= dd.RowCount())
             return nullptr;
-        auto it = detailRows.find(ds->ValueAt(q->Data().DataRowAt(position), f->Index()).toString());
-        return (it == detailRows.end() || it->second.empty()) ? nullptr : &it->second;
+        const size_t rows = size_t(ds->RecordCount());
+        if (detailOfRow.size() != rows || detailGeneration != dd.DataGeneration()) {
+            detailOfRow.assign(rows, &unknown);
+            detailGeneration = dd.DataGeneration();
+            Field *f = ds->FindField(masterKeyField);
+            detailMasterField = f ? f->Index() : -1;
+        }
+        if (detailMasterField < 0)
+            return nullptr;
+        const int row = dd.DataRowAt(position);
+        if (row < 0 || size_t(row) >= rows)
+            return nullptr;
+        const std::vector<int> *&slot = detailOfRow[size_t(row)];
+        if (slot == &unknown) {
+            auto it = detailRows.find(ds->ValueAt(row, detailMasterField).toString());
+            slot = (it == detailRows.end() || it->second.empty()) ? &none : &it->second;
+        }
+        return slot == &none ? nullptr : slot;
     }
     void rebuildDetailRows();
     void applyHeader();
@@ -137,6 +165,7 @@ public:
     void mruMenu();
     // Moves the current index of a data row to the model column of a data column.
     bool focusColumn(int column);
+    void placeQuickButton();
 };
 
 int GridTableViewPrivate::rowHeight() const { return fontHeight() + 6; }
@@ -313,7 +342,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
         return {};
     const GridColumn &c = p->d().Column(cols[size_t(section)]);
     if (role == Qt::DisplayRole)
-        return c.caption;
+        return c.showCaption ? c.caption : QString();
     if (role == Qt::TextAlignmentRole)
         return int(c.alignment | Qt::AlignVCenter);
     return {};
@@ -353,6 +382,20 @@ public:
         }
         pt->fillRect(option.rect, bg);
         const int h = p->rowHeight();
+        if (kindOf(index) == KData && index.column() < int(p->model->cols.size())) {
+            const GridColumn &c = p->d().Column(p->model->cols[size_t(index.column())]);
+            if (c.OnGetPicture) {
+                const QPixmap picture = c.OnGetPicture(c, p->d().DataRowAt(payloadOf(index)));
+                if (!picture.isNull()) {
+                    const QRect line(option.rect.left(), option.rect.top(), option.rect.width(), h);
+                    QRect target(QPoint(0, 0), picture.size().scaled(line.size() - QSize(4, 4), Qt::KeepAspectRatio)
+                                                   .boundedTo(picture.size()));
+                    target.moveCenter(line.center());
+                    pt->drawPixmap(target, picture);
+                }
+                return;
+            }
+        }
         QRect textRect(option.rect.left() + 4, option.rect.top(), option.rect.width() - 8, h);
         pt->setPen(fg);
         QFont f = option.font;
@@ -661,6 +704,7 @@ void GridTableViewPrivate::filterMenu(int column, QMenu *menu) {
         q->Refresh();
         emit q->filterChanged();
     });
+    menu->addAction(QStringLiteral("(Custom...)"), q, [this, column] { q->ShowCustomFilter(column); });
     if (d().OnGetFilterValues) {
         const QStringList extra = d().OnGetFilterValues(c);
         for (const QString &e : extra)
@@ -807,6 +851,7 @@ void GridTableViewPrivate::mruMenu() {
 // ---- detail ------------------------------------------------------------------------------------------------------
 
 void GridTableViewPrivate::rebuildDetailRows() {
+    forgetDetailOfRows();
     detailRows.clear();
     if (!detailClone || !detailClone->Active())
         return;
@@ -917,7 +962,9 @@ void GridTableViewPrivate::paintDetail(QPainter *pt, const QRect &area, int posi
             return t;
         }, s.footerBackground, s.footerText, true);
     }
+    // A frame only: the brush may still be the expand box's.
     pt->setPen(s.cardBorder);
+    pt->setBrush(Qt::NoBrush);
     pt->drawRect(QRect(r.left(), r.top(), x - r.left(), y + (detailData.footerVisible ? h : 0) - r.top()).adjusted(0, 0, -1, -1));
 }
 
@@ -953,6 +1000,14 @@ void GridTableViewPrivate::applyHeader() {
 
 void GridTableViewPrivate::updateChrome() {
     GridViewData &dd = d();
+    if (dd.headerHeight > 0) {
+        tree->header()->setFixedHeight(dd.headerHeight);
+        bands->setFixedHeight(dd.headerHeight);
+    } else {
+        tree->header()->setMinimumHeight(0);
+        tree->header()->setMaximumHeight(QWIDGETSIZE_MAX);
+        bands->setFixedHeight(rowHeight());
+    }
     bands->setVisible(!dd.bands().empty() && dd.bandHeaders);
     bands->update();
     footer->setVisible(dd.footerVisible);
@@ -975,6 +1030,18 @@ void GridTableViewPrivate::updateChrome() {
             names << dd.Column(g).caption;
         groupBox->setText(QStringLiteral("Grouped by: ") + names.join(QStringLiteral(" > ")));
     }
+    placeQuickButton();
+}
+
+void GridTableViewPrivate::placeQuickButton() {
+    quickButton->setVisible(q->customizeColumnsButtons && d().columnHeaders);
+    if (!quickButton->isVisible())
+        return;
+    // Over the indicator: the left end of the column header.
+    q->layout()->activate();
+    const QHeaderView *h = tree->header();
+    quickButton->setGeometry(tree->x(), tree->y() + h->y(), q->IndicatorWidth(), std::max(h->height(), 8));
+    quickButton->raise();
 }
 
 // ---- GridTableView --------------------------------------------------------------------------------------------
@@ -1019,6 +1086,15 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
 
     p->footer = new GridFooterBar(p.get(), this);
     lay->addWidget(p->footer);
+
+    p->quickButton = new QToolButton(this);
+    p->quickButton->setObjectName(QStringLiteral("btnQuickCustomization"));
+    p->quickButton->setText(QStringLiteral("+"));
+    p->quickButton->setToolTip(QStringLiteral("Customise Columns"));
+    p->quickButton->setAutoRaise(true);
+    p->quickButton->setVisible(false);
+    connect(p->quickButton, &QToolButton::clicked, this, [this] { ShowQuickCustomization(); });
+    p->tree->header()->setTextElideMode(Qt::ElideRight);
 
     p->filterPanel = new QWidget(this);
     auto *fl = new QHBoxLayout(p->filterPanel);
@@ -1127,6 +1203,21 @@ QWidget *GridTableView::FooterWidget() const { return p->footer; }
 QWidget *GridTableView::BandHeaderWidget() const { return p->bands; }
 QWidget *GridTableView::FilterPanel() const { return p->filterPanel; }
 QWidget *GridTableView::FilterCustomizeButton() const { return p->filterCustomize; }
+QWidget *GridTableView::FilterMRUButton() const { return p->filterMru; }
+QWidget *GridTableView::QuickCustomizationButton() const { return p->quickButton; }
+int GridTableView::IndicatorWidth() const { return 16; }
+int GridTableView::BandHeaderHeight() const { return p->bands->isVisibleTo(this) ? p->bands->height() : 0; }
+int GridTableView::ColumnHeaderHeight() const { return p->tree->header()->isVisibleTo(this) ? p->tree->header()->height() : 0; }
+
+void GridTableView::resizeEvent(QResizeEvent *e) {
+    GridView::resizeEvent(e);
+    p->placeQuickButton();
+}
+
+void GridTableView::SetQuickCustomization(bool on) {
+    customizeColumnsButtons = on;
+    p->placeQuickButton();
+}
 int GridTableView::RowHeight() const { return p->rowHeight(); }
 
 void GridTableView::SetStyle(const GridStyle &s) {
@@ -1154,6 +1245,8 @@ void GridTableView::Refresh() {
     const int scroll = p->tree->verticalScrollBar()->value();
     QSet<int> openDetails;
     for (int pos = 0; p->detailVisible && pos < Data().RowCount(); ++pos) {
+        if (!p->detailOf(pos))
+            continue;   // only a row with details can be open
         const QModelIndex i = p->model->indexOfPosition(pos);
         if (p->tree->isExpanded(i))
             openDetails.insert(Data().DataRowAt(pos));
@@ -1226,6 +1319,9 @@ void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
         i = i.siblingAtColumn(cur.column());
     const bool was = m_syncing;
     m_syncing = true;
+    // Scrolled there first: the tree measures rows from the top of the view to the row,
+    // which is every row above it when the view is still at the top.
+    p->tree->scrollTo(i);
     p->tree->setCurrentIndex(i);
     p->tree->scrollTo(i);
     m_syncing = was;
@@ -1266,8 +1362,9 @@ void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, co
             p->rebuildDetailRows();
             Refresh();
         };
-        p->detailConn1 = connect(detail, &DataSet::dataChanged, this, changed);
-        p->detailConn2 = connect(detail, &DataSet::recordChanged, this, changed);
+        // The clone's own signals: they come once its rows include the change.
+        p->detailConn1 = connect(p->detailClone.get(), &DataSet::dataChanged, this, changed);
+        p->detailConn2 = connect(p->detailClone.get(), &DataSet::recordChanged, this, changed);
     } else {
         p->detailData.SetDataSet(nullptr);
     }
@@ -1360,6 +1457,124 @@ void GridTableView::ShowCustomization() {
         if (GridColumn *c = Data().ColumnByName(colList->item(i)->data(Qt::UserRole).toString()))
             c->visible = colList->item(i)->checkState() == Qt::Checked;
     Refresh();
+}
+
+namespace {
+
+// A list of check items no taller than AMaxRows rows; it scrolls beyond them.
+QListWidget *CheckList(QWidget *AParent, int AMaxRows) {
+    auto *list = new QListWidget(AParent);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setProperty("maxRows", std::max(1, AMaxRows));
+    return list;
+}
+
+void FitCheckList(QListWidget *AList) {
+    const int rows = std::min(AList->count(), AList->property("maxRows").toInt());
+    const int row = AList->count() > 0 ? AList->sizeHintForRow(0) : 0;
+    AList->setFixedHeight(std::max(rows, 1) * std::max(row, 1) + 2 * AList->frameWidth());
+    AList->setMinimumWidth(AList->sizeHintForColumn(0) + 24);
+}
+
+} // namespace
+
+void GridTableView::ShowQuickCustomization() {
+    QMenu menu(this);
+    auto *panel = new QWidget(&menu);
+    auto *lay = new QHBoxLayout(panel);
+    lay->setContentsMargins(2, 2, 2, 2);
+    QListWidget *bands = nullptr;
+    if (!Data().bands().empty()) {
+        bands = CheckList(panel, Data().quickCustomizationMaxBands);
+        bands->setObjectName(QStringLiteral("lstQuickBands"));
+        for (const GridBand &b : Data().bands()) {
+            auto *it = new QListWidgetItem(b.caption, bands);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            it->setCheckState(b.visible ? Qt::Checked : Qt::Unchecked);
+            it->setData(Qt::UserRole, b.id);
+        }
+        FitCheckList(bands);
+        lay->addWidget(bands, 0, Qt::AlignTop);
+    }
+    QListWidget *columns = CheckList(panel, Data().quickCustomizationMaxColumns);
+    columns->setObjectName(QStringLiteral("lstQuickColumns"));
+    for (int i = 0; i < Data().ColumnCount(); ++i) {
+        const GridColumn &c = Data().Column(i);
+        if (!c.allowHide)
+            continue;
+        auto *it = new QListWidgetItem(c.caption.isEmpty() ? c.name : c.caption, columns);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        it->setCheckState(c.visible ? Qt::Checked : Qt::Unchecked);
+        it->setData(Qt::UserRole, c.name);
+    }
+    FitCheckList(columns);
+    lay->addWidget(columns, 0, Qt::AlignTop);
+    if (bands)
+        connect(bands, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
+            if (GridBand *b = Data().BandById(it->data(Qt::UserRole).toInt()))
+                b->visible = it->checkState() == Qt::Checked;
+            Refresh();
+        });
+    connect(columns, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
+        if (GridColumn *c = Data().ColumnByName(it->data(Qt::UserRole).toString()))
+            c->visible = it->checkState() == Qt::Checked;
+        Refresh();
+    });
+    auto *action = new QWidgetAction(&menu);
+    action->setDefaultWidget(panel);
+    menu.addAction(action);
+    menu.exec(p->quickButton->mapToGlobal(QPoint(0, p->quickButton->height())));
+}
+
+void GridTableView::ShowCustomFilter(int column) {
+    if (column < 0 || column >= Data().ColumnCount())
+        return;
+    const GridColumn &c = Data().Column(column);
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Custom Filter"));
+    auto *lay = new QVBoxLayout(&dlg);
+    lay->addWidget(new QLabel(QStringLiteral("Show rows where %1").arg(c.caption.isEmpty() ? c.name : c.caption), &dlg));
+    auto *row = new QHBoxLayout;
+    auto *op = new QComboBox(&dlg);
+    op->setObjectName(QStringLiteral("cbxOperator"));
+    const struct { const char *text; FilterOp op; } ops[] = {
+        {"equals", FilterOp::Equal}, {"does not equal", FilterOp::NotEqual}, {"is less than", FilterOp::Less},
+        {"is less than or equal to", FilterOp::LessEqual}, {"is greater than", FilterOp::Greater},
+        {"is greater than or equal to", FilterOp::GreaterEqual}, {"is like", FilterOp::Like},
+        {"is not like", FilterOp::NotLike}, {"is blank", FilterOp::IsNull}, {"is not blank", FilterOp::IsNotNull}};
+    for (const auto &o : ops)
+        op->addItem(QString::fromLatin1(o.text), int(o.op));
+    auto *value = new QLineEdit(&dlg);
+    value->setObjectName(QStringLiteral("edtValue"));
+    value->setToolTip(QStringLiteral("Use _ for any one character and % for any characters"));
+    row->addWidget(op);
+    row->addWidget(value, 1);
+    lay->addLayout(row);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    FilterCondition cond;
+    cond.op = FilterOp(op->currentData().toInt());
+    const QString text = value->text();
+    if (cond.op == FilterOp::Like || cond.op == FilterOp::NotLike || !Data().IsNumericColumn(column)) {
+        cond.value = text;
+    } else {
+        // Numbers and dates as the user's settings write them; what cannot be read stays text.
+        TDateTime dt = 0;
+        double number = 0;
+        if (Data().IsDateColumn(column) && TryStrToDateTime(text, dt))
+            cond.value = dt;
+        else if (TryStrToFloat(text, number))
+            cond.value = number;
+        else
+            cond.value = text;
+    }
+    Data().SetColumnCondition(column, cond);
+    Refresh();
+    emit filterChanged();
 }
 
 } // namespace hv

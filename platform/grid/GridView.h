@@ -120,8 +120,22 @@ public:
     QWidget *FilterCustomizeButton() const;
     bool customizeColumnsButtons = false;
 
+    QWidget *FilterMRUButton() const;
+
     // Opens the dialog in which bands and columns are shown and hidden.
     void ShowCustomization();
+    // The quick-customisation button over the indicator (the top left corner of the column
+    // header): a drop-down of the bands and the columns to tick, each list showing at most
+    // the view's quickCustomizationMaxBands / quickCustomizationMaxColumns rows at once.
+    void SetQuickCustomization(bool on);
+    bool QuickCustomization() const { return customizeColumnsButtons; }
+    QWidget *QuickCustomizationButton() const;
+    void ShowQuickCustomization();
+    int IndicatorWidth() const;
+    int BandHeaderHeight() const;    // 0 while the band header is hidden
+    int ColumnHeaderHeight() const;
+    // The custom filter of a column: a comparison and a value ("(Custom...)" of its filter list).
+    void ShowCustomFilter(int column);
     void BestFit(int column = -1);   // -1: every column
     int RowHeight() const;
 
@@ -129,6 +143,9 @@ public:
     std::function<bool(GridColumn *column, bool detailFooter, const QPoint &globalPos)> OnFooterMenu;
     // Delete pressed on an entry of the recently used filters: false keeps it.
     std::function<bool(int index)> OnDeleteMRUFilter;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     friend class GridTableViewPrivate;
