@@ -3,6 +3,7 @@
 // progress item. Goal: under 1 s, with the progress item moving while it runs.
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
+#include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Units.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,8 @@ struct Diary {
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        // The window would otherwise start the tray agent.
+        RegWriteBool(QStringLiteral("\\Software\\Halvoran"), QStringLiteral("Agent"), false);
         sports.AddField("Sport", hv::FieldType::String, 32);
         sports.AddField("Unit", hv::FieldType::String, 10);
         sports.AddField("Points", hv::FieldType::Integer);

@@ -146,7 +146,6 @@ struct TMainPageHooks {
 
     // Options (the options dialog and the Preferences command): what the views take over
     // once the dialog has closed, each empty until its page or chart is there.
-    std::function<void()> RefreshLogColours;              // the log grid's row colouring again
     std::function<void()> ReloadPlannerDetails;           // the calendar's detail levels read and applied
     std::function<void()> ReloadChartFilterLookups;       // the training chart's type, event and sport filters
     // Each device chart with distributions (Polar, Garmin) takes the six distribution options.

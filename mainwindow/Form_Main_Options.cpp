@@ -37,7 +37,7 @@ constexpr qint64 kProgressInterval = 50;
 void TfrmMain::InstallOptionsCommand() {
     actToolsOptions->setText(QStringLiteral("&Preferences"));
     actToolsOptions->setToolTip(QStringLiteral("Preferences"));
-    actToolsOptions->setStatusTip(QStringLiteral("Change the options of the Runvale"));
+    actToolsOptions->setStatusTip(QStringLiteral("Change the options of Halvoran Runvale"));
     disconnect(actToolsOptions, &QAction::triggered, nullptr, nullptr);
     connect(actToolsOptions, &QAction::triggered, this, &TfrmMain::actToolsOptionsExecute);
     if (hv::RibbonTab *tools = Ribbon()->tab(QStringLiteral("Tools"))) {
@@ -76,7 +76,8 @@ void TfrmMain::actToolsOptionsExecute() {
 
 void TfrmMain::ApplyOptions() {
     TMainPageHooks &h = Hooks();
-    RunHook(h.RefreshLogColours);
+    if (THVGrid *grid = Grid())
+        grid->RefreshColour();
     RunHook(h.ReloadPlannerDetails);
     RunHook(h.ReloadPlanner);
     RunHook(h.ApplyDeviceChartOptions);

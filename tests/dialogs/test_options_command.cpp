@@ -3,13 +3,20 @@
 #include "test_options_fixture.h"
 
 #include "dialogs/Install_Dialogs.h"
+#include "mainwindow/Form_Main_Log.h"
+#include "platform/grid/GridView.h"
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerModule.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ribbon.h"
 #include "recordings/HVHeartChart_Samples.h"
 
+#include "dialogs/Frame_PlannerPeriods.h"
+#include "dialogs/Frame_PlannerStyles.h"
+
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -74,7 +81,6 @@ TEST_F(OptionsTest, CancellingStillAppliesTheOptionsToEveryView) {
     QStringList steps;
     TMainPageHooks &h = TfrmMain::Hooks();
     auto step = [&steps](const QString &AName) { return [&steps, AName] { steps << AName; }; };
-    h.RefreshLogColours = step("LogColours");
     h.ReloadPlannerDetails = step("PlannerDetails");
     h.ReloadPlanner = step("ReloadPlanner");
     h.ApplyDeviceChartOptions = step("DistanceConversion");
@@ -96,7 +102,7 @@ TEST_F(OptionsTest, CancellingStillAppliesTheOptionsToEveryView) {
     });
     main.actToolsOptions->trigger();
 
-    EXPECT_EQ(steps, (QStringList{"ReloadPlanner", "LogColours", "PlannerDetails", "ReloadPlanner",
+    EXPECT_EQ(steps, (QStringList{"ReloadPlanner", "PlannerDetails", "ReloadPlanner",
                                   "DistanceConversion", "ChartFilters", "PolarDistribution", "GarminDistribution",
                                   "GarminGoogleEarth", "HeartZones", "PowerZones"}))
         << "the dialog's own rebuild of the calendar, then the command's steps";
@@ -151,4 +157,30 @@ TEST_F(OptionsTest, TheCalendarTakesItsStylesAndDragCopyFromTheDialog) {
     EXPECT_TRUE(framePlanner->DragCopy());
     EXPECT_TRUE(framePlanner->LevelDetails(dlLow).ShowEvent) << "the detail levels are read again";
     PlannerEntryPoints() = {};
+}
+
+TEST_F(OptionsTest, TheLogRowsTakeASportColourChangedInTheDialog) {
+    InstallLogPage();
+    InstallDialogs();
+    dm->cdsSport->AppendRecord({"Running", "km", "kph", "", 1, 0x0000FF, ""});
+    TfrmMain &main = Main();
+    AddExercise(1, "Running", 10, 6, 1.0 / 24, 6);
+    ASSERT_NE(LogPage(), nullptr);
+    LogPage()->SetGridColour(gcSport);
+    auto rowColour = [] {
+        QColor background, text;
+        LogPage()->Grid->GetContentStyle(LogPage()->vwMaster, 0, LogPage()->vwMaster->Data().Column(0), background,
+                                         text);
+        return background;
+    };
+    ASSERT_EQ(rowColour(), QColor(0xFF, 0, 0));
+    Next<TfrmOptions>([this](TfrmOptions &f) {
+        // As the sport editor stores a new colour.
+        dm->cdsSport->Edit();
+        dm->cdsSport->FieldByName("Colour")->SetAsInteger(0x00FF00);
+        dm->cdsSport->Post();
+        f.btnCancel->click();
+    });
+    main.ShowOptionsPage(TfrmOptions::pgSports);
+    EXPECT_EQ(rowColour(), QColor(0, 0xFF, 0));
 }
