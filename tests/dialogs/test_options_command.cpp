@@ -39,7 +39,7 @@ struct TOpened {
 } // namespace
 
 TEST_F(OptionsTest, PreferencesIsOnTheToolsTab) {
-    InstallDialogs();
+    InstallDialogsOnADiary();
     TfrmMain &main = Main();
     EXPECT_EQ(main.actToolsOptions->text(), "&Preferences");
     hv::RibbonTab *tools = main.Ribbon()->tab("Tools");
@@ -49,7 +49,7 @@ TEST_F(OptionsTest, PreferencesIsOnTheToolsTab) {
 }
 
 TEST_F(OptionsTest, ThePresetPageOpensOnceAndThenTheFirstAgain) {
-    InstallDialogs();
+    InstallDialogsOnADiary();
     TfrmMain &main = Main();
     QList<TOpened> opened;
     auto record = [&opened](TfrmOptions &f) {
@@ -76,7 +76,7 @@ TEST_F(OptionsTest, ThePresetPageOpensOnceAndThenTheFirstAgain) {
 }
 
 TEST_F(OptionsTest, CancellingStillAppliesTheOptionsToEveryView) {
-    InstallDialogs();
+    InstallDialogsOnADiary();
     TfrmMain &main = Main();
     QStringList steps;
     TMainPageHooks &h = TfrmMain::Hooks();
@@ -118,7 +118,7 @@ TEST_F(OptionsTest, CancellingStillAppliesTheOptionsToEveryView) {
 
 TEST_F(OptionsTest, TheCalendarsMenusOpenTheirPages) {
     InstallPlanner();
-    InstallDialogs();
+    InstallDialogsOnADiary();
     Main();
     ASSERT_NE(framePlanner, nullptr);
     QList<TOpened> opened;
@@ -139,7 +139,7 @@ TEST_F(OptionsTest, TheCalendarsMenusOpenTheirPages) {
 
 TEST_F(OptionsTest, TheCalendarTakesItsStylesAndDragCopyFromTheDialog) {
     InstallPlanner();
-    InstallDialogs();
+    InstallDialogsOnADiary();
     Main();
     ASSERT_NE(framePlanner, nullptr);
     EXPECT_FALSE(framePlanner->DragCopy());
@@ -161,7 +161,7 @@ TEST_F(OptionsTest, TheCalendarTakesItsStylesAndDragCopyFromTheDialog) {
 
 TEST_F(OptionsTest, TheLogRowsTakeASportColourChangedInTheDialog) {
     InstallLogPage();
-    InstallDialogs();
+    InstallDialogsOnADiary();
     dm->cdsSport->AppendRecord({"Running", "km", "kph", "", 1, 0x0000FF, ""});
     TfrmMain &main = Main();
     AddExercise(1, "Running", 10, 6, 1.0 / 24, 6);

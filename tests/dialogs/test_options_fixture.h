@@ -4,6 +4,7 @@
 #include "DialogsFixture.h"
 
 #include "dialogs/Form_Options.h"
+#include "dialogs/Install_Dialogs.h"
 #include "mainwindow/ExerciseTables.h"
 
 #include <QPointer>
@@ -30,6 +31,13 @@ protected:
         form->ShowModal();
         delete form.data();
         FlushDeletes();
+    }
+
+    // The dialogs installed on a diary that has its sports (an empty one starts the wizard).
+    void InstallDialogsOnADiary() {
+        InstallDialogs();
+        if (dm->cdsSport->IsEmpty())
+            dm->cdsSport->AppendRecord({"Walking", "km", "kph", "", 1, QVariant(), ""});
     }
 
     // An exercise of the main window's table.
