@@ -40,4 +40,6 @@ void InstallDialogs() {
         for (const auto &refresh : TfrmMain::Hooks().FavouritesChanged)
             RunHook(refresh);
     };
+    // Preferences: the options command on the main window's Tools tab.
+    hooks.PageBuilders << [](TfrmMain *AMain) { AMain->InstallOptionsCommand(); };
 }

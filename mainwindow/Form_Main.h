@@ -165,6 +165,21 @@ struct TMainPageHooks {
     // shows the filter lists): 1 types (cbxFilter1), 2 athletes (cbxFilter2), 3 events
     // (cbxFilter3), 4 sports (cbxFilter4).
     std::function<void(int)> ReloadFilterList;
+
+    // Options (the options dialog and the Preferences command): what the views take over
+    // once the dialog has closed, each empty until its page or chart is there.
+    std::function<void()> ReloadPlannerDetails;           // the calendar's detail levels read and applied
+    std::function<void()> ReloadChartFilterLookups;       // the training chart's type, event and sport filters
+    // Each device chart with distributions (Polar, Garmin) takes the six distribution options.
+    QList<std::function<void()>> ApplyDistributionOptions;
+    // Each device chart that exports routes (Garmin) takes the Google Earth options.
+    QList<std::function<void()>> ApplyGoogleEarthOptions;
+    // The calendar's day styles as the dialog edits them: labels of styles 1..7 and their font;
+    // SetPlannerStyles hands over periods, labels and font (the caller rebuilds the calendar).
+    std::function<QStringList()> PlannerStyleLabels;
+    std::function<QFont()> PlannerStyleFont;
+    std::function<void(const QStringList &, const QStringList &, const QFont &)> SetPlannerStyles;
+    std::function<void(bool)> SetPlannerDragCopy;         // a plain drag on the calendar copies
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
@@ -354,6 +369,21 @@ public:
     void ApplyColourTheme();
     // The theme gallery's click: nothing for the current index, otherwise store and apply.
     void ThemeGalleryClick(int AIndex);
+
+    // ---- options command and points recalculation (Form_Main_Options.cpp) ----
+    // Captions the options command "&Preferences", binds it and puts it on the Tools tab.
+    void InstallOptionsCommand();
+    // The options dialog on page OptionsTabIndex (0 again afterwards); whatever its result,
+    // the options are then applied to the grids, the calendar and the charts.
+    void actToolsOptionsExecute();
+    void ApplyOptions();
+    // The options dialog on a page, through the options command.
+    void ShowOptionsPage(int APage);
+    // Points of every exercise from its distance, or from its intensity and duration. All or
+    // nothing: an error rolls every exercise back to its old points and, once the table, the
+    // views and the status bar are as before, reaches the caller.
+    void CalculateDistancePoints();
+    void CalculateIntensityPoints();
 
     // Save points of the exercise and sets tables that Undo rolls back to.
     int SavePointA() const { return FSavePointA; }

@@ -148,9 +148,9 @@ void ShowCalendarOptions(TframePlanner *AFrame, int APage, const QString &ATitle
 
 } // namespace
 
-void TframePlanner::ShowStyleManager() { ShowCalendarOptions(this, 14, QStringLiteral("Calendar Details")); }
+void TframePlanner::ShowStyleManager() { ShowCalendarOptions(this, 12, QStringLiteral("Calendar Day Styles")); }
 
-void TframePlanner::ShowPeriodManager() { ShowCalendarOptions(this, 12, QStringLiteral("Calendar Day Styles")); }
+void TframePlanner::ShowPeriodManager() { ShowCalendarOptions(this, 10, QStringLiteral("Training Periods")); }
 
 // ---- painting ---------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // handlers of the calendar's events and the page's commands are Form_Main_Planner's.
 #include "planner/PlannerModule.h"
 #include "mainwindow/Form_Main_Planner.h"
+#include "planner/PlannerOptions.h"
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
 #include "mainwindow/ExerciseTables.h"
@@ -137,6 +138,7 @@ void InstallPlanner() {
         if (framePlanner)
             framePlanner->SetDayIndicator(AAthlete, ADate, true, true);
     };
+    InstallPlannerOptions();
     TfrmMain::PlannerSelectedDaysHook() = [](TfrmMain *) {
         return framePlanner ? int(DaysBetween(framePlanner->SelectedStartDate(), framePlanner->SelectedEndDate())) : 0;
     };

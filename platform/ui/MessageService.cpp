@@ -1,5 +1,6 @@
 #include "platform/ui/MessageService.h"
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -105,6 +106,12 @@ private:
             const QString dir = QFileDialog::getExistingDirectory(parent, req.caption, req.initialDir);
             if (!dir.isEmpty()) a.files << dir;
             a.result = dir.isEmpty() ? mrCancel : mrOk;
+            return a;
+        }
+        case DialogRequest::Colour: {
+            const QColor chosen = QColorDialog::getColor(QColor::fromString(req.defaultValue), parent, req.caption);
+            a.result = chosen.isValid() ? mrOk : mrCancel;
+            if (chosen.isValid()) a.text = chosen.name(QColor::HexRgb);
             return a;
         }
         }
@@ -240,5 +247,17 @@ bool SelectDirectory(const QString &caption, QString &dir) {
     if (a.result != mrOk || a.files.isEmpty())
         return false;
     dir = a.files.first();
+    return true;
+}
+
+bool PromptForColour(QColor &AColour) {
+    DialogRequest r;
+    r.kind = DialogRequest::Colour;
+    r.defaultValue = AColour.name(QColor::HexRgb);
+    const hv::DialogAnswer a = hv::dialogs().ask(r);
+    const QColor chosen = QColor::fromString(a.text);
+    if (a.result != mrOk || !chosen.isValid())
+        return false;
+    AColour = chosen;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QColor;
 class QWidget;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -28,12 +29,12 @@ enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 namespace hv {
 
 struct DialogRequest {
-    enum Kind { Message, Input, OpenFile, SaveFile, SelectFolder } kind = Message;
+    enum Kind { Message, Input, OpenFile, SaveFile, SelectFolder, Colour } kind = Message;
     QString caption;
     QString text;          // message text or input prompt
     int dlgType = mtInformation;
     int buttons = mbOK;
-    QString defaultValue;  // input: initial text; file: initial file name
+    QString defaultValue;  // input: initial text; file: initial file name; colour: "#rrggbb"
     QString filter;        // file dialogs: "Text files (*.txt)|*.txt|..." or Qt form
     QString initialDir;
     bool multiSelect = false;
@@ -41,7 +42,7 @@ struct DialogRequest {
 
 struct DialogAnswer {
     int result = mrOk;         // modal result (or ID* for message boxes)
-    QString text;              // input text
+    QString text;              // input text; colour: the chosen "#rrggbb"
     QStringList files;         // chosen files (empty = cancelled)
     int filterIndex = 1;
 };
@@ -73,3 +74,5 @@ bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString
 bool PromptForSaveFile(QString &fileName, const QString &filter, const QString &initialDir = {},
                        const QString &caption = {}, int *filterIndex = nullptr);
 bool SelectDirectory(const QString &caption, QString &dir);
+// The colour dialog preset to AColour; false when cancelled (AColour unchanged).
+bool PromptForColour(QColor &AColour);
