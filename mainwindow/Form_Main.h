@@ -127,6 +127,15 @@ struct TMainPageHooks {
     std::function<bool()> LogHideFuture;                  // chkLogHideFuture's state
     QList<std::function<void(bool)>> HideFutureBoxes;     // each box takes the state (no signal)
     std::function<void()> ApplyChartFilter;               // the training chart rebuilds its filter
+
+    // The training chart: the heart page's charts its view commands reach, and mailing pictures.
+    // The fourteen device charts in the heart page's order: Polar, PowerTap, iBike, Tacx,
+    // CompuTrainer, Timex, HAC4, Suunto, Garmin, SRM, Cardio, Cateye, SLG, Moxy (null: absent).
+    std::function<QList<class THeartChart *>()> DeviceCharts;
+    std::function<bool()> ExportInEmail;                  // "&Export in email" is checked
+    std::function<void(const QString &)> EmailLastExport; // mails the active page's last export to a recipient
+    // Each page's exporting control: its last export file and the mail's subject (True on its page).
+    QList<std::function<bool(THVActivePage, QString &, QString &)>> LastExportFiles;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
@@ -297,6 +306,7 @@ public:
     TDateTime DisplayPeriodStartDate() const { return FDisplayPeriodStartDate; }
     TDateTime DisplayPeriodEndDate() const { return FDisplayPeriodEndDate; }
     void SetDisplayPeriodDates(TDateTime AStart, TDateTime AEnd) { FDisplayPeriodStartDate = AStart; FDisplayPeriodEndDate = AEnd; }
+    void SetDisplayPeriodValue(THVDisplayPeriod AValue) { FDisplayPeriod = AValue; }
     hv::BarManager *BarManager() const { return barManager; }
 
     // ---- theme ----
