@@ -95,9 +95,9 @@ TChartPage::TChartPage(TfrmMain *AForm) : QWidget(nullptr), FForm(AForm) {
     chtSummary->Loaded();
     chtSummary->OnSettingsLoaded = [this](THVGraph &) { OnSettingsLoaded(); };
     chtSummary->OnSettingsSaved = [this](THVGraph &) { OnSettingsSaved(); };
-    chtSummary->OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int, double, QString &AText) {
+    chtSummary->OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int, double AValue, QString &AText) {
         if (!ASeries && !AAxis.Horizontal())
-            GetAxisLabel(&AAxis == &chtSummary->LeftAxis(), AText);
+            GetAxisLabel(&AAxis == &chtSummary->LeftAxis(), AValue, AText);
     };
 
     BuildPanel();
@@ -337,6 +337,9 @@ void TChartPage::RefreshSummaryChart() {
 void TChartPage::UpdateChartTimeAxes() {
     chtSummary->LeftScaleDateTime = IsDurationValue(cbxChartShow->currentText(), true);
     chtSummary->RightScaleDateTime = IsDurationValue(cbxChartViewRight->currentText(), false);
+    // A duration axis steps by whole hours and minutes.
+    chtSummary->LeftAxis().DateTime = chtSummary->LeftScaleDateTime;
+    chtSummary->RightAxis().DateTime = chtSummary->RightScaleDateTime;
     chtSummary->UpdateBothAxisScales();
 }
 
@@ -350,13 +353,16 @@ void TChartPage::ApplyRightSeriesStyle(int AStyleIndex) {
     chtSummary->Invalidate();
 }
 
-void TChartPage::GetAxisLabel(bool ALeftAxis, QString &AText) {
+void TChartPage::GetAxisLabel(bool ALeftAxis, double AValue, QString &AText) {
     chtSummary->LeftScaleDateTime = false;
     chtSummary->RightScaleDateTime = false;
     chtSummary->LeftScaleDateTime = IsDurationValue(cbxChartShow->currentText(), true);
     chtSummary->RightScaleDateTime = IsDurationValue(cbxChartViewRight->currentText(), false);
-    if (ALeftAxis ? chtSummary->LeftScaleDateTime : chtSummary->RightScaleDateTime)
-        DurationAxisLabel(AText);
+    if (!(ALeftAxis ? chtSummary->LeftScaleDateTime : chtSummary->RightScaleDateTime))
+        return;
+    // A time-stepped axis writes its labels as times of day; hours run on past 24 here.
+    if (!DurationAxisLabel(AText))
+        AText = DurationLabel(AValue);
 }
 
 // ---- settings ---------------------------------------------------------------------------------

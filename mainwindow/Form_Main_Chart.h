@@ -95,7 +95,7 @@ public:
     // The chart's events.
     void OnSettingsLoaded();
     void OnSettingsSaved();
-    void GetAxisLabel(bool ALeftAxis, QString &AText);
+    void GetAxisLabel(bool ALeftAxis, double AValue, QString &AText);
     // The lists' choices into the chart (saved with its settings) and back.
     void StoreChartChoices();
     void LoadChartChoosers();

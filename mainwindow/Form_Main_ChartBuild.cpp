@@ -130,19 +130,24 @@ bool IsDurationValue(const QString &AValue, bool ALeft) {
     return durations.contains(AValue) || (ALeft && AValue == kTargetVsActual);
 }
 
+QString DurationLabel(double ADays) {
+    // Whole milliseconds first, so 1.5 days is 36 hours and not 35:59:59.
+    const int64_t ms = std::llabs(Round(ADays * MSecsPerDay));
+    const int64_t seconds = ms / 1000;
+    QString text = Format(QStringLiteral("%d:%2.2d:%2.2d"),
+                          {qlonglong(seconds / 3600), qlonglong(seconds / 60 % 60), qlonglong(seconds % 60)});
+    if (ADays < 0 && ms > 0)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
 bool DurationAxisLabel(QString &AText) {
     QString text = AText;
     text.remove(hv::formatSettings().thousandSeparator);
     double days = 0;
     if (text.trimmed().isEmpty() || !TryStrToFloat(text.trimmed(), days) || !std::isfinite(days))
         return false;
-    // Whole milliseconds first, so 1.5 days is 36 hours and not 35:59:59.
-    const int64_t ms = std::llabs(Round(days * MSecsPerDay));
-    const int64_t seconds = ms / 1000;
-    AText = Format(QStringLiteral("%d:%2.2d:%2.2d"),
-                   {qlonglong(seconds / 3600), qlonglong(seconds / 60 % 60), qlonglong(seconds % 60)});
-    if (days < 0 && ms > 0)
-        AText.prepend(QLatin1Char('-'));
+    AText = DurationLabel(days);
     return true;
 }
 

@@ -63,8 +63,10 @@ QString PeriodLabel(TChartPeriod APeriod, TDateTime AStart);
 
 // The values that show durations on the axis (in days, labelled as hours).
 bool IsDurationValue(const QString &AValue, bool ALeft);
-// A label reading as a number of days as "h:mm:ss" with whole hours that run past 24;
-// False (text unchanged) when it does not read as a number.
+// A number of days as "h:mm:ss", the hours running past 24.
+QString DurationLabel(double ADays);
+// A label reading as a number of days as DurationLabel; False (text unchanged) when it
+// does not read as a number.
 bool DurationAxisLabel(QString &AText);
 
 // The filter of the chart's cursor: the period (its last day included), the hide-future
