@@ -463,20 +463,15 @@ void TChartPage::PeriodButtonClick(int ATag) {
     SetDisplayPeriod(THVDisplayPeriod(ATag));
 }
 
-void TChartPage::btnChartPreviousClick() {
-    if (FForm->ActivePage() != apChart)
-        return;
-    TDateTime start = FForm->DisplayPeriodStartDate(), end = FForm->DisplayPeriodEndDate();
-    StepDisplayPeriod(FForm->DisplayPeriod(), -1, start, end);
-    FForm->SetDisplayPeriodDates(start, end);
-    SetDisplayPeriod(FForm->DisplayPeriod());
-}
+void TChartPage::btnChartPreviousClick() { StepPeriod(-1); }
 
-void TChartPage::btnChartNextClick() {
+void TChartPage::btnChartNextClick() { StepPeriod(1); }
+
+void TChartPage::StepPeriod(int ADirection) {
     if (FForm->ActivePage() != apChart)
         return;
     TDateTime start = FForm->DisplayPeriodStartDate(), end = FForm->DisplayPeriodEndDate();
-    StepDisplayPeriod(FForm->DisplayPeriod(), 1, start, end);
+    StepDisplayPeriod(FForm->DisplayPeriod(), ADirection, start, end);
     FForm->SetDisplayPeriodDates(start, end);
     SetDisplayPeriod(FForm->DisplayPeriod());
 }

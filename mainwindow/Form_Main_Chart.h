@@ -106,6 +106,8 @@ public:
     void PeriodButtonClick(int ATag);
     void btnChartPreviousClick();
     void btnChartNextClick();
+    // Only on the chart page: the period one back (-1) or on (+1).
+    void StepPeriod(int ADirection);
 
     // ---- zoom and position of the training chart and the device charts ----
     void ZoomAllCharts(int APercent);
