@@ -317,3 +317,12 @@ TEST_F(ChartPageFixture, ChoicesAndCommandsComeBackWithTheChartsSettings) {
     EXPECT_EQ(page->dxmChartTitle->text(), "My weeks");
     EXPECT_EQ(form->SummaryChartValue(0), page->cbxChartPeriod->currentIndex());
 }
+
+TEST_F(ChartPageFixture, TheChartPaintsAgainAfterARebuildDuringThePageSwitch) {
+    auto form = Shown();
+    AddExercise(*form, Now(), "Ann", 1);
+    // The page switch locks the window's painting while the chart is rebuilt.
+    form->SetActivePage(apChart);
+    EXPECT_TRUE(ChartPage()->chtSummary->updatesEnabled());
+    EXPECT_TRUE(ChartPage()->chtSummary->isVisible());
+}
