@@ -80,8 +80,20 @@ void TChartPage::BuildCommands() {
         for (QAction *a : AActions)
             g->addAction(a);
     };
+    // A small ribbon button that drops down a menu of commands.
+    auto menuButton = [this](hv::RibbonGroup *AGroup, const char *AName, const QString &ACaption,
+                             const QList<QAction *> &AActions) {
+        auto *menu = new QMenu(FForm);
+        menu->addActions(AActions);
+        auto *a = new QAction(ACaption, FForm);
+        a->setObjectName(QString::fromLatin1(AName));
+        a->setMenu(menu);
+        AGroup->addSmallButton(a)->setPopupMode(QToolButton::InstantPopup);
+    };
     hv::RibbonTab *tab = FForm->tabContextChart;
     tab->setCaption(QStringLiteral("Chart Options"));
+    // The tab's groups never make the window wider; the last ones are cut off instead.
+    tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     // Position and zoom.
     actViewRestoreChart = action("actViewRestoreChart", QStringLiteral("&Restore Size and Position"), false,
@@ -101,26 +113,22 @@ void TChartPage::BuildCommands() {
         disconnect(a, &QAction::triggered, nullptr, nullptr);
         a->setVisible(false);
     }
+    for (QToolButton *b : FForm->barView->buttons())
+        if (b->defaultAction() == FForm->actViewZoomIn || b->defaultAction() == FForm->actViewZoomOut)
+            b->hide();
     connect(FForm->actViewZoomIn, &QAction::triggered, this, [this] { ZoomCharts(true); });
     connect(FForm->actViewZoomOut, &QAction::triggered, this, [this] { ZoomCharts(false); });
     const char *const zoomCaptions[3] = {"Zoom Horizontal and Vertical", "Zoom Horizontal Only", "Zoom Vertical Only"};
-    hv::RibbonGroup *zoom = tab->addGroup(QStringLiteral("Zoom"));
-    zoom->addSmallButton(actViewRestoreChart);
     for (int i = 0; i < FForm->actZoomType.size() && i < 3; ++i) {
         QAction *a = FForm->actZoomType.at(i);
         a->setText(QString::fromLatin1(zoomCaptions[i]));
         connect(a, &QAction::triggered, this, [this, i] { SetZoomType(i); });
-        zoom->addSmallButton(a);
     }
-    hv::RibbonGroup *move = tab->addGroup(QStringLiteral("Move"));
-    for (QAction *a : {actViewMoveLeft, actViewMoveRight, actViewMoveUp, actViewMoveDown})
-        move->addSmallButton(a);
 
     // Series styles of each axis.
     const char *const styles[5] = {"&Line Chart", "P&oint Chart", "&Area Chart", "&Bar Chart", "&Pie Chart"};
     const QStringList styleItems{"Line chart", "Point chart", "Area chart", "Bar chart"};
     hv::RibbonGroup *view = tab->addGroup(QStringLiteral("Chart View"));
-    hv::RibbonGroup *viewRight = tab->addGroup(QStringLiteral("Right Axis View"));
     for (int side = 0; side < 2; ++side) {
         const bool left = side == 0;
         QList<QAction *> &list = left ? actChartLeftStyle : actChartRightStyle;
@@ -141,15 +149,13 @@ void TChartPage::BuildCommands() {
         styleList = new QComboBox(FForm->Ribbon());
         styleList->setObjectName(left ? QStringLiteral("dxmChartLeftStyle") : QStringLiteral("dxmChartRightStyle"));
         styleList->addItems(styleItems);
+        styleList->setFixedWidth(96);
         connect(styleList, &QComboBox::activated, this, [this, left](int AIndex) { SetSeriesStyle(left, AIndex); });
         connect(styleList, &QComboBox::currentIndexChanged, this,
                 [this, left](int AIndex) { FForm->SetSummaryChartValue(left ? 3 : 4, AIndex); });
-        hv::RibbonGroup *g = left ? view : viewRight;
-        for (int tag = 0; tag < 5; ++tag)
-            g->addSmallButton(list.at(tag));
-        g->addWidget(styleList, left ? QStringLiteral("Left Axis Style") : QStringLiteral("Right Axis Style"));
+        menuButton(view, left ? "dxmChartLeftStyles" : "dxmChartRightStyles",
+                   left ? QStringLiteral("Left Axis") : QStringLiteral("Right Axis"), list);
     }
-
     // Bar style.
     actStackSide = action("actStackSide", QStringLiteral("Stack &Side"), true);
     actStackAbove = action("actStackAbove", QStringLiteral("Stack &Above"), true);
@@ -158,12 +164,14 @@ void TChartPage::BuildCommands() {
     actStackSide->setChecked(true);
     const QPair<QAction *, TStackStyle> stacks[3] = {{actStackSide, ssSide}, {actStackAbove, ssAbove},
                                                       {actStackBehind, ssBehind}};
-    const char *const stackButtons[3] = {"&Side by Side", "S&tacked", "&Behind"};
-    hv::RibbonGroup *bars = tab->addGroup(QStringLiteral("Bar Style"));
+    const char *const stackButtons[3] = {"Side by Side", "Stacked", "Behind"};
     for (int i = 0; i < 3; ++i) {
         connect(stacks[i].first, &QAction::triggered, this, [this, s = stacks[i].second] { SetStackStyle(s); });
-        bars->addSmallButton(stacks[i].first)->setToolTip(QString(QString::fromLatin1(stackButtons[i])).remove('&'));
+        stacks[i].first->setToolTip(QString::fromLatin1(stackButtons[i]));
     }
+    menuButton(view, "dxmChartBarStyle", QStringLiteral("Bar Style"), {actStackSide, actStackAbove, actStackBehind});
+    view->addWidget(dxmChartLeftStyle, QStringLiteral("Left Axis Style"));
+    view->addWidget(dxmChartRightStyle, QStringLiteral("Right Axis Style"));
 
     // 3D view.
     actChart3D = action("actChart3D", QStringLiteral("&3D"), true);
@@ -181,11 +189,11 @@ void TChartPage::BuildCommands() {
         QAction *a = action(rotationNames[i], QString::fromLatin1(rotations[i]));
         connect(a, &QAction::triggered, this, [this, i] { Rotate(i); });
         actRotate << a;
-        threeD->addSmallButton(a);
     }
     actAllowRotate = action("actAllowRotate", QStringLiteral("&Allow Rotate"), true);
     connect(actAllowRotate, &QAction::triggered, this, &TChartPage::AllowRotateClick);
     threeD->addSmallButton(actAllowRotate);
+    menuButton(threeD, "dxmChartRotate", QStringLiteral("Rotate and Tilt"), actRotate);
 
     // Display options.
     dxmChartColour = action("dxmChartColour", QStringLiteral("&Colour by Group"), true);
@@ -224,7 +232,7 @@ void TChartPage::BuildCommands() {
     FForm->actViewGraphBackground->setText(QStringLiteral("&Gradient Background"));
     hv::RibbonGroup *display = tab->addGroup(QStringLiteral("Chart Display Options"));
     for (QAction *a : {dxmChartColour, dxmChartZeroValues, dxmChartTitleShow, dxmChartLegend, dxmChartValues,
-                       dxmChartAxes, FForm->actViewGraphBackground})
+                       dxmChartAxes})
         display->addSmallButton(a);
     if (hv::RibbonTab *viewTab = FForm->Ribbon()->tab(QStringLiteral("View")))
         if (hv::RibbonGroup *show = viewTab->group(QStringLiteral("Show")))
@@ -234,13 +242,14 @@ void TChartPage::BuildCommands() {
     hv::RibbonGroup *other = tab->addGroup(QStringLiteral("Other Chart Display Options"));
     dxmChartTitle = new QLineEdit(other);
     dxmChartTitle->setObjectName(QStringLiteral("dxmChartTitle"));
-    dxmChartTitle->setFixedWidth(160);
+    dxmChartTitle->setFixedWidth(110);
     connect(dxmChartTitle, &QLineEdit::editingFinished, this, [this] { SetChartTitle(dxmChartTitle->text()); });
     other->addWidget(dxmChartTitle, QStringLiteral("Title"));
     const QStringList distances{"Default", "Kilometres", "Metres", "Miles", "Yards"};
     dxmChartDistance = new QComboBox(other);
     dxmChartDistance->setObjectName(QStringLiteral("dxmChartDistance"));
     dxmChartDistance->addItems(distances);
+    dxmChartDistance->setFixedWidth(96);
     connect(dxmChartDistance, &QComboBox::activated, this, &TChartPage::SetDistanceConversion);
     other->addWidget(dxmChartDistance, QStringLiteral("Display Distance as"));
     const char *const distanceItems[5] = {"&Default", "&Km", "&Metres", "M&iles", "&Yards"};
@@ -263,6 +272,7 @@ void TChartPage::BuildCommands() {
         auto *range = new QSpinBox(axes);
         range->setObjectName(left ? QStringLiteral("spnLeftRange") : QStringLiteral("spnRightRange"));
         range->setRange(1, 100000);
+        range->setFixedWidth(64);
         range->setToolTip(left ? QStringLiteral("Maximum value or hours to show on the left axis")
                                : QStringLiteral("Maximum value or hours to show on the right axis"));
         connect(autoscale, &QAction::triggered, this, [this, left](bool AOn) { SetAutoscale(left, AOn); });
@@ -271,11 +281,22 @@ void TChartPage::BuildCommands() {
                 return;
             left ? chtSummary->SetLeftScaleMax(AValue) : chtSummary->SetRightScaleMax(AValue);
         });
-        axes->addSmallButton(autoscale);
-        axes->addWidget(range, QStringLiteral("Range 0 to"));
         (left ? dxmLeftAutoscale : dxmRightAutoscale) = autoscale;
         (left ? spnLeftRange : spnRightRange) = range;
     }
+    // Each side's switch above its range.
+    axes->addSmallButton(dxmLeftAutoscale);
+    axes->addWidget(spnLeftRange, QStringLiteral("Range 0 to"));
+    axes->addSeparator();
+    axes->addSmallButton(dxmRightAutoscale);
+    axes->addWidget(spnRightRange, QStringLiteral("Range 0 to"));
+
+    // Position and zoom type beside the zoom commands of the chart and heart pages' view group.
+    hv::RibbonGroup *zoom = FForm->barView;
+    zoom->addSmallButton(actViewRestoreChart);
+    menuButton(zoom, "dxmChartMove", QStringLiteral("&Move"),
+               {actViewMoveLeft, actViewMoveRight, actViewMoveUp, actViewMoveDown});
+    menuButton(zoom, "dxmChartZoomType", QStringLiteral("Zoom Type"), FForm->actZoomType);
 
     // The heart page's axis limits and the Moxy chart's autoscale.
     hv::RibbonGroup *heartAxes = FForm->tabContextHeart->addGroup(QStringLiteral("Axis"));
