@@ -1,17 +1,27 @@
 // The training chart page in the main window: target mode's lists, periods and their
-// buttons, the zoom bar, picture exports, 3D commands, the shared hide-future box and the
-// chart's settings between runs.
+// buttons, the zoom bar, picture exports, 3D commands, the shared hide-future box, the
+// chart's settings between runs, and the page as a user sees it.
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVComboBox.h"
+#include "foundation/HVDataModule.h"
 #include "foundation/HVGraph.h"
+#include "foundation/HVUtilities.h"
+#include "planner/Frame_Planner.h"
+#include "planner/PlannerData.h"
+#include "planner/PlannerModule.h"
+#include "platform/credentials/Credentials.h"
+#include "platform/ui/Ribbon.h"
 #include "recordings/HVHeartChart.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -59,6 +69,16 @@ struct ChartPageFixture : ::testing::Test {
         m->Post();
     }
     static void Select(QComboBox *AList, const QString &AText) { AList->setCurrentIndex(AList->findText(AText)); }
+    // As the user picks an item.
+    static void ChooseItem(QComboBox *AList, const QString &AText) {
+        const int index = AList->findText(AText);
+        AList->setCurrentIndex(index);
+        emit AList->activated(index);
+    }
+    static void SaveGrab(QWidget *AWidget, const QString &AName) {
+        QApplication::processEvents();
+        EXPECT_TRUE(AWidget->grab().save(hvtest::outputDir() + "/" + AName)) << AName.toStdString();
+    }
 };
 
 } // namespace
@@ -325,4 +345,117 @@ TEST_F(ChartPageFixture, TheChartPaintsAgainAfterARebuildDuringThePageSwitch) {
     form->SetActivePage(apChart);
     EXPECT_TRUE(ChartPage()->chtSummary->updatesEnabled());
     EXPECT_TRUE(ChartPage()->chtSummary->isVisible());
+}
+
+// The chart as a user sees it, with a diary of two athletes and three sports: a month by
+// sport, a week against the weekly targets, a 3D bar chart and a picture export. The
+// pictures go to the test output folder (chart-*.png, chart-export.jpg), with the diary
+// behind them (chart-diary/) to open in the program.
+TEST_F(ChartPageFixture, AMonthBySportAWeekOfTargetsA3DChartAndAPicture) {
+    hv::SetKeyringAllowed(false);
+    hv::setClock([] { return EncodeDateTime(2014, 1, 22, 18, 0, 0, 0); });
+    InstallPlanner();
+    auto dm = std::make_unique<TdmHalvoran>();
+    dm->cdsSport->AppendRecord({"Run", "km", "kph", "min/km", 10, 0x3050E0});
+    dm->cdsSport->AppendRecord({"Bike", "km", "kph", "min/km", 5, 0x40A040});
+    dm->cdsSport->AppendRecord({"Swim", "metres", "kph", "min/km", 1, 0xD08030});
+    for (const auto &[name, colour] : {std::pair{"Ann", 0x2080F0}, std::pair{"Bob", 0x9040A0}}) {
+        dm->cdsUser->Append();
+        dm->cdsUser->FieldByName("Name")->SetAsString(name);
+        dm->cdsUser->FieldByName("Colour")->SetAsInteger(colour);
+        dm->cdsUser->Post();
+    }
+    auto form = std::make_unique<TfrmMain>();
+    frmMain = form.get();
+    form->show();
+    form->resize(1280, 800);
+    TChartPage *page = ChartPage();
+    ASSERT_TRUE(page && framePlanner);
+
+    // Six weeks of training: Ann runs and swims, Bob rides and runs.
+    THVDataSet *m = form->Tables()->cdsMaster;
+    const char *const sports[3] = {"Run", "Bike", "Swim"};
+    int n = 0;
+    for (TDateTime day = EncodeDate(2013, 12, 23); day <= EncodeDate(2014, 2, 2); day += 1, ++n) {
+        for (int who = 0; who < 2; ++who) {
+            if ((n + who) % 3 == 2)
+                continue;
+            const QString sport = sports[(n + 2 * who) % 3];
+            const double hours = 0.5 + ((n * 7 + who * 3) % 5) * 0.25;
+            m->Append();
+            m->FieldByName("Key")->SetAsLargeInt(qint64(day) * 100 + n * 2 + who);
+            m->FieldByName("DateTime")->SetAsDateTime(day + (who ? 0.75 : 0.3));
+            m->FieldByName("Person")->SetAsString(who ? "Bob" : "Ann");
+            m->FieldByName("Sport")->SetAsString(sport);
+            m->FieldByName("Duration")->SetAsDateTime(hours / 24);
+            m->FieldByName("Distance")->SetAsFloat(sport == "Swim" ? 1500 : sport == "Bike" ? 30 * hours : 10 * hours);
+            m->FieldByName("HeartAverage")->SetAsFloat(130 + (n * 5) % 25);
+            m->Post();
+        }
+    }
+    for (TDateTime monday = EncodeDate(2013, 12, 23); monday < EncodeDate(2014, 2, 3); monday += 7)
+        for (const auto &[athlete, hours] : {std::pair{"Ann", 6.0}, std::pair{"Bob", 5.0}}) {
+            THVDataSet *weeks = framePlanner->cdsWeeks;
+            weeks->Append();
+            weeks->FieldByName("athlete")->SetAsString(athlete);
+            weeks->FieldByName("date")->SetAsString(PlannerWeekCode(monday));
+            weeks->FieldByName("target")->SetAsFloat(hours + (int(monday) % 3));
+            weeks->Post();
+        }
+    // The chart page as a new user finds it.
+    form->actViewGraph->trigger();
+
+    // A month by sport: the time of each sport per day.
+    ChooseItem(page->cbxChartShow, "Duration");
+    ChooseItem(page->cbxChartViewRight, "Nothing");
+    ChooseItem(page->cbxChartPeriod, "Day");
+    ChooseItem(page->cbxChartGroup, "Sport");
+    page->actStackAbove->trigger();
+    form->actChartPeriod.at(dpMonth)->trigger();
+    EXPECT_EQ(form->pnlChartTitle->text(), "January 2014");
+    ASSERT_EQ(page->chtSummary->SeriesCount(), 3);
+    EXPECT_EQ(page->chtSummary->SeriesAt(0).Count(), 31);
+    SaveGrab(form.get(), "chart-month-by-sport.png");
+
+    // A week of targets: each athlete's week against the calendar's target.
+    page->actStackSide->trigger();
+    ChooseItem(page->cbxChartShow, "Target vs Actual");
+    form->actChartPeriod.at(dpWeek)->trigger();
+    EXPECT_EQ(form->pnlChartTitle->text(), "Week 4 : 20 January 2014 - 26 January 2014");
+    ASSERT_EQ(page->chtSummary->SeriesCount(), 4);
+    SaveGrab(form.get(), "chart-week-of-targets.png");
+
+    // A 3D bar chart: hours per athlete and week over a custom span.
+    ChooseItem(page->cbxChartShow, "Duration");
+    ChooseItem(page->cbxChartPeriod, "Week");
+    ChooseItem(page->cbxChartGroup, "Athlete");
+    form->SetDisplayPeriodDates(EncodeDate(2013, 12, 23), EndOfTheDay(EncodeDate(2014, 2, 2)));
+    page->SetDisplayPeriod(dpCustom);
+    page->actChart3D->trigger();
+    EXPECT_TRUE(page->chtSummary->Aspect.View3D);
+    EXPECT_EQ(page->chtSummary->SeriesAt(0).Count(), 6);
+    form->Ribbon()->setActiveTab(form->tabContextChart);
+    SaveGrab(form.get(), "chart-3d-bars.png");
+
+    // The picture of the chart.
+    const QString picture = hvtest::outputDir() + "/chart-export.jpg";
+    QFile::remove(picture);
+    hvtest::dialogs().answerFiles({picture});
+    form->actExportJPEG->trigger();
+    QImage image(picture);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), page->chtSummary->size());
+
+    // The tables write themselves when they close.
+    form.reset();
+    dm.reset();
+    const QString diary = hvtest::outputDir() + "/chart-diary";
+    QDir(diary).removeRecursively();
+    QDir().mkpath(diary);
+    for (const QFileInfo &file : QDir(GetDataFolder()).entryInfoList({"*.hvd"}, QDir::Files))
+        EXPECT_TRUE(QFile::copy(file.filePath(), diary + "/" + file.fileName()));
+    EXPECT_TRUE(QFile::exists(diary + "/weeks30.hvd"));
+    // The settings, so the program opens on this chart.
+    for (const QFileInfo &file : QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvoran").entryInfoList({"user.db*"}))
+        QFile::copy(file.filePath(), diary + "/" + file.fileName());
 }
