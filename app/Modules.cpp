@@ -1,11 +1,15 @@
 #include "app/Modules.h"
 
 #include "dialogs/Install_Dialogs.h"
+#include "editor/Install_Editor.h"
 #include "mainwindow/Form_Main_Chart.h"
+#include "mainwindow/Form_Main_Log.h"
 #include "planner/PlannerModule.h"
 
 void InstallModules() {
+    InstallEditor();
     InstallDialogs();
     InstallPlanner();
+    InstallLogPage();
     InstallChartPage();
 }

@@ -7,8 +7,11 @@
 #include "app/Modules.h"
 
 #include <QTimer>
+#include <unistd.h>
 
 int main(int argc, char **argv) {
+    // Before Qt starts: as root the embedded browser needs its sandbox switched off.
+    PrepareBrowserSandbox(unsigned(geteuid()), stderr);
     // The embedded browsers share the window's graphics context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     THVApplication app(argc, argv);

@@ -1,6 +1,8 @@
 #include "dialogs/Install_Dialogs.h"
 
 #include "dialogs/Form_Goal.h"
+#include "dialogs/HVUserGrid.h"
+#include "dialogs/HVUserMaintenance.h"
 #include "mainwindow/Form_Main.h"
 
 void InstallDialogs() {
@@ -15,4 +17,19 @@ void InstallDialogs() {
     };
     hooks.OpenGoal = [] { return OpenGoal(); };
     hooks.DeleteGoal = [] { return DeleteGoal(); };
+
+    // Athletes: the athletes page's grid when it is there, else the athletes table's current row.
+    TfrmMain::NewUserHook() = [](TfrmMain *AMain) {
+        if (THVUserGrid *grid = AMain->findChild<THVUserGrid *>(QStringLiteral("User")))
+            grid->NewUser();
+        else
+            NewAthlete(nullptr);
+        RunHook(TfrmMain::Hooks().DoAthleteTabs);
+    };
+    hooks.OpenAthlete = [] {
+        if (THVUserGrid *grid = frmMain ? frmMain->findChild<THVUserGrid *>(QStringLiteral("User")) : nullptr)
+            grid->OpenUser();
+        else
+            OpenAthlete(nullptr, TUserMaintenance::pgGeneral, Date());
+    };
 }

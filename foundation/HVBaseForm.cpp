@@ -190,6 +190,22 @@ void TfrmHVBase::RestorePlacement() {
     SetWindowState(state == wsMaximized ? wsMaximized : wsNormal);
 }
 
+void TfrmHVBase::KeepInsideOwner() {
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect r(pos(), size());
+    if (owner && owner->isVisible()) {
+        const QRect area = owner->frameGeometry();
+        if (!area.contains(r) && r.width() <= area.width() && r.height() <= area.height())
+            r.moveCenter(area.center());
+    }
+    const QSize screen = ScreenSize();
+    if (r.right() >= screen.width()) r.moveRight(screen.width() - 1);
+    if (r.bottom() >= screen.height()) r.moveBottom(screen.height() - 1);
+    if (r.left() < 0) r.moveLeft(0);
+    if (r.top() < 0) r.moveTop(0);
+    move(r.topLeft());
+}
+
 void TfrmHVBase::SavePlacement() {
     hv::Registry reg;
     if (!reg.OpenKey(FormsKey(), true))
@@ -229,18 +245,30 @@ void TfrmHVBase::SetBorderStyle(TFormBorderStyle AStyle) {
 
 void TfrmHVBase::ApplyBorderStyle() {
     Qt::WindowFlags f = windowFlags();
-    f &= ~(Qt::FramelessWindowHint | Qt::Tool | Qt::MSWindowsFixedSizeDialogHint);
-    switch (FBorderStyle) {
-    case bsNone: f |= Qt::FramelessWindowHint; break;
-    case bsDialog: f |= Qt::MSWindowsFixedSizeDialogHint; break;
-    case bsToolWindow:
-    case bsSizeToolWin: f |= Qt::Tool; break;
-    default: break;
-    }
+    f &= ~(Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    // The window type is a group of bits (Qt::Tool holds the bit that makes a widget a
+    // window): it is replaced whole, never cleared bit by bit, so a form with an owner
+    // stays a window of its own over that owner.
+    Qt::WindowType type = Qt::WindowType(int(f & Qt::WindowType_Mask));
+    const bool tool = FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin;
+    if (tool)
+        type = Qt::Tool;
+    else if (FToolByBorder && type == Qt::Tool)
+        type = Qt::Dialog;  // the tool look came from the previous border style
+    else if (!(type & Qt::Window))
+        type = Qt::Dialog;
+    FToolByBorder = tool;
+    f = (f & ~Qt::WindowType_Mask) | type;
+    if (FBorderStyle == bsNone)
+        f |= Qt::FramelessWindowHint;
+    else if (FBorderStyle == bsDialog)
+        f |= Qt::MSWindowsFixedSizeDialogHint;
     if (FBorderStyle != bsDialog) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+    if (f == windowFlags())
+        return;
     const bool wasVisible = isVisible();
     setWindowFlags(f);
     if (wasVisible)

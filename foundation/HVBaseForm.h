@@ -88,6 +88,9 @@ signals:
 protected:
     virtual void FormCreate();               // creation defaults: FDoWidthHeight, fade timer
     virtual void FormDestroy();              // frees the fade timer
+    // Moves the form inside its owner's window when it is not inside and fits there (centred
+    // on the owner), then keeps it wholly on the screen.
+    void KeepInsideOwner();
 
     void setVisible(bool visible) override;
     bool event(QEvent *e) override;
@@ -106,5 +109,6 @@ private:
     bool FPlacementSaved = false;
     bool FDestroyed = false;
     bool FAlphaBlend = false;
+    bool FToolByBorder = false;  // the window is a tool window because of its border style
     int FAlphaBlendValue = 255;
 };

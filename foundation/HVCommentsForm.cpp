@@ -25,6 +25,8 @@ TfrmHVComments::TfrmHVComments(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLi
     lblMain->setAutoFillBackground(true);
     QPalette pal = lblMain->palette();
     pal.setColor(QPalette::Window, Qt::white);
+    // Dark text on the white strip in every theme (the dark themes' text is light).
+    pal.setColor(QPalette::WindowText, Qt::black);
     lblMain->setPalette(pal);
     hypWebSite = new THVHyperLink(client);
     hypWebSite->setObjectName(QStringLiteral("hypWebSite"));

@@ -86,6 +86,8 @@ TfrmHVError::TfrmHVError(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral(
     lblMain->setAutoFillBackground(true);
     QPalette pal = lblMain->palette();
     pal.setColor(QPalette::Window, Qt::white);
+    // Dark text on the white strip in every theme (the dark themes' text is light).
+    pal.setColor(QPalette::WindowText, Qt::black);
     lblMain->setPalette(pal);
     lblTellUs = new QLabel(QStringLiteral("Please tell us about this problem."), client);
     lblTellUs->setObjectName(QStringLiteral("lblTellUs"));

@@ -4,12 +4,14 @@
 #include "foundation/HVGrid.h"
 #include "foundation/HVMaintenanceForm.h"
 #include "foundation/HVUtilities.h"
+#include "foundation/Unit_SingleInstance.h"
 #include "platform/ui/LinkService.h"
 #include "platform/ui/MessageService.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QPrinterInfo>
 #include <QThread>
 #include <QTimer>
@@ -152,10 +154,12 @@ TfrmHVMain::TfrmHVMain(QWidget *AOwner, const QString &AName) : TfrmHVBase(AOwne
 
     dlgSave.Title = QStringLiteral("Archive");
     dlgSave.Filter = QStringLiteral("Archive (*.hva)|*.hva");
-    dlgSave.DefaultExt = QStringLiteral("bak");
+    // An archive is written as .hva, the extension both dialogs list; a .bak file a user
+    // picks by name is still read as it is.
+    dlgSave.DefaultExt = QStringLiteral("hva");
     dlgOpen.Title = QStringLiteral("Restore from Archive");
     dlgOpen.Filter = QStringLiteral("Archive (*.hva)|*.hva");
-    dlgOpen.DefaultExt = QStringLiteral("bak");
+    dlgOpen.DefaultExt = QStringLiteral("hva");
     dlgPrevious.Title = QStringLiteral("Import Previous Version");
     dlgPrevious.FileName = QStringLiteral("Halvoran*.bak");
     dlgPrevious.Filter = QStringLiteral("Halvoran Stride Backup (*.bak)|*.bak");
@@ -393,8 +397,22 @@ void TfrmHVMain::actExportExcelExecute() {
 
 TDateTime TfrmHVMain::ArchiveCutoff(TDateTime ANow, int ADays) { return double(Round(ANow - ADays)); }
 
+void TfrmHVMain::StartInDataFolder(THVFileDialog &ADialog) {
+    // The first folder is the data folder; later the folder of the last file chosen.
+    if (ADialog.InitialDir.isEmpty() || !QFileInfo(ADialog.InitialDir).isDir())
+        ADialog.InitialDir = GetDataFolder();
+}
+
+bool TfrmHVMain::ExecuteInDataFolder(THVFileDialog &ADialog) {
+    StartInDataFolder(ADialog);
+    if (!ADialog.Execute())
+        return false;
+    ADialog.InitialDir = QFileInfo(ADialog.FileName).absolutePath();
+    return true;
+}
+
 void TfrmHVMain::actToolsArchiveExecute() {
-    if (!dlgSave.Execute())
+    if (!ExecuteInDataFolder(dlgSave))
         return;
     HourGlass hourGlass;
     const TDateTime cutoff = ArchiveCutoff(Now(), Options.ArchiveDays);
@@ -449,7 +467,7 @@ void TfrmHVMain::actToolsArchiveExecute() {
 }
 
 void TfrmHVMain::actImportArchiveExecute() {
-    if (!dlgOpen.Execute())
+    if (!ExecuteInDataFolder(dlgOpen))
         return;
     try {
         HourGlass hourGlass;
@@ -482,7 +500,7 @@ void TfrmHVMain::actImportArchiveExecute() {
 }
 
 void TfrmHVMain::actImportPreviousExecute() {
-    if (!dlgPrevious.Execute())
+    if (!ExecuteInDataFolder(dlgPrevious))
         return;
     HourGlass hourGlass;
     ControlsOff controls(cdsMaster);
@@ -526,7 +544,13 @@ void TfrmHVMain::actToolsSettingsExecute() {
 #endif
 }
 
-void TfrmHVMain::actHelpWebExecute() { hv::openLink(MakerWebSite()); }
+void TfrmHVMain::actHelpWebExecute() {
+    const QString site = MakerWebSite();
+    if (!hv::openLink(site))
+        MessageDlg(QStringLiteral("Halvoran on the Web could not be shown: no web browser was found to open ") +
+                       site + QStringLiteral("."),
+                   mtError, mbOK);
+}
 
 void TfrmHVMain::ApplicationException(QObject *, const std::exception &E) {
 #ifdef HV_HAVE_ERROR_FORM
@@ -561,6 +585,8 @@ void lastResort() {
             HandleApplicationException(nullptr, error);
     }
     std::fputs("Halvoran Runvale: unhandled error, the program ends.\n", stderr);
+    // The instance lock goes with the program, so the next start is not kept out.
+    ReleaseSingleInstance();
     std::abort();
 }
 

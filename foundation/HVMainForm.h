@@ -113,6 +113,9 @@ private:
     QAction *NewAction(const char *AName, const QString &ACaption, const QString &AHint,
                        const QKeySequence &AShortcut = QKeySequence());
     void NewArchiveBuffer();
+    // The archive dialogs open in the data folder first, then where the user last chose.
+    static void StartInDataFolder(THVFileDialog &ADialog);
+    static bool ExecuteInDataFolder(THVFileDialog &ADialog);
     bool RemindIfDue(const QString &AValueName, int AThreshold, const QString &AQuestion);
     THVDataSet *FOwnMaster = nullptr;
     bool FDestroyed = false;

@@ -72,6 +72,7 @@ TfrmHVRibbonDialog::TfrmHVRibbonDialog(QWidget *AOwner, const QString &AName) : 
         barApplicationMenu->addExtraPaneItem(QString::fromLatin1(item));
     connect(barApplicationMenu, &hv::ApplicationMenu::extraPaneItemClick, this,
             &TfrmHVRibbonDialog::barApplicationMenuExtraPaneItemClick);
+    connect(barApplicationMenu, &hv::ApplicationMenu::aboutToShow, this, &TfrmHVRibbonDialog::UpdateNewItems);
     barRibbon->addContextMenuAction(dxmSaveAndClose);
 
     FormLayout()->insertWidget(0, barRibbon);
@@ -122,6 +123,19 @@ void TfrmHVRibbonDialog::Loaded() {
 void TfrmHVRibbonDialog::FormShow() {
     TfrmHVDialog::FormShow();
     barRibbon->setColorSchemeName(SkinNameOfIndex(SkinIndex));
+    if (!CanInvokeNewItem(FNewItem))
+        dxmNew->setEnabled(false);
+    UpdateNewItems();
+}
+
+bool TfrmHVRibbonDialog::CanInvokeNewItem(int AIndex) {
+    return ApplicationMainForm && ApplicationMainForm->CanInvokeNewItem(AIndex);
+}
+
+void TfrmHVRibbonDialog::UpdateNewItems() {
+    // The "Create New Item" pane offers only what the main window can make.
+    for (int i = 0; i < barApplicationMenu->extraPaneItems().size(); ++i)
+        barApplicationMenu->setExtraPaneItemEnabled(i, CanInvokeNewItem(i));
 }
 
 void TfrmHVRibbonDialog::FormClose(TCloseAction &AAction) {

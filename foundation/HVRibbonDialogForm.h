@@ -18,6 +18,8 @@ public:
     virtual ~IHVMainForm() = default;
     // 1 new heart exercise, 2 training programme, 3 athlete, 4 season goal, else exercise.
     virtual void InvokeNewItem(int AIndex) = 0;
+    // Whether that command is built yet (one that is not is offered disabled).
+    virtual bool CanInvokeNewItem(int AIndex) const { Q_UNUSED(AIndex); return true; }
 };
 // Set by the main-window base when it is created, cleared when it goes.
 extern IHVMainForm *ApplicationMainForm;
@@ -92,6 +94,8 @@ protected:
     bool FCancelled = true;  // false only between a click on OK and the next close query
 
 private:
+    static bool CanInvokeNewItem(int AIndex);
+    void UpdateNewItems();
     QAction *MakeCommand(const char *AName, const QString &ACaption, const QString &AHint,
                          const QKeySequence &AShortcut, void (TfrmHVRibbonDialog::*AHandler)());
     void InvokeNewItem(int AIndex);

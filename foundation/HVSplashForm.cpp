@@ -127,6 +127,7 @@ QString TfrmHVSplash::PictureFolder() {
     const QStringList candidates = {
         program + sub,
         program + QStringLiteral("/..") + sub,
+        program + QStringLiteral("/../..") + sub,  // a test program in the build's tests folder
         // Built from the source tree: this file lies in <source>/foundation.
         QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..") + sub,
     };

@@ -3,15 +3,22 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVSplashForm.h"
 #include "foundation/Unit_SingleInstance.h"
+#include "platform/ipc/SingleInstance.h"
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
 
 const QString ApplicationTitle = QStringLiteral("Halvoran Runvale");
 QString ApplicationName;
@@ -36,17 +43,53 @@ void repaintNow(QWidget *AWidget) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// True while the data module and the main window are being created.
+bool g_creating = false;
+// The lock file of this run, for the exit handler (no Qt calls there).
+std::string g_lockFile;
+
+// A library that ends the process with exit() (the embedded browser does when it cannot
+// start) leaves the instance lock behind unless it is removed here.
+void releaseLockAtExit() {
+    if (g_creating)
+        std::fputs("Halvoran Runvale could not start: the program ended while its main window was being "
+                   "created.\n",
+                   stderr);
+    if (InstanceMutex && InstanceMutex->holdsLock() && !g_lockFile.empty())
+        ::unlink(g_lockFile.c_str());
+}
+
 } // namespace
+
+void ReleaseInstanceLockAtExit() { releaseLockAtExit(); }
+
+bool PrepareBrowserSandbox(unsigned AUserId, std::FILE *AErrors) {
+    static const char *const kSwitch = "QTWEBENGINE_DISABLE_SANDBOX";
+    if (AUserId != 0 || !qEnvironmentVariableIsEmpty(kSwitch))
+        return false;
+    qputenv(kSwitch, "1");
+    if (AErrors)
+        std::fputs("Halvoran Runvale: running as root, so the embedded browser runs without its sandbox.\n",
+                   AErrors);
+    return true;
+}
 
 bool StartApplication() {
     QGuiApplication::setApplicationDisplayName(ApplicationTitle);
     QCoreApplication::setApplicationName(ApplicationTitle);
     ApplicationName = QGuiApplication::applicationDisplayName().left(4096);
-    return CheckSingleInstance(ApplicationName);
+    if (CheckSingleInstance(ApplicationName))
+        return true;
+    g_lockFile = QFile::encodeName(hv::SingleInstance::lockFilePath(ApplicationName)).toStdString();
+    static bool registered = false;
+    if (!registered)
+        registered = std::atexit(releaseLockAtExit) == 0;
+    return false;
 }
 
 void FinishApplication() {
     ReleaseSingleInstance();
+    g_lockFile.clear();
     ApplicationName.clear();
     FinalizeHVConstants();
 }
@@ -60,6 +103,11 @@ int RunMainBlock(const TMainBlock &ABlock) {
     }
     bool created = false;
     bool ownDataModule = false;
+    struct TCreating {
+        TCreating() { g_creating = true; }
+        ~TCreating() { g_creating = false; }
+    };
+    auto creating = std::make_unique<TCreating>();
     try {
         if (ABlock.CreateDataModule) {
             ABlock.CreateDataModule();
@@ -71,8 +119,11 @@ int RunMainBlock(const TMainBlock &ABlock) {
         if (ABlock.CreateMainForm)
             ABlock.CreateMainForm();
         created = true;
+        creating.reset();
     } catch (...) {
+        creating.reset();
         const QString message = describe(std::current_exception());
+        std::fprintf(stderr, "Halvoran Runvale could not start: %s\n", message.toLocal8Bit().constData());
         // The splash goes whatever happened.
         if (splash) {
             splash->hide();

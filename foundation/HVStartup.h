@@ -4,6 +4,7 @@
 // and the message loop. Each step can be replaced, so a test can run the block.
 
 #include <QString>
+#include <cstdio>
 #include <functional>
 
 class QWidget;
@@ -24,14 +25,25 @@ struct TMainBlock {
 };
 
 // Runs the block: the loop's result, or 1 when the data module or the main window could
-// not be created (the error is shown; the loop never runs).
+// not be created (the error is written to standard error and shown in a message box; the
+// loop never runs).
 int RunMainBlock(const TMainBlock &ABlock);
 
 // Steps 2 to 4 of start-up: sets the title, reads ApplicationName and checks for another
 // instance. True when this process must end at once.
 bool StartApplication();
+// What the program does when it ends without FinishApplication (a library ending the
+// process with exit()): removes the instance lock it holds and, while the main window was
+// being created, says so on standard error. Registered with atexit by StartApplication.
+void ReleaseInstanceLockAtExit();
 // The unit finalisations: the instance lock, ApplicationName, UnsupportedFileMessage.
 void FinishApplication();
+
+// The embedded browser refuses to run as root unless its sandbox is off. Called before Qt
+// starts: for the root user (AUserId 0) it switches the sandbox off and says so once on
+// AErrors; for any other user, or when the switch is set already, nothing changes. True
+// when it switched the sandbox off.
+bool PrepareBrowserSandbox(unsigned AUserId, std::FILE *AErrors);
 
 // Under the environment variable HV_SCREENSHOT_DIR the program saves a picture of the
 // screen as "<dir>/<name>.png" once a window is up (used to look at start-up).

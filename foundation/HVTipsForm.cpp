@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -112,6 +113,41 @@ void TfrmHVTips::ShowTip(int ATipNumber) {
     ++g_tipCounter;
     if (g_tipCounter > kLastTip)
         g_tipCounter = 0;
+    // A long tip makes the window taller, so "Next Tip" and the close button stay inside it.
+    if (QLayout *l = layout()) {
+        l->activate();
+        const int needed = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalMinimumSize().height();
+        if (needed > height())
+            resize(width(), needed);
+    }
+}
+
+void TfrmHVTips::RestorePlacement() {
+    TfrmHVBase::RestorePlacement();
+    KeepInsideOwner();
+}
+
+void TfrmHVTips::reject() {
+    if (FClosed) {
+        TfrmHVBase::reject();  // the close already runs
+        return;
+    }
+    btnCloseClick();
+}
+
+void TfrmHVTips::showEvent(QShowEvent *AEvent) {
+    TfrmHVBase::showEvent(AEvent);
+    // Takes the keyboard, so Escape reaches the window.
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TfrmHVTips::hideEvent(QHideEvent *AEvent) {
+    TfrmHVBase::hideEvent(AEvent);
+    // The keyboard goes back to the window the tips were shown over (a window manager does
+    // this too; without one the closed window would keep it).
+    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 void TfrmHVTips::ShowNow(bool AStartup) {

@@ -44,9 +44,16 @@ public:
     void btnCloseClick();
     void timFadeTimer();
     virtual void FormClose(TCloseAction &AAction);
+    // The restored place, then moved inside the owner's window where it fits there; the
+    // window always lies wholly on the screen.
+    void RestorePlacement() override;
+    // Escape closes the window as its close button does.
+    void reject() override;
 
 protected:
     void FormCreate() override;
+    void showEvent(QShowEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
     void paintEvent(QPaintEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;

@@ -99,6 +99,16 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
         connect(a, &QAction::hovered, this, [this, a] { DisplayHint(a->statusTip()); });
 
     FormCreate();
+    FHavePrinter = actPrint->isEnabled();
+    // Commands follow what their pages and tables allow, as the window's state changes.
+    timActionUpdate = new QTimer(this);
+    timActionUpdate->setObjectName(QStringLiteral("timActionUpdate"));
+    timActionUpdate->setInterval(250);
+    connect(timActionUpdate, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            actListUpdate();
+    });
+    actListUpdate();
 
     RunHook(Hooks().HookFilterHistory);
     if (!IsAgentRunning() && IsAgentEnabled())
@@ -157,6 +167,7 @@ void TfrmMain::BuildPages() {
             QWidget *browser = i == apStartPage ? static_cast<QWidget *>(webBrowser) : webHelp;
             pnlMain->addWidget(browser);
             FPages << browser;
+            FInstalled[i] = true;
             continue;
         }
         QWidget *page = nullptr;
@@ -268,6 +279,17 @@ void TfrmMain::InstallPage(THVActivePage APage, QWidget *AWidget) {
     const int index = int(APage);
     if (!AWidget || index < 0 || index >= FPages.size())
         return;
+    FInstalled[index] = true;
+    // The commands of the page come to life with it.
+    struct TUpdate {
+        TfrmMain *f;
+        ~TUpdate() {
+            if (!f->FGrid)
+                f->FGrid = f->findChild<THVGrid *>(QStringLiteral("Grid"));
+            if (f->actOpen && f->dxRibbon)
+                f->ApplyPageCommands();
+        }
+    } update{this};
     QWidget *old = FPages.at(index);
     if (APage == apChart) {
         // The chart page keeps its period title; the content takes the stretch below it.
@@ -384,6 +406,13 @@ void TfrmMain::LoadOptions() {
     if (FDisplayPeriod == dpCustom && Hooks().ChartUseTodayAsEndDate && Hooks().ChartUseTodayAsEndDate()) {
         FDisplayPeriodEndDate = Date();
         RunHook(Hooks().SetChartEndDate, FDisplayPeriodEndDate);
+    }
+    // No stored chart settings (a first start): the period is the one around today.
+    if (FDisplayPeriodStartDate <= 0) {
+        FDisplayPeriodStartDate = Date();
+        if (FDisplayPeriodEndDate < FDisplayPeriodStartDate)
+            FDisplayPeriodEndDate = FDisplayPeriodStartDate;
+        PeriodDates(FDisplayPeriod, FDisplayPeriodStartDate, FDisplayPeriodEndDate);
     }
     if (int(FDisplayPeriod) >= 0 && int(FDisplayPeriod) < actChartPeriod.size())
         actChartPeriod.at(int(FDisplayPeriod))->setChecked(true);
@@ -531,6 +560,7 @@ void TfrmMain::FormShow() {
     RunHook(Hooks().ShowAthletesStatistics);
     timTip->setInterval(1000);
     timTip->start();
+    timActionUpdate->start();
     if (QScreen *screen = this->screen(); screen && screen->geometry().width() > 1700)
         actViewGraphBackground->setChecked(false);
     if (Options.HRAutoDetect)
@@ -730,6 +760,32 @@ QString TfrmMain::GetPeriodTitle(THVDisplayPeriod APeriod, TDateTime AStart, TDa
         return FormatDateTime(dayPattern, AStart) + QStringLiteral(" - ") + FormatDateTime(dayPattern, AEnd);
     }
     return QString();
+}
+
+void TfrmMain::PeriodDates(THVDisplayPeriod APeriod, TDateTime &AStart, TDateTime &AEnd) {
+    const TDateTime lastMs = 1.0 - 1.0 / MSecsPerDay;
+    const TDateTime day = DateOf(AStart);
+    int y = 0, m = 0, d = 0;
+    DecodeDate(day, y, m, d);
+    switch (APeriod) {
+    case dpDay:
+        AEnd = day + lastMs;
+        break;
+    case dpWeek:
+        AStart = day - (DayOfTheWeek(day) - 1);
+        AEnd = AStart + 6 + lastMs;
+        break;
+    case dpMonth:
+        AStart = EncodeDate(y, m, 1);
+        AEnd = EncodeDate(y, m, DaysInAMonth(y, m)) + lastMs;
+        break;
+    case dpYear:
+        AStart = EncodeDate(y, 1, 1);
+        AEnd = EncodeDate(y, 12, 31) + lastMs;
+        break;
+    case dpCustom:
+        break;
+    }
 }
 
 QString TfrmMain::ProgrammePeriodText(int APeriod, const QStringList &APeriodNames) {

@@ -5,6 +5,7 @@
 
 #include "foundation/HVMainForm.h"
 
+#include <QMap>
 #include <functional>
 
 class QActionGroup;
@@ -23,7 +24,7 @@ class THVWebBrowser;
 class QStackedWidget;
 class QToolButton;
 class TExerciseTables;
-namespace hv { class BarManager; class Ribbon; class RibbonGroup; class RibbonTab; class SkinController; }
+namespace hv { class BarManager; class DataSet; class Ribbon; class RibbonGroup; class RibbonTab; class SkinController; }
 
 // The visible page; its ordinal is stored as option value TabIndex.
 enum THVActivePage : quint8 {
@@ -128,14 +129,27 @@ struct TMainPageHooks {
     QList<std::function<void(bool)>> HideFutureBoxes;     // each box takes the state (no signal)
     std::function<void()> ApplyChartFilter;               // the training chart rebuilds its filter
 
+    // Exercise editor (filled by the online service).
+    // One exercise picked from the online service: rows with Date, Group, Person, Event,
+    // Sport, Comment, Duration, Distance and Flag (the picked row); null when none was picked.
+    std::function<std::unique_ptr<THVDataSet>()> DownloadOnlineExercise;
+
+    // Athletes (dialogs): tables of other pages that name an athlete (the calendar's day and
+    // week tables), each with the field holding the name; renaming an athlete changes them too.
+    QList<std::function<QList<QPair<hv::DataSet *, QString>>()>> AthleteNameFields;
+    // The log's commands: document exports and mail by page (keyed by THVActivePage).
+    // A page's own document export (0 Excel, 1 HTML, 2 text, 3 XML); the other pages export the log grid.
+    QMap<int, std::function<void(int)>> ExportDocument;
+    // The file a page's exporting control wrote last, which "Export in email" mails.
+    QMap<int, std::function<QString()>> LastExportFile;
+    std::function<void()> ExportOutlook;                  // the calendar's Outlook export
+
     // The training chart: the heart page's charts its view commands reach, and mailing pictures.
     // The fourteen device charts in the heart page's order: Polar, PowerTap, iBike, Tacx,
     // CompuTrainer, Timex, HAC4, Suunto, Garmin, SRM, Cardio, Cateye, SLG, Moxy (null: absent).
     std::function<QList<class THeartChart *>()> DeviceCharts;
     std::function<bool()> ExportInEmail;                  // "&Export in email" is checked
-    std::function<void(const QString &)> EmailLastExport; // mails the active page's last export to a recipient
-    // Each page's exporting control: its last export file and the mail's subject (True on its page).
-    QList<std::function<bool(THVActivePage, QString &, QString &)>> LastExportFiles;
+    std::function<void(const QString &)> EmailLastExport; // mails the active page's last export (LastExportFile) to a recipient
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
@@ -158,6 +172,10 @@ public:
     void ShowHook() override;
     QString GetTip(int ATipNumber) override;
     void InvokeNewItem(int AIndex) override;
+    // Whether the New command of an item (0 exercise ... 4 season goal) is built yet.
+    bool CanInvokeNewItem(int AIndex) const override;
+    // The exercise editor's own class is registered (the base dialog would show nothing).
+    static bool ExerciseEditorBuilt();
     void FormShow() override;
     void FormCloseQuery(bool &ACanClose) override;
     void timTipTimer() override;
@@ -174,6 +192,8 @@ public:
     void InstallPage(THVActivePage APage, QWidget *AWidget);
     QString NavigatorHeading() const;
     hv::Ribbon *Ribbon() const { return dxRibbon; }
+    // The page shows its own content (installed, or one of the two browser pages), not a placeholder.
+    bool PageHasContent(THVActivePage APage) const;
 
     // View commands (each only sets ActivePage) and the generic commands of this window.
     QAction *actViewPlanner, *actViewWebBrowser, *actViewHelp, *actViewUsers, *actViewExercises,
@@ -211,6 +231,9 @@ public:
 
     // The training chart's title for a display period.
     static QString GetPeriodTitle(THVDisplayPeriod APeriod, TDateTime AStart, TDateTime AEnd);
+    // A display period's dates from its start: the start's day, its week (Monday to Sunday),
+    // month or year, each ending at the last millisecond; a custom period keeps both dates.
+    static void PeriodDates(THVDisplayPeriod APeriod, TDateTime &AStart, TDateTime &AEnd);
     // Texts of a programme card: a week's training period (names of periods 0..6), and its target.
     static QString ProgrammePeriodText(int APeriod, const QStringList &APeriodNames);
     static QString ProgrammeTargetText(double AHours);
@@ -395,6 +418,9 @@ private:
     hv::SkinController *dxSkinController = nullptr;
     THVDisplayPeriod FDisplayPeriod = dpDay;
     TDateTime FDisplayPeriodStartDate = 0, FDisplayPeriodEndDate = 0;
+    bool FInstalled[10] = {};          // pages showing their own content
+    bool FHavePrinter = false;         // the system had a printer when the window was made
+    QTimer *timActionUpdate = nullptr; // the commands' enabled states, kept current
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's

@@ -3,6 +3,7 @@
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
+#include "mainwindow/Form_Main_Log.h"
 #include "foundation/DateRangePicker.h"
 #include "foundation/HVComboBox.h"
 #include "foundation/HVDataModule.h"
@@ -435,7 +436,7 @@ void TChartPage::SetDisplayPeriod(THVDisplayPeriod AValue) {
     if (int(AValue) >= 0 && int(AValue) < FForm->actChartPeriod.size())
         FForm->actChartPeriod.at(int(AValue))->setChecked(true);
     TDateTime start = FForm->DisplayPeriodStartDate(), end = FForm->DisplayPeriodEndDate();
-    DisplayPeriodDates(AValue, start, end);
+    TfrmMain::PeriodDates(AValue, start, end);
     FForm->SetDisplayPeriodDates(start, end);
     if (FForm->ActivePage() != apChart)
         return;
@@ -591,11 +592,14 @@ void InstallChartPage() {
             p->chkChartHideFuture->setChecked(AOn);
         }
     };
-    h.LastExportFiles << [page](THVActivePage APage, QString &AFile, QString &ASubject) {
-        if (APage != apChart || !page())
-            return false;
-        AFile = page()->chtSummary->LastExportFileName();
-        ASubject = QStringLiteral("Halvoran Chart");
-        return true;
-    };
+    h.LastExportFile[apChart] = [page] { return page() ? page()->chtSummary->LastExportFileName() : QString(); };
+    // "&Export in email" and the mail are the log's commands; a picture of this page goes
+    // the same way as its documents.
+    if (!h.ExportInEmail)
+        h.ExportInEmail = [] { return LogPage() && LogPage()->dxmExportEmail && LogPage()->dxmExportEmail->isChecked(); };
+    if (!h.EmailLastExport)
+        h.EmailLastExport = [](const QString &ARecipient) {
+            if (LogPage())
+                LogPage()->EmailLastExport(ARecipient);
+        };
 }

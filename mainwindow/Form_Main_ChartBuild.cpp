@@ -179,28 +179,6 @@ QString ChartFilterText(const QStringList AChecked[4], bool AHideFuture, TDateTi
     return text;
 }
 
-void DisplayPeriodDates(THVDisplayPeriod APeriod, TDateTime &AStart, TDateTime &AEnd) {
-    switch (APeriod) {
-    case dpDay:
-        AEnd = EndOfTheDay(AStart);
-        break;
-    case dpWeek:
-        AStart = StartOfTheWeek(AStart);
-        AEnd = EndOfTheDay(AStart + 6);
-        break;
-    case dpMonth:
-        AStart = StartOfTheMonth(AStart);
-        AEnd = EndOfTheMonth(AStart);
-        break;
-    case dpYear:
-        AStart = StartOfTheYear(AStart);
-        AEnd = EndOfTheDay(EncodeDate(YearOf(AStart), 12, 31));
-        break;
-    case dpCustom:
-        break;
-    }
-}
-
 void StepDisplayPeriod(THVDisplayPeriod APeriod, int ADirection, TDateTime &AStart, TDateTime &AEnd) {
     switch (APeriod) {
     case dpDay: AStart = IncDay(AStart, ADirection); break;

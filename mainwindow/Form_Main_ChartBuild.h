@@ -75,9 +75,6 @@ bool DurationAxisLabel(QString &AText);
 QString ChartFilterText(const QStringList AChecked[4], bool AHideFuture, TDateTime ANow, TDateTime AStart,
                         TDateTime AEnd, const hv::FormatSettings &AFormat);
 
-// The display period of a start date: Day to the end of its day, Week from its Monday,
-// Month and Year from their first day, each to the end of its last day; Custom keeps both.
-void DisplayPeriodDates(THVDisplayPeriod APeriod, TDateTime &AStart, TDateTime &AEnd);
 // The start date moved one period back (ADirection -1) or forward (+1); a custom period
 // moves both dates by its length in days.
 void StepDisplayPeriod(THVDisplayPeriod APeriod, int ADirection, TDateTime &AStart, TDateTime &AEnd);

@@ -467,8 +467,10 @@ void TfrmMain::BuildBars() {
     hv::RibbonTab *toolsTab = dxRibbon->addTab(QStringLiteral("Tools"));
     hv::RibbonGroup *data = toolsTab->addGroup(QStringLiteral("Data"));
     data->addSmallButton(actToolsArchive);
-    data->addSmallButton(actImportArchive);
-    data->addSmallButton(actImportPrevious);
+    // Both archive commands read "Archive...": the import sits in a group of its own.
+    hv::RibbonGroup *imports = toolsTab->addGroup(QStringLiteral("Import"));
+    imports->addSmallButton(actImportArchive);
+    imports->addSmallButton(actImportPrevious);
     toolsTab->addGroup(QStringLiteral("Settings"))->addSmallButton(actToolsSettings);
     hv::RibbonTab *help = dxRibbon->addTab(QStringLiteral("Help"));
     hv::RibbonGroup *helpGroup = help->addGroup(QStringLiteral("Help"));
@@ -494,6 +496,7 @@ void TfrmMain::BuildBars() {
     for (const char *item : {"Exercise", "Heart Exercise", "Training Programme", "Athlete", "Season Goal"})
         menu->addExtraPaneItem(QString::fromLatin1(item));
     connect(menu, &hv::ApplicationMenu::extraPaneItemClick, this, [this](int AIndex) { InvokeNewItem(AIndex); });
+    connect(menu, &hv::ApplicationMenu::aboutToShow, this, &TfrmMain::actListUpdate);
     dxRibbon->setApplicationButtonText(QStringLiteral("File"));
 
     // The calendar's weekly report, printed: enabled with the print command.
@@ -515,55 +518,37 @@ void TfrmMain::BuildBars() {
 
 void TfrmMain::ApplyPageCommands() {
     const THVActivePage p = FActivePage;
-    dxRibbon->setTabVisible(tabContextLog, p == apLog);
-    dxRibbon->setTabVisible(tabContextChart, p == apChart);
-    dxRibbon->setTabVisible(tabContextHeart, p == apHeart);
+    // A context tab shows once its page has put commands on it.
+    auto hasGroups = [](hv::RibbonTab *ATab) {
+        for (hv::RibbonGroup *g : ATab->groups())
+            if (!g->isHidden())
+                return true;
+        return false;
+    };
+    dxRibbon->setTabVisible(tabContextLog, p == apLog && hasGroups(tabContextLog));
+    dxRibbon->setTabVisible(tabContextChart, p == apChart && hasGroups(tabContextChart));
+    dxRibbon->setTabVisible(tabContextHeart, p == apHeart && hasGroups(tabContextHeart));
 
     barView->setVisible(OnPage(p, {apPlanner, apChart, apHeart}));
     barExercises->setVisible(OnPage(p, {apPlanner, apLog}));
     barEditing->setVisible(p == apLog);
     barGoTo->setVisible(p == apPlanner);
-    actViewBarCaption->setEnabled(barGoTo->isVisibleTo(dxRibbon) && Hooks().PlannerViewOptions != nullptr);
     edtLogSearch->setVisible(p == apLog);
     grpPlannerView->setVisible(p == apPlanner);
     grpChartPeriod->setVisible(p == apChart);
     grpHeartView->setVisible(p == apHeart);
 
-    for (QAction *a : actPlannerWeeks) {
+    for (QAction *a : std::as_const(actPlannerWeeks))
         a->setVisible(p == apPlanner);
-        a->setEnabled(Hooks().SetPlannerWeeks != nullptr);
-    }
-    for (QAction *a : actPlannerDetail) {
+    for (QAction *a : std::as_const(actPlannerDetail))
         a->setVisible(p == apPlanner);
-        a->setEnabled(Hooks().SetPlannerDetail != nullptr);
-    }
-    for (QAction *a : actChartPeriod) {
+    for (QAction *a : std::as_const(actChartPeriod))
         a->setVisible(p == apChart);
-        a->setEnabled(Hooks().SetDisplayPeriod != nullptr);
-    }
-    for (QAction *a : actHeartViews) {
+    for (QAction *a : std::as_const(actHeartViews))
         a->setVisible(p == apHeart);
-        a->setEnabled(Hooks().SetHeartView != nullptr);
-    }
-    actGoToDate->setEnabled(Hooks().GoToDate != nullptr);
     // The weekly report is offered once the calendar can make it.
     actWeeklyReport->setVisible(Hooks().WeeklyReport != nullptr);
-    actTodayAtStartup->setEnabled(Hooks().SetPlannerTodayAtStartup != nullptr);
     btnNavigatorHeartZone->setVisible(p == apHeart);
-
-    const bool zoom = OnPage(p, {apChart, apHeart});
-    actViewZoomIn->setEnabled(zoom);
-    actViewZoomOut->setEnabled(zoom);
-
-    const bool tables = OnPage(p, {apPlanner, apLog, apUser, apGoal, apProgramme});
-    for (QAction *a : {actExportXML, actExportHTML, actExportText, actExportExcel})
-        a->setEnabled(tables);
-    // Picture exports need the page's chart or calendar.
-    const bool pictures = Hooks().ExportPicture != nullptr;
-    actExportBitmap->setEnabled(pictures && OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
-    actExportMetafile->setEnabled(pictures && zoom);
-    actExportJPEG->setEnabled(pictures && (zoom || OnPage(p, {apPlanner, apExercises})));
-    actSelectAll2->setEnabled(OnPage(p, {apPlanner, apLog, apProgramme}));
 
     // The page's checked buttons: navigator pairs and the toolbar.
     for (QAction *a : {actViewPlanner, actViewGrid, actViewGraph, actViewWebBrowser, actViewHelp, actViewUsers,
@@ -575,6 +560,7 @@ void TfrmMain::ApplyPageCommands() {
         pageActions[p]->setChecked(true);
     if (FTaskBoxStack)
         FTaskBoxStack->setCurrentIndex(int(p));
+    // What each command may do on this page.
     actListUpdate();
 }
 

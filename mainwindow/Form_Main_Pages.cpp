@@ -3,11 +3,15 @@
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVGrid.h"
+#include "foundation/HVMaintenanceForm.h"
 #include "foundation/HVReportPreview.h"
 #include "foundation/Unit_ObjectProg.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -28,6 +32,13 @@ std::function<int(TfrmMain *)> &TfrmMain::PlannerSelectedDaysHook() {
 namespace {
 
 bool HasRows(const hv::DataSet *ADataSet) { return ADataSet && ADataSet->Active() && ADataSet->RecordCount() > 0; }
+
+bool OnPage(THVActivePage APage, std::initializer_list<THVActivePage> APages) {
+    for (THVActivePage p : APages)
+        if (p == APage)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -77,43 +88,70 @@ void TfrmMain::BuildPageCommands() {
 
 }
 
+bool TfrmMain::ExerciseEditorBuilt() {
+    // The base editor is an empty dialog: the editor's own class replaces it when it is built.
+    const TfrmHVMaintenanceClass &cls = MaintenanceFormClass();
+    return cls && cls.target_type() != MaintenanceClassOf<TfrmHVMaintenance>().target_type();
+}
+
+bool TfrmMain::PageHasContent(THVActivePage APage) const {
+    const int index = int(APage);
+    return index >= 0 && index < 10 && FInstalled[index];
+}
+
+bool TfrmMain::CanInvokeNewItem(int AIndex) const {
+    switch (AIndex) {
+    case 1: return NewHeartExerciseHook() != nullptr;
+    case 2: return NewProgrammeHook() != nullptr;
+    case 3: return NewUserHook() != nullptr;
+    case 4: return NewGoalHook() != nullptr;
+    default: return ExerciseEditorBuilt();
+    }
+}
+
 void TfrmMain::actListUpdate() {
+    // Every command is enabled only when what it runs exists: the page's content, the step a
+    // page fills in, the editor's class. A command that would do nothing stays disabled.
+    TMainPageHooks &h = Hooks();
     auto selected = [this](THVActivePage APage) {
         return SelectedCountHook() ? SelectedCountHook()(this, APage) : 1;
     };
+    const THVActivePage p = FActivePage;
+    const bool content = PageHasContent(p);
+    const bool editor = ExerciseEditorBuilt();
     const THVDataSet *master = FTables->cdsMaster;
     bool open = false, del = false, save = false;
-    switch (FActivePage) {
+    switch (p) {
     case apPlanner: {
-        open = true;
+        open = h.ShowPlannerMaintenance != nullptr;
         const int days = PlannerSelectedDaysHook() ? PlannerSelectedDaysHook()(this) : 0;
-        del = (master->Active() && HasRows(FTables->cdsPlanner)) || days > 1;
+        del = h.DeleteSelectedPeriod && ((master->Active() && HasRows(FTables->cdsPlanner)) || days > 1);
         save = true;
         break;
     }
     case apLog:
-        open = HasRows(master) && selected(apLog) < 2;
+        open = editor && HasRows(master) && selected(apLog) < 2;
         del = HasRows(master);
         save = true;
         break;
     case apUser: {
         const hv::DataSet *users = dmHalvoran ? dmHalvoran->cdsUser : nullptr;
-        open = HasRows(users) && selected(apUser) < 2;
+        open = h.OpenAthlete && HasRows(users) && selected(apUser) < 2;
         del = HasRows(users);
         save = true;
         break;
     }
     case apGoal: {
         const hv::DataSet *goals = dmHalvoran ? dmHalvoran->cdsGoals : nullptr;
-        open = HasRows(goals) && selected(apGoal) < 2;
-        del = HasRows(goals);
+        open = h.OpenGoal && HasRows(goals) && selected(apGoal) < 2;
+        del = h.DeleteGoal && HasRows(goals);
         save = true;
         break;
     }
     case apProgramme: {
         const int cards = SelectedCountHook() ? SelectedCountHook()(this, apProgramme) : 0;
-        open = cards == 1;
-        del = cards >= 1;
+        open = h.OpenProgramme && cards == 1;
+        del = h.DeleteProgramme && h.SelectedProgrammeIds && cards >= 1;
         break;
     }
     default:
@@ -122,6 +160,69 @@ void TfrmMain::actListUpdate() {
     actOpen->setEnabled(open);
     actDelete->setEnabled(del);
     actSave->setEnabled(save);
+
+    // New: by page, as actNewAnyExecute dispatches it; the "Create New Item" pane by item.
+    int newItem = 0;
+    switch (p) {
+    case apUser: newItem = 3; break;
+    case apExercises: newItem = -1; break;
+    case apGoal: newItem = 4; break;
+    case apHeart: newItem = 1; break;
+    case apProgramme: newItem = 2; break;
+    default: break;
+    }
+    actNewAny->setEnabled(newItem >= 0 && CanInvokeNewItem(newItem));
+    actNew->setEnabled(editor);
+    hv::ApplicationMenu *menu = dxRibbon->applicationMenu();
+    for (int i = 0; i < menu->extraPaneItems().size(); ++i)
+        menu->setExtraPaneItemEnabled(i, CanInvokeNewItem(i));
+
+    // Printing and exports act on what the page shows.
+    actPrint->setEnabled(FHavePrinter && content);
+    actPrintPreview->setEnabled(actPrint->isEnabled());
+    actPrintSetup->setEnabled(FHavePrinter);
+    actWeeklyReport->setEnabled(FHavePrinter);
+    const bool tables = OnPage(p, {apPlanner, apLog, apUser, apGoal, apProgramme});
+    const bool grid = FGrid || findChild<THVGrid *>(QStringLiteral("Grid"));
+    for (QAction *a : {actExportXML, actExportHTML, actExportText, actExportExcel})
+        a->setEnabled(tables && content && grid);
+    const bool pictures = h.ExportPicture != nullptr && content;
+    const bool zoomPage = OnPage(p, {apChart, apHeart});
+    actExportBitmap->setEnabled(pictures && OnPage(p, {apPlanner, apChart, apExercises, apHeart}));
+    actExportMetafile->setEnabled(pictures && zoomPage);
+    actExportJPEG->setEnabled(pictures && (zoomPage || OnPage(p, {apPlanner, apExercises})));
+    const std::function<void()> *selectAll = p == apLog ? &h.SelectAllLog
+                                           : p == apPlanner ? &h.SelectAllPlanner
+                                           : p == apProgramme ? &h.SelectAllProgrammes : nullptr;
+    actSelectAll2->setEnabled(selectAll && *selectAll);
+
+    // The log's filter commands and search box come with the log page.
+    const bool filterSet = master->Filtered() || !master->Filter().isEmpty();
+    actFilter->setEnabled(filterSet);
+    actFilterActive->setEnabled(PageHasContent(apLog) && !master->Filter().isEmpty());
+    edtLogSearch->setEnabled(PageHasContent(apLog));
+    // Zooming acts on the chart of the chart and heart pages.
+    actViewZoomIn->setEnabled(zoomPage && content);
+    actViewZoomOut->setEnabled(zoomPage && content);
+
+    // The page bars' commands run the steps their pages fill in.
+    for (QAction *a : std::as_const(actPlannerWeeks))
+        a->setEnabled(h.SetPlannerWeeks != nullptr);
+    for (QAction *a : std::as_const(actPlannerDetail))
+        a->setEnabled(h.SetPlannerDetail != nullptr);
+    for (QAction *a : std::as_const(actChartPeriod))
+        a->setEnabled(h.SetDisplayPeriod != nullptr);
+    for (QAction *a : std::as_const(actHeartViews))
+        a->setEnabled(h.SetHeartView != nullptr);
+    actGoToDate->setEnabled(h.GoToDate != nullptr);
+    dtpGoToDate->setEnabled(h.GoToDate != nullptr);
+    actTodayAtStartup->setEnabled(h.SetPlannerTodayAtStartup != nullptr);
+    actViewBarCaption->setEnabled(barGoTo->isVisibleTo(dxRibbon) && h.PlannerViewOptions != nullptr);
+    actViewGraphBackground->setEnabled(h.ChartBackgrounds != nullptr);
+    const bool tablesOpen = master->Active();
+    actToolsArchive->setEnabled(tablesOpen);
+    actImportArchive->setEnabled(tablesOpen);
+    actImportPrevious->setEnabled(tablesOpen);
 }
 
 // ---- heart page ---------------------------------------------------------------------------

@@ -222,6 +222,18 @@ public:
     bool vwPlannerDragOver(const QMimeData *AData, QObject *ASource, int ARow, int AColumn);
     void vwPlannerDragDrop(const QMimeData *AData, QObject *ASource, int ARow, int AColumn);
 
+    // ---- exports and the weekly report (Frame_Planner_Export.cpp) ----
+    // Each asks for its file; a cancelled dialog changes nothing. Write errors throw.
+    void ExportToOutlook();
+    void ExportToBMP();
+    void ExportToJPG(const QString &AFileName);   // blank: asks for the name
+    void ExportToExcel(bool AAllRows);
+    void ExportToHTML(bool AAllRows);
+    void ExportToText(bool AAllRows);
+    void ExportToXML(bool AAllRows);
+    // Fills the four report tables for one athlete's week and shows the report.
+    void WeeklyReport(const QString &AAthlete, TDateTime AStartDate, TDateTime AEndDate);
+
 private:
     struct TCell {
         QString Text;
@@ -307,3 +319,5 @@ private:
 
 // The calendar of the main window's planner page (null until the page is built).
 extern TframePlanner *framePlanner;
+// The calendar's exports, picture exports and weekly report on the main window's steps.
+void InstallPlannerExports();

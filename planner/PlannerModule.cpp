@@ -205,4 +205,5 @@ void InstallPlanner() {
     TfrmMain::PlannerSelectedDaysHook() = [](TfrmMain *) {
         return framePlanner ? int(DaysBetween(framePlanner->SelectedStartDate(), framePlanner->SelectedEndDate())) : 0;
     };
+    InstallPlannerExports();
 }

@@ -557,6 +557,8 @@ void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
         if (before >= 0 && keep && findInView(slot) == before) {
             fixPosition();
             emitRecord(before);
+            // The current row's values changed in place (an undo, another cursor): details follow.
+            if (slot == curSlot) notifyDetails();
             return;
         }
         if (slot == curSlot && !keep) {

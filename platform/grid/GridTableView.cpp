@@ -3,10 +3,14 @@
 // header, a footer of summaries, a filter panel and a group box.
 #include "platform/grid/GridView.h"
 
+#include "platform/core/HVCompat.h"
 #include "platform/dataset/DataSet.h"
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidgetAction>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,6 +25,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <unordered_map>
@@ -56,11 +61,8 @@ public:
     int columnCount(const QModelIndex &) const override { return int(cols.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override {
-        if (!index.isValid())
-            return Qt::NoItemFlags;
-        return kindOf(index) == KData ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemIsEnabled;
-    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QModelIndex indexOfGroup(int g) const;
     QModelIndex indexOfPosition(int position) const;
 
@@ -88,6 +90,7 @@ public:
     QToolButton *filterMru = nullptr;
     QPushButton *filterCustomize = nullptr;
     QLabel *groupBox = nullptr;
+    QToolButton *quickButton = nullptr;
     bool applying = false;
 
     // Detail level.
@@ -113,15 +116,38 @@ public:
                 return true;
         return false;
     }
+    // The detail rows of each master data row, looked up once until the master's values or
+    // the detail rows change (a tree asks for every row whenever it lays out).
+    mutable std::vector<const std::vector<int> *> detailOfRow;
+    mutable quint64 detailGeneration = 0;
+    mutable int detailMasterField = -1;
+    void forgetDetailOfRows() { detailOfRow.clear(); }
     const std::vector<int> *detailOf(int position) const {
+        static const std::vector<int> unknown, none;
         if (!detailVisible || !detailClone || masterKeyField.isEmpty())
             return nullptr;
-        DataSet *ds = q->Data().dataSet();
-        Field *f = ds ? ds->FindField(masterKeyField) : nullptr;
-        if (!f)
+        const GridViewData &dd = q->Data();
+        DataSet *ds = dd.dataSet();
+        if (!ds || position < 0 || position >= dd.RowCount())
             return nullptr;
-        auto it = detailRows.find(ds->ValueAt(q->Data().DataRowAt(position), f->Index()).toString());
-        return (it == detailRows.end() || it->second.empty()) ? nullptr : &it->second;
+        const size_t rows = size_t(ds->RecordCount());
+        if (detailOfRow.size() != rows || detailGeneration != dd.DataGeneration()) {
+            detailOfRow.assign(rows, &unknown);
+            detailGeneration = dd.DataGeneration();
+            Field *f = ds->FindField(masterKeyField);
+            detailMasterField = f ? f->Index() : -1;
+        }
+        if (detailMasterField < 0)
+            return nullptr;
+        const int row = dd.DataRowAt(position);
+        if (row < 0 || size_t(row) >= rows)
+            return nullptr;
+        const std::vector<int> *&slot = detailOfRow[size_t(row)];
+        if (slot == &unknown) {
+            auto it = detailRows.find(ds->ValueAt(row, detailMasterField).toString());
+            slot = (it == detailRows.end() || it->second.empty()) ? &none : &it->second;
+        }
+        return slot == &none ? nullptr : slot;
     }
     void rebuildDetailRows();
     void applyHeader();
@@ -137,6 +163,9 @@ public:
     void detailFooterMenu(const QRect &area, int position, const QPoint &pos, const QPoint &globalPos);
     QRect detailArea(const QModelIndex &index) const;
     void mruMenu();
+    // Moves the current index of a data row to the model column of a data column.
+    bool focusColumn(int column);
+    void placeQuickButton();
 };
 
 int GridTableViewPrivate::rowHeight() const { return fontHeight() + 6; }
@@ -276,9 +305,36 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         if (k == KData)
             return d.CellText(payloadOf(index), col);
         return {};
+    case Qt::EditRole:
+        // The value as formatted, without the texts a column shows in its place.
+        if (k == KData)
+            return d.CellTextOfDataRow(d.DataRowAt(payloadOf(index)), col, false);
+        return {};
     default:
         return {};
     }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (kindOf(index) != KData)
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() < int(cols.size()) && p->q->CellEditable(cols[size_t(index.column())]))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    // The post refreshes the view; that waits until the editor has closed.
+    GridTableView *q = p->q;
+    q->BeginUpdate();
+    const bool written = q->SetCellText(p->d().DataRowAt(payloadOf(index)), cols[size_t(index.column())], value.toString());
+    QTimer::singleShot(0, q, [q] { q->EndUpdate(); });
+    return written;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -286,7 +342,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
         return {};
     const GridColumn &c = p->d().Column(cols[size_t(section)]);
     if (role == Qt::DisplayRole)
-        return c.caption;
+        return c.showCaption ? c.caption : QString();
     if (role == Qt::TextAlignmentRole)
         return int(c.alignment | Qt::AlignVCenter);
     return {};
@@ -326,6 +382,20 @@ public:
         }
         pt->fillRect(option.rect, bg);
         const int h = p->rowHeight();
+        if (kindOf(index) == KData && index.column() < int(p->model->cols.size())) {
+            const GridColumn &c = p->d().Column(p->model->cols[size_t(index.column())]);
+            if (c.OnGetPicture) {
+                const QPixmap picture = c.OnGetPicture(c, p->d().DataRowAt(payloadOf(index)));
+                if (!picture.isNull()) {
+                    const QRect line(option.rect.left(), option.rect.top(), option.rect.width(), h);
+                    QRect target(QPoint(0, 0), picture.size().scaled(line.size() - QSize(4, 4), Qt::KeepAspectRatio)
+                                                   .boundedTo(picture.size()));
+                    target.moveCenter(line.center());
+                    pt->drawPixmap(target, picture);
+                }
+                return;
+            }
+        }
         QRect textRect(option.rect.left() + 4, option.rect.top(), option.rect.width() - 8, h);
         pt->setPen(fg);
         QFont f = option.font;
@@ -342,6 +412,7 @@ public:
         if (lines == GridLines::Horizontal || lines == GridLines::Both)
             pt->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
     }
+    bool eventFilter(QObject *editor, QEvent *e) override;
     GridTableViewPrivate *p;
 };
 
@@ -426,6 +497,28 @@ protected:
     }
 
 public:
+    // Enter moves to the next cell of the row, after the last one to the next row's first.
+    void moveToNextCell() {
+        const QModelIndex cur = currentIndex();
+        if (kindOf(cur) != KData)
+            return;
+        const int next = header()->visualIndex(cur.column()) + 1;
+        if (next < header()->count()) {
+            setCurrentIndex(cur.siblingAtColumn(header()->logicalIndex(next)));
+            return;
+        }
+        const QModelIndex below = indexBelow(cur.siblingAtColumn(0));
+        if (kindOf(below) == KData)
+            setCurrentIndex(below.siblingAtColumn(header()->logicalIndex(0)));
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        if (p->d().editing && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            state() != QAbstractItemView::EditingState) {
+            moveToNextCell();
+            return;
+        }
+        QTreeView::keyPressEvent(e);
+    }
     QRect detailRect(const QRect &rowRect) const {
         QRect r = rowRect;
         r.setLeft(indentation() * int(p->d().GroupedColumns().size() + 1) - horizontalScrollBar()->value());
@@ -434,6 +527,10 @@ public:
     }
     void mouseDoubleClickEvent(QMouseEvent *e) override {
         const QModelIndex i = indexAt(e->pos());
+        if (kindOf(i) == KData && (i.flags() & Qt::ItemIsEditable)) {
+            edit(i);
+            return;
+        }
         if (kindOf(i) == KData) {
             emit p->q->doubleClicked(p->d().DataRowAt(payloadOf(i)));
             return; // a double click does not expand a master row
@@ -444,6 +541,20 @@ public:
 private:
     GridTableViewPrivate *p;
 };
+
+bool GridDelegate::eventFilter(QObject *editor, QEvent *e) {
+    auto *w = qobject_cast<QWidget *>(editor);
+    if (w && e->type() == QEvent::KeyPress && p->d().editing) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit commitData(w);
+            emit closeEditor(w, QAbstractItemDelegate::NoHint);
+            p->tree->moveToNextCell();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, e);
+}
 
 // ---- band header and footer ---------------------------------------------------------------------------------
 
@@ -593,6 +704,7 @@ void GridTableViewPrivate::filterMenu(int column, QMenu *menu) {
         q->Refresh();
         emit q->filterChanged();
     });
+    menu->addAction(QStringLiteral("(Custom...)"), q, [this, column] { q->ShowCustomFilter(column); });
     if (d().OnGetFilterValues) {
         const QStringList extra = d().OnGetFilterValues(c);
         for (const QString &e : extra)
@@ -739,6 +851,7 @@ void GridTableViewPrivate::mruMenu() {
 // ---- detail ------------------------------------------------------------------------------------------------------
 
 void GridTableViewPrivate::rebuildDetailRows() {
+    forgetDetailOfRows();
     detailRows.clear();
     if (!detailClone || !detailClone->Active())
         return;
@@ -849,7 +962,9 @@ void GridTableViewPrivate::paintDetail(QPainter *pt, const QRect &area, int posi
             return t;
         }, s.footerBackground, s.footerText, true);
     }
+    // A frame only: the brush may still be the expand box's.
     pt->setPen(s.cardBorder);
+    pt->setBrush(Qt::NoBrush);
     pt->drawRect(QRect(r.left(), r.top(), x - r.left(), y + (detailData.footerVisible ? h : 0) - r.top()).adjusted(0, 0, -1, -1));
 }
 
@@ -885,6 +1000,14 @@ void GridTableViewPrivate::applyHeader() {
 
 void GridTableViewPrivate::updateChrome() {
     GridViewData &dd = d();
+    if (dd.headerHeight > 0) {
+        tree->header()->setFixedHeight(dd.headerHeight);
+        bands->setFixedHeight(dd.headerHeight);
+    } else {
+        tree->header()->setMinimumHeight(0);
+        tree->header()->setMaximumHeight(QWIDGETSIZE_MAX);
+        bands->setFixedHeight(rowHeight());
+    }
     bands->setVisible(!dd.bands().empty() && dd.bandHeaders);
     bands->update();
     footer->setVisible(dd.footerVisible);
@@ -907,6 +1030,18 @@ void GridTableViewPrivate::updateChrome() {
             names << dd.Column(g).caption;
         groupBox->setText(QStringLiteral("Grouped by: ") + names.join(QStringLiteral(" > ")));
     }
+    placeQuickButton();
+}
+
+void GridTableViewPrivate::placeQuickButton() {
+    quickButton->setVisible(q->customizeColumnsButtons && d().columnHeaders);
+    if (!quickButton->isVisible())
+        return;
+    // Over the indicator: the left end of the column header.
+    q->layout()->activate();
+    const QHeaderView *h = tree->header();
+    quickButton->setGeometry(tree->x(), tree->y() + h->y(), q->IndicatorWidth(), std::max(h->height(), 8));
+    quickButton->raise();
 }
 
 // ---- GridTableView --------------------------------------------------------------------------------------------
@@ -939,7 +1074,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
     p->tree->setItemDelegate(new GridDelegate(p.get(), p->tree));
     p->tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     p->tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    p->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    p->tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     p->tree->setAllColumnsShowFocus(true);
     p->tree->setExpandsOnDoubleClick(false);
     p->tree->setUniformRowHeights(true);
@@ -951,6 +1086,15 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
 
     p->footer = new GridFooterBar(p.get(), this);
     lay->addWidget(p->footer);
+
+    p->quickButton = new QToolButton(this);
+    p->quickButton->setObjectName(QStringLiteral("btnQuickCustomization"));
+    p->quickButton->setText(QStringLiteral("+"));
+    p->quickButton->setToolTip(QStringLiteral("Customise Columns"));
+    p->quickButton->setAutoRaise(true);
+    p->quickButton->setVisible(false);
+    connect(p->quickButton, &QToolButton::clicked, this, [this] { ShowQuickCustomization(); });
+    p->tree->header()->setTextElideMode(Qt::ElideRight);
 
     p->filterPanel = new QWidget(this);
     auto *fl = new QHBoxLayout(p->filterPanel);
@@ -1059,6 +1203,21 @@ QWidget *GridTableView::FooterWidget() const { return p->footer; }
 QWidget *GridTableView::BandHeaderWidget() const { return p->bands; }
 QWidget *GridTableView::FilterPanel() const { return p->filterPanel; }
 QWidget *GridTableView::FilterCustomizeButton() const { return p->filterCustomize; }
+QWidget *GridTableView::FilterMRUButton() const { return p->filterMru; }
+QWidget *GridTableView::QuickCustomizationButton() const { return p->quickButton; }
+int GridTableView::IndicatorWidth() const { return 16; }
+int GridTableView::BandHeaderHeight() const { return p->bands->isVisibleTo(this) ? p->bands->height() : 0; }
+int GridTableView::ColumnHeaderHeight() const { return p->tree->header()->isVisibleTo(this) ? p->tree->header()->height() : 0; }
+
+void GridTableView::resizeEvent(QResizeEvent *e) {
+    GridView::resizeEvent(e);
+    p->placeQuickButton();
+}
+
+void GridTableView::SetQuickCustomization(bool on) {
+    customizeColumnsButtons = on;
+    p->placeQuickButton();
+}
 int GridTableView::RowHeight() const { return p->rowHeight(); }
 
 void GridTableView::SetStyle(const GridStyle &s) {
@@ -1081,9 +1240,13 @@ void GridTableView::Refresh() {
     }
     p->cachedFontHeight = -1;
     const int focused = FocusedDataRow();
+    const int focusedColumn = p->tree->currentIndex().column() >= 0 && p->tree->currentIndex().column() < int(p->model->cols.size())
+        ? p->model->cols[size_t(p->tree->currentIndex().column())] : -1;
     const int scroll = p->tree->verticalScrollBar()->value();
     QSet<int> openDetails;
     for (int pos = 0; p->detailVisible && pos < Data().RowCount(); ++pos) {
+        if (!p->detailOf(pos))
+            continue;   // only a row with details can be open
         const QModelIndex i = p->model->indexOfPosition(pos);
         if (p->tree->isExpanded(i))
             openDetails.insert(Data().DataRowAt(pos));
@@ -1109,6 +1272,9 @@ void GridTableView::Refresh() {
         FocusDataRow(focused, false);
     else if (DataSet *ds = Data().dataSet(); ds && ds->Active() && ds->RecNo() > 0)
         FocusDataRow(ds->RecNo() - 1, false);
+    // An edited view keeps the cell it was on.
+    if (Data().editing && focusedColumn >= 0)
+        p->focusColumn(focusedColumn);
     m_syncing = false;
     p->tree->verticalScrollBar()->setValue(scroll);
     p->updateChrome();
@@ -1147,14 +1313,39 @@ void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
             if (!p->tree->isExpanded(up))
                 i = up;
     }
+    // A data row keeps the column the focus was in (the cell being typed into).
+    const QModelIndex cur = p->tree->currentIndex();
+    if (kindOf(i) == KData && kindOf(cur) == KData && cur.column() > 0)
+        i = i.siblingAtColumn(cur.column());
     const bool was = m_syncing;
     m_syncing = true;
+    // Scrolled there first: the tree measures rows from the top of the view to the row,
+    // which is every row above it when the view is still at the top.
+    p->tree->scrollTo(i);
     p->tree->setCurrentIndex(i);
     p->tree->scrollTo(i);
     m_syncing = was;
 }
 
 void GridTableView::onDataSetScrolled(int viewRow) { FocusDataRow(viewRow); }
+
+bool GridTableViewPrivate::focusColumn(int column) {
+    const QModelIndex cur = tree->currentIndex();
+    const auto it = std::find(model->cols.begin(), model->cols.end(), column);
+    if (kindOf(cur) != KData || it == model->cols.end())
+        return false;
+    tree->setCurrentIndex(cur.siblingAtColumn(int(it - model->cols.begin())));
+    return true;
+}
+
+void GridTableView::EditCell(int dataRow, int column) {
+    FocusDataRow(dataRow);
+    if (!p->focusColumn(column))
+        return;
+    p->tree->setFocus();
+    if (p->tree->currentIndex().flags() & Qt::ItemIsEditable)
+        p->tree->edit(p->tree->currentIndex());
+}
 
 void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, const QString &detailKeyField) {
     disconnect(p->detailConn1);
@@ -1171,8 +1362,9 @@ void GridTableView::SetDetail(DataSet *detail, const QString &masterKeyField, co
             p->rebuildDetailRows();
             Refresh();
         };
-        p->detailConn1 = connect(detail, &DataSet::dataChanged, this, changed);
-        p->detailConn2 = connect(detail, &DataSet::recordChanged, this, changed);
+        // The clone's own signals: they come once its rows include the change.
+        p->detailConn1 = connect(p->detailClone.get(), &DataSet::dataChanged, this, changed);
+        p->detailConn2 = connect(p->detailClone.get(), &DataSet::recordChanged, this, changed);
     } else {
         p->detailData.SetDataSet(nullptr);
     }
@@ -1265,6 +1457,124 @@ void GridTableView::ShowCustomization() {
         if (GridColumn *c = Data().ColumnByName(colList->item(i)->data(Qt::UserRole).toString()))
             c->visible = colList->item(i)->checkState() == Qt::Checked;
     Refresh();
+}
+
+namespace {
+
+// A list of check items no taller than AMaxRows rows; it scrolls beyond them.
+QListWidget *CheckList(QWidget *AParent, int AMaxRows) {
+    auto *list = new QListWidget(AParent);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setProperty("maxRows", std::max(1, AMaxRows));
+    return list;
+}
+
+void FitCheckList(QListWidget *AList) {
+    const int rows = std::min(AList->count(), AList->property("maxRows").toInt());
+    const int row = AList->count() > 0 ? AList->sizeHintForRow(0) : 0;
+    AList->setFixedHeight(std::max(rows, 1) * std::max(row, 1) + 2 * AList->frameWidth());
+    AList->setMinimumWidth(AList->sizeHintForColumn(0) + 24);
+}
+
+} // namespace
+
+void GridTableView::ShowQuickCustomization() {
+    QMenu menu(this);
+    auto *panel = new QWidget(&menu);
+    auto *lay = new QHBoxLayout(panel);
+    lay->setContentsMargins(2, 2, 2, 2);
+    QListWidget *bands = nullptr;
+    if (!Data().bands().empty()) {
+        bands = CheckList(panel, Data().quickCustomizationMaxBands);
+        bands->setObjectName(QStringLiteral("lstQuickBands"));
+        for (const GridBand &b : Data().bands()) {
+            auto *it = new QListWidgetItem(b.caption, bands);
+            it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            it->setCheckState(b.visible ? Qt::Checked : Qt::Unchecked);
+            it->setData(Qt::UserRole, b.id);
+        }
+        FitCheckList(bands);
+        lay->addWidget(bands, 0, Qt::AlignTop);
+    }
+    QListWidget *columns = CheckList(panel, Data().quickCustomizationMaxColumns);
+    columns->setObjectName(QStringLiteral("lstQuickColumns"));
+    for (int i = 0; i < Data().ColumnCount(); ++i) {
+        const GridColumn &c = Data().Column(i);
+        if (!c.allowHide)
+            continue;
+        auto *it = new QListWidgetItem(c.caption.isEmpty() ? c.name : c.caption, columns);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        it->setCheckState(c.visible ? Qt::Checked : Qt::Unchecked);
+        it->setData(Qt::UserRole, c.name);
+    }
+    FitCheckList(columns);
+    lay->addWidget(columns, 0, Qt::AlignTop);
+    if (bands)
+        connect(bands, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
+            if (GridBand *b = Data().BandById(it->data(Qt::UserRole).toInt()))
+                b->visible = it->checkState() == Qt::Checked;
+            Refresh();
+        });
+    connect(columns, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
+        if (GridColumn *c = Data().ColumnByName(it->data(Qt::UserRole).toString()))
+            c->visible = it->checkState() == Qt::Checked;
+        Refresh();
+    });
+    auto *action = new QWidgetAction(&menu);
+    action->setDefaultWidget(panel);
+    menu.addAction(action);
+    menu.exec(p->quickButton->mapToGlobal(QPoint(0, p->quickButton->height())));
+}
+
+void GridTableView::ShowCustomFilter(int column) {
+    if (column < 0 || column >= Data().ColumnCount())
+        return;
+    const GridColumn &c = Data().Column(column);
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Custom Filter"));
+    auto *lay = new QVBoxLayout(&dlg);
+    lay->addWidget(new QLabel(QStringLiteral("Show rows where %1").arg(c.caption.isEmpty() ? c.name : c.caption), &dlg));
+    auto *row = new QHBoxLayout;
+    auto *op = new QComboBox(&dlg);
+    op->setObjectName(QStringLiteral("cbxOperator"));
+    const struct { const char *text; FilterOp op; } ops[] = {
+        {"equals", FilterOp::Equal}, {"does not equal", FilterOp::NotEqual}, {"is less than", FilterOp::Less},
+        {"is less than or equal to", FilterOp::LessEqual}, {"is greater than", FilterOp::Greater},
+        {"is greater than or equal to", FilterOp::GreaterEqual}, {"is like", FilterOp::Like},
+        {"is not like", FilterOp::NotLike}, {"is blank", FilterOp::IsNull}, {"is not blank", FilterOp::IsNotNull}};
+    for (const auto &o : ops)
+        op->addItem(QString::fromLatin1(o.text), int(o.op));
+    auto *value = new QLineEdit(&dlg);
+    value->setObjectName(QStringLiteral("edtValue"));
+    value->setToolTip(QStringLiteral("Use _ for any one character and % for any characters"));
+    row->addWidget(op);
+    row->addWidget(value, 1);
+    lay->addLayout(row);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    FilterCondition cond;
+    cond.op = FilterOp(op->currentData().toInt());
+    const QString text = value->text();
+    if (cond.op == FilterOp::Like || cond.op == FilterOp::NotLike || !Data().IsNumericColumn(column)) {
+        cond.value = text;
+    } else {
+        // Numbers and dates as the user's settings write them; what cannot be read stays text.
+        TDateTime dt = 0;
+        double number = 0;
+        if (Data().IsDateColumn(column) && TryStrToDateTime(text, dt))
+            cond.value = dt;
+        else if (TryStrToFloat(text, number))
+            cond.value = number;
+        else
+            cond.value = text;
+    }
+    Data().SetColumnCondition(column, cond);
+    Refresh();
+    emit filterChanged();
 }
 
 } // namespace hv

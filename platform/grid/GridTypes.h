@@ -3,6 +3,7 @@
 // options of the view. Plain data, no widgets.
 
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,6 +16,8 @@ enum class SummaryKind { None = 0, Sum, Min, Max, Count, Average };
 enum class SortOrder { None = 0, Ascending, Descending };
 enum class GridLines { None = 0, Horizontal, Vertical, Both };
 enum class GroupFootersMode { Invisible = 0, VisibleWhenExpanded, AlwaysVisible };
+// How a column shows its values (and, where a view edits, the editor it would use).
+enum class GridEditor { Text = 0, Memo, Date, Time, Numeric, Picture, Check };
 
 QString SummaryKindName(SummaryKind k);        // "sum", "min", ... ("none")
 SummaryKind SummaryKindFromName(const QString &s);
@@ -57,6 +60,8 @@ struct GridColumn {
     QString displayFormat;   // FormatFloat / FormatDateTime pattern; empty: the field's own text
     QString nullText;        // shown for an empty value
     bool password = false;   // shown masked; never exported
+    GridEditor editor = GridEditor::Text;
+    bool showCaption = true; // false: the header shows no caption (the choosers still name the column)
 
     SummaryKind footerKind = SummaryKind::None;
     QString footerFormat;    // e.g. "0 Items"
@@ -72,6 +77,13 @@ struct GridColumn {
 
     // The text of a cell (after formatting); dataRow is the row of the data set's view.
     std::function<void(const GridColumn &column, int dataRow, QString &text)> OnGetDisplayText;
+    // Views that edit in place: the column is never typed into.
+    bool readOnly = false;
+    // Views that edit in place: may rewrite a typed text before the field takes it.
+    std::function<void(const GridColumn &column, QString &text)> OnSetText;
+    // A picture drawn in place of the cell's text (a null pixmap: nothing drawn). Sorting,
+    // filtering and exports still use the value and its text.
+    std::function<QPixmap(const GridColumn &column, int dataRow)> OnGetPicture;
 
     int fieldIndex = -1;     // resolved against the data set
 };

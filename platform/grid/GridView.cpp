@@ -80,6 +80,45 @@ void GridView::moveCursorTo(int dataRow) {
     emit focusedRowChanged(dataRow);
 }
 
+bool GridView::CellEditable(int column) const {
+    if (!m_data.editing || column < 0 || column >= m_data.ColumnCount())
+        return false;
+    const GridColumn &c = m_data.Column(column);
+    DataSet *ds = m_data.dataSet();
+    return !c.readOnly && c.fieldIndex >= 0 && ds && !ds->Fields(c.fieldIndex)->IsCalculated();
+}
+
+bool GridView::SetCellText(int dataRow, int column, const QString &text) {
+    DataSet *ds = m_data.dataSet();
+    if (!CellEditable(column) || !ds->Active() || dataRow < 0 || dataRow >= ds->RecordCount())
+        return false;
+    const GridColumn &c = m_data.Column(column);
+    QString value = text;
+    if (c.OnSetText)
+        c.OnSetText(c, value);
+    try {
+        if (ds->RecNo() != dataRow + 1) {
+            const bool was = m_syncing;
+            m_syncing = true;
+            struct TRestore { bool &flag; bool was; ~TRestore() { flag = was; } } restore{m_syncing, was};
+            ds->SetRecNo(dataRow + 1);
+        }
+        ds->Edit();
+        ds->Fields(c.fieldIndex)->SetAsString(value);
+        ds->Post();
+        return true;
+    } catch (const std::exception &e) {
+        if (ds->State() == DataSetState::Edit || ds->State() == DataSetState::Insert)
+            ds->Cancel();
+        const QString message = QString::fromUtf8(e.what());
+        if (OnEditError)
+            OnEditError(message);
+        else
+            qWarning("%s", qPrintable(message));
+        return false;
+    }
+}
+
 namespace {
 
 QString datePatternFor(const GridViewData &d, const GridColumn &c) {

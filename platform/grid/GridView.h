@@ -54,6 +54,15 @@ public:
     virtual std::vector<int> SelectedDataRows() const = 0;
     virtual int FocusedDataRow() const = 0;
 
+    // Whether a cell can be typed into: the view edits in place, the column is not read-only
+    // and shows a data field.
+    bool CellEditable(int column) const;
+    // Writes a typed text into the field of a data row (the column's OnSetText first): the
+    // row is edited and posted. A failure is cancelled and told to OnEditError. True when written.
+    bool SetCellText(int dataRow, int column, const QString &text);
+    // The message of an edit the data set refused; unset: a warning on the console.
+    std::function<void(const QString &message)> OnEditError;
+
 Q_SIGNALS:
     void focusedRowChanged(int dataRow);
     void filterChanged();
@@ -91,6 +100,8 @@ public:
     void SelectAll();
     // Focuses the row; expandParents opens the groups it lies in.
     void FocusDataRow(int dataRow, bool expandParents = true);
+    // Focuses a cell of the row and opens its editor (when the cell can be typed into).
+    void EditCell(int dataRow, int column);
 
     // Detail level: the rows of detail whose detailKeyField equals the master row's
     // masterKeyField, shown under each expanded master row.
@@ -109,8 +120,22 @@ public:
     QWidget *FilterCustomizeButton() const;
     bool customizeColumnsButtons = false;
 
+    QWidget *FilterMRUButton() const;
+
     // Opens the dialog in which bands and columns are shown and hidden.
     void ShowCustomization();
+    // The quick-customisation button over the indicator (the top left corner of the column
+    // header): a drop-down of the bands and the columns to tick, each list showing at most
+    // the view's quickCustomizationMaxBands / quickCustomizationMaxColumns rows at once.
+    void SetQuickCustomization(bool on);
+    bool QuickCustomization() const { return customizeColumnsButtons; }
+    QWidget *QuickCustomizationButton() const;
+    void ShowQuickCustomization();
+    int IndicatorWidth() const;
+    int BandHeaderHeight() const;    // 0 while the band header is hidden
+    int ColumnHeaderHeight() const;
+    // The custom filter of a column: a comparison and a value ("(Custom...)" of its filter list).
+    void ShowCustomFilter(int column);
     void BestFit(int column = -1);   // -1: every column
     int RowHeight() const;
 
@@ -118,6 +143,9 @@ public:
     std::function<bool(GridColumn *column, bool detailFooter, const QPoint &globalPos)> OnFooterMenu;
     // Delete pressed on an entry of the recently used filters: false keeps it.
     std::function<bool(int index)> OnDeleteMRUFilter;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     friend class GridTableViewPrivate;

@@ -91,6 +91,7 @@ struct GridViewData::Impl {
     QSet<QString> collapsedPaths;
     bool defaultExpanded = false;
     std::vector<short> previewLines; // by data row; -1 not counted yet
+    int previewIndex = -1;           // the preview column's index when last looked up
 };
 
 GridViewData::GridViewData() : d(std::make_unique<Impl>()) {}
@@ -455,6 +456,7 @@ QStringList GridViewData::DistinctDisplayValues(int column, int limit) {
 // ---- reading values --------------------------------------------------------------------------------------
 
 void GridViewData::InvalidateData() {
+    ++m_generation;
     d->caches.clear();
     d->previewLines.clear();
     d->displayCaches.clear();
@@ -465,6 +467,7 @@ void GridViewData::InvalidateData() {
 void GridViewData::InvalidateRow(int dataRow) {
     if (!m_ds)
         return;
+    ++m_generation;
     for (auto &[fi, c] : d->caches) {
         if (dataRow < 0 || dataRow >= int(c.null.size()))
             continue;
@@ -573,15 +576,25 @@ QString GridViewData::CellText(int position, int column) const {
     return CellTextOfDataRow(DataRowAt(position), column);
 }
 
+int GridViewData::previewIndex() const {
+    // Asked once per row while a tree lays out its rows: the name is looked up only when
+    // the column list or the preview column changed.
+    const int known = d->previewIndex;
+    if (known >= 0 && known < ColumnCount() && Column(known).name == previewColumn)
+        return known;
+    d->previewIndex = ColumnIndex(previewColumn);
+    return d->previewIndex;
+}
+
 QString GridViewData::PreviewText(int position) const {
-    const int ci = ColumnIndex(previewColumn);
+    const int ci = previewIndex();
     if (ci < 0)
         return {};
     return CellText(position, ci);
 }
 
 int GridViewData::PreviewLineCount(int position) const {
-    const int ci = ColumnIndex(previewColumn);
+    const int ci = previewIndex();
     if (ci < 0 || position < 0 || position >= RowCount())
         return 0;
     const int dataRow = DataRowAt(position);
@@ -962,6 +975,9 @@ QString GridViewData::FormatSummary(const GridColumn &c, SummaryKind kind, const
         return FormatFloat(format, v.toDouble());
     if (!c.displayFormat.isEmpty())
         return FormatFloat(c.displayFormat, v.toDouble());
+    // The field's own display format, as its cells show it.
+    if (m_ds && c.fieldIndex >= 0 && !m_ds->Fields(c.fieldIndex)->DisplayFormat().isEmpty())
+        return FormatFloat(m_ds->Fields(c.fieldIndex)->DisplayFormat(), v.toDouble());
     return FloatToStr(v.toDouble());
 }
 

@@ -73,6 +73,11 @@ public:
     bool columnHeaders = true;
     bool groupByBox = true;
     int mruFilterCount = 10; // recently used filters kept
+    bool editing = false;    // data cells of columns that are not read-only are typed into in place
+    int headerHeight = 0;    // height of the column header and of the band header; 0: from the font
+    // Rows the quick-customisation lists show before they scroll.
+    int quickCustomizationMaxColumns = 50;
+    int quickCustomizationMaxBands = 20;
 
     // ---- grouping and sorting -----------------------------------------------------------------
     void GroupBy(int column, int position = -1);      // -1: innermost
@@ -107,6 +112,8 @@ public:
     void InvalidateData();
     void InvalidateRow(int dataRow);                  // one row's values changed
     bool NeedsRebuild() const { return m_dirty; }
+    // Counts the invalidations of values read, so views can tell their own caches are stale.
+    quint64 DataGeneration() const { return m_generation; }
     void MarkDirty() { m_dirty = true; }
 
     int RowCount() const { return int(m_order.size()); }         // data rows passing the filter
@@ -157,6 +164,7 @@ public:
 private:
     struct Impl;
     const Cache &cacheOf(int column) const;
+    int previewIndex() const;
     const std::vector<QString> &displayCacheOf(int column) const;
     bool rowPasses(int dataRow) const;
     void resolveFields();
@@ -177,6 +185,7 @@ private:
     std::vector<QVariant> m_footer;
     int m_total = 0;
     bool m_dirty = true;
+    quint64 m_generation = 0;
     std::unique_ptr<Impl> d;
 };
 

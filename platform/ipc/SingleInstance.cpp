@@ -76,7 +76,7 @@ Hooks &hooks() {
 } // namespace
 
 QString SingleInstance::socketFileName(const QString &name) {
-    return windowSocketName(name + QStringLiteral(" (single instance)"));
+    return windowSocketFileName(name + QStringLiteral(" (single instance)"));
 }
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}

@@ -1,4 +1,5 @@
 #include "platform/ipc/WindowSocket.h"
+#include "platform/ipc/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>
@@ -10,7 +11,7 @@
 
 namespace hv {
 
-QString windowSocketName(const QString &caption) {
+QString windowSocketFileName(const QString &caption) {
     // Percent-encoding keeps every caption apart and free of path separators; a long one
     // is shortened with a hash so the socket path stays within the system's limit.
     QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(caption));
@@ -19,6 +20,13 @@ QString windowSocketName(const QString &caption) {
         encoded = encoded.left(40) + QLatin1Char('-') + QString::fromLatin1(hash.left(16));
     }
     return QStringLiteral("Halvoran-%1-%2").arg(static_cast<qulonglong>(::geteuid())).arg(encoded);
+}
+
+QString windowSocketName(const QString &caption) {
+    const QString fileName = windowSocketFileName(caption);
+    const QString path = privateSocketPath(fileName);
+    // Without any private folder the name alone still works, in the shared temporary folder.
+    return path.isEmpty() ? fileName : path;
 }
 
 bool isSameUserPeer(qintptr socketDescriptor) {

@@ -13,7 +13,10 @@ class QLocalSocket;
 
 namespace hv {
 
-// The local socket name of a window of this caption for the current user.
+// The socket's file name for a window of this caption and the current user.
+QString windowSocketFileName(const QString &caption);
+// The full path of that socket, in a folder only the user can enter (privateSocketPath), so
+// another user can never hold a window's name.
 QString windowSocketName(const QString &caption);
 
 // True when a window of that caption exists for the current user: its socket accepts

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace hv {
 
@@ -36,12 +38,33 @@ QUrl linkUrl(const QString &address) {
     return {};
 }
 
+bool haveWebBrowser() {
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/https")});
+        if (query.waitForFinished(3000) && !query.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+    }
+    // The browsers the desktop's opener falls back to.
+    for (const char *name : {"x-www-browser", "firefox", "firefox-esr", "chromium", "chromium-browser",
+                             "google-chrome", "epiphany", "konqueror", "falkon", "opera"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
+            return true;
+    return false;
+}
+
 bool openLink(const QString &address) {
     const QUrl url = linkUrl(address);
     if (!url.isValid())
         return false;
     if (opener())
         return opener()(url);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !haveWebBrowser())
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

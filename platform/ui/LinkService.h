@@ -13,8 +13,13 @@ namespace hv {
 // and mailto addresses, and existing local files (a path or a file: URL).
 QUrl linkUrl(const QString &address);
 
-// Opens the address with the desktop's handler; false when refused or when opening failed.
+// Opens the address with the desktop's handler; false when refused, when no program can
+// show it (a web page with no web browser on the desktop) or when opening failed.
 bool openLink(const QString &address);
+
+// Whether the desktop has a program that shows web pages: the BROWSER setting, the
+// desktop's handler of web addresses, or a known browser on the PATH.
+bool haveWebBrowser();
 
 // The opener behind openLink (QDesktopServices unless a test installs another); an
 // empty function restores the desktop.

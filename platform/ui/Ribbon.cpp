@@ -6,10 +6,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -72,8 +74,46 @@ static void closeGroupsOnClick(QToolButton *b) {
 
 // ---- groups -----------------------------------------------------------------------------
 
+namespace {
+
+// Every layout under ALayout recomputes its sizes on the next question.
+void invalidateLayouts(QLayout *ALayout) {
+    if (!ALayout)
+        return;
+    ALayout->invalidate();
+    for (int i = 0; i < ALayout->count(); ++i)
+        if (QLayoutItem *item = ALayout->itemAt(i))
+            invalidateLayouts(item->layout());
+}
+
+// The picture of a collapsed group without a picture of its own: a small panel with an arrow.
+QIcon collapsedGroupIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(96, 96, 96), 1));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRoundedRect(QRectF(4.5, 5.5, 23, 17), 2, 2);
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    for (int y : {10, 14, 18})
+        p.drawLine(QPointF(8, y), QPointF(24, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(64, 64, 64));
+    const QPointF arrow[3] = {QPointF(12, 25), QPointF(20, 25), QPointF(16, 29)};
+    p.drawPolygon(arrow, 3);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
 RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent) : QFrame(parent), m_caption(caption) {
-    auto *v = new QVBoxLayout(this);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("ribbonGroupContent"));
+    auto *v = new QVBoxLayout(m_content);
     v->setContentsMargins(4, 3, 5, 1);
     v->setSpacing(1);
     m_row = new QHBoxLayout;
@@ -82,30 +122,57 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent) : QFrame(paren
     v->addLayout(m_row, 1);
     m_captionRow = new QHBoxLayout;
     m_captionRow->setContentsMargins(0, 0, 0, 0);
-    m_captionLabel = new QLabel(caption, this);
+    m_captionLabel = new QLabel(caption, m_content);
     m_captionLabel->setObjectName(QStringLiteral("ribbonGroupCaption"));
     m_captionLabel->setAlignment(Qt::AlignCenter);
     m_captionRow->addWidget(m_captionLabel, 1);
     v->addLayout(m_captionRow);
+    m_outer->addWidget(m_content);
+
+    // The collapsed group: one button that drops the whole group down.
+    m_dropButton = new QToolButton(this);
+    m_dropButton->setObjectName(QStringLiteral("ribbonGroupButton"));
+    m_dropButton->setText(caption);
+    m_dropButton->setToolTip(caption);
+    m_dropButton->setIcon(collapsedGroupIcon());
+    m_dropButton->setIconSize(QSize(32, 32));
+    m_dropButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_dropButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_dropButton->setVisible(false);
+    connect(m_dropButton, &QToolButton::clicked, this, &RibbonGroup::showDropDown);
+    m_outer->addWidget(m_dropButton);
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setObjectName(QStringLiteral("ribbonGroupPopup"));
+    auto *popupLayout = new QVBoxLayout(m_popup);
+    popupLayout->setContentsMargins(1, 1, 1, 1);
+    popupLayout->setSpacing(0);
 }
 
 void RibbonGroup::setCaption(const QString &caption) {
     m_caption = caption;
     m_captionLabel->setText(caption);
+    m_dropButton->setText(caption);
+    m_dropButton->setToolTip(caption);
+}
+
+void RibbonGroup::closeDropDownOnClick(QToolButton *b) {
+    closeGroupsOnClick(b);
+    connect(b, &QToolButton::clicked, this, [this] {
+        if (m_popup->isVisible())
+            m_popup->hide();
+    });
 }
 
 QToolButton *RibbonGroup::addLargeButton(QAction *action) {
-    auto *b = new QToolButton(this);
+    auto *b = new QToolButton(m_content);
     b->setObjectName(QStringLiteral("ribbonLargeButton"));
     b->setDefaultAction(action);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIconSize(QSize(32, 32));
-    b->setMinimumSize(44, 66);
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    closeGroupsOnClick(b);
+    closeDropDownOnClick(b);
     m_row->addWidget(b);
     m_column = nullptr;
     m_actions << action;
+    m_large << b;
+    applyButtonStyles(m_level);
     return b;
 }
 
@@ -121,16 +188,17 @@ void RibbonGroup::newColumnIfFull() {
 
 QToolButton *RibbonGroup::addSmallButton(QAction *action) {
     newColumnIfFull();
-    auto *b = new QToolButton(this);
+    auto *b = new QToolButton(m_content);
     b->setObjectName(QStringLiteral("ribbonSmallButton"));
     b->setDefaultAction(action);
-    b->setToolButtonStyle(action->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     b->setIconSize(QSize(16, 16));
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    closeGroupsOnClick(b);
+    closeDropDownOnClick(b);
     m_column->addWidget(b);
     ++m_columnCount;
     m_actions << action;
+    m_small << b;
+    applyButtonStyles(m_level);
     return b;
 }
 
@@ -141,19 +209,19 @@ void RibbonGroup::addWidget(QWidget *widget, const QString &label) {
     } else {
         auto *h = new QHBoxLayout;
         h->setSpacing(4);
-        auto *l = new QLabel(label, this);
+        auto *l = new QLabel(label, m_content);
         l->setObjectName(QStringLiteral("ribbonLabel"));
         l->setBuddy(widget);
         h->addWidget(l);
         h->addWidget(widget, 1);
         m_column->addLayout(h);
     }
-    widget->setParent(this);
+    widget->setParent(m_content);
     ++m_columnCount;
 }
 
 void RibbonGroup::addSeparator() {
-    auto *line = new QFrame(this);
+    auto *line = new QFrame(m_content);
     line->setObjectName(QStringLiteral("ribbonSeparator"));
     line->setFixedWidth(1);
     m_row->addWidget(line);
@@ -161,7 +229,7 @@ void RibbonGroup::addSeparator() {
 }
 
 QToolButton *RibbonGroup::addCaptionButton(QAction *action) {
-    auto *b = new QToolButton(this);
+    auto *b = new QToolButton(m_content);
     b->setObjectName(QStringLiteral("ribbonCaptionButton"));
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -169,12 +237,106 @@ QToolButton *RibbonGroup::addCaptionButton(QAction *action) {
     b->setIconSize(QSize(10, 10));
     if (action->icon().isNull())
         b->setArrowType(Qt::DownArrow);
-    closeGroupsOnClick(b);
+    closeDropDownOnClick(b);
     m_captionRow->addWidget(b);
     return b;
 }
 
-QList<QToolButton *> RibbonGroup::buttons() const { return findChildren<QToolButton *>(); }
+QList<QToolButton *> RibbonGroup::buttons() const { return m_content->findChildren<QToolButton *>(); }
+
+void RibbonGroup::applyButtonStyles(Level level) {
+    // Small: large commands become small ones and small commands with a picture show only it.
+    const bool small = level == Small;
+    for (QToolButton *b : std::as_const(m_large)) {
+        const bool icon = b->defaultAction() && !b->defaultAction()->icon().isNull();
+        if (small) {
+            b->setToolButtonStyle(icon ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
+            b->setIconSize(QSize(16, 16));
+            b->setMinimumSize(0, 0);
+            b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        } else {
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setIconSize(QSize(32, 32));
+            b->setMinimumSize(44, 66);
+            b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        }
+    }
+    for (QToolButton *b : std::as_const(m_small)) {
+        const bool icon = b->defaultAction() && !b->defaultAction()->icon().isNull();
+        b->setToolButtonStyle(!icon ? Qt::ToolButtonTextOnly
+                                    : small ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    }
+}
+
+void RibbonGroup::setLevel(Level level) {
+    if (level == m_level)
+        return;
+    const Level old = m_level;
+    m_level = level;
+    applyButtonStyles(level == Collapsed ? Large : level);
+    if (level == Collapsed) {
+        // The whole group moves into the drop-down; its button stands in its place.
+        m_popup->layout()->addWidget(m_content);
+        m_content->show();
+        m_dropButton->show();
+        m_outer->setContentsMargins(2, 3, 3, 3);
+    } else if (old == Collapsed) {
+        m_popup->hide();
+        m_dropButton->hide();
+        m_outer->setContentsMargins(0, 0, 0, 0);
+        m_outer->insertWidget(0, m_content);
+        m_content->show();
+    }
+    invalidateLayouts(m_content->layout());
+    updateGeometry();
+}
+
+QString RibbonGroup::contentKey() const {
+    QString key = m_caption;
+    for (QWidget *w : m_content->findChildren<QWidget *>()) {
+        key += w->isHidden() ? QLatin1Char('-') : QLatin1Char('+');
+        if (auto *b = qobject_cast<QToolButton *>(w))
+            key += b->text() + (b->icon().isNull() ? QLatin1Char('0') : QLatin1Char('1'));
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            key += l->text();
+        key += QLatin1Char('|');
+    }
+    return key;
+}
+
+int RibbonGroup::widthAt(Level level) {
+    const QString key = contentKey();
+    if (key != m_measuredKey) {
+        m_measuredKey = key;
+        m_content->ensurePolished();
+        for (QWidget *w : m_content->findChildren<QWidget *>())
+            w->ensurePolished();
+        for (Level l : {Large, Small}) {
+            applyButtonStyles(l);
+            invalidateLayouts(m_content->layout());
+            m_measured[l] = m_content->sizeHint().width();
+        }
+        applyButtonStyles(m_level == Collapsed ? Large : m_level);
+        invalidateLayouts(m_content->layout());
+        m_dropButton->ensurePolished();
+        m_measured[Collapsed] = m_dropButton->sizeHint().width() + 5;
+    }
+    return m_measured[level];
+}
+
+void RibbonGroup::showDropDown() {
+    if (m_level != Collapsed)
+        return;
+    m_popup->adjustSize();
+    QPoint at = m_dropButton->mapToGlobal(QPoint(0, m_dropButton->height()));
+    if (QScreen *screen = m_dropButton->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - m_popup->width() + 1)));
+        at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() - m_popup->height() + 1)));
+    }
+    m_popup->move(at);
+    m_popup->show();
+}
 
 void RibbonGroup::paintEvent(QPaintEvent *) {
     QPainter p(this);
@@ -217,6 +379,73 @@ RibbonGroup *RibbonTab::group(const QString &caption) const {
         if (g->caption() == caption)
             return g;
     return nullptr;
+}
+
+QSize RibbonTab::minimumSizeHint() const {
+    // The tab asks only for room for its groups collapsed: the groups fold, the window keeps its size.
+    const QMargins m = m_row->contentsMargins();
+    int w = m.left() + m.right();
+    for (RibbonGroup *g : m_groups)
+        if (!g->isHidden())
+            w += g->dropDownButton()->sizeHint().width() + 5;
+    return QSize(w, QWidget::minimumSizeHint().height());
+}
+
+QString RibbonTab::fitKey() const {
+    QString key = QString::number(width());
+    for (RibbonGroup *g : m_groups)
+        key += g->isHidden() ? QStringLiteral("#-") : QStringLiteral("#+") + g->contentKey();
+    return key;
+}
+
+void RibbonTab::fitGroups(bool force) {
+    if (m_fitting)
+        return;
+    const QString key = fitKey();
+    if (!force && key == m_fittedKey)
+        return;
+    m_fitting = true;
+    m_fittedKey = key;
+    QList<RibbonGroup *> shown;
+    for (RibbonGroup *g : m_groups)
+        if (!g->isHidden())
+            shown << g;
+    const QMargins m = m_row->contentsMargins();
+    const int room = width() - m.left() - m.right() - m_row->spacing() * qMax(0, int(shown.size()) - 1);
+    QList<RibbonGroup::Level> levels;
+    QList<int> widths[3];
+    int total = 0;
+    for (RibbonGroup *g : shown) {
+        for (int l = 0; l < 3; ++l)
+            widths[l] << g->widthAt(RibbonGroup::Level(l));
+        levels << RibbonGroup::Large;
+        total += widths[0].last();
+    }
+    // The rightmost groups give way first: to small buttons, then to one drop-down each.
+    for (int step = 1; step <= 2; ++step)
+        for (int i = int(shown.size()) - 1; i >= 0 && total > room; --i) {
+            const int now = widths[levels[i]][i];
+            if (widths[step][i] < now) {
+                total += widths[step][i] - now;
+                levels[i] = RibbonGroup::Level(step);
+            }
+        }
+    for (int i = 0; i < shown.size(); ++i)
+        shown[i]->setLevel(levels[i]);
+    m_fitting = false;
+}
+
+bool RibbonTab::event(QEvent *ev) {
+    const bool result = QWidget::event(ev);
+    // A group shown, hidden or changed: fit again (nothing is done when nothing changed).
+    if (ev->type() == QEvent::LayoutRequest || ev->type() == QEvent::Show)
+        fitGroups();
+    return result;
+}
+
+void RibbonTab::resizeEvent(QResizeEvent *ev) {
+    QWidget::resizeEvent(ev);
+    fitGroups();
 }
 
 // ---- quick-access toolbar -------------------------------------------------------------------
@@ -382,17 +611,28 @@ void ApplicationMenu::addExtraPaneItem(const QString &caption) {
     connect(b, &QPushButton::clicked, this, [this, index] { clickExtraPaneItem(index); });
     m_extra->insertWidget(m_extra->count() - 1, b);
     m_extraItems << caption;
+    m_extraButtons << b;
     m_extraPane->setVisible(true);
 }
 
+void ApplicationMenu::setExtraPaneItemEnabled(int index, bool enabled) {
+    if (index >= 0 && index < m_extraButtons.size())
+        m_extraButtons[index]->setEnabled(enabled);
+}
+
+bool ApplicationMenu::isExtraPaneItemEnabled(int index) const {
+    return index >= 0 && index < m_extraButtons.size() && m_extraButtons[index]->isEnabled();
+}
+
 void ApplicationMenu::clickExtraPaneItem(int index) {
-    if (index < 0 || index >= m_extraItems.size())
+    if (!isExtraPaneItemEnabled(index))
         return;
     hide();
     emit extraPaneItemClick(index);
 }
 
 void ApplicationMenu::popupAt(const QPoint &globalPos) {
+    emit aboutToShow();
     adjustSize();
     move(globalPos);
     show();
@@ -735,14 +975,17 @@ void Ribbon::applyScheme() {
     q += QStringLiteral("QToolButton#ribbonMinimize, QToolButton#ribbonHelp, QToolButton#qatButton,"
                         " QToolButton#qatCustomize { color: %1; }\n"
                         "QToolButton#qatButton:hover, QToolButton#qatCustomize:hover, QToolButton#ribbonMinimize:hover,"
-                        " QToolButton#ribbonHelp:hover { color: #000000; }\n")
+                        " QToolButton#ribbonHelp:hover { color: #000000; }\n"
+                        "QToolButton#qatButton:disabled, QToolButton#ribbonHelp:disabled { color: #8d8d8d; }\n")
              .arg(cssColour(m_qatAbove ? s.tabText : s.buttonText));
     q += QStringLiteral("QLabel#ribbonGroupCaption { color: %1; }\n"
                         "QLabel#ribbonLabel { color: %2; }\n"
                         "QFrame#ribbonSeparator { background: %3; }\n"
-                        "QLabel#ribbonDocumentName { color: %4; }\n")
+                        "QLabel#ribbonDocumentName { color: %4; }\n"
+                        "QFrame#ribbonGroupPopup { background: %5; border: 1px solid %6; }\n")
              .arg(cssColour(s.groupCaption), cssColour(s.dark ? QColor(20, 20, 20) : s.buttonText),
-                  cssColour(s.groupSeparator), cssColour(s.tabText));
+                  cssColour(s.groupSeparator), cssColour(s.tabText), cssGradient(s.bodyTop, s.bodyBottom),
+                  cssColour(s.border));
     q += QStringLiteral("QFrame#applicationMenu { background: #ffffff; border: 1px solid %1; }\n"
                         "QWidget#applicationMenuExtraPane { background: %2; border-left: 1px solid %1; }\n"
                         "QLabel#applicationMenuExtraHeader { color: %3; border-bottom: 1px solid %1; padding: 2px 0 4px 0; }\n"
@@ -751,6 +994,7 @@ void Ribbon::applyScheme() {
                         "QPushButton#applicationMenuExtraItem { color: #000000; text-align: left; padding: 4px 8px;"
                         " border: 1px solid transparent; border-radius: 3px; background: transparent; min-height: 16px; }\n"
                         "QPushButton#applicationMenuExtraItem:hover { border-color: %4; background: %5; }\n"
+                        "QPushButton#applicationMenuExtraItem:disabled { color: #8d8d8d; }\n"
                         "QLabel#applicationMenuShortcut { color: #6d6d6d; }\n")
              .arg(cssColour(s.border), cssColour(s.bodyTop), cssColour(s.groupCaption), cssColour(s.hotBorder),
                   cssGradient(s.hotTop, s.hotBottom));

@@ -20,6 +20,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class QMenu;
+class QPushButton;
 
 namespace hv {
 
@@ -41,10 +42,13 @@ QString stripAccelerators(const QString &caption);
 class Ribbon;
 
 // A group of commands on a tab ("bar"): large buttons, columns of up to three small
-// buttons or controls, and an optional caption button.
+// buttons or controls, and an optional caption button. A group that does not fit on its
+// tab collapses as a ribbon's groups do: first to small buttons, then to one drop-down
+// button that shows the whole group below it.
 class RibbonGroup : public QFrame {
     Q_OBJECT
 public:
+    enum Level { Large = 0, Small = 1, Collapsed = 2 };
     explicit RibbonGroup(const QString &caption, QWidget *parent = nullptr);
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
@@ -55,21 +59,45 @@ public:
     void addSeparator();
     QToolButton *addCaptionButton(QAction *action);
     QList<QAction *> commands() const { return m_actions; }
+    // The group's own buttons (not the drop-down button of the collapsed group).
     QList<QToolButton *> buttons() const;
+
+    Level level() const { return m_level; }
+    void setLevel(Level level);
+    // The width the group needs at a level (measured once for its present commands).
+    int widthAt(Level level);
+    // The button of the collapsed group, and the window it drops down.
+    QToolButton *dropDownButton() const { return m_dropButton; }
+    QWidget *dropDown() const { return m_popup; }
+    void showDropDown();
+    // What the group shows (its visible commands and captions), to notice a change.
+    QString contentKey() const;
 protected:
     void paintEvent(QPaintEvent *) override;
 private:
     void newColumnIfFull();
+    void applyButtonStyles(Level level);
+    void closeDropDownOnClick(QToolButton *b);
     QString m_caption;
+    QVBoxLayout *m_outer = nullptr;
+    QWidget *m_content = nullptr;
     QHBoxLayout *m_row = nullptr;
     QVBoxLayout *m_column = nullptr;
     int m_columnCount = 0;
     QLabel *m_captionLabel = nullptr;
     QHBoxLayout *m_captionRow = nullptr;
     QList<QAction *> m_actions;
+    QList<QToolButton *> m_large, m_small;
+    QToolButton *m_dropButton = nullptr;
+    QFrame *m_popup = nullptr;
+    Level m_level = Large;
+    QString m_measuredKey;
+    int m_measured[3] = {0, 0, 0};
 };
 
-// A ribbon tab: a row of groups. A context tab carries a colour strip.
+// A ribbon tab: a row of groups. A context tab carries a colour strip. The groups take
+// the tab's width: those that do not fit collapse, the rightmost first, so the tab never
+// makes its window wider.
 class RibbonTab : public QWidget {
     Q_OBJECT
 public:
@@ -81,13 +109,23 @@ public:
     RibbonGroup *group(const QString &caption) const;
     void setContextColor(const QColor &c) { m_contextColor = c; emit changed(); }
     QColor contextColor() const { return m_contextColor; }
+    // Sets each group's level for the tab's width (done by itself on resize and on a
+    // change of the groups' commands).
+    void fitGroups(bool force = false);
+    QSize minimumSizeHint() const override;
 signals:
     void changed();
+protected:
+    bool event(QEvent *ev) override;
+    void resizeEvent(QResizeEvent *ev) override;
 private:
+    QString fitKey() const;
     QString m_caption;
     QHBoxLayout *m_row = nullptr;
     QList<RibbonGroup *> m_groups;
     QColor m_contextColor;
+    QString m_fittedKey;
+    bool m_fitting = false;
 };
 
 // The quick-access toolbar: links to commands, each with a visibility of its own.
@@ -128,10 +166,14 @@ public:
     QString extraPaneHeader() const;
     void addExtraPaneItem(const QString &caption);
     QStringList extraPaneItems() const { return m_extraItems; }
-    void clickExtraPaneItem(int index); // as a click on the item
+    // An item whose command cannot run yet is shown disabled.
+    void setExtraPaneItemEnabled(int index, bool enabled);
+    bool isExtraPaneItemEnabled(int index) const;
+    void clickExtraPaneItem(int index); // as a click on the item (nothing when it is disabled)
     void popupAt(const QPoint &globalPos);
 signals:
     void extraPaneItemClick(int index);
+    void aboutToShow();  // before the menu opens: its owner brings the items' states up to date
 private:
     QVBoxLayout *m_commands = nullptr;
     QVBoxLayout *m_extra = nullptr;
@@ -139,6 +181,7 @@ private:
     QWidget *m_extraPane = nullptr;
     QList<QAction *> m_items;
     QStringList m_extraItems;
+    QList<QPushButton *> m_extraButtons;
 };
 
 class Ribbon : public QWidget {

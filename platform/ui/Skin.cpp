@@ -258,8 +258,14 @@ void SkinController::setSkinName(const QString &name) {
         if (app->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
             if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
                 QApplication::setStyle(fusion);
-        QApplication::setPalette(paletteOf(s));
-        app->setStyleSheet(applicationStyleSheet(s));
+        // Applying the skin already shown again repolishes nothing (every widget of the
+        // application is polished again when the style sheet changes).
+        const QPalette palette = paletteOf(s);
+        if (!(QApplication::palette() == palette))
+            QApplication::setPalette(palette);
+        const QString sheet = applicationStyleSheet(s);
+        if (app->styleSheet() != sheet)
+            app->setStyleSheet(sheet);
     }
     emit skinChanged(m_skinName);
 }

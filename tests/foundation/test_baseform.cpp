@@ -239,3 +239,50 @@ TEST_F(BaseForm, AFormNeverLoadedLeavesTheStoredPlacement) {
     EXPECT_EQ(RegReadInteger(kForms + "frmEditor", "Left", -1), 40);
     EXPECT_EQ(RegReadInteger(kForms + "frmEditor", "Width", -1), 600);
 }
+
+// A form with an owner is a window of its own over that owner (never a widget drawn inside
+// it), whatever its border style, and switching back from a tool window makes it a dialog.
+TEST_F(BaseForm, AFormWithAnOwnerIsAWindowOfItsOwn) {
+    QWidget owner;
+    owner.resize(600, 400);
+    owner.show();
+    struct Case { TFormBorderStyle style; Qt::WindowType type; bool frameless; };
+    const Case cases[] = {
+        {bsNone, Qt::Dialog, true},       {bsSingle, Qt::Dialog, false},   {bsSizeable, Qt::Dialog, false},
+        {bsDialog, Qt::Dialog, false},    {bsToolWindow, Qt::Tool, false}, {bsSizeToolWin, Qt::Tool, false},
+        {bsDialog, Qt::Dialog, false},  // back from a tool window
+    };
+    TfrmHVBase form(&owner, "frmOwned");
+    for (const Case &c : cases) {
+        form.SetBorderStyle(c.style);
+        EXPECT_TRUE(form.isWindow()) << int(c.style);
+        EXPECT_EQ(form.windowType(), c.type) << int(c.style);
+        EXPECT_EQ(bool(form.windowFlags() & Qt::FramelessWindowHint), c.frameless) << int(c.style);
+        EXPECT_EQ(form.parentWidget(), &owner) << "the owner stays its owner";
+    }
+    // A window type of its own (a tool popup) survives a border style that is no tool style.
+    TfrmHVBase popup(&owner, "frmPopup");
+    popup.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    popup.SetBorderStyle(bsNone);
+    EXPECT_TRUE(popup.isWindow());
+    EXPECT_EQ(popup.windowType(), Qt::Tool);
+    EXPECT_TRUE(popup.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// Shown over a window of another colour, an owned form paints its own background.
+TEST_F(BaseForm, AnOwnedFormPaintsItsOwnBackground) {
+    QWidget owner;
+    owner.setAutoFillBackground(true);
+    QPalette ownerPalette = owner.palette();
+    ownerPalette.setColor(QPalette::Window, Qt::red);
+    owner.setPalette(ownerPalette);
+    owner.resize(600, 400);
+    owner.show();
+    TfrmHVBase form(&owner, "frmPainted");
+    form.SetBorderStyle(bsDialog);
+    form.resize(200, 100);
+    form.show();
+    const QImage picture = form.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(5, 5), QApplication::palette(&form).color(QPalette::Window));
+    EXPECT_NE(picture.pixelColor(5, 5), QColor(Qt::red));
+}

@@ -1,9 +1,14 @@
 // Dialog bases: the close protocol, the record dialog's commands, placement rules and
 // the information popups. Forms are driven through their handlers; nothing runs modally.
 #include "foundation/Form_Info.h"
+#include "foundation/HVAboutForm.h"
 #include "foundation/HVCheckBox.h"
+#include "foundation/HVCommentsForm.h"
 #include "foundation/HVDialogForm.h"
+#include "foundation/HVMaintenanceForm.h"
 #include "foundation/HVRibbonDialogForm.h"
+#include "foundation/HVSettingsForm.h"
+#include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities.h"
 #include "support/TestEnv.h"
 #include <QCoreApplication>
@@ -201,10 +206,14 @@ TEST_F(DialogTest, NewAsksTheMainWindow) {
     auto *dlg = new TfrmTestRecord(&log);
     dlg->show();
     dlg->dxmNewClick();  // no main window yet: nothing happens
+    EXPECT_FALSE(dlg->dxmNew->isEnabled());
+    EXPECT_FALSE(dlg->barApplicationMenu->isExtraPaneItemEnabled(4)) << "nothing could make it";
     TestMainForm main;
     ApplicationMainForm = &main;
     dlg->SetNewItem(3);
     dlg->dxmNewClick();
+    dlg->barApplicationMenu->popupAt(QPoint(0, 0));  // opening the menu asks the main window again
+    EXPECT_TRUE(dlg->barApplicationMenu->isExtraPaneItemEnabled(4));
     dlg->barApplicationMenu->clickExtraPaneItem(4);
     EXPECT_EQ(main.asked, QList<int>({3, 4}));
     dlg->close();
@@ -321,4 +330,34 @@ TEST_F(DialogTest, PopupFadesOutWhenTheOptionIsOn) {
     EXPECT_FALSE(p->isVisible());
     FlushDeletes();
     EXPECT_TRUE(p.isNull());
+}
+
+// Every form of the family made with an owner is a window of its own over that owner: the
+// dialogs as dialogs, the popups and the tips as tool windows.
+TEST_F(DialogTest, EveryFormWithAnOwnerIsAWindow) {
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.show();
+    QString log;
+    struct Case { const char *name; std::function<TfrmHVBase *()> make; Qt::WindowType type; };
+    const Case cases[] = {
+        {"dialog", [&] { return new TfrmHVDialog(&owner); }, Qt::Dialog},
+        {"record dialog", [&] { return new TfrmTestRecord(&log); }, Qt::Dialog},
+        {"entry dialog", [&] { return new TfrmHVMaintenance(&owner); }, Qt::Dialog},
+        {"about", [&] { return new TfrmHVAbout(&owner); }, Qt::Dialog},
+        {"comment", [&] { return new TfrmHVComments(&owner); }, Qt::Dialog},
+        {"settings", [&] { return new TfrmHVSettings(&owner); }, Qt::Dialog},
+        {"popup", [&] { return new TfrmInfo(&owner); }, Qt::Tool},
+        {"tips", [&] { return new TfrmHVTips(&owner); }, Qt::Tool},
+    };
+    for (const Case &c : cases) {
+        TfrmHVBase *form = c.make();
+        if (!form->parentWidget())
+            form->setParent(&owner, form->windowFlags());
+        form->show();
+        EXPECT_TRUE(form->isWindow()) << c.name;
+        EXPECT_EQ(form->windowType(), c.type) << c.name;
+        EXPECT_EQ(form->parentWidget(), &owner) << c.name;
+        delete form;
+    }
 }

@@ -420,3 +420,50 @@ TEST_F(MainBase, HelpCommandsOpenTheirWindowsAndTheWebSite) {
     hv::setLinkOpener({});
     EXPECT_EQ(links, (QList<QUrl>{QUrl("https://www.halvoran.com"), QUrl("https://example.org/runvale")}));
 }
+
+// An archive named without an extension is written as .hva, the extension both archive
+// dialogs list, in the folder they open first: the data folder. A .bak file the user picks
+// by its name is still read.
+TEST_F(MainBase, AnArchiveSavedAsBackupIsBackupHvaAndListedForRestore) {
+    hv::setClock([] { return Now13(); });
+    auto form = NewForm({EncodeDate(2010, 5, 5), EncodeDate(2011, 6, 6)});
+    Options.ArchiveDays = 365;
+    Options.ArchiveAll = false;
+    const QString data = GetDataFolder();
+    hvtest::dialogs().answerFiles({data + "backup"});
+    form->actToolsArchive->trigger();
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    const hv::DialogRequest save = hvtest::dialogs().shown.at(0);
+    EXPECT_EQ(save.kind, hv::DialogRequest::SaveFile);
+    EXPECT_EQ(QDir(save.initialDir), QDir(data)) << "never the folder the program started from";
+    EXPECT_TRUE(QFile::exists(data + "backup.hva"));
+    EXPECT_FALSE(QFile::exists(data + "backup.bak"));
+    EXPECT_EQ(form->cdsMaster->RecordCount(), 0);
+
+    // The restore dialog opens in the same folder and its filter lists the archive.
+    hvtest::dialogs().answerFiles({data + "backup.hva"});
+    form->actImportArchive->trigger();
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 2);
+    const hv::DialogRequest open = hvtest::dialogs().shown.at(1);
+    EXPECT_EQ(open.kind, hv::DialogRequest::OpenFile);
+    EXPECT_EQ(QDir(open.initialDir), QDir(data));
+    const QString pattern = open.filter.section('|', 1, 1);
+    EXPECT_TRUE(QDir(open.initialDir).entryList({pattern}, QDir::Files).contains("backup.hva")) << pattern.toStdString();
+    EXPECT_EQ(form->cdsMaster->RecordCount(), 2);
+
+    // An archive of the earlier extension, picked by its name.
+    ASSERT_TRUE(QFile::copy(data + "backup.hva", data + "older.bak"));
+    hvtest::dialogs().answerFiles({data + "older.bak"});
+    form->actImportArchive->trigger();
+    EXPECT_EQ(form->cdsMaster->RecordCount(), 4);
+    EXPECT_TRUE(hvtest::dialogs().texts().filter("could not").isEmpty());
+}
+
+TEST_F(MainBase, TheWebSiteWithoutABrowserSaysWhy) {
+    auto form = NewForm({});
+    hv::setLinkOpener([](const QUrl &) { return false; });
+    form->actHelpWeb->trigger();
+    hv::setLinkOpener({});
+    EXPECT_EQ(hvtest::dialogs().lastText(),
+              "Halvoran on the Web could not be shown: no web browser was found to open https://www.halvoran.com.");
+}

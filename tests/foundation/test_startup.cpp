@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace {
 
 // Never end a real process from a test.
@@ -249,4 +251,82 @@ TEST(Constants, StartSetsTheTitleAndTakesTheInstance) {
     EXPECT_TRUE(ApplicationName.isEmpty());
     InitializeHVConstants();
     QCoreApplication::setApplicationName(saved);
+}
+
+// ---- a start that fails, and the root user ----------------------------------------------------
+
+// The program of the test below (this test program run again): it starts as the program does
+// and then fails while its main window is made, by an error or by a library ending the process.
+TEST(StartupChild, FailingStart) {
+    const QString role = qEnvironmentVariable(kRole);
+    if (role.isEmpty())
+        GTEST_SKIP() << "runs only as a child of MainBlock.AFailedStartSaysWhyAndLeavesNoLock";
+    const QString dir = qEnvironmentVariable(kDir);
+    qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
+    noProcessCleanup();
+    ASSERT_FALSE(StartApplication());
+    hvtest::touch(dir + "/lock", QFile::encodeName(hv::SingleInstance::lockFilePath(ApplicationName)));
+    TMainBlock block;
+    block.CreateSplash = [] { return nullptr; };
+    block.CreateDataModule = [] {};
+    block.CreateMainForm = [&]() -> QWidget * {
+        if (role == "exit")
+            std::exit(1);  // as the embedded browser does when it cannot start
+        throw std::runtime_error("the window cannot be made");
+    };
+    const int result = RunMainBlock(block);
+    FinishApplication();
+    std::exit(result);
+}
+
+TEST(MainBlock, AFailedStartSaysWhyAndLeavesNoLock) {
+    for (const char *role : {"throw", "exit"}) {
+        const QString dir = hvtest::homeDir() + "/" + role;
+        QDir().mkpath(dir);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRole, role);
+        env.insert(kDir, dir);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.FailingStart"});
+        ASSERT_TRUE(child.waitForFinished(30000)) << role;
+        EXPECT_EQ(child.exitCode(), 1) << role;
+        const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+        EXPECT_TRUE(errors.contains(role == QLatin1String("throw")
+                                        ? "Halvoran Runvale could not start: the window cannot be made"
+                                        : "Halvoran Runvale could not start: the program ended while its main window "
+                                          "was being created"))
+            << role << ": " << errors.toStdString();
+        QFile lock(dir + "/lock");
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly)) << role;
+        const QString lockFile = QFile::decodeName(lock.readAll());
+        EXPECT_TRUE(lockFile.endsWith(".lock")) << lockFile.toStdString();
+        EXPECT_FALSE(QFile::exists(lockFile)) << role << ": the instance lock is gone";
+    }
+}
+
+// As root the browser's sandbox is switched off before Qt starts, said once; for any other
+// user, or when the switch is set already, nothing changes and nothing is said.
+TEST(Startup, RootSwitchesTheBrowserSandboxOffItself) {
+    const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    struct Case { unsigned uid; const char *before; bool switched; const char *after; };
+    const Case cases[] = {{0, "", true, "1"}, {1000, "", false, ""}, {0, "1", false, "1"}, {1000, "1", false, "1"}};
+    for (const Case &c : cases) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", c.before);
+        std::FILE *errors = std::tmpfile();
+        ASSERT_NE(errors, nullptr);
+        EXPECT_EQ(PrepareBrowserSandbox(c.uid, errors), c.switched) << c.uid << " " << c.before;
+        EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray(c.after)) << c.uid << " " << c.before;
+        std::rewind(errors);
+        char text[256] = {};
+        const size_t read = std::fread(text, 1, sizeof(text) - 1, errors);
+        std::fclose(errors);
+        const QString said = QString::fromLocal8Bit(text, qsizetype(read));
+        EXPECT_EQ(said.count('\n'), c.switched ? 1 : 0) << said.toStdString();
+        if (c.switched) {
+            EXPECT_TRUE(said.contains("running as root")) << said.toStdString();
+        }
+    }
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
 }

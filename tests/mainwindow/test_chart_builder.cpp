@@ -3,6 +3,7 @@
 // and the texts, filter and periods that go with it.
 #include "mainwindow/Form_Main_ChartBuild.h"
 #include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main.h"
 #include "foundation/HVGraph.h"
 #include "foundation/HVUtilities_Units.h"
 #include "support/TestEnv.h"
@@ -333,33 +334,33 @@ TEST(ChartTexts, FilterTextQuotesNamesAndKeepsThePeriodsLastDay) {
 
 TEST(ChartPeriods, DisplayPeriodsAndTheirSteps) {
     TDateTime start = EncodeDate(2014, 1, 8), end = 0;
-    DisplayPeriodDates(dpWeek, start, end);
+    TfrmMain::PeriodDates(dpWeek, start, end);
     EXPECT_EQ(start, EncodeDate(2014, 1, 6));
     EXPECT_EQ(end, EncodeDateTime(2014, 1, 12, 23, 59, 59, 999));
     StepDisplayPeriod(dpWeek, -1, start, end);
-    DisplayPeriodDates(dpWeek, start, end);
+    TfrmMain::PeriodDates(dpWeek, start, end);
     EXPECT_EQ(start, EncodeDate(2013, 12, 30));
     EXPECT_EQ(end, EndOfTheDay(EncodeDate(2014, 1, 5)));
 
     start = EncodeDate(2014, 3, 1);
     end = EndOfTheDay(EncodeDate(2014, 3, 10));
     StepDisplayPeriod(dpCustom, 1, start, end);
-    DisplayPeriodDates(dpCustom, start, end);
+    TfrmMain::PeriodDates(dpCustom, start, end);
     EXPECT_EQ(start, EncodeDate(2014, 3, 11));
     EXPECT_EQ(end, EndOfTheDay(EncodeDate(2014, 3, 20)));
 
     start = EncodeDate(2014, 1, 31);
     StepDisplayPeriod(dpMonth, 1, start, end);
-    DisplayPeriodDates(dpMonth, start, end);
+    TfrmMain::PeriodDates(dpMonth, start, end);
     EXPECT_EQ(start, EncodeDate(2014, 2, 1));
     EXPECT_EQ(end, EndOfTheDay(EncodeDate(2014, 2, 28)));
     StepDisplayPeriod(dpYear, -1, start, end);
-    DisplayPeriodDates(dpYear, start, end);
+    TfrmMain::PeriodDates(dpYear, start, end);
     EXPECT_EQ(start, EncodeDate(2013, 1, 1));
     EXPECT_EQ(end, EndOfTheDay(EncodeDate(2013, 12, 31)));
     start = EncodeDate(2014, 2, 28);
     StepDisplayPeriod(dpDay, 1, start, end);
-    DisplayPeriodDates(dpDay, start, end);
+    TfrmMain::PeriodDates(dpDay, start, end);
     EXPECT_EQ(start, EncodeDate(2014, 3, 1));
     EXPECT_EQ(end, EndOfTheDay(EncodeDate(2014, 3, 1)));
 }

@@ -241,13 +241,8 @@ TEST_F(ChartPageFixture, PictureExportsNeedASummariseByItemAndOtherPagesKeepThei
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(2), "BM");
     EXPECT_EQ(mailed, QStringList{""});
-    QString attachment, subject;
-    bool found = false;
-    for (const auto &row : TfrmMain::Hooks().LastExportFiles)
-        found = found || row(apChart, attachment, subject);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(attachment, bitmap);
-    EXPECT_EQ(subject, "Halvoran Chart");
+    ASSERT_TRUE(TfrmMain::Hooks().LastExportFile.value(apChart));
+    EXPECT_EQ(TfrmMain::Hooks().LastExportFile.value(apChart)(), bitmap);
 
     form->SetActivePage(apPlanner);
     form->actExportJPEG->trigger();

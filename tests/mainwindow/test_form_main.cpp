@@ -3,6 +3,7 @@
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVGrid.h"
 #include "foundation/HVMaintenanceForm.h"
 #include "foundation/Unit_ObjectProg.h"
 #include "platform/credentials/Credentials.h"
@@ -314,6 +315,22 @@ TEST_F(FormMain, PageCommandsFollowThePage) {
     auto form = Shown();
     THVActivePage exported = apHelp;
     TfrmMain::Hooks().ExportPicture = [&exported](THVActivePage APage, int) { exported = APage; };
+    // Before their pages land, the page commands stay disabled (the two browser pages have content).
+    for (int page = 0; page < 10; ++page) {
+        form->SetActivePage(THVActivePage(page));
+        EXPECT_FALSE(form->actExportXML->isEnabled()) << page;
+        EXPECT_FALSE(form->actExportBitmap->isEnabled()) << page;
+        EXPECT_FALSE(form->actSelectAll2->isEnabled()) << page;
+        EXPECT_FALSE(form->actViewZoomIn->isEnabled()) << page;
+        EXPECT_EQ(form->actPrint->isEnabled(), page == apHelp || page == apStartPage) << page;
+    }
+    // Every page with its content, the log with its grid, and the select-all steps.
+    for (int page = 0; page < 10; ++page)
+        if (!form->PageHasContent(THVActivePage(page)))
+            form->InstallPage(THVActivePage(page), page == apLog ? new THVGrid : new QWidget);
+    TfrmMain::Hooks().SelectAllLog = [] {};
+    TfrmMain::Hooks().SelectAllPlanner = [] {};
+    TfrmMain::Hooks().SelectAllProgrammes = [] {};
     struct Case { THVActivePage page; bool tableExport; bool bitmap; bool metafile; bool jpeg; bool selectAll; bool zoom; };
     const Case cases[] = {
         {apPlanner, true, true, false, true, true, false},   {apLog, true, false, false, false, true, false},
@@ -330,15 +347,20 @@ TEST_F(FormMain, PageCommandsFollowThePage) {
         EXPECT_EQ(form->actExportMetafile->isEnabled(), c.metafile) << int(c.page);
         EXPECT_EQ(form->actExportJPEG->isEnabled(), c.jpeg) << int(c.page);
         EXPECT_EQ(form->actSelectAll2->isEnabled(), c.selectAll) << int(c.page);
+        EXPECT_TRUE(form->actPrint->isEnabled()) << int(c.page);
         if (c.bitmap) {
             form->actExportBitmap->trigger();
             EXPECT_EQ(exported, c.page);
         }
         EXPECT_EQ(form->actViewZoomIn->isEnabled(), c.zoom) << int(c.page);
-        EXPECT_EQ(form->Ribbon()->isTabVisible(form->tabContextLog), c.page == apLog) << int(c.page);
-        EXPECT_EQ(form->Ribbon()->isTabVisible(form->tabContextChart), c.page == apChart) << int(c.page);
+        // A context tab shows on its page once it holds commands (the heart page's does).
+        EXPECT_FALSE(form->Ribbon()->isTabVisible(form->tabContextLog)) << int(c.page);
+        EXPECT_FALSE(form->Ribbon()->isTabVisible(form->tabContextChart)) << int(c.page);
         EXPECT_EQ(form->Ribbon()->isTabVisible(form->tabContextHeart), c.page == apHeart) << int(c.page);
     }
+    form->tabContextLog->addGroup("Log Tools")->addSmallButton(form->actFilter);
+    form->SetActivePage(apLog);
+    EXPECT_TRUE(form->Ribbon()->isTabVisible(form->tabContextLog));
 }
 
 TEST_F(FormMain, OpenDeleteAndSaveEnablingByPage) {
@@ -351,6 +373,13 @@ TEST_F(FormMain, OpenDeleteAndSaveEnablingByPage) {
         return QString("%1%2%3").arg(form->actOpen->isEnabled()).arg(form->actDelete->isEnabled())
             .arg(form->actSave->isEnabled());
     };
+    // Open and Delete run the steps their pages fill in.
+    TMainPageHooks &h = TfrmMain::Hooks();
+    h.ShowPlannerMaintenance = [] {};
+    h.DeleteSelectedPeriod = [] {};
+    h.OpenProgramme = [](const QString &) { return false; };
+    h.DeleteProgramme = [](const QString &) {};
+    h.SelectedProgrammeIds = [] { return QStringList(); };
     form->SetActivePage(apLog);
     EXPECT_EQ(state(), "001");
     AddExercise(*form, 1);
@@ -380,6 +409,10 @@ TEST_F(FormMain, OpenDeleteAndSaveEnablingByPage) {
     EXPECT_EQ(state(), "101");
     plannerDays = 2;
     EXPECT_EQ(state(), "111");
+    // Without the calendar's steps, Open and Delete do nothing there and are disabled.
+    h.ShowPlannerMaintenance = {};
+    h.DeleteSelectedPeriod = {};
+    EXPECT_EQ(state(), "001");
     TfrmMain::SelectedCountHook() = {};
     TfrmMain::PlannerSelectedDaysHook() = {};
 }

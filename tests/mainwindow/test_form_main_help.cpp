@@ -56,6 +56,8 @@ struct FormMainHelp : ::testing::Test {
         TfrmHVMain::StartupPause() = 0;
         TfrmHVMain::SetPrinterCounter([] { return 1; });
         hv::setProgramFolder(BuildFolder());
+        // The window would start the tray agent from the program's folder: not from a test.
+        RegWriteBool("\\Software\\Halvoran", "Agent", false);
         form = std::make_unique<TfrmMain>();
         frmMain = form.get();
         form->InstallApplicationMessage();

@@ -1,6 +1,7 @@
 // The main window as a new user meets it: first start, every page from the navigator and
 // from the keyboard, every theme, and a restart that brings back size, page and theme.
 #include "mainwindow/Form_Main.h"
+#include "foundation/HVUtilities.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -40,6 +41,9 @@ struct MainWalkthrough : ::testing::Test {
                     tips->setProperty("walkClosed", true);
                     tipsSeen << tips->lblTip->text();
                     tips->close();
+                    // The keyboard back to the main window at once, as a window manager gives it.
+                    if (frmMain)
+                        QApplication::setActiveWindow(frmMain);
                 }
             }
         });
@@ -51,6 +55,8 @@ struct MainWalkthrough : ::testing::Test {
         TfrmHVBase::SetScreenSizeOverride(QSize(1600, 1000));
         // The program's folder is the build's top, where the help pages lie.
         hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
+        // The window would start the tray agent from the program's folder: not from a test.
+        RegWriteBool("\\Software\\Halvoran", "Agent", false);
         // The program creates the data module before the main window.
         dm = std::make_unique<TdmHalvoran>();
     }

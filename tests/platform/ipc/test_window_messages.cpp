@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -166,8 +167,9 @@ TEST(WindowMessages, BadRequestsAreDroppedAndTheWindowServesOn) {
 TEST(WindowMessages, AWindowOfAnotherUserIsNeverSentTo) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs to start a listener as another user";
-    // A listener run by the user "nobody" under the name the caption's window would have.
-    const std::string path = (QDir::tempPath() + "/" + hv::windowSocketName(caption("foreign"))).toStdString();
+    // A listener run by the user "nobody" under the name the caption's window had in the
+    // shared temporary folder.
+    const std::string path = (QDir::tempPath() + "/" + hv::windowSocketFileName(caption("foreign"))).toStdString();
     ::unlink(path.c_str());
     int ready[2], report[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -197,11 +199,15 @@ TEST(WindowMessages, AWindowOfAnotherUserIsNeverSentTo) {
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     EXPECT_EQ(hv::sendWindowMessage(caption("foreign"), hv::registerWindowMessage("Halvoran Test Message"), "secret"),
               hv::SendStatus::NoWindow);
-    char got = 1;
-    EXPECT_EQ(::read(report[0], &got, 1), 1);
-    EXPECT_EQ(got, 0) << "the foreign listener read nothing";
+    // The sender never looks in the shared folder, so the listener was never reached.
+    ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    ::close(report[1]);
+    report[1] = -1;
+    char got = 0;
+    EXPECT_EQ(::read(report[0], &got, 1), 0) << "the foreign listener was never connected to";
     ::unlink(path.c_str());
     for (int fd : {ready[0], ready[1], report[0], report[1]})
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
 }

@@ -18,9 +18,7 @@ QString caption(const char *what) {
     return QStringLiteral("Halvoran Test %1 %2").arg(QCoreApplication::applicationPid()).arg(what);
 }
 
-std::string socketPath(const QString &caption) {
-    return (QDir::tempPath() + "/" + hv::windowSocketName(caption)).toStdString();
-}
+std::string socketPath(const QString &caption) { return hv::windowSocketName(caption).toStdString(); }
 
 } // namespace
 
@@ -30,12 +28,14 @@ TEST(WindowSocket, NameIsSetByCaptionAndUser) {
     EXPECT_TRUE(agent.contains(QString::number(::geteuid())));
     EXPECT_NE(agent, hv::windowSocketName("Halvoran Runvale"));
     EXPECT_NE(agent, hv::windowSocketName("Halvoran_Agent"));
-    EXPECT_FALSE(hv::windowSocketName("Halvoran/../Agent").contains('/'));
+    EXPECT_FALSE(hv::windowSocketFileName("Halvoran/../Agent").contains('/'));
+    EXPECT_TRUE(agent.endsWith("/" + hv::windowSocketFileName("Halvoran Agent")));
+    EXPECT_FALSE(agent.startsWith(QDir::tempPath() + "/Halvoran-")) << "never in the shared temporary folder";
 
     const QString long1 = hv::windowSocketName(QString(300, 'x') + "1");
     const QString long2 = hv::windowSocketName(QString(300, 'x') + "2");
     EXPECT_NE(long1, long2);
-    EXPECT_LT((QDir::tempPath() + "/" + long1).toUtf8().size(), 100) << "fits a socket path";
+    EXPECT_LT(long1.toUtf8().size(), 108) << "fits a socket path";
 }
 
 TEST(WindowSocket, FoundWhileItsServerListens) {
@@ -81,8 +81,10 @@ TEST(WindowSocket, ServerOfAnotherUserIsNotFound) {
         const QString cap = caption(c.asNobody ? "nobody" : "self");
         const std::string path = socketPath(cap);
         ::unlink(path.c_str());
+        // Another user cannot make a socket in the user's own folder; one that listens on a
+        // socket file made there is still not taken for the window.
         hvtest::ForeignListener listener(
-            path, c.asNobody ? hvtest::ForeignListener::Owner::Nobody : hvtest::ForeignListener::Owner::Self);
+            path, c.asNobody ? hvtest::ForeignListener::Owner::NobodyAfterBind : hvtest::ForeignListener::Owner::Self);
         ASSERT_TRUE(listener.listening());
         EXPECT_EQ(hv::windowExists(cap), c.found) << (c.asNobody ? "another user" : "same user");
         listener.stop();

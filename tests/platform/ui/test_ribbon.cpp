@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -147,4 +150,97 @@ TEST(Skin, SchemesByNameAndTheApplicationSkin) {
     EXPECT_EQ(hv::currentSkinScheme().name, "Office2007Pink");
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), hv::skinScheme("Office2007Pink").window);
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
+}
+
+// Groups that do not fit on their tab collapse, the rightmost first: to small buttons, then
+// to one drop-down button that shows the whole group; the ribbon never asks its window for
+// more room than its groups need collapsed, and a wider tab brings the groups back.
+TEST(Ribbon, GroupsThatDoNotFitCollapseAndTheWindowKeepsItsWidth) {
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *ribbon = new hv::Ribbon(&window);
+    layout->addWidget(ribbon);
+    hv::RibbonTab *home = ribbon->addTab("Home");
+    QList<QAction *> actions;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    for (int g = 0; g < 8; ++g) {
+        hv::RibbonGroup *group = home->addGroup(QString("Group %1").arg(g));
+        auto *large = new QAction(QIcon(picture), QString("Large command %1").arg(g), &window);
+        group->addLargeButton(large);
+        for (int i = 0; i < 3; ++i) {
+            auto *small = new QAction(QIcon(picture), QString("Small command %1.%2").arg(g).arg(i), &window);
+            group->addSmallButton(small);
+            actions << small;
+        }
+    }
+    window.resize(3000, 200);
+    window.show();
+    QTest::qWait(50);
+    auto levels = [&] {
+        QString out;
+        for (hv::RibbonGroup *g : home->groups())
+            out += QString::number(int(g->level()));
+        return out;
+    };
+    EXPECT_EQ(levels(), "00000000") << "wide: every group large";
+
+    int previousCollapsed = 0;
+    for (int width : {1400, 1024, 800, 640}) {
+        window.resize(width, 200);
+        QTest::qWait(50);
+        EXPECT_EQ(window.width(), width) << "the window keeps its width";
+        EXPECT_LE(window.minimumSizeHint().width(), 640);
+        const QString l = levels();
+        EXPECT_TRUE(std::is_sorted(l.begin(), l.end())) << width << ": " << l.toStdString() << " (the right ones first)";
+        int used = 0;
+        for (hv::RibbonGroup *g : home->groups()) {
+            EXPECT_GE(g->width(), g->widthAt(g->level()) - 1) << width << " " << g->caption().toStdString();
+            used += g->width();
+        }
+        EXPECT_LE(used, home->width());
+        const int collapsed = int(l.count('2'));
+        EXPECT_GE(collapsed, previousCollapsed) << width;
+        previousCollapsed = collapsed;
+    }
+    EXPECT_GT(previousCollapsed, 0);
+
+    // A collapsed group drops its commands down; a command there runs and closes it.
+    hv::RibbonGroup *last = home->groups().last();
+    ASSERT_EQ(last->level(), hv::RibbonGroup::Collapsed);
+    EXPECT_TRUE(last->dropDownButton()->isVisible());
+    int ran = 0;
+    QObject::connect(actions.last(), &QAction::triggered, [&] { ++ran; });
+    QTest::mouseClick(last->dropDownButton(), Qt::LeftButton);
+    ASSERT_TRUE(last->dropDown()->isVisible());
+    QToolButton *command = nullptr;
+    for (QToolButton *b : last->buttons())
+        if (b->defaultAction() == actions.last())
+            command = b;
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isVisible());
+    QTest::mouseClick(command, Qt::LeftButton);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(last->dropDown()->isVisible());
+
+    // Wide again: every group comes back with its commands in place.
+    window.resize(3000, 200);
+    QTest::qWait(50);
+    EXPECT_EQ(levels(), "00000000");
+    EXPECT_FALSE(last->dropDownButton()->isVisible());
+    EXPECT_TRUE(command->isVisible());
+}
+
+TEST(Ribbon, ADisabledItemOfTheNewItemPaneDoesNothing) {
+    hv::ApplicationMenu menu;
+    menu.addExtraPaneItem("Exercise");
+    menu.addExtraPaneItem("Athlete");
+    QList<int> clicked;
+    QObject::connect(&menu, &hv::ApplicationMenu::extraPaneItemClick, [&](int i) { clicked << i; });
+    menu.setExtraPaneItemEnabled(1, false);
+    menu.clickExtraPaneItem(1);
+    menu.clickExtraPaneItem(0);
+    EXPECT_EQ(clicked, QList<int>{0});
+    EXPECT_FALSE(menu.isExtraPaneItemEnabled(1));
+    EXPECT_FALSE(menu.isExtraPaneItemEnabled(7));
 }

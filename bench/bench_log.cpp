@@ -1,0 +1,178 @@
+// The log page over a diary of 100,000 exercises, with its fourteen bands, its columns and
+// summaries and the sets view: opening it, sorting by Date, grouping by Sport, and the two
+// filters a user sets most (a relative date on the Date column, a comment search), each
+// through the table view widget (model reset and the tree's layout included).
+#include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main_Log.h"
+#include "foundation/HVDataModule.h"
+#include "platform/grid/GridView.h"
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Fixture {
+    QTemporaryDir home;
+    std::unique_ptr<TdmHalvoran> dm;
+    std::unique_ptr<TExerciseTables> tables;
+
+    Fixture() {
+        // The tables and the grid's layouts use the data and settings folders: keep them away from the user's.
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        dm = std::make_unique<TdmHalvoran>();
+        const char *sports[][3] = {{"Run", "km", "km/h"}, {"Bike", "km", "km/h"}, {"Swim", "m", "m/min"},
+                                   {"Row", "m", "m/min"}, {"Walk", "km", "km/h"}, {"Ski", "km", "km/h"}};
+        for (const auto &s : sports) {
+            dm->cdsSport->Append();
+            dm->cdsSport->FieldByName("Sport")->SetAsString(s[0]);
+            dm->cdsSport->FieldByName("Unit")->SetAsString(s[1]);
+            dm->cdsSport->FieldByName("Speed")->SetAsString(s[2]);
+            dm->cdsSport->Post();
+        }
+        tables = std::make_unique<TExerciseTables>();
+        TExerciseTables &t = *tables;
+        hv::DataSet &m = *t.cdsMaster;
+        const char *people[] = {"Anna", "Ben", "Carla", "Dev", "Eli"};
+        const TDateTime start = EncodeDate(2000, 1, 1);
+        uint32_t seed = 12345;
+        auto rnd = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+        m.DisableControls();
+        for (int r = 0; r < kRows; ++r) {
+            m.Append();
+            t.cdsMasterKey->SetAsLargeInt(1000000000LL + r);
+            t.dsPomvexDateTime->SetAsDateTime(start + rnd() % 9500 + (rnd() % 86400) / 86400.0);
+            t.dsPomvexPerson->SetAsString(people[rnd() % 5]);
+            t.dsPomvexSport->SetAsString(sports[rnd() % 6][0]);
+            t.dsPomvexDuration->SetAsDateTime((20 + rnd() % 160) / 1440.0);
+            t.dsPomvexDistance->SetAsFloat((rnd() % 20000) / 100.0);
+            t.dsPomvexAverage->SetAsFloat((rnd() % 4000) / 100.0);
+            t.dsPomvexComment->SetAsString(r % 10 ? QString("Exercise %1").arg(r) : QString("Hill repeats %1").arg(r));
+            m.Post();
+        }
+        m.EnableControls();
+    }
+};
+
+Fixture &fixture() {
+    static Fixture f;
+    return f;
+}
+
+// The page's grid as the window opens it: built, its stored layout applied, laid out.
+struct TOpenLog {
+    QWidget window;
+    THVGrid *grid;
+    hv::GridTableView *view;
+    TOpenLog() {
+        window.resize(1200, 800);
+        grid = BuildLogGrid(&window, fixture().tables.get());
+        grid->resize(1200, 800);
+        view = static_cast<hv::GridTableView *>(grid->ViewByName("vwMaster"));
+        layout();
+    }
+    void layout() { static_cast<QTreeView *>(view->TreeWidget())->doItemsLayout(); }
+    int column(const char *AName) { return view->Data().ColumnIndex(AName); }
+};
+
+void BM_LogOpen(benchmark::State &state) {
+    fixture();
+    for (auto _ : state) {
+        auto log = std::make_unique<TOpenLog>();
+        benchmark::DoNotOptimize(log->view->Data().RowCount());
+        // Closing writes the layout back: not part of opening.
+        state.PauseTiming();
+        log.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LogOpen)->Unit(benchmark::kMillisecond);
+
+void BM_LogSortByDate(benchmark::State &state) {
+    TOpenLog log;
+    hv::GridViewData &d = log.view->Data();
+    bool descending = false;
+    for (auto _ : state) {
+        d.SetSort(log.column("vwMasterDate"), descending ? hv::SortOrder::Descending : hv::SortOrder::Ascending);
+        descending = !descending;
+        log.view->Refresh();
+        log.layout();
+        benchmark::DoNotOptimize(d.DataRowAt(0));
+    }
+}
+BENCHMARK(BM_LogSortByDate)->Unit(benchmark::kMillisecond);
+
+void BM_LogGroupBySport(benchmark::State &state) {
+    TOpenLog log;
+    hv::GridViewData &d = log.view->Data();
+    d.SetSort(log.column("vwMasterDate"), hv::SortOrder::Descending);
+    log.view->Refresh();
+    for (auto _ : state) {
+        d.ClearGrouping();
+        d.GroupBy(log.column("vwMasterSport"));
+        log.view->Refresh();
+        log.layout();
+        benchmark::DoNotOptimize(d.GroupCount());
+        state.PauseTiming();
+        d.ClearGrouping();
+        log.view->Refresh();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LogGroupBySport)->Unit(benchmark::kMillisecond);
+
+void BM_LogFilterRelativeDate(benchmark::State &state) {
+    TOpenLog log;
+    hv::GridViewData &d = log.view->Data();
+    const hv::FilterOp ops[] = {hv::FilterOp::LastYear, hv::FilterOp::ThisMonth, hv::FilterOp::LastWeek};
+    int i = 0;
+    for (auto _ : state) {
+        hv::FilterCondition c;
+        c.op = ops[i++ % 3];
+        d.SetColumnCondition(log.column("vwMasterDate"), c);
+        log.view->Refresh();
+        log.layout();
+        benchmark::DoNotOptimize(d.RowCount());
+    }
+}
+BENCHMARK(BM_LogFilterRelativeDate)->Unit(benchmark::kMillisecond);
+
+void BM_LogCommentSearch(benchmark::State &state) {
+    TOpenLog log;
+    hv::GridViewData &d = log.view->Data();
+    const char *texts[] = {"%hill%", "%exercise 99%", "%repeats 5%"};
+    int i = 0;
+    for (auto _ : state) {
+        hv::GridFilter f;
+        hv::FilterCondition c;
+        c.column = "vwMasterComment";
+        c.op = hv::FilterOp::Like;
+        c.value = QString::fromLatin1(texts[i++ % 3]);
+        f.conditions.push_back(c);
+        d.SetFilter(f, true);
+        log.view->Refresh();
+        log.layout();
+        benchmark::DoNotOptimize(d.RowCount());
+    }
+}
+BENCHMARK(BM_LogCommentSearch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    hv::setFormatSettings(hv::FormatSettings::english());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

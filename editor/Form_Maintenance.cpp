@@ -1,0 +1,733 @@
+#include "editor/Form_Maintenance.h"
+#include "editor/HVCommentEdit.h"
+#include "foundation/Form_Info.h"
+#include "foundation/HVCheckBox.h"
+#include "foundation/HVComboBox.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVDateTime.h"
+#include "foundation/HVMainForm_Options.h"
+#include "foundation/HVPageControl.h"
+#include "foundation/HVSpinEdit.h"
+#include "foundation/HVUtilities.h"
+#include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main.h"
+#include "platform/ui/Ribbon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+hv::FormatSettings FilterFormatSettings;
+
+namespace {
+
+const QString kOptionsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
+
+// A value shown rounded, halves away from zero.
+double Rounded(double AValue, int ADecimals) {
+    const double scale = ADecimals == 2 ? 100 : ADecimals == 1 ? 10 : 1;
+    return double(RoundHalfUp(AValue * scale)) / scale;
+}
+
+// Selects the item of exactly that text; none when absent.
+void SelectText(QComboBox *ACombo, const QString &AText) {
+    ACombo->setCurrentIndex(ACombo->findText(AText, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+// The value of a step of the main window; the type's empty value when the step is empty.
+template <class R> R RunStep(const std::function<R()> &AStep) { return AStep ? AStep() : R(); }
+
+// Restores FLoading when the scope ends, also on an error.
+struct TLoadingScope {
+    bool &flag;
+    bool saved;
+    explicit TLoadingScope(bool &AFlag) : flag(AFlag), saved(AFlag) { flag = true; }
+    ~TLoadingScope() { flag = saved; }
+};
+
+} // namespace
+
+TDateTime TimeOfEdit(const QTimeEdit *AEdit) { return AEdit->time().msecsSinceStartOfDay() / MSecsPerDay; }
+
+void SetTimeOfEdit(QTimeEdit *AEdit, TDateTime AValue) {
+    // A time edit holds one day: longer values stop at its last second.
+    const qint64 ms = RoundHalfUp(Frac(AValue) * MSecsPerDay);
+    const bool overDay = AValue >= 1 || ms >= qint64(MSecsPerDay);
+    AEdit->setTime(overDay ? QTime(23, 59, 59) : QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+// ---- creation ------------------------------------------------------------------------------
+
+TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QStringLiteral("frmMaintenance")) {
+    setWindowTitle(QStringLiteral("Exercise"));
+    // The ribbon's commands press these buttons; the user never sees them.
+    for (QWidget *w : {static_cast<QWidget *>(btnOK), static_cast<QWidget *>(btnCancel),
+                       static_cast<QWidget *>(btnApply), static_cast<QWidget *>(chkSetAsDefault)})
+        w->hide();
+    btnApply->setEnabled(true);
+    chkSetAsDefault->setText(QStringLiteral("Remember these values for next time"));
+    chkSetAsDefault->SetRegistryPath(QStringLiteral("\\Software\\Halvoran\\RV3\\Defaults\\Log"));
+    chkSetAsDefault->FavouriteRegPath = QStringLiteral("\\Software\\Halvoran\\RV3\\Favourites\\Entry");
+    chkSetAsDefault->SetStoreInRegistry(true);
+
+    tabMaintenance->tabBar()->hide();
+    tabMaintenance->setDocumentMode(true);
+    const char *pages[] = {"tabAdvanced", "tabHRM", "tabSets", "tabCustom", "tabRecurrence"};
+    const char *captions[] = {"Advanced", "Heart && Power", "Sets", "Race and Equipment", "Recurrence"};
+    QWidget **sheets[] = {&tabAdvanced, &tabHRM, &tabSets, &tabCustom, &tabRecurrence};
+    for (int i = 0; i < 5; ++i) {
+        *sheets[i] = new QWidget;
+        (*sheets[i])->setObjectName(QString::fromLatin1(pages[i]));
+        tabMaintenance->addTab(*sheets[i], QString::fromLatin1(captions[i]));
+    }
+    BuildRibbon();
+    BuildGeneralPage();
+    BuildAdvancedPage();
+    BuildHeartPage();
+    BuildSetsPage();
+    BuildCustomPage();
+    BuildRecurrencePage();
+    BuildHiddenButtons();
+    BuildStatusBar();
+    ListDefaultItems();
+    connect(tabMaintenance, &QTabWidget::currentChanged, this, [this](int AIndex) {
+        for (int i = 0; i < dxmShow.size(); ++i)
+            dxmShow[i]->setChecked(i == AIndex);
+        if (tabMaintenance->widget(AIndex) == tabSets)
+            tabSetsShow();
+    });
+    dxmShow[0]->setChecked(true);
+
+    resize(680, 600);
+    FormCreate();
+    ConnectChangeHandlers();
+    Loaded();
+    // Applying the border style drops the dialog's window type, which an editor with an
+    // owner needs to stay a window of its own; and it resets the minimum size.
+    setWindowFlags(windowFlags() | Qt::Dialog);
+    setMinimumSize(600, 500);
+}
+
+TfrmMaintenance::~TfrmMaintenance() = default;
+
+void TfrmMaintenance::FormCreate() {
+    FSizeWidget = true;
+    TfrmHVMaintenance::FormCreate();
+    FilterFormatSettings = hv::formatSettings();
+    FilterFormatSettings.shortDatePattern = CollapseRepeatedChars(FilterFormatSettings.shortDatePattern);
+    dxmSameMaximum->setChecked(RegReadBool(kOptionsKey, QStringLiteral("LinkAvgToMax"), false));
+    dxmSameRollingAverage->setChecked(RegReadBool(kOptionsKey, QStringLiteral("LinkAvgToRoll"), false));
+    FDraggedEntry = false;
+    FLoading = true;
+    FCanClose = true;
+
+    // The sets of this exercise; they reach the diary's sets table when it is written.
+    cdsDetail = std::make_unique<hv::DataSet>();
+    cdsDetail->SetName(QStringLiteral("cdsDetail"));
+    cdsDetail->AddField(QStringLiteral("detailkey"), hv::FieldType::LargeInt);
+    cdsDetail->AddField(QStringLiteral("exercise"), hv::FieldType::String, 32);
+    cdsDetail->AddField(QStringLiteral("time"), hv::FieldType::Time);
+    cdsDetail->AddField(QStringLiteral("sets"), hv::FieldType::Integer);
+    cdsDetail->AddField(QStringLiteral("reps"), hv::FieldType::Integer);
+    cdsDetail->AddField(QStringLiteral("weight"), hv::FieldType::Float);
+    cdsDetail->CreateDataSet();
+    SetDetailDataSet(cdsDetail.get());
+
+    dtDate->SetDateTime(Now());
+    dtTime->SetDateTime(Now());
+    LoadRibbonState(barRibbon, barQuick);
+    LoadZoneCaptions();
+    // Without a calculator on the desktop the command is not offered.
+    popCalculator->setVisible(!CalculatorProgram().isEmpty());
+    grpCalculator->setVisible(!CalculatorProgram().isEmpty());
+    dxmDownload->setEnabled(bool(TfrmMain::Hooks().DownloadOnlineExercise));
+}
+
+void TfrmMaintenance::ListDefaultItems() {
+    // The controls whose values the remembered defaults and the favourites keep.
+    QList<QObject *> items = {edtComments, cbxWeather, cbxEvents, cbxTypes, cbxTerrain, cbxPerson, cbxSport,
+                              dtDuration, dtZone[4], edtAverage, edtTemperature, edtMinHeart, edtInZone, edtEnergy,
+                              edtDistance, edtBelowZone, dtZoneAbove, edtMaximum, edtAverageHeart, edtAveragePower,
+                              cbxIntensity, dtTime, cbxMorale, edtAltitudeMin, edtAltitudeAvg, edtAltitudeMax,
+                              edtAltitudeClimbed};
+    for (QTimeEdit *e : edtCustomDuration)
+        items << e;
+    for (THVSpinEdit *e : edtCustomNumber)
+        items << e;
+    for (QWidget *e : edtCustomText)
+        items << e;
+    items << edtCadenceAvg << edtCadenceMax << dtPaceAvg;
+    for (QObject *c : items)
+        chkSetAsDefault->ItemsToDefault()->Add()->SetComponent(c);
+}
+
+void TfrmMaintenance::ConnectChangeHandlers() {
+    connect(cbxSport, &QComboBox::currentIndexChanged, this, [this] { dtDateChange(cbxSport); });
+    connect(cbxIntensity, &QComboBox::currentIndexChanged, this, [this] { dtDateChange(cbxIntensity); });
+    connect(edtPedalBalance, &QDoubleSpinBox::valueChanged, this, [this] { dtDateChange(edtPedalBalance); });
+    connect(edtDistance, &QDoubleSpinBox::valueChanged, this, &TfrmMaintenance::dtDurationPropertiesChange);
+    connect(dtDuration, &QTimeEdit::timeChanged, this, &TfrmMaintenance::dtDurationPropertiesChange);
+    connect(edtAverage, &QDoubleSpinBox::valueChanged, this, &TfrmMaintenance::edtAveragePropertiesChange);
+    connect(dxmCategory, &QComboBox::currentIndexChanged, this, [this](int AIndex) { ShowCategoryImage(AIndex); });
+}
+
+void TfrmMaintenance::RestorePlacement() {
+    // Position and window state only: the editor keeps its designed size.
+    FDoWidthHeight = false;
+    TfrmHVMaintenance::RestorePlacement();
+}
+
+bool TfrmMaintenance::event(QEvent *AEvent) {
+    // The hint of the control under the mouse goes to the status bar's hint panel.
+    if (AEvent->type() == QEvent::StatusTip && pnlHint) {
+        pnlHint->setText(static_cast<QStatusTipEvent *>(AEvent)->tip());
+        return true;
+    }
+    return TfrmHVMaintenance::event(AEvent);
+}
+
+// ---- values of the controls ------------------------------------------------------------------
+
+TDateTime TfrmMaintenance::Duration() const { return TimeOfEdit(dtDuration); }
+
+void TfrmMaintenance::SetDuration(TDateTime AValue) { SetTimeOfEdit(dtDuration, AValue); }
+
+int TfrmMaintenance::IntensityValue() const { return IntensityValueOfItem(cbxIntensity->currentIndex()); }
+
+int TfrmMaintenance::CategoryValue() const { return qMax(0, dxmCategory->currentIndex()); }
+
+void TfrmMaintenance::SetCategoryValue(int AValue) {
+    dxmCategory->setCurrentIndex(AValue >= 0 && AValue <= 6 ? AValue : 0);
+    ShowCategoryImage(AValue);
+}
+
+TRecurrence TfrmMaintenance::Recurrence() const {
+    TRecurrence r;
+    r.Pattern = radWeek->isChecked() ? rpWeekly : radMonth->isChecked() ? rpMonthly : radYear->isChecked() ? rpYearly : rpDaily;
+    r.EndBy = radEndBy->isChecked();
+    r.EndByDate = dtEndBy->DateTime();
+    r.EndAfter = int(edtEndAfter->value());
+    for (int d = 0; d < 7; ++d)
+        r.Weekdays[d] = chkWeekdays[d]->isChecked();
+    r.ByPercentage = radAdjustPercentage->isChecked();
+    r.AutoDistance = edtAutoDistance->value();
+    r.AutoDuration = edtAutoDuration->value();
+    return r;
+}
+
+void TfrmMaintenance::SetZoneTimes() {
+    const TDateTime duration = Duration();
+    for (int i = 0; i < 5; ++i)
+        SetTimeOfEdit(dtZone[i], ZoneTime(edtZone[i]->value(), duration));
+    SetTimeOfEdit(dtZoneBelow, ZoneTime(edtBelowZone->value(), duration));
+    SetTimeOfEdit(dtZoneIn, ZoneTime(edtInZone->value(), duration));
+    SetTimeOfEdit(dtZoneAbove, ZoneTime(edtAboveZone->value(), duration));
+}
+
+void TfrmMaintenance::SetPowerZoneTimes() {
+    for (int i = 0; i < 7; ++i)
+        SetTimeOfEdit(dtPZone[i], ZoneTime(edtPZone[i]->value(), Duration()));
+}
+
+void TfrmMaintenance::SetZoneShares() {
+    const TDateTime duration = Duration();
+    for (int i = 0; i < 5; ++i)
+        edtZone[i]->setValue(ZoneShare(TimeOfEdit(dtZone[i]), duration));
+    edtBelowZone->setValue(ZoneShare(TimeOfEdit(dtZoneBelow), duration));
+    edtInZone->setValue(ZoneShare(TimeOfEdit(dtZoneIn), duration));
+    edtAboveZone->setValue(ZoneShare(TimeOfEdit(dtZoneAbove), duration));
+}
+
+void TfrmMaintenance::SetPowerZoneShares() {
+    for (int i = 0; i < 7; ++i)
+        edtPZone[i]->setValue(ZoneShare(TimeOfEdit(dtPZone[i]), Duration()));
+}
+
+// ---- shared steps ----------------------------------------------------------------------------
+
+void TfrmMaintenance::LoadItemLists() {
+    if (!dmHalvoran)
+        return;
+    const std::pair<THVComboBox *, std::pair<hv::DataSet *, const char *>> lists[] = {
+        {cbxPerson, {dmHalvoran->cdsUser, "Name"}},
+        {cbxSport, {dmHalvoran->cdsSport, "Sport"}},
+        {cbxEvents, {dmHalvoran->cdsEvents, "Event"}},
+        {cbxTypes, {dmHalvoran->cdsTypes, "Type"}}};
+    for (const auto &[combo, source] : lists) {
+        combo->LookupDataSet = source.first;
+        combo->LookupField = QString::fromLatin1(source.second);
+        combo->LoadLookupItems();
+    }
+}
+
+void TfrmMaintenance::ShowRaceCaption(bool ARace) {
+    setWindowTitle(ARace ? QStringLiteral("Race") : QStringLiteral("Exercise"));
+}
+
+void TfrmMaintenance::EnableRaceFields(bool AEnabled) {
+    for (THVSpinEdit *e : edtCustomNumber)
+        e->setEnabled(AEnabled);
+    for (QTimeEdit *e : edtCustomDuration)
+        e->setEnabled(AEnabled);
+    edtCustomText[1]->setEnabled(AEnabled);
+    edtCustomText[3]->setEnabled(AEnabled);
+}
+
+void TfrmMaintenance::ShowCategoryImage(int ACategory) {
+    const int index = ACategory >= 1 && ACategory <= 6 ? ACategory : 0;
+    dxmCategorize->setIcon(dxmCategoryCommands[index]->icon());
+}
+
+void TfrmMaintenance::LoadCategoryCaptions() {
+    const QString captions[] = {Options.ExerciseCategoryRed, Options.ExerciseCategoryOrange,
+                                Options.ExerciseCategoryYellow, Options.ExerciseCategoryGreen,
+                                Options.ExerciseCategoryBlue, Options.ExerciseCategoryPurple};
+    for (int i = 0; i < 6; ++i)
+        if (!captions[i].isEmpty())
+            dxmCategoryCommands[i + 1]->setText(captions[i]);
+}
+
+void TfrmMaintenance::LoadZoneCaptions() {
+    const QString heart[] = {Options.HRZone1Name, Options.HRZone2Name, Options.HRZone3Name, Options.HRZone4Name,
+                             Options.HRZone5Name};
+    for (int i = 0; i < 5; ++i)
+        if (!heart[i].isEmpty())
+            lblZone[i]->setText(heart[i]);
+    const QString power[] = {Options.PZone0Name, Options.PZone1Name, Options.PZone2Name, Options.PZone3Name,
+                             Options.PZone4Name, Options.PZone5Name, Options.PZone6Name};
+    for (int i = 0; i < 7; ++i)
+        if (!power[i].isEmpty())
+            lblPZone[i]->setText(power[i]);
+}
+
+bool TfrmMaintenance::OnPlanner() const { return frmMain && frmMain->ActivePage() == apPlanner; }
+
+hv::DataSet *TfrmMaintenance::SourceDataSet() const {
+    if (!frmMain)
+        return nullptr;
+    TExerciseTables *t = frmMain->Tables();
+    return OnPlanner() ? t->cdsPlanner : t->cdsMaster;
+}
+
+// ---- entry operations -----------------------------------------------------------------------------
+
+void TfrmMaintenance::ClearEntry() {
+    TfrmHVMaintenance::ClearEntry();
+    TLoadingScope loading(FLoading);
+    LoadItemLists();
+    for (THVComboBox *c : {cbxTypes, cbxPerson, cbxEvents, cbxSport})
+        c->setCurrentIndex(-1);
+    dtDate->SetDateTime(Now());
+    dtTime->SetDateTime(Now());
+    SetDuration(0);
+    edtComments->clear();
+    for (THVSpinEdit *e : {edtDistance, edtAverage, edtRollingAverage, edtMaximum, edtEnergy, edtAveragePower,
+                           edtMaximumPower, edtMinHeart, edtAverageHeart, edtMaxHeart, edtBelowZone, edtInZone,
+                           edtAboveZone, edtPowerWeight, edtPedalIndex, edtPedalBalance, edtBalanceRight})
+        e->setValue(0);
+    for (const QList<THVSpinEdit *> &list : {edtZone, edtCustomNumber, edtPZone})
+        for (THVSpinEdit *e : list)
+            e->setValue(0);
+    SetTimeOfEdit(dtPaceAvg, 0);
+    for (QWidget *w : edtCustomText) {
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            combo->setEditText(QString());
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->clear();
+    }
+    for (QTimeEdit *e : edtCustomDuration)
+        SetTimeOfEdit(e, 0);
+    SetCategoryValue(0);
+    chkRace->setChecked(false);
+    EnableRaceFields(false);
+    FHeartFileName.clear();
+}
+
+void TfrmMaintenance::LoadEntry() {
+    TfrmHVMaintenance::LoadEntry();
+    LoadItemLists();
+    hv::DataSet *source = SourceDataSet();
+    if (!source || !source->Active() || source->IsEmpty())
+        return;
+    {
+        TLoadingScope loading(FLoading);
+        ReadRow(source);
+        ReadSets(FMasterKey);
+    }
+    FEditKey = FMasterKey;
+    FHasEditKey = true;
+    UpdatePoints();
+}
+
+void TfrmMaintenance::ReadRow(hv::DataSet *ASource) {
+    auto field = [ASource](const QString &AName) { return ASource->FieldByName(AName); };
+    auto number = [&](THVSpinEdit *AEdit, const QString &AName, int ADecimals) {
+        AEdit->setValue(ADecimals < 0 ? field(AName)->AsFloat() : Rounded(field(AName)->AsFloat(), ADecimals));
+    };
+    auto time = [&](QTimeEdit *AEdit, const QString &AName) { SetTimeOfEdit(AEdit, field(AName)->AsDateTime()); };
+    auto text = [&](QWidget *AEdit, const QString &AName) {
+        const QString value = field(AName)->AsString();
+        if (auto *combo = qobject_cast<QComboBox *>(AEdit))
+            combo->setEditText(value);
+        else if (auto *edit = qobject_cast<QLineEdit *>(AEdit))
+            edit->setText(value);
+    };
+
+    FMasterKey = field("Key")->AsLargeInt();
+    SelectText(cbxTypes, field("Group")->AsString());
+    SelectText(cbxPerson, field("Person")->AsString());
+    SelectText(cbxEvents, field("Event")->AsString());
+    SelectText(cbxSport, field("Sport")->AsString());
+
+    dtDate->SetDateTime(field("DateTime")->AsDateTime());
+    dtTime->SetDateTime(TimeOf(dtDate->DateTime()));
+    time(dtDuration, "Duration");
+    edtComments->setPlainText(field("Comment")->AsString());
+
+    number(edtDistance, "Distance", 2);
+    number(edtAverage, "Average", 1);
+    number(edtRollingAverage, "RollingAverage", 1);
+    number(edtMaximum, "Maximum", 1);
+    time(dtPaceAvg, "PaceAverage");
+    number(edtEnergy, "Energy", 1);
+    number(edtAveragePower, "PowerAverage", 1);
+    number(edtMaximumPower, "PowerMaximum", 1);
+    number(edtMinHeart, "HeartMinimum", 1);
+    number(edtAverageHeart, "HeartAverage", 1);
+    number(edtMaxHeart, "HeartMaximum", 1);
+    number(edtBelowZone, "HeartBelowZone", -1);
+    number(edtInZone, "HeartInZone", -1);
+    number(edtAboveZone, "HeartAboveZone", -1);
+    for (int i = 0; i < 5; ++i)
+        edtZone[i]->setValue(field(QStringLiteral("HZone%1").arg(i + 1))->AsFloat());
+    for (int i = 0; i < 5; ++i) {
+        text(edtCustomText[i], QStringLiteral("CustomText") + QChar('A' + i));
+        time(edtCustomDuration[i], QStringLiteral("CustomDuration%1").arg(i + 1));
+        number(edtCustomNumber[i], QStringLiteral("CustomNumber%1").arg(i + 1), 1);
+    }
+
+    SetCategoryValue(field("Flag")->AsInteger());
+    chkRace->setChecked(field("Race")->AsBoolean());
+    ShowRaceCaption(chkRace->isChecked());
+    EnableRaceFields(chkRace->isChecked());
+
+    SetZoneTimes();
+
+    edtCadenceAvg->setValue(field("CadenceAverage")->AsInteger());
+    edtCadenceMax->setValue(field("CadenceMaximum")->AsInteger());
+    edtAltitudeMin->setValue(field("AltitudeMinimum")->AsInteger());
+    edtAltitudeAvg->setValue(field("AltitudeAverage")->AsInteger());
+    edtAltitudeMax->setValue(field("AltitudeMaximum")->AsInteger());
+    edtAltitudeClimbed->setValue(field("AltitudeClimbed")->AsInteger());
+    number(edtPedalIndex, "PedalIndex", 1);
+    number(edtPedalBalance, "PedalBalance", 1);
+    edtBalanceRight->setValue(RightPedalBalance(edtPedalBalance->value()));
+    number(edtPowerWeight, "PowerToWeight", 1);
+    for (int i = 0; i < 7; ++i)
+        edtPZone[i]->setValue(field(QStringLiteral("PZone%1").arg(i + 1))->AsFloat());
+    SetPowerZoneTimes();
+
+    cbxIntensity->setCurrentIndex(IntensityItemOfValue(field("Intensity")->AsInteger()));
+    const int morale = field("Morale")->AsInteger();
+    cbxMorale->setCurrentIndex(morale >= 0 && morale < cbxMorale->count() ? morale : 0);
+    text(cbxWeather, "Weather");
+    text(cbxTerrain, "Terrain");
+    cbxWindDirection->setCurrentIndex(qMax(0, cbxWindDirection->findText(field("WindDirection")->AsString(),
+                                                                         Qt::MatchExactly | Qt::MatchCaseSensitive)));
+    number(edtWindSpeed, "WindSpeed", 1);
+    number(edtUserNumber, "UserNumber", -1);
+    time(edtUserTime, "UserTime");
+    text(edtUserText, "UserText");
+
+    FHeartFileName = field("heartfile")->AsString();
+}
+
+void TfrmMaintenance::ReadSets(qlonglong AKey) {
+    // The exercise's sets, read through a cursor of its own so that the diary's sets
+    // table keeps its filter and position.
+    if (!frmMain)
+        return;
+    hv::DataSet *sets = frmMain->Tables()->cdsDetail;
+    cdsDetail->DisableControls();
+    struct TEnable {
+        hv::DataSet *ds;
+        ~TEnable() { ds->EnableControls(); }
+    } enable{cdsDetail.get()};
+    cdsDetail->EmptyDataSet();
+    if (!sets || !sets->Active())
+        return;
+    hv::DataSet rows;
+    rows.CloneCursor(*sets, true);
+    rows.SetFilter(QStringLiteral("detailkey = ") + QString::number(AKey));
+    rows.SetFiltered(true);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        cdsDetail->Append();
+        for (const char *name : {"detailkey", "exercise", "time", "sets", "reps", "weight"})
+            cdsDetail->FieldByName(QString::fromLatin1(name))->SetValue(rows.FieldByName(QString::fromLatin1(name))->Value());
+        cdsDetail->Post();
+    }
+    cdsDetail->First();
+}
+
+void TfrmMaintenance::NewHeartEntry() {
+    TfrmHVMaintenance::NewHeartEntry();
+    btnImportHRM->click();
+}
+
+void TfrmMaintenance::NewDraggedEntry(const QString &AFavourite, TDateTime ADate, TDateTime ADuration,
+                                      double ADistance) {
+    TfrmHVMaintenance::NewDraggedEntry(AFavourite, ADate, ADuration, ADistance);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore {
+        ~TRestore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    FDraggedEntry = true;
+    LoadItemLists();
+    const QString key = chkSetAsDefault->FavouriteRegPath + "\\" + AFavourite;
+    try {
+        chkSetAsDefault->LoadDefaults(key);
+    } catch (const std::exception &) {
+        // A value stored under another kind: the favourite's other values stand.
+    }
+    LoadDetailDefaults(cdsDetail.get(), key);
+    const QString athlete = RunStep(TfrmMain::Hooks().PlannerSelectedAthlete);
+    if (!Trim(athlete).isEmpty())
+        SelectText(cbxPerson, athlete);
+    dtDate->SetDateTime(DateOf(ADate) + TimeOf(dtDate->DateTime()));
+    if (ADuration != 0)
+        SetDuration(ADuration);
+    if (ADistance != 0)
+        edtDistance->setValue(ADistance);
+    SaveEntry(false);
+}
+
+// ---- showing and closing ------------------------------------------------------------------------
+
+void TfrmMaintenance::FormShow() {
+    FLoading = true;
+    struct TDone {
+        bool &flag;
+        ~TDone() { flag = false; }
+    } done{FLoading};
+    TfrmHVMaintenance::FormShow();
+    ApplySkinIndexColorScheme(barRibbon);
+    for (QPushButton *b : {btnOK, btnCancel, btnApply})
+        b->setFixedWidth(90);
+    for (QPushButton *b : {btnDownload, btnImportHRM, btnFavouritesAdd, btnManual, btnCustom, btnPrintSets})
+        b->setFixedSize(90, 25);
+
+    // Recurrence belongs to new exercises only.
+    tabMaintenance->setTabVisible(tabMaintenance->indexOf(tabRecurrence), !FEditMode);
+    dxmShow[5]->setEnabled(!FEditMode);
+    if (OnPlanner() && !FEditMode) {
+        const TDateTime selected = RunStep(TfrmMain::Hooks().PlannerSelectedDate);
+        if (selected != 0)
+            dtDate->SetDateTime(selected);
+        const QString athlete = RunStep(TfrmMain::Hooks().PlannerSelectedAthlete);
+        if (!Trim(athlete).isEmpty())
+            SelectText(cbxPerson, athlete);
+    }
+    dtEndBy->SetDateTime(dtDate->DateTime());
+    lblUserText->setText(Options.CustomTextLabel);
+    lblUserTime->setText(Options.CustomTimeLabel);
+    lblUserNumber->setText(Options.CustomNumberLabel);
+    LoadCategoryCaptions();
+    SetUnitCaptions();
+    barQuick->setVisible(true);
+    UpdatePoints();
+}
+
+void TfrmMaintenance::FormCloseQuery(bool &ACanClose) {
+    TfrmHVMaintenance::FormCloseQuery(ACanClose);
+    // OK after a refused save keeps the dialog open; Close always closes.
+    if (ModalResult() == mrOk && !FCanClose)
+        ACanClose = false;
+}
+
+void TfrmMaintenance::FormClose(TCloseAction &AAction) {
+    TfrmHVMaintenance::FormClose(AAction);
+    RegWriteBool(kOptionsKey, QStringLiteral("LinkAvgToMax"), dxmSameMaximum->isChecked());
+    RegWriteBool(kOptionsKey, QStringLiteral("LinkAvgToRoll"), dxmSameRollingAverage->isChecked());
+    SaveRibbonState(barRibbon, barQuick);
+    RunHook(TfrmMain::Hooks().UpdateCustomFields);
+    // Open and Delete follow the rows the editor wrote.
+    if (frmMain)
+        frmMain->actListUpdate();
+}
+
+// ---- commands ---------------------------------------------------------------------------------------
+
+void TfrmMaintenance::dxmSaveAndCloseClick() { ClickButton(btnOK); }
+
+void TfrmMaintenance::dxmCloseClick() { ClickButton(btnCancel); }
+
+void TfrmMaintenance::dxmSaveClick() { SaveEntry(FEditMode); }
+
+void TfrmMaintenance::dxmNewClick() {
+    if (frmMain)
+        frmMain->InvokeNewItem(0);
+}
+
+void TfrmMaintenance::barApplicationMenuExtraPaneItemClick(int AIndex) {
+    if (frmMain)
+        frmMain->InvokeNewItem(AIndex);
+}
+
+void TfrmMaintenance::dxmShowGeneralClick(int ATag) {
+    if (ATag >= 0 && ATag < tabMaintenance->count() && tabMaintenance->isTabVisible(ATag))
+        tabMaintenance->setCurrentIndex(ATag);
+}
+
+void TfrmMaintenance::dxmMakeDefaultValuesClick() {
+    try {
+        chkSetAsDefault->SaveValues();
+    } catch (const std::exception &) {
+        // Registry failures are not reported.
+    }
+}
+
+void TfrmMaintenance::dxmDefaultResetClick() { RegDeleteKeyTree(QStringLiteral("\\Software\\Halvoran\\RV3\\Defaults")); }
+
+void TfrmMaintenance::btnPreviousExerciseClick(int ATag) {
+    if (!frmMain || frmMain->ActivePage() != apLog) {
+        MessageDlg(QStringLiteral("Switch to the Log view to change exercise."), mtWarning, mbOK);
+        return;
+    }
+    if (btnApply->isEnabled())
+        SaveEntry(FEditMode);
+    if (!FCanClose)
+        return;
+    FEditMode = true;
+    hv::DataSet *master = frmMain->Tables()->cdsMaster;
+    if (!master->Active() || master->IsEmpty())
+        return;
+    // The log lists the exercises by date (or in the table's own order when it has one):
+    // the neighbour of the exercise just written is found in that order and becomes the
+    // log's current row.
+    hv::DataSet order;
+    order.CloneCursor(*master, false);
+    if (order.IndexFieldNames().isEmpty() && order.IndexName().isEmpty())
+        order.SetIndexFieldNames(QStringLiteral("DateTime;Key"));
+    if (order.Locate(QStringLiteral("Key"), FMasterKey)) {
+        order.MoveBy(ATag);
+        master->Locate(QStringLiteral("Key"), order.FieldByName(QStringLiteral("Key"))->Value());
+    }
+    LoadEntry();
+}
+
+void TfrmMaintenance::btnDownloadClick() {
+    const auto &download = TfrmMain::Hooks().DownloadOnlineExercise;
+    if (!download)
+        return;
+    try {
+        std::unique_ptr<THVDataSet> rows = download();
+        if (rows && rows->Active()) {
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                if (!rows->FieldByName(QStringLiteral("Flag"))->AsBoolean())
+                    continue;
+                auto text = [&](const char *AName) { return rows->FieldByName(QString::fromLatin1(AName))->AsString(); };
+                const TDateTime date = rows->FieldByName(QStringLiteral("Date"))->AsDateTime();
+                dtDate->SetDateTime(date);
+                dtTime->SetDateTime(date);
+                SelectText(cbxTypes, text("Group"));
+                SelectText(cbxPerson, text("Person"));
+                SelectText(cbxEvents, text("Event"));
+                SelectText(cbxSport, text("Sport"));
+                edtComments->setPlainText(text("Comment"));
+                SetDuration(rows->FieldByName(QStringLiteral("Duration"))->AsDateTime());
+                edtDistance->setValue(rows->FieldByName(QStringLiteral("Distance"))->AsFloat());
+                break;
+            }
+        }
+        UpdatePoints();
+    } catch (const std::exception &) {
+        MessageDlg(QStringLiteral("An error occured while importing the selected workout.  Please try again.\r\n"
+                                  "If the problem persists please contact Halvoran support."),
+                   mtError, mbOK);
+    }
+}
+
+void TfrmMaintenance::dxmCategoryClearClick(int ATag) { SetCategoryValue(ATag); }
+
+void TfrmMaintenance::chkRaceClick() {
+    ShowRaceCaption(chkRace->isChecked());
+    EnableRaceFields(chkRace->isChecked());
+}
+
+void TfrmMaintenance::radWeekClick() {
+    // The weekday boxes change only with "Daily"; their ticks count for every pattern.
+    for (QCheckBox *c : chkWeekdays)
+        c->setEnabled(radDay->isChecked());
+}
+
+void TfrmMaintenance::radEndByClick() {
+    dtEndBy->setEnabled(radEndBy->isChecked());
+    edtEndAfter->setEnabled(!radEndBy->isChecked());
+}
+
+void TfrmMaintenance::lblCommentsTipClick() {
+    ShowInfoPopup(QStringLiteral("URL and File Links"),
+                  QStringLiteral("Web addresses (such as www.example.com or https://example.com), mail addresses "
+                                 "(mailto:name@example.com) and file links (file:///home/me/route.gpx) typed into "
+                                 "the comments become links.  Click a link to open it."));
+}
+
+void TfrmMaintenance::lblRenameCustomClick(int AField) {
+    QString *option[] = {&Options.CustomNumberLabel, &Options.CustomTimeLabel, &Options.CustomTextLabel};
+    QLabel *label[] = {lblUserNumber, lblUserTime, lblUserText};
+    const char *kind[] = {"Number", "Time", "Text"};
+    if (AField < 1 || AField > 3)
+        return;
+    const int i = AField - 1;
+    QString name = InputBox(QStringLiteral("Custom %1 Label").arg(kind[i]), QStringLiteral("Please enter new label"),
+                            label[i]->text());
+    if (Trim(name).isEmpty())
+        name = QStringLiteral("Custom %1").arg(kind[i]);
+    *option[i] = name;
+    label[i]->setText(name);
+}
+
+void TfrmMaintenance::cbxPersonAdd() { cbxPerson->setCurrentIndex(-1); }
+void TfrmMaintenance::cbxSportAdd() { cbxSport->setCurrentIndex(-1); }
+void TfrmMaintenance::cbxEventsAdd() { cbxEvents->setCurrentIndex(-1); }
+void TfrmMaintenance::cbxTypesAdd() { cbxTypes->setCurrentIndex(-1); }
+
+// ---- duplicate-day lookup ---------------------------------------------------------------------------
+
+bool TfrmMaintenance::FindPlannedExercise(const QString &APerson, const QString &ASport, TDateTime ADate) {
+    if (!frmMain)
+        return false;
+    TExerciseTables *t = frmMain->Tables();
+    hv::DataSet *planner = t->cdsPlanner;
+    if (!planner || !planner->Active())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    t->cdsMaster->DisableControls();
+    struct TRestore {
+        hv::DataSet *master;
+        ~TRestore() {
+            master->EnableControls();
+            QApplication::restoreOverrideCursor();
+        }
+    } restore{t->cdsMaster};
+    TDataSetCursorKeeper keep(planner, true);
+    const TDateTime day = DateOf(ADate);
+    auto date = [](TDateTime ADay) {
+        return QuotedStr(FormatDateTime(FilterFormatSettings.shortDatePattern, ADay, FilterFormatSettings));
+    };
+    planner->SetFilter(QStringLiteral("((DateTime >= %1) AND (DateTime < %2)) AND (%3) AND (%4)")
+                           .arg(date(day), date(day + 1), ExactFilter(QStringLiteral("Sport"), ASport),
+                                ExactFilter(QStringLiteral("Person"), APerson)));
+    planner->SetFiltered(true);
+    return !planner->IsEmpty();
+}

@@ -1,0 +1,284 @@
+#pragma once
+// The exercise editor: the dialog in which one exercise of the diary is created or
+// edited with its sets and a recurrence, and the engine behind entries that are never
+// shown (a favourite dropped on the calendar, imported device files). It writes rows
+// of the main window's exercise and sets tables; the row to edit is the current row of
+// the planner's clone on the calendar page and of the exercise table everywhere else.
+//
+// Split by concern: Form_Maintenance.cpp (creation, entry operations, navigation,
+// commands), Form_Maintenance_Layout.cpp (pages and ribbon), Form_Maintenance_Calc.cpp
+// (speed, pace, linked fields, points, calories, conversions),
+// Form_Maintenance_Save.cpp (validation, recurrence and the rows written).
+
+#include "editor/ExerciseCalculations.h"
+#include "foundation/HVMaintenanceForm.h"
+
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTimeEdit;
+class THVComboBox;
+class THVCommentEdit;
+class THVDateTime;
+class THVImageComboBox;
+class THVSpinEdit;
+namespace hv { class BarManager; class Ribbon; class RibbonTab; class RibbonGroup; class QuickAccessBar; }
+
+class TfrmMaintenance : public TfrmHVMaintenance {
+    Q_OBJECT
+public:
+    explicit TfrmMaintenance(QWidget *AOwner = nullptr);
+    ~TfrmMaintenance() override;
+
+    // ---- ribbon, status bar and pages ----
+    hv::Ribbon *barRibbon = nullptr;
+    hv::QuickAccessBar *barQuick = nullptr;
+    hv::BarManager *barManager = nullptr;
+    hv::RibbonTab *tabRibbonExercise = nullptr, *tabRibbonOptions = nullptr;
+    hv::RibbonGroup *grpCalculator = nullptr;
+    QStatusBar *barStatus = nullptr;
+    QLabel *pnlHint = nullptr;
+    QWidget *tabAdvanced = nullptr, *tabHRM = nullptr, *tabSets = nullptr, *tabCustom = nullptr,
+            *tabRecurrence = nullptr;
+
+    QAction *dxmSaveAndClose = nullptr, *dxmClose = nullptr, *dxmSave = nullptr, *dxmNew = nullptr,
+            *dxmDelete = nullptr, *dxmPrintSets = nullptr, *dxmPrintPreview = nullptr, *dxmPrevious = nullptr,
+            *dxmNext = nullptr;
+    QAction *dxmImport = nullptr, *dxmHeartImport = nullptr, *dxmManual = nullptr, *dxmDownload = nullptr;
+    QAction *dxmFavouritesMenu = nullptr, *dxmFavouritesAdd = nullptr, *dxmFavouritesDelete = nullptr;
+    QMenu *dxmFavouritesList = nullptr;
+    QList<QAction *> dxmShow;                  // General ... Recurrence, tag = page index
+    QAction *dxmDefaultValues = nullptr, *dxmDefaultReset = nullptr;
+    QAction *dxmCategorize = nullptr;          // "&Categorise": Clear, six colours, Rename
+    QList<QAction *> dxmCategoryCommands;      // tag 0 Clear, 1 Red ... 6 Purple
+    QAction *dxmRenameCategories = nullptr;
+    QComboBox *dxmCategory = nullptr;          // None, Red ... Purple: the exercise's Flag
+    QAction *dxmSameRollingAverage = nullptr, *dxmSameMaximum = nullptr;
+    QAction *popCalculator = nullptr;
+    QList<QAction *> CalorieCommands;          // properties "activity" 1..6 and "tag" 1..3
+    QAction *milestoKm1 = nullptr, *KMtoMiles1 = nullptr, *CelsiustoFarenheit1 = nullptr,
+            *FarenheittoCelsius1 = nullptr;
+
+    // Invisible buttons the ribbon presses.
+    QPushButton *btnImportHRM = nullptr, *btnDownload = nullptr, *btnManual = nullptr,
+                *btnFavouritesAdd = nullptr, *btnPreviousExercise = nullptr, *btnNextExercise = nullptr,
+                *btnPrintSets = nullptr, *btnCustom = nullptr;
+
+    // ---- General ----
+    THVDateTime *dtDate = nullptr, *dtTime = nullptr;
+    THVComboBox *cbxPerson = nullptr, *cbxSport = nullptr, *cbxEvents = nullptr, *cbxTypes = nullptr;
+    QTimeEdit *dtDuration = nullptr, *dtPaceAvg = nullptr;
+    THVSpinEdit *edtDistance = nullptr, *edtAverage = nullptr, *edtRollingAverage = nullptr, *edtMaximum = nullptr;
+    QLabel *lblDistance = nullptr, *lblSpeed = nullptr, *lblMaximum = nullptr, *lblPace = nullptr;
+    THVCommentEdit *edtComments = nullptr;
+    QLabel *lblCommentsTip = nullptr;
+
+    // ---- Advanced ----
+    THVSpinEdit *edtEnergy = nullptr;
+    THVImageComboBox *cbxIntensity = nullptr, *cbxMorale = nullptr;
+    THVSpinEdit *edtAltitudeMin = nullptr, *edtAltitudeAvg = nullptr, *edtAltitudeMax = nullptr,
+                *edtAltitudeClimbed = nullptr, *edtCadenceAvg = nullptr, *edtCadenceMax = nullptr;
+    THVComboBox *cbxWeather = nullptr, *cbxTerrain = nullptr;
+    THVSpinEdit *edtTemperature = nullptr, *edtWindSpeed = nullptr, *edtUserNumber = nullptr;
+    QComboBox *cbxWindDirection = nullptr;
+    QTimeEdit *edtUserTime = nullptr;
+    QWidget *edtUserText = nullptr;            // a line edit
+    QLabel *lblUserNumber = nullptr, *lblUserTime = nullptr, *lblUserText = nullptr;
+    QLabel *lblRenameCustom1 = nullptr, *lblRenameCustom2 = nullptr, *lblRenameCustom3 = nullptr;
+
+    // ---- Heart and power ----
+    THVSpinEdit *edtMinHeart = nullptr, *edtAverageHeart = nullptr, *edtMaxHeart = nullptr;
+    THVSpinEdit *edtBelowZone = nullptr, *edtInZone = nullptr, *edtAboveZone = nullptr;
+    QTimeEdit *dtZoneBelow = nullptr, *dtZoneIn = nullptr, *dtZoneAbove = nullptr;
+    QList<THVSpinEdit *> edtZone;              // edtZone1 ... edtZone5
+    QList<QTimeEdit *> dtZone;                 // dtZone1 ... dtZone5
+    QList<QLabel *> lblZone;                   // lblZone1 ... lblZone5
+    THVSpinEdit *edtAveragePower = nullptr, *edtMaximumPower = nullptr, *edtPowerWeight = nullptr,
+                *edtPedalIndex = nullptr, *edtPedalBalance = nullptr, *edtBalanceRight = nullptr;
+    QList<THVSpinEdit *> edtPZone;             // edtPZone1 ... edtPZone7
+    QList<QTimeEdit *> dtPZone;
+    QList<QLabel *> lblPZone;
+
+    // ---- Race and equipment ----
+    QCheckBox *chkRace = nullptr;
+    QList<THVSpinEdit *> edtCustomNumber;      // edtCustomNumber1 ... 5
+    QList<QTimeEdit *> edtCustomDuration;      // edtCustomDuration1 ... 5
+    QList<QWidget *> edtCustomText;            // edtCustomText1 ... 5 (1, 3, 5 remembered lists)
+
+    // ---- Recurrence ----
+    QRadioButton *radDay = nullptr, *radWeek = nullptr, *radMonth = nullptr, *radYear = nullptr;
+    QRadioButton *radEndBy = nullptr, *radEndAfter = nullptr;
+    THVDateTime *dtEndBy = nullptr;
+    THVSpinEdit *edtEndAfter = nullptr;
+    QList<QCheckBox *> chkWeekdays;            // chkMon ... chkSun
+    QRadioButton *radAdjustValue = nullptr, *radAdjustPercentage = nullptr;
+    THVSpinEdit *edtAutoDistance = nullptr, *edtAutoDuration = nullptr;
+
+    // ---- state ----
+    bool DraggedEntry() const { return FDraggedEntry; }
+    bool Loading() const { return FLoading; }
+    bool CanClose() const { return FCanClose; }
+    qlonglong MasterKey() const { return FMasterKey; }
+    QString HeartFileName() const { return FHeartFileName; }
+    void SetHeartFileName(const QString &AName) { FHeartFileName = AName; }
+
+    // ---- entry operations ----
+    void ClearEntry() override;
+    void LoadEntry() override;
+    void SaveEntry(bool AEditMode) override;
+    // Clears the entry for the import, then presses the import button.
+    void NewHeartEntry() override;
+    // Writes one exercise from a favourite on ADate without showing the form.
+    void NewDraggedEntry(const QString &AFavourite, TDateTime ADate, TDateTime ADuration, double ADistance) override;
+
+    // Whether the planner's clone holds an exercise of the athlete and sport on ADate's day.
+    bool FindPlannedExercise(const QString &APerson, const QString &ASport, TDateTime ADate);
+    // The same for a device summary's sport and date-time.
+    template <class THeartData> bool FindPlannedHeartExercise(const THeartData &AHeartData, const QString &APerson) {
+        return FindPlannedExercise(APerson, AHeartData.FExerciseSport, AHeartData.FExerciseDateTime);
+    }
+
+    // ---- form handlers ----
+    void RestorePlacement() override;
+    void FormShow() override;
+    void FormClose(TCloseAction &AAction) override;
+    void FormCloseQuery(bool &ACanClose) override;
+
+    // ---- commands ----
+    void dxmSaveAndCloseClick();
+    void dxmCloseClick();
+    void dxmSaveClick();
+    void dxmNewClick();
+    void barApplicationMenuExtraPaneItemClick(int AIndex);
+    void dxmShowGeneralClick(int ATag);
+    void dxmMakeDefaultValuesClick();
+    void dxmDefaultResetClick();
+    // Previous (-1) and next (+1) exercise of the log.
+    void btnPreviousExerciseClick(int ATag);
+    // One exercise chosen online fills the date, names, comment, duration and distance.
+    void btnDownloadClick();
+    void dxmCategoryClearClick(int ATag);
+    void chkRaceClick();
+    void radWeekClick();
+    void radEndByClick();
+    void lblCommentsTipClick();
+    // Renames the custom number (1), time (2) or text (3) field.
+    void lblRenameCustomClick(int AField);
+
+    // ---- calculations ----
+    // The change handler of nearly every field; only the sport, the intensity and the
+    // left pedal balance act.
+    void dtDateChange(QObject *ASender);
+    // Distance or duration changed: average speed and pace follow.
+    void dtDurationPropertiesChange();
+    // Average changed: linked maximum and rolling average follow.
+    void edtAveragePropertiesChange();
+    // Calories of an activity (1..6) and intensity (1..3) for the duration.
+    void SVigorous1Click(int AActivity, int ATag);
+    void milestoKm1Click();
+    void KMtoMiles1Click();
+    void CelsiustoFarenheit1Click();
+    void FarenheittoCelsius1Click();
+    void popCalculatorClick();
+    // The points of the exercise, shown as the ribbon's document name.
+    void UpdatePoints();
+    int Points() const;
+    void SetUnitCaptions();
+
+    // The desktop's calculator program (empty when none is found); a test may set its own.
+    static QString &CalculatorProgram();
+
+    // ---- steps that later parts of the editor fill (empty here) ----
+    // The heart-file import (presses of "&Heart Data"), manual heart-rate entry, the sets
+    // grid shown, printing the exercise, the favourites menu and renaming categories.
+    virtual void btnImportHRMClick() {}
+    virtual void btnManualClick() {}
+    virtual void tabSetsShow() {}
+    virtual void PrintExercise(bool APreview) { Q_UNUSED(APreview); }
+    virtual void dxmFavouritesAddClick() {}
+    virtual QStringList dxmFavouritesListGetData() { return {}; }
+    virtual void dxmFavouritesListClick(const QString &AName) { Q_UNUSED(AName); }
+    virtual void dxmFavourtiesDeleteClick() {}
+    virtual void dxBarButton5Click() {}
+    // The "add" entry of the athlete, sport, event and type lists: here the choice is
+    // undone; the list editors replace it.
+    virtual void cbxPersonAdd();
+    virtual void cbxSportAdd();
+    virtual void cbxEventsAdd();
+    virtual void cbxTypesAdd();
+
+    // ---- values of the controls ----
+    TDateTime Duration() const;
+    void SetDuration(TDateTime AValue);
+    int IntensityValue() const;
+    int CategoryValue() const;
+    void SetCategoryValue(int AValue);
+    // The recurrence page as a plan's settings.
+    TRecurrence Recurrence() const;
+    // Zone percentages from the zone times and back.
+    void SetZoneTimes();
+    void SetPowerZoneTimes();
+    void SetZoneShares();
+    void SetPowerZoneShares();
+
+    // Shared by ClearEntry, LoadEntry and NewDraggedEntry.
+    void LoadItemLists();
+    void ShowRaceCaption(bool ARace);
+    void EnableRaceFields(bool AEnabled);
+    void ShowCategoryImage(int ACategory);
+    void LoadCategoryCaptions();
+    void LoadZoneCaptions();
+
+protected:
+    void FormCreate() override;
+    bool event(QEvent *AEvent) override;
+
+private:
+    void BuildRibbon();
+    void BuildStatusBar();
+    void BuildGeneralPage();
+    void BuildAdvancedPage();
+    void BuildHeartPage();
+    void BuildSetsPage();
+    void BuildCustomPage();
+    void BuildRecurrencePage();
+    void BuildHiddenButtons();
+    void ConnectChangeHandlers();
+    void ListDefaultItems();
+    // Reads one row of the exercise table, or of the planner's clone, into the controls.
+    void ReadRow(hv::DataSet *ASource);
+    void ReadSets(qlonglong AKey);
+    void InsertExercise(hv::DataSet *AMaster, hv::DataSet *ADetail);
+    // The table the row to edit is read from: the planner's clone on the calendar page.
+    hv::DataSet *SourceDataSet() const;
+    bool OnPlanner() const;
+    void SpeedAndPace(bool AOnlyEmpty);
+
+    bool FDraggedEntry = false;
+    bool FLoading = true;
+    bool FCanClose = true;
+    QString FHeartFileName;
+    qlonglong FMasterKey = 0;
+    // The key of the exercise an edit replaces: the row loaded, then the last row written.
+    qlonglong FEditKey = 0;
+    bool FHasEditKey = false;
+    std::unique_ptr<hv::DataSet> cdsDetail;
+};
+
+// A time edit's value as a fraction of a day, and back (a value of a day or more shows
+// the edit's last second).
+TDateTime TimeOfEdit(const QTimeEdit *AEdit);
+void SetTimeOfEdit(QTimeEdit *AEdit, TDateTime AValue);
+
+// Dates of the duplicate-day lookup: the system's short date pattern with each run of
+// equal letters reduced to one. Filled when an editor is created.
+extern hv::FormatSettings FilterFormatSettings;
