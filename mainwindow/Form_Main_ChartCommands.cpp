@@ -92,8 +92,6 @@ void TChartPage::BuildCommands() {
     };
     hv::RibbonTab *tab = FForm->tabContextChart;
     tab->setCaption(QStringLiteral("Chart Options"));
-    // The tab's groups never make the window wider; the last ones are cut off instead.
-    tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     // Position and zoom.
     actViewRestoreChart = action("actViewRestoreChart", QStringLiteral("&Restore Size and Position"), false,
@@ -164,12 +162,25 @@ void TChartPage::BuildCommands() {
     actStackSide->setChecked(true);
     const QPair<QAction *, TStackStyle> stacks[3] = {{actStackSide, ssSide}, {actStackAbove, ssAbove},
                                                       {actStackBehind, ssBehind}};
-    const char *const stackButtons[3] = {"Side by Side", "Stacked", "Behind"};
+    // The group's buttons carry captions of their own and follow the commands.
+    const char *const stackButtons[3] = {"&Side by Side", "S&tacked", "&Behind"};
+    hv::RibbonGroup *bars = tab->addGroup(QStringLiteral("Bar Style"));
+    QList<QAction *> barButtons;
     for (int i = 0; i < 3; ++i) {
-        connect(stacks[i].first, &QAction::triggered, this, [this, s = stacks[i].second] { SetStackStyle(s); });
-        stacks[i].first->setToolTip(QString::fromLatin1(stackButtons[i]));
+        QAction *command = stacks[i].first;
+        connect(command, &QAction::triggered, this, [this, s = stacks[i].second] { SetStackStyle(s); });
+        QAction *button = action("dxmBarStyle", QString::fromLatin1(stackButtons[i]), true);
+        button->setObjectName(button->objectName() + QString::number(i));
+        button->setChecked(command->isChecked());
+        connect(button, &QAction::triggered, command, &QAction::trigger);
+        connect(command, &QAction::toggled, button, [button](bool AOn) {
+            const QSignalBlocker block(button);
+            button->setChecked(AOn);
+        });
+        bars->addSmallButton(button);
+        barButtons << button;
     }
-    menuButton(view, "dxmChartBarStyle", QStringLiteral("Bar Style"), {actStackSide, actStackAbove, actStackBehind});
+    group(barButtons);
     view->addWidget(dxmChartLeftStyle, QStringLiteral("Left Axis Style"));
     view->addWidget(dxmChartRightStyle, QStringLiteral("Right Axis Style"));
 
@@ -290,6 +301,19 @@ void TChartPage::BuildCommands() {
     axes->addSeparator();
     axes->addSmallButton(dxmRightAutoscale);
     axes->addWidget(spnRightRange, QStringLiteral("Range 0 to"));
+
+    // Pictures of the chart.
+    hv::RibbonGroup *pictures = tab->addGroup(QStringLiteral("Export as Image"));
+    const QPair<QAction *, const char *> images[3] = {
+        {FForm->actExportBitmap, "&Bitmap"}, {FForm->actExportMetafile, "&Metafile"}, {FForm->actExportJPEG, "&JPEG"}};
+    for (const auto &image : images) {
+        QAction *button = action("dxmImage", QString::fromLatin1(image.second));
+        button->setObjectName(button->objectName() + QString::fromLatin1(image.second).remove(QLatin1Char('&')));
+        connect(button, &QAction::triggered, image.first, &QAction::trigger);
+        connect(image.first, &QAction::enabledChanged, button, &QAction::setEnabled);
+        button->setEnabled(image.first->isEnabled());
+        pictures->addSmallButton(button);
+    }
 
     // Position and zoom type beside the zoom commands of the chart and heart pages' view group.
     hv::RibbonGroup *zoom = FForm->barView;

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -56,6 +57,8 @@ struct ChartPageFixture : ::testing::Test {
         auto form = std::make_unique<TfrmMain>();
         frmMain = form.get();
         form->show();
+        // No tip of the day over the chart: it would wait for a click.
+        form->timTip->stop();
         return form;
     }
     static void AddExercise(TfrmMain &AForm, TDateTime AWhen, const QString &APerson, double AHours) {
@@ -244,8 +247,8 @@ TEST_F(ChartPageFixture, PictureExportsNeedASummariseByItemAndOtherPagesKeepThei
     ASSERT_TRUE(TfrmMain::Hooks().LastExportFile.value(apChart));
     EXPECT_EQ(TfrmMain::Hooks().LastExportFile.value(apChart)(), bitmap);
 
-    form->SetActivePage(apPlanner);
-    form->actExportJPEG->trigger();
+    // The other pages' rows still answer for their pages.
+    TfrmMain::Hooks().ExportPicture(apPlanner, 2);
     EXPECT_EQ(others, QList<THVActivePage>{apPlanner});
 }
 
@@ -363,6 +366,7 @@ TEST_F(ChartPageFixture, AMonthBySportAWeekOfTargetsA3DChartAndAPicture) {
     auto form = std::make_unique<TfrmMain>();
     frmMain = form.get();
     form->show();
+    form->timTip->stop();
     form->resize(1280, 800);
     TChartPage *page = ChartPage();
     ASSERT_TRUE(page && framePlanner);
