@@ -3,6 +3,7 @@
 #include "dialogs/Install_Dialogs.h"
 #include "editor/Install_Editor.h"
 #include "mainwindow/Form_Main_Chart.h"
+#include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Log.h"
 #include "planner/PlannerModule.h"
 
@@ -11,5 +12,6 @@ void InstallModules() {
     InstallDialogs();
     InstallPlanner();
     InstallLogPage();
+    InstallDeviceCharts();
     InstallChartPage();
 }

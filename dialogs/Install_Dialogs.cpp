@@ -1,6 +1,7 @@
 #include "dialogs/Install_Dialogs.h"
 
 #include "dialogs/Form_Goal.h"
+#include "dialogs/Form_Setup.h"
 #include "dialogs/HVUserGrid.h"
 #include "dialogs/HVUserMaintenance.h"
 #include "mainwindow/Form_Main.h"
@@ -31,5 +32,12 @@ void InstallDialogs() {
             grid->OpenUser();
         else
             OpenAthlete(nullptr, TUserMaintenance::pgGeneral, Date());
+    };
+
+    // First start (no sports yet): the wizard fills the diary, then the favourites views show it.
+    hooks.FirstRun = [](TfrmMain *) {
+        ShowSetup();
+        for (const auto &refresh : TfrmMain::Hooks().FavouritesChanged)
+            RunHook(refresh);
     };
 }

@@ -2,7 +2,6 @@
 #include "platform/image/Jpeg.h"
 #include "platform/ipc/Programs.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -122,17 +121,5 @@ void TfrmHVSplash::RestorePlacement() {
 void TfrmHVSplash::SavePlacement() {}
 
 QString TfrmHVSplash::PictureFolder() {
-    const QString sub = QStringLiteral("/resources/splash");
-    const QString program = hv::programFolder();
-    const QStringList candidates = {
-        program + sub,
-        program + QStringLiteral("/..") + sub,
-        program + QStringLiteral("/../..") + sub,  // a test program in the build's tests folder
-        // Built from the source tree: this file lies in <source>/foundation.
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..") + sub,
-    };
-    for (const QString &c : candidates)
-        if (QFileInfo::exists(c + QLatin1Char('/') + QLatin1String(kSplashFile)))
-            return QDir::cleanPath(c);
-    return QDir::cleanPath(candidates.first());
+    return QFileInfo(hv::shippedFile(QStringLiteral("resources/splash/") + QLatin1String(kSplashFile))).absolutePath();
 }

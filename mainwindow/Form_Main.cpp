@@ -54,7 +54,6 @@ const TfrmMain::TPageInfo TfrmMain::kPages[10] = {
     {"Training Programmes", "grdProgramme"},
 };
 
-std::function<void(TfrmMain *)> &TfrmMain::FirstRunHook() { static std::function<void(TfrmMain *)> h; return h; }
 std::function<void(TfrmMain *)> &TfrmMain::UpgradeDataFilesHook() { static std::function<void(TfrmMain *)> h; return h; }
 std::function<bool(TfrmMain *)> &TfrmMain::NewProgrammeHook() { static std::function<bool(TfrmMain *)> h; return h; }
 std::function<void(TfrmMain *)> &TfrmMain::NewHeartExerciseHook() { static std::function<void(TfrmMain *)> h; return h; }
@@ -90,8 +89,8 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
             build(this);
     // A diary without sports has never been set up.
     if (dmHalvoran && dmHalvoran->cdsSport && dmHalvoran->cdsSport->Active() &&
-        dmHalvoran->cdsSport->RecordCount() == 0 && FirstRunHook())
-        FirstRunHook()(this);
+        dmHalvoran->cdsSport->RecordCount() == 0)
+        RunHook(Hooks().FirstRun, this);
     RunHook(Hooks().HideMapBrowser);
 
     // Hovering a command shows its long hint in the status bar.
@@ -443,6 +442,11 @@ void TfrmMain::SaveOptions() {
     RegWriteInteger(kOptionsKey, QStringLiteral("TabIndex"), int(FActivePage));
     RegWriteBool(kOptionsKey, QStringLiteral("Navigator"), FNavigatorPinned);
     RegWriteInteger(kOptionsKey, QStringLiteral("Theme"), ThemeIndex >= 0 && ThemeIndex <= 5 ? ThemeIndex : 0);
+    // The athlete the calendar shows now; the one read at start while it has no tabs.
+    if (Hooks().PlannerSelectedAthlete && Hooks().PlannerAthleteTabCount && Hooks().PlannerAthleteTabCount() > 0) {
+        const QString athlete = Hooks().PlannerSelectedAthlete();
+        FPlannerAthlete = athlete.isEmpty() ? kAllAthletes : athlete;
+    }
     RegWriteString(kPlanner, QStringLiteral("Athlete"), FPlannerAthlete);
     RegWriteInteger(kOptionsKey, QStringLiteral("SideBox"), FNavigationPaneVisible ? 0 : -1);
     RegWriteInteger(kOptionsKey, QStringLiteral("GERouteColour"), FGERouteColour);

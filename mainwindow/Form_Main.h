@@ -18,6 +18,7 @@ class QListWidget;
 class QProgressBar;
 class QStatusBar;
 class QToolBar;
+class THVGraph;
 class THVTaskBox;
 class THVTitlePanel;
 class THVWebBrowser;
@@ -143,6 +144,13 @@ struct TMainPageHooks {
     // The file a page's exporting control wrote last, which "Export in email" mails.
     QMap<int, std::function<QString()>> LastExportFile;
     std::function<void()> ExportOutlook;                  // the calendar's Outlook export
+
+    // First-run wizard (dialogs): run at creation while the sports table is empty; it fills
+    // the diary and refreshes every favourites view (FavouritesChanged).
+    std::function<void(TfrmMain *)> FirstRun;
+    // The training chart, on which the wizard stores its ready-made charts; null while that
+    // page is not there (filled by the chart page).
+    std::function<THVGraph *()> TrainingChart;
 
     // The training chart: the heart page's charts its view commands reach, and mailing pictures.
     // The fourteen device charts in the heart page's order: Polar, PowerTap, iBike, Tacx,
@@ -356,7 +364,6 @@ public:
     void SetSummaryChartValue(int AIndex, int AValue) { FSummaryChart[AIndex] = AValue; }
 
     // Steps that other parts of the window fill in as they are built; empty hooks do nothing.
-    static std::function<void(TfrmMain *)> &FirstRunHook();        // first-run wizard (empty sports table)
     static std::function<void(TfrmMain *)> &UpgradeDataFilesHook(); // data-file upgrade at first show
     static std::function<bool(TfrmMain *)> &NewProgrammeHook();     // programme editor; True when one was made
     static std::function<void(TfrmMain *)> &NewHeartExerciseHook(); // new heart exercise command

@@ -534,6 +534,7 @@ void InstallChartPage() {
         if (!ADoSettingsLoaded)
             AForm->SetDisplayPeriodDates(p->chtSummary->FilterStartDate, p->chtSummary->FilterEndDate);
     };
+    h.TrainingChart = [page]() -> THVGraph * { return page() ? page()->chtSummary : nullptr; };
     h.ChartUseTodayAsEndDate = [page] { return page() && page()->chtSummary->UseTodayAsEndDate; };
     h.SetChartEndDate = [page](TDateTime ADate) {
         if (TChartPage *p = page())

@@ -382,4 +382,20 @@ void InstallPlannerExports() {
         else if (AKind == 2)
             framePlanner->ExportToJPG(QString());
     };
+    // The export commands on the calendar's page: the calendar's own grid and Outlook file.
+    h.ExportDocument[int(apPlanner)] = [](int AKind) {
+        if (!framePlanner)
+            return;
+        switch (AKind) {
+        case 0: framePlanner->ExportToExcel(true); break;
+        case 1: framePlanner->ExportToHTML(true); break;
+        case 2: framePlanner->ExportToText(true); break;
+        default: framePlanner->ExportToXML(true); break;
+        }
+    };
+    h.LastExportFile[int(apPlanner)] = [] { return framePlanner ? framePlanner->LastExportFileName() : QString(); };
+    h.ExportOutlook = [] {
+        if (framePlanner)
+            framePlanner->ExportToOutlook();
+    };
 }

@@ -1,4 +1,5 @@
 #include "planner/PlannerGrid.h"
+#include "planner/PlannerMime.h"
 #include "planner/Frame_Planner.h"
 #include "foundation/HVUtilities_Skins.h"
 
@@ -186,23 +187,8 @@ void TPlannerGrid::StartDrag(Qt::KeyboardModifiers AModifiers) {
     QMimeData *data = FFrame->vwPlannerStartDrag(row, column, AModifiers);
     if (!data)
         return;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
     // The drag carries its text, as "Moving exercises from ...".
-    const QString text = FFrame->DragText();
-    const QFontMetrics fm(font());
-    QPixmap picture(fm.horizontalAdvance(text) + 8, fm.height() + 6);
-    picture.fill(Qt::white);
-    {
-        QPainter p(&picture);
-        p.setPen(GridLineColour());
-        p.drawRect(picture.rect().adjusted(0, 0, -1, -1));
-        p.setPen(Qt::black);
-        p.setFont(font());
-        p.drawText(picture.rect(), Qt::AlignCenter, text);
-    }
-    drag->setPixmap(picture);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    ExecPlannerDrag(this, data, FFrame->DragText());
 }
 
 void TPlannerGrid::mouseDoubleClickEvent(QMouseEvent *AEvent) {

@@ -1,8 +1,12 @@
 #include "planner/PlannerMime.h"
 
+#include "planner/PlannerGrid.h"
 #include "foundation/HVUtilities_Keys.h"
 
+#include <QDrag>
 #include <QMimeData>
+#include <QPainter>
+#include <QWidget>
 #include <cmath>
 
 const QString PlannerMimeDay = QStringLiteral("application/x-halvoran-calendar-day");
@@ -65,4 +69,22 @@ QString ReadPlannerNameMime(const QMimeData *AData, const QString &AType) {
     if (!AData || !AData->hasFormat(AType))
         return QString();
     return QString::fromUtf8(AData->data(AType));
+}
+
+void ExecPlannerDrag(QWidget *ASource, QMimeData *AData, const QString &AText) {
+    auto *drag = new QDrag(ASource);
+    drag->setMimeData(AData);
+    const QFontMetrics fm(ASource->font());
+    QPixmap picture(fm.horizontalAdvance(AText) + 8, fm.height() + 6);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.setPen(TPlannerGrid::GridLineColour());
+        p.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+        p.setPen(Qt::black);
+        p.setFont(ASource->font());
+        p.drawText(picture.rect(), Qt::AlignCenter, AText);
+    }
+    drag->setPixmap(picture);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QMimeData;
+class QWidget;
 
 extern const QString PlannerMimeDay;        // "application/x-halvoran-calendar-day"
 extern const QString PlannerMimeExercise;   // "application/x-halvoran-exercise"
@@ -31,3 +32,7 @@ struct TPlannerDraggedExercise {
 bool ReadPlannerExerciseMime(const QMimeData *AData, TPlannerDraggedExercise &AExercise);
 // The name carried by favourite or programme data ("" when absent).
 QString ReadPlannerNameMime(const QMimeData *AData, const QString &AType);
+
+// Drags AData (taken over) from ASource, the text AText in a box beside the pointer, and
+// returns when the drag has ended.
+void ExecPlannerDrag(QWidget *ASource, QMimeData *AData, const QString &AText);

@@ -1,6 +1,7 @@
-// The calendar on the main window: the page's builder, the window's calendar steps and
-// the handlers of the calendar's events.
+// The calendar on the main window: the page's builder and the window's calendar steps; the
+// handlers of the calendar's events and the page's commands are Form_Main_Planner's.
 #include "planner/PlannerModule.h"
+#include "mainwindow/Form_Main_Planner.h"
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
 #include "mainwindow/ExerciseTables.h"
@@ -8,7 +9,6 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVMaintenanceForm.h"
 #include "foundation/HVPanels.h"
-#include "platform/ui/MessageService.h"
 
 #include <QAction>
 #include <cmath>
@@ -18,75 +18,10 @@ TPlannerEntryPoints &PlannerEntryPoints() {
     return points;
 }
 
-double GetWeeklyTarget(double AHours) {
-    if (PlannerEntryPoints().GetWeeklyTarget)
-        return PlannerEntryPoints().GetWeeklyTarget(AHours);
-    QString value = FormatFloat(QStringLiteral("0.00"), AHours);
-    if (!InputQuery(QStringLiteral("Weekly Target"), QStringLiteral("Weekly Target Hours"), value))
-        return -1;
-    double hours = 0;
-    if (!TryStrToFloat(Trim(value), hours) || !std::isfinite(hours))
-        return -1;
-    return std::clamp(hours, 0.0, 168.0);
-}
-
-int GetCustomWeeks(int AWeeks) {
-    if (PlannerEntryPoints().GetCustomWeeks)
-        return PlannerEntryPoints().GetCustomWeeks(AWeeks);
-    QString value = QString::number(AWeeks);
-    if (!InputQuery(QStringLiteral("Weeks"), QStringLiteral("Enter number of weeks to display in Calendar (1 to 53)"),
-                    value))
-        return AWeeks;
-    bool ok = false;
-    const int weeks = Trim(value).toInt(&ok);
-    return ok ? std::clamp(weeks, 1, 53) : AWeeks;
-}
-
 namespace {
 
 // The window the calendar is on; the global may not be set yet while the window is built.
 TfrmMain *MainWindow() { return framePlanner ? qobject_cast<TfrmMain *>(framePlanner->window()) : nullptr; }
-
-// ---- the main window's handlers of the calendar's events ----
-
-void PlannerReloadedData(TframePlanner *) {
-    if (PlannerEntryPoints().RefreshDayDialog)
-        PlannerEntryPoints().RefreshDayDialog();
-}
-
-void PlannerDragEntry(TframePlanner *AFrame) {
-    if (AFrame->DragEntry().isEmpty() || AFrame->DragDate() <= 0)
-        return;
-    // The editor takes the calendar's selected day and athlete; it frees itself when closed.
-    TfrmHVMaintenance *editor = CreateMaintenanceForm(MainWindow());
-    editor->NewEntry(AFrame->DragEntry());
-}
-
-void PlannerDragProgramme(TframePlanner *) {
-    if (PlannerEntryPoints().ApplyDroppedProgramme)
-        PlannerEntryPoints().ApplyDroppedProgramme();
-}
-
-void PlannerDblClick(TframePlanner *) { RunHook(TfrmMain::Hooks().ShowPlannerMaintenance); }
-
-// The athlete tabs changed: the calendar shows the chosen athlete's rows.
-void framePlannertabCalendarChange() {
-    TfrmMain *form = MainWindow();
-    if (!form || !form->FinishedLoading())
-        return;
-    TframePlanner *frame = framePlanner;
-    // The first time, the athlete the window kept from the last run is chosen.
-    if (!frame->property("AthleteRestored").toBool()) {
-        frame->setProperty("AthleteRestored", true);
-        const QString kept = form->PlannerAthlete();
-        const QSignalBlocker block(frame->tabCalendar);
-        for (int i = 0; i < frame->tabCalendar->count(); ++i)
-            if (frame->tabCalendar->tabText(i) == kept)
-                frame->tabCalendar->setCurrentIndex(i);
-    }
-    frame->SetAthlete(frame->SelectedAthlete());
-    frame->ReloadData();
-}
 
 // The calendar's part of rebuilding the athlete tabs: one tab per athlete of the table.
 void PlannerAthleteTabs() {
@@ -205,5 +140,14 @@ void InstallPlanner() {
     TfrmMain::PlannerSelectedDaysHook() = [](TfrmMain *) {
         return framePlanner ? int(DaysBetween(framePlanner->SelectedStartDate(), framePlanner->SelectedEndDate())) : 0;
     };
+    // The calendar's day and week notes name their athlete: a renamed athlete keeps them.
+    h.AthleteNameFields << [] {
+        QList<QPair<hv::DataSet *, QString>> fields;
+        if (framePlanner)
+            fields << qMakePair<hv::DataSet *, QString>(framePlanner->cdsDays, QStringLiteral("athlete"))
+                   << qMakePair<hv::DataSet *, QString>(framePlanner->cdsWeeks, QStringLiteral("athlete"));
+        return fields;
+    };
+    InstallPlannerCommands();
     InstallPlannerExports();
 }

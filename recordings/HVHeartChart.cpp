@@ -18,19 +18,36 @@ private:
     bool FWas;
 };
 
+std::vector<THeartChart *> &LiveCharts() {
+    static std::vector<THeartChart *> charts;
+    return charts;
+}
+
 } // namespace
 
+const std::vector<THeartChart *> &THeartChart::Instances() { return LiveCharts(); }
+
 THeartChart::THeartChart(QWidget *AOwner) : hv::Chart(AOwner) {
+    LiveCharts().push_back(this);
     SetZoomType(ztBoth);
     OnClickSeries = [this](hv::Series &ASeries, int AIndex, Qt::MouseButton AButton, Qt::KeyboardModifiers AShift,
                            int AX, int AY) { ClickSeries(ASeries, AIndex, AButton, AShift, AX, AY); };
     OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int AX, int AY) { FClickPoint = QPoint(AX, AY); };
     OnBeforeDrawAxes = [this](QPainter &ACanvas) { DrawZoneBands(ACanvas); };
-    OnAfterDraw = [this](QPainter &ACanvas) { DrawZoneOverlays(ACanvas); };
-    OnZoom = OnUndoZoom = OnScroll = [this] { UpdateStatsInformation(); };
+    OnAfterDraw = [this](QPainter &ACanvas) {
+        DrawZoneOverlays(ACanvas);
+        DrawCrosshair(ACanvas);
+    };
+    OnZoom = OnUndoZoom = OnScroll = [this] {
+        FCrosshairX = -1;
+        UpdateStatsInformation();
+    };
+    FSaveHintPause = HintPause();
+    FSaveHintHidePause = HintHidePause();
 }
 
 THeartChart::~THeartChart() {
+    std::erase(LiveCharts(), this);
     try {
         SaveSettings();
     } catch (...) {
@@ -64,7 +81,7 @@ void THeartChart::mousePressEvent(QMouseEvent *AEvent) {
 
 void THeartChart::SetZoomType(TZoomType AValue) {
     FZoomType = AValue;
-    Zoom.Direction = AValue == ztHorizontal ? hv::ZoomDirection::Horizontal
+    hv::ChartModel::Zoom.Direction = AValue == ztHorizontal ? hv::ZoomDirection::Horizontal
                      : AValue == ztVertical ? hv::ZoomDirection::Vertical
                                             : hv::ZoomDirection::Both;
 }
@@ -344,8 +361,6 @@ void THeartChart::SetProfileRebuild(THeartZoneView AView, T TDisplayProfile::*AM
 template void THeartChart::SetProfileRebuild<bool>(THeartZoneView, bool TDisplayProfile::*, bool);
 template void THeartChart::SetProfileRebuild<int>(THeartZoneView, int TDisplayProfile::*, int);
 
-void THeartChart::UpdateAverageLines() { Invalidate(); }
-
 // ---- views --------------------------------------------------------------------------------------------------
 
 void THeartChart::SetZoneMargins() {
@@ -395,12 +410,7 @@ int THeartChart::GetPedalIndexSeriesIndex() { return -1; }
 int THeartChart::GetPedalBalanceSeriesIndex() { return -1; }
 
 // ---- laps, notes, statistics and navigation: the base's share ------------------------------------------------
-// The lap window and the statistics popup are shared by every chart and exist only once the
-// main window made them; until then these do nothing.
-
-void THeartChart::LoadLapInformation() {}
-
-QString THeartChart::GetLapHint(int) { return QString(); }
+// The rest of the base's share is in HVHeartChart_Laps.cpp, _Notes.cpp and _Navigation.cpp.
 
 hv::PointerStyle THeartChart::GetLapPointerStyle(hv::Series &, int AValueIndex) {
     const bool interval = AValueIndex >= 0 && size_t(AValueIndex) < FLaps.size() && FLaps[size_t(AValueIndex)].Interval;
@@ -430,10 +440,6 @@ void THeartChart::BindLapMarks(hv::Series &ASeries) {
     ASeries.OnGetMarkText = [this](hv::Series &s, int i, QString &t) { GetLapMarkText(s, i, t); };
 }
 
-void THeartChart::ClickSeries(hv::Series &, int, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-
-void THeartChart::ShowPointValues(int, int) {}
-
 void THeartChart::DrawExerciseLimits(QPainter &) {}
 
 void THeartChart::DrawPedalExerciseLimits(QPainter &) {}
@@ -450,22 +456,13 @@ void THeartChart::LoadFile(const QString &, const QString &, const QString &) {
 
 void THeartChart::LoadFiles(const QStringList &) {}
 
-void THeartChart::HideLapInformation() {}
-
-void THeartChart::HideStatsInformation() {}
-
-void THeartChart::ShowLapInformation() { LoadLapInformation(); }
-
-void THeartChart::ShowStatsInformation() { UpdateStatsInformation(); }
-
-void THeartChart::UpdateStatsInformation() {}
-
 void THeartChart::ResetChart() {
     for (int i = 0; i < SeriesCount(); ++i)
         SeriesAt(i).Clear();
     FZones.fill(0);
     FPZones.fill(0);
     Title.Text.clear();
+    EmptyLapWindow();
     Invalidate();
 }
 

@@ -121,6 +121,9 @@ public:
     explicit THeartChart(QWidget *AOwner = nullptr);
     ~THeartChart() override;
 
+    // Every workout chart that exists, oldest first (the main window's options reach them all).
+    static const std::vector<THeartChart *> &Instances();
+
     // The fixed look (white, no gradient, middle button scrolls, cross cursor in LargeMode,
     // one-pixel axes), then LoadSettings. The owner calls it once the chart is set up.
     void Loaded() override;
@@ -386,6 +389,64 @@ public:
     void DrawPowerTrainingZones(QPainter &ACanvas);
     void DrawPowerAndPedalCharts(QPainter &ACanvas);
 
+    // ---- laps -----------------------------------------------------------------------------------------
+    // The lap window hands the edited distances (one per lap, in the sport's unit) back here.
+    void SaveCallback(std::span<const double> ADistances) { SaveLapDistances(ADistances); }
+
+    // ---- statistics of the visible range ---------------------------------------------------------
+    // FStats over the bottom axis' visible range (the whole exercise before any zoom).
+    void CalculateStats();
+    const TStats &Stats() const { return FStats; }
+
+    // ---- notes pinned on the chart -----------------------------------------------------------------
+    // Rebuilds the notes series (always the last series) and the notes from the notes file
+    // beside the recording. A notes file that does not read leaves the chart without notes
+    // and the file as it is.
+    void LoadComments();
+    void SaveComments();
+    // Add asks for a text and pins it at the last mouse press; Edit and Remove act on the
+    // selected note (asking first).
+    void AddComment();
+    void EditComment();
+    void RemoveComment();
+    const std::vector<TComment> &Comments() const { return FComments; }
+    int CommentIndex() const { return FCommentIndex; }
+    int CommentSeriesIndex() const { return FCommentSeriesIndex; }
+    // The notes file of a recording: its name with the extension ".hvc".
+    static QString CommentsFileName(const QString &AFileName);
+    // Selects the note at AIndex as a click on it does (-1: none).
+    void SelectComment(int AIndex);
+    // Where the next note goes (client pixels), as a mouse press sets it.
+    void SetClickPoint(const QPoint &APoint) { FClickPoint = APoint; }
+
+    // ---- navigation, point values, average lines and pictures -------------------------------------
+    // In 20-pixel steps of the plot area, along the sides ZoomType allows.
+    void ZoomIn();
+    void ZoomOut();
+    // Undoes the zoom; other than 100, shows 100/APercent of the width and height from the
+    // left and bottom edges.
+    void Zoom(int APercent);
+    void MoveLeft();
+    void MoveRight();
+    void MoveUp();
+    void MoveDown();
+    void Restore() { UndoZoom(); }
+    void ReDrawBackground();
+    // Adds (alExercise) or removes (alNone) the dotted average line of each series.
+    void BuildAverageLines();
+    // The chart as a JPEG file (libjpeg's default quality).
+    bool SaveToJPEG(const QString &AFileName);
+    // Ask for a file and write the picture; LastExportFileName keeps the path written.
+    void ExportToBitmap();
+    void ExportToMetaFile();   // an SVG picture, in place of the Windows metafile
+    void ExportToJPEG();
+    // The hint: the tooltip part, "|", and the one-line status part (empty: no hint).
+    QString Hint() const { return FHint; }
+    void SetHint(const QString &AHint);
+    // The application's hint timing while the mouse is over a chart (ms).
+    static int HintPause() { return FAppHintPause; }
+    static int HintHidePause() { return FAppHintHidePause; }
+
     // ---- virtual operations, in the order every device chart knows them ---------------------
     virtual void LoadLapInformation();
     virtual QString GetLapHint(int ALap);                                   // ALap counts from 1
@@ -438,6 +499,8 @@ protected:
     enum TQuantity { qHeart, qSpeed, qCadence, qTemperature, qAltitude, qPower, qPedalIndex, qPedalBalance };
 
     void mousePressEvent(QMouseEvent *AEvent) override;
+    void enterEvent(QEnterEvent *AEvent) override;
+    void leaveEvent(QEvent *AEvent) override;
 
     // ---- for the device charts -------------------------------------------------------------------
     // The series of the histogram, GPS and lap views for the current view (nothing in the
@@ -459,12 +522,20 @@ protected:
     // The series of a quantity, or null when the device has none.
     hv::Series *QuantitySeries(TQuantity AQuantity);
     int QuantitySeriesIndex(TQuantity AQuantity);
-    // Average lines follow the AverageLines setting (drawn with the point values).
-    void UpdateAverageLines();
+    // Average lines follow the AverageLines setting.
+    void UpdateAverageLines() { BuildAverageLines(); }
+    // Zooms to the plot area with its sides moved by the pixels given (positive: outwards).
+    void ZoomPlotArea(int ALeft, int ATop, int ARight, int ABottom);
+    // The point-value crosshair (after the series).
+    void DrawCrosshair(QPainter &ACanvas);
+    int FCrosshairX = -1;   // pixel column of the crosshair; -1 none
     // The zone bands behind the curves (before the axes).
     void DrawZoneBands(QPainter &ACanvas);
     // The profiles are read and written only with a key, the switch and LargeMode.
     bool SettingsStored() const;
+    bool InTimeSeriesView() const { return FHeartZoneView == hzvHeart || FHeartZoneView == hzvPedal; }
+    // The lap window's table emptied (when the window exists).
+    static void EmptyLapWindow();
 
     // ---- state ------------------------------------------------------------------------------------------
     std::vector<TComment> FComments;
@@ -472,6 +543,9 @@ protected:
     int FCommentIndex = -1;
     QPoint FClickPoint;
     TStats FStats;
+    QString FHint;
+    int FSaveHintPause = 500, FSaveHintHidePause = 2500;
+    bool FCommentsUnreadable = false;   // the notes file did not read: kept aside before a save
     bool FLargeMode = false;
     bool FShowZones = false;
     TLineWidth FLineWidth = lwSingle;
@@ -519,6 +593,7 @@ protected:
     int FSessionMinPower = 0, FSessionAvgPower = 0, FSessionMaxPower = 0;
 
 private:
+    static int FAppHintPause, FAppHintHidePause;
     TDisplayProfile &Profile(THeartZoneView AView) { return AView == hzvPedal ? FPower : FHeart; }
     static TSeriesAxis &ProfileAxis(TDisplayProfile &AProfile, TQuantity AQuantity);
     TSeriesAxis &ActiveAxis(TQuantity AQuantity);
@@ -538,5 +613,4 @@ private:
     // Reads a profile from the settings into a profile through its setters.
     void LoadProfile(THeartZoneView AView, const TDisplayProfile &AStored);
     void SetZoneMargins();
-    bool InTimeSeriesView() const { return FHeartZoneView == hzvHeart || FHeartZoneView == hzvPedal; }
 };

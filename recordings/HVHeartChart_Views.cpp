@@ -35,6 +35,7 @@ void THeartChart::CreateViewSeries() {
     hv::Axis &left = LeftAxis(), &bottom = BottomAxis();
     left.LabelsVisible = true;
     bottom.LabelsVisible = true;
+    bottom.PointLabels = true;
     left.DateTime = false;
     left.DateTimeFormat.clear();
     bottom.DateTime = false;

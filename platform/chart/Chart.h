@@ -65,6 +65,9 @@ public:
     bool GridVisible = true;
     QPen GridPen{QColor(0xD0, 0xD0, 0xD0), 1, Qt::DotLine};
     bool LabelsVisible = true;
+    // A horizontal axis shows the point labels of its first series that has them in place of
+    // values; off, it always shows values.
+    bool PointLabels = true;
     QFont LabelFont;
     QColor LabelColor = Qt::black;
     QString Title;

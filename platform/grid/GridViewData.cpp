@@ -467,6 +467,18 @@ void GridViewData::InvalidateData() {
 void GridViewData::InvalidateRow(int dataRow) {
     if (!m_ds)
         return;
+    // A row added or removed shifts every row after it: the caches are read again.
+    const size_t rows = size_t(m_ds->Active() ? m_ds->RecordCount() : 0);
+    for (const auto &[fi, c] : d->caches)
+        if (c.null.size() != rows) {
+            InvalidateData();
+            return;
+        }
+    for (const auto &[col, disp] : d->displayCaches)
+        if (disp.size() != rows) {
+            InvalidateData();
+            return;
+        }
     ++m_generation;
     for (auto &[fi, c] : d->caches) {
         if (dataRow < 0 || dataRow >= int(c.null.size()))
@@ -605,11 +617,14 @@ int GridViewData::PreviewLineCount(int position) const {
         return known;
     const GridColumn &c = Column(ci);
     if (!c.OnGetDisplayText && !c.password && c.displayFormat.isEmpty() && c.nullText.isEmpty() && !IsNumericColumn(ci)) {
-        // The shown text is the stored text: count its lines from the values read once.
+        // The shown text is the stored text: count its lines from the values read once
+        // (values read before the table changed may not hold the row: it is read afresh).
         const Cache &cache = cacheOf(ci);
-        const QString &t = cache.raw[size_t(dataRow)];
-        known = short(cache.null[size_t(dataRow)] || t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
-        return known;
+        if (size_t(dataRow) < cache.raw.size() && size_t(dataRow) < cache.null.size()) {
+            const QString &t = cache.raw[size_t(dataRow)];
+            known = short(cache.null[size_t(dataRow)] || t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
+            return known;
+        }
     }
     const QString t = CellText(position, ci);
     known = short(t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));

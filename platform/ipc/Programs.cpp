@@ -23,6 +23,21 @@ void setProgramFolder(const QString &folder) { folderOverride() = folder; }
 
 QString programFile(const QString &fileName) { return programFolder() + QLatin1Char('/') + fileName; }
 
+QString shippedFile(const QString &relativePath) {
+    const QString program = programFolder();
+    const QStringList bases = {
+        program,
+        program + QStringLiteral("/.."),
+        program + QStringLiteral("/../.."),
+    };
+    for (const QString &base : bases) {
+        const QString path = QDir::cleanPath(base + QLatin1Char('/') + relativePath);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QDir::cleanPath(program + QLatin1Char('/') + relativePath);
+}
+
 bool startProgram(const QString &path, const QStringList &arguments) {
     if (!QFileInfo(path).isAbsolute())
         return false;

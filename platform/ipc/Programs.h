@@ -13,6 +13,10 @@ QString programFolder();
 void setProgramFolder(const QString &folder);
 // programFolder() + "/" + fileName.
 QString programFile(const QString &fileName);
+// A file shipped with the program (a path such as "resources/splash/splash.jpg"): beside the
+// program or one or two folders above it (the build folder, a test program inside it);
+// where it would lie beside the program when it is nowhere.
+QString shippedFile(const QString &relativePath);
 
 // Starts the program at an absolute path with these arguments, detached from this
 // one. False when the path is relative or the program could not be started.

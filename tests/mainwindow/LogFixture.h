@@ -12,6 +12,7 @@
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/credentials/Credentials.h"
+#include <QTimer>
 #include "platform/grid/GridView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -105,6 +106,8 @@ struct LogWindow : ::testing::Test {
         if (!form)
             Create();
         form->show();
+        // The tip window would open modally once the start-up timer fires.
+        form->timTip->stop();
         return *form;
     }
     TLogPage &Page() { return *LogPage(); }

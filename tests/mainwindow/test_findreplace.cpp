@@ -9,6 +9,7 @@
 #include "foundation/HVComboBox.h"
 #include "platform/mail/SmtpTestListener.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -251,6 +252,8 @@ TEST_F(FindReplace, EachExportWrittenAndReadBack) {
 }
 
 TEST_F(FindReplace, ExportsByPage) {
+    // The athletes page is there (its exports are enabled only with its content).
+    TfrmMain::Hooks().PageBuilders << [](TfrmMain *AForm) { AForm->InstallPage(apUser, new QWidget); };
     Create(apChart);
     AddExercise(At(2015, 1, 1), "Run", 1, 10);
     Show();
@@ -260,16 +263,24 @@ TEST_F(FindReplace, ExportsByPage) {
     Page().ExportDocument(0);
     EXPECT_TRUE(ZipEntry(path, "xl/sharedStrings.xml").contains("10 km"));
 
+    // The calendar's page exports the calendar grid, and "Export in email" finds that file.
+    form->SetActivePage(apPlanner);
+    const QString calendar = hvtest::homeDir() + "/calendar.txt";
+    hvtest::dialogs().answerFiles({calendar});
+    Page().ExportDocument(2);
+    EXPECT_TRUE(QFileInfo(calendar).isFile());
+    EXPECT_EQ(TfrmMain::Hooks().LastExportFile.value(apPlanner)(), calendar);
+
     // A page with its own control exports through the page's step, and without one, nothing.
     QList<int> kinds;
     TfrmMain::Hooks().ExportDocument[apUser] = [&kinds](int AKind) { kinds << AKind; };
     form->SetActivePage(apUser);
-    form->actExportHTML->trigger();
-    form->actExportXML->trigger();
+    Page().ExportDocument(1);
+    Page().ExportDocument(3);
     form->SetActivePage(apGoal);
-    form->actExportText->trigger();
+    Page().ExportDocument(2);
     EXPECT_EQ(kinds, (QList<int>{1, 3}));
-    EXPECT_EQ(hvtest::dialogs().shown.size(), 1);   // only the chart page's save dialog
+    EXPECT_EQ(hvtest::dialogs().shown.size(), 2);   // only the chart's and the calendar's save dialogs
 }
 
 TEST_F(FindReplace, ExportInEmailMailsTheLogExport) {

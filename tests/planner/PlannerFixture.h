@@ -5,11 +5,14 @@
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
 #include "mainwindow/ExerciseTables.h"
+#include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <memory>
 
 namespace plannertest {
@@ -19,6 +22,19 @@ inline TDateTime At(int AYear, int AMonth, int ADay, int AHour, int AMinute) {
     return EncodeDateTime(AYear, AMonth, ADay, AHour, AMinute, 0, 0);
 }
 inline TDateTime Hours(double AHours) { return AHours / 24.0; }
+
+// Keeps the test's diary (its table files and settings) in AFolder, so the program can be
+// started on it; the tables have been written, so the window and the data module are gone.
+inline void KeepDiary(const QString &AFolder) {
+    QDir(AFolder).removeRecursively();
+    QDir().mkpath(AFolder + "/Data");
+    QDir().mkpath(AFolder + "/config");
+    for (const QString &f : QDir(GetDataFolder()).entryList({"*.hvd"}, QDir::Files))
+        QFile::copy(GetDataFolder() + f, AFolder + "/Data/" + f);
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvoran";
+    for (const QString &f : QDir(config).entryList(QDir::Files))
+        QFile::copy(config + "/" + f, AFolder + "/config/" + f);
+}
 
 struct PlannerFixture : ::testing::Test {
     hv::DataSet master, detail, sports;
@@ -45,10 +61,21 @@ struct PlannerFixture : ::testing::Test {
         planner->CloneCursor(master, true);
     }
     void TearDown() override {
+        SetModalRunner({});
         frame.reset();
         planner.reset();
         SetSportsTable(nullptr);
         hv::setClock({});
+    }
+    // The planner's prompts answer with AResult after AScript has filled them in.
+    template <class T> static void AnswerPrompts(std::function<void(T &)> AScript, int AResult = mrOk) {
+        SetModalRunner([AScript, AResult](QDialog *AForm) {
+            auto *form = qobject_cast<T *>(AForm);
+            if (!form)
+                return int(mrCancel);
+            AScript(*form);
+            return AResult;
+        });
     }
     // A calendar on the tables, showing AAthlete ('' for all).
     TframePlanner &Calendar(const QString &AAthlete = QString()) {

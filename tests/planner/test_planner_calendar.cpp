@@ -1,6 +1,8 @@
 // The calendar frame: its settings, the rebuild of cells and totals, the athlete's
 // condition, navigation and selection.
 #include "PlannerFixture.h"
+#include "planner/Form_WeeklyTarget.h"
+#include "foundation/HVSpinEdit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -116,7 +118,7 @@ TEST_F(PlannerCalendar, WeekCellsShowPeriodsAndTotalsAgainstTheTarget) {
     Add(At(2015, 4, 5, 9, 0), "Bike", 1, 20);   // miles: 32 km
     TframePlanner &cal = Calendar("Ann");
     cal.grdPlanner->SetFocusedCell(0, 0);
-    hvtest::dialogs().answerText("6");
+    AnswerPrompts<TfrmWeeklyTarget>([](TfrmWeeklyTarget &AForm) { AForm.edtTarget->setValue(6); });
     cal.SetWeeklyTargetHours("Ann");
     cal.SetPeriodStyle("Ann", 3);
     EXPECT_EQ(cal.CellText(0, 7).split("\r\n").mid(0, 4),

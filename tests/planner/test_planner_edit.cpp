@@ -1,7 +1,9 @@
 // Editing the calendar: copying and moving exercises by drag and drop, day and week
 // information, day notes and measurements, deleting the exercises of the selection.
 #include "PlannerFixture.h"
+#include "planner/Form_WeeklyTarget.h"
 #include "planner/PlannerMime.h"
+#include "foundation/HVSpinEdit.h"
 
 #include <QListWidget>
 #include <QMimeData>
@@ -226,10 +228,14 @@ TEST_F(PlannerEdit, WeeklyTargetsPeriodsAndWeekData) {
 
     // A target of 0 is stored; a cancelled prompt stores nothing.
     cal.grdPlanner->SetFocusedCell(0, 2);
-    hvtest::dialogs().answerText("0");
+    double offered = -1;
+    AnswerPrompts<TfrmWeeklyTarget>([&offered](TfrmWeeklyTarget &AForm) {
+        offered = AForm.edtTarget->value();
+        AForm.edtTarget->setValue(0);
+    });
     cal.SetWeeklyTargetHours("Ann");
     ASSERT_EQ(cal.cdsWeeks->RecordCount(), 4);
-    EXPECT_EQ(hvtest::dialogs().shown.last().defaultValue, "0.00");
+    EXPECT_EQ(offered, 0);
     double target = -1;
     int weekNo = 0, period = 0;
     QString notes, name;
@@ -240,11 +246,11 @@ TEST_F(PlannerEdit, WeeklyTargetsPeriodsAndWeekData) {
     EXPECT_EQ(cal.CellText(0, 7).section("\r\n", 0, 0), "14");
     ASSERT_TRUE(cal.GetWeekReport("Ann", Day(2015, 4, 1), target, weekNo, name, notes));
     EXPECT_EQ(name, "Undefined");
-    hvtest::dialogs().answerText("7.5", mrCancel);
+    AnswerPrompts<TfrmWeeklyTarget>([](TfrmWeeklyTarget &AForm) { AForm.edtTarget->setValue(7.5); }, mrCancel);
     cal.grdPlanner->SetFocusedCell(4, 1);
     cal.SetWeeklyTargetHours("Ann");
     EXPECT_EQ(cal.cdsWeeks->RecordCount(), 4);
-    hvtest::dialogs().answerText("7.5");
+    AnswerPrompts<TfrmWeeklyTarget>([](TfrmWeeklyTarget &AForm) { AForm.edtTarget->setValue(7.5); });
     cal.SetWeeklyTargetHours("Ann");
     EXPECT_EQ(cal.cdsWeeks->RecordCount(), 5);
 

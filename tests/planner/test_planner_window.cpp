@@ -1,10 +1,13 @@
 // The calendar on the main window's planner page: the page, the window's calendar steps,
 // the athlete tabs, the editor reached by a dropped favourite, and pictures of the three
 // detail levels.
+#include "PlannerFixture.h"
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
 #include "planner/PlannerMime.h"
 #include "planner/PlannerModule.h"
+#include "planner/Form_CustomWeeks.h"
+#include "foundation/HVModalRunner.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "foundation/HVDataModule.h"
@@ -16,13 +19,16 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -68,6 +74,7 @@ struct PlannerWindow : ::testing::Test {
         InstallPlanner();
     }
     void TearDown() override {
+        SetModalRunner({});
         TfrmMain::Hooks() = TMainPageHooks();
         TfrmMain::PlannerSelectedDaysHook() = {};
         PlannerEntryPoints() = TPlannerEntryPoints();
@@ -95,6 +102,8 @@ struct PlannerWindow : ::testing::Test {
         auto form = std::make_unique<TfrmMain>();
         frmMain = form.get();
         form->show();
+        // No tip of the day opens its modal window in the middle of a test.
+        form->timTip->stop();
         return form;
     }
     static void AddExercise(TfrmMain &AForm, TDateTime AWhen, const QString &APerson, const QString &ASport,
@@ -169,14 +178,25 @@ TEST_F(PlannerWindow, TheWindowsCalendarCommandsReachTheCalendar) {
     h.SetPlannerWeeks(24);
     EXPECT_EQ(h.PlannerWeeks(), 24);
     EXPECT_TRUE(form->actPlannerWeeks.at(2)->isChecked());
-    hvtest::dialogs().answerText("12");
+    QString prompt;
+    int offered = 0;
+    SetModalRunner([&](QDialog *AForm) {
+        auto *weeks = qobject_cast<TfrmCustomWeeks *>(AForm);
+        prompt = weeks->lblWeeks->text();
+        offered = weeks->edtWeeks->value();
+        weeks->edtWeeks->setValue(12);
+        return int(mrOk);
+    });
     h.SetPlannerWeeks(0);
-    EXPECT_EQ(hvtest::dialogs().lastText(), "Enter number of weeks to display in Calendar (1 to 53)");
-    EXPECT_EQ(hvtest::dialogs().shown.last().defaultValue, "24");
+    EXPECT_EQ(prompt, "Enter number of weeks to display in Calendar (1 to 53)");
+    EXPECT_EQ(offered, 24);
     EXPECT_EQ(framePlanner->Weeks(), 12);
     EXPECT_TRUE(form->actPlannerWeeks.at(1)->isChecked());
     EXPECT_FALSE(form->actPlannerWeeks.at(3)->isChecked());
-    hvtest::dialogs().answerText("9", mrCancel);
+    SetModalRunner([](QDialog *AForm) {
+        qobject_cast<TfrmCustomWeeks *>(AForm)->edtWeeks->setValue(9);
+        return int(mrCancel);
+    });
     h.SetPlannerWeeks(0);
     EXPECT_EQ(framePlanner->Weeks(), 12);
 
@@ -309,13 +329,6 @@ TEST_F(PlannerWindow, PicturesOfTheThreeDetailLevels) {
     const QString diary = hvtest::outputDir() + "/planner-diary";
     form.reset();
     dm.reset();
-    QDir(diary).removeRecursively();
-    QDir().mkpath(diary + "/Data");
-    QDir().mkpath(diary + "/config");
-    for (const QString &f : QDir(GetDataFolder()).entryList({"*.hvd"}, QDir::Files))
-        QFile::copy(GetDataFolder() + f, diary + "/Data/" + f);
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvoran";
-    for (const QString &f : QDir(config).entryList(QDir::Files))
-        QFile::copy(config + "/" + f, diary + "/config/" + f);
+    plannertest::KeepDiary(diary);
     TfrmHVBase::SetScreenSizeOverride(QSize());
 }

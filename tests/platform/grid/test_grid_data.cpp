@@ -215,3 +215,34 @@ TEST_F(GridData, PasswordColumnsAreMasked) {
     v.Rebuild();
     EXPECT_EQ(v.CellText(0, v.ColumnIndex("vwMasterSecret")), "********");
 }
+
+TEST_F(GridData, RowsAddedOrRemovedAfterReadingAreReadAgain) {
+    v.previewVisible = true;
+    v.Rebuild();
+    for (int p = 0; p < v.RowCount(); ++p)
+        v.PreviewLineCount(p);   // every row's values read once
+
+    // Added: the view hears of the new row only.
+    ds->AppendRecord({99, 46100.0, "Row", 1.0, 0.01, "first line\nsecond line"});
+    v.InvalidateRow(ds->RecordCount() - 1);
+    v.Rebuild();
+    const int added = v.PositionOfDataRow(ds->RecordCount() - 1);
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(v.PreviewLineCount(added), 2);
+    EXPECT_EQ(v.CellText(added, col("vwMasterSport")), "Row");
+
+    // Removed: the rows after it move up and show their own values.
+    ds->First();
+    const QString second = [&] {
+        hv::DataSet rows;
+        rows.CloneCursor(*ds, true);
+        rows.First();
+        rows.Next();
+        return rows.FieldByName("Sport")->AsString();
+    }();
+    ds->Delete();
+    v.InvalidateRow(0);
+    v.Rebuild();
+    EXPECT_EQ(v.CellText(v.PositionOfDataRow(0), col("vwMasterSport")), second);
+    EXPECT_EQ(v.PreviewLineCount(v.PositionOfDataRow(ds->RecordCount() - 1)), 2);
+}

@@ -1,0 +1,131 @@
+// FIT decoding speed, end to end: read the .fit file, decode it, write the .gf3 beside the
+// others. Reports MB/s of FIT input (bytes_per_second) and records per second.
+//
+//   build/bench/bench_fit [benchmark flags] [file.fit ...]
+//
+// Without files it takes every activity of the fixtures' fit folder: one benchmark per
+// file, largest first, and one over all of them. Files that do not decode are left out.
+#include "recordings/Unit_GarminFit.h"
+
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct TInput {
+    QString Path;
+    qint64 Bytes = 0;
+    qint64 Records = 0;
+};
+
+// The files to decode, with their sizes and record counts, largest first.
+std::vector<TInput> Inputs(const QStringList &AArguments) {
+    QStringList paths = AArguments;
+    if (paths.isEmpty()) {
+        const QDir folder(QStringLiteral(HV_FIXTURES_DIR "/fit"));
+        for (const QString &name : folder.entryList({QStringLiteral("*.fit")}, QDir::Files))
+            paths << folder.filePath(name);
+    }
+    std::vector<TInput> inputs;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        TFitActivity activity;
+        if (!DecodeFitData(file.readAll(), activity)) {
+            std::fprintf(stderr, "left out (does not decode): %s\n", qPrintable(path));
+            continue;
+        }
+        inputs.push_back({path, file.size(), qint64(activity.Records.size())});
+    }
+    std::sort(inputs.begin(), inputs.end(), [](const TInput &a, const TInput &b) { return a.Bytes > b.Bytes; });
+    return inputs;
+}
+
+void Convert(benchmark::State &AState, const std::vector<TInput> &AInputs, const QString &AFolder) {
+    qint64 bytes = 0, records = 0;
+    for (auto _ : AState) {
+        for (const TInput &input : AInputs) {
+            QString written;
+            if (!ConvertFitFile(input.Path, AFolder, written)) {
+                AState.SkipWithError("conversion failed");
+                return;
+            }
+            bytes += input.Bytes;
+            records += input.Records;
+        }
+    }
+    AState.SetBytesProcessed(bytes);
+    AState.counters["records"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+
+// The decoder alone, on bytes already in memory.
+void Decode(benchmark::State &AState, const QByteArray &ABytes) {
+    qint64 records = 0;
+    for (auto _ : AState) {
+        TFitActivity activity;
+        DecodeFitData(ABytes, activity);
+        records += qint64(activity.Records.size());
+        benchmark::DoNotOptimize(activity.Records.data());
+    }
+    AState.SetBytesProcessed(AState.iterations() * ABytes.size());
+    AState.counters["records"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+
+// Writing the heart-data text of a decoded activity, in memory.
+void Write(benchmark::State &AState, const QByteArray &ABytes) {
+    TFitActivity activity;
+    DecodeFitData(ABytes, activity);
+    for (auto _ : AState) {
+        THeartDataWriter writer(activity.Records.size() * 150 + 512);
+        WriteFitHeartData(activity, writer);
+        benchmark::DoNotOptimize(writer.Bytes().data());
+    }
+    AState.SetBytesProcessed(AState.iterations() * ABytes.size());
+    AState.counters["records"] =
+        benchmark::Counter(double(AState.iterations()) * double(activity.Records.size()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::vector<TInput> inputs = Inputs(arguments);
+    if (inputs.empty()) {
+        std::fprintf(stderr, "no FIT files to decode\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    const QString out = folder.path() + QLatin1Char('/');
+    for (const TInput &input : inputs) {
+        const std::string name = QFileInfo(input.Path).fileName().toStdString();
+        benchmark::RegisterBenchmark(("ConvertFitFile/" + name).c_str(), [input, out](benchmark::State &s) {
+            Convert(s, {input}, out);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("ConvertFitFile/all", [inputs, out](benchmark::State &s) {
+        Convert(s, inputs, out);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    QFile largest(inputs.front().Path);
+    largest.open(QIODevice::ReadOnly);
+    const QByteArray bytes = largest.readAll();
+    benchmark::RegisterBenchmark(("DecodeFitData/" + QFileInfo(inputs.front().Path).fileName().toStdString()).c_str(),
+                                 [bytes](benchmark::State &s) { Decode(s, bytes); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("WriteFitHeartData/" + QFileInfo(inputs.front().Path).fileName().toStdString()).c_str(),
+                                 [bytes](benchmark::State &s) { Write(s, bytes); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,520 @@
+#include "recordings/HeartDataFile.h"
+
+#include "foundation/HVDataModule.h"
+#include "foundation/HVUtilities_Keys.h"
+#include "foundation/HVUtilities_Units.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QCoreApplication>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using sv = std::string_view;
+
+// An element's opening and closing tag.
+struct TTag {
+    explicit TTag(sv AName) : Open("<" + std::string(AName) + ">"), Close("</" + std::string(AName) + ">") {}
+    std::string Open, Close;
+};
+
+// The text between the first opening and the first closing tag; empty when either is
+// missing or the closing tag comes first.
+sv ElementValue(sv AText, const TTag &ATag) {
+    const size_t open = AText.find(ATag.Open);
+    const size_t close = AText.find(ATag.Close);
+    if (open == sv::npos || close == sv::npos)
+        return {};
+    const size_t start = open + ATag.Open.size();
+    return close >= start ? AText.substr(start, close - start) : sv{};
+}
+
+// Blanks and control characters only (what Trim removes).
+bool IsBlank(sv AText) {
+    return std::all_of(AText.begin(), AText.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// Every value of the element, in order: the next opening and the next closing tag from where
+// the last closing tag ended. Blank values are left out when ASkipBlank is set.
+std::vector<sv> ElementValues(sv AText, sv AName, bool ASkipBlank) {
+    const TTag tag(AName);
+    std::vector<sv> values;
+    size_t pos = 0;
+    for (;;) {
+        const size_t open = AText.find(tag.Open, pos);
+        if (open == sv::npos)
+            break;
+        const size_t close = AText.find(tag.Close, pos);
+        if (close == sv::npos)
+            break;
+        const size_t start = open + tag.Open.size();
+        const sv value = close >= start ? AText.substr(start, close - start) : sv{};
+        if (!ASkipBlank || !IsBlank(value))
+            values.push_back(value);
+        pos = close + tag.Close.size();
+    }
+    return values;
+}
+
+// Integers: an optional sign and decimal digits, nothing else.
+bool ParseInt(sv AText, int &AValue) {
+    if (!AText.empty() && AText.front() == '+')
+        AText.remove_prefix(1);
+    if (AText.empty() || AText.front() == '+')
+        return false;
+    const auto r = std::from_chars(AText.data(), AText.data() + AText.size(), AValue);
+    return r.ec == std::errc() && r.ptr == AText.data() + AText.size();
+}
+
+// Decimals with "." whatever the locale; an exponent is allowed, infinities are not.
+bool ParseDecimal(sv AText, double &AValue) {
+    if (!AText.empty() && AText.front() == '+')
+        AText.remove_prefix(1);
+    if (AText.empty() || AText.front() == '+')
+        return false;
+    const auto r = std::from_chars(AText.data(), AText.data() + AText.size(), AValue, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == AText.data() + AText.size() && std::isfinite(AValue);
+}
+
+// An optional lap value: empty reads as 0.
+bool ParseOptionalInt(sv AText, int &AValue) {
+    AValue = 0;
+    return AText.empty() || ParseInt(AText, AValue);
+}
+
+bool ParseDigits(sv AText, size_t AFrom, size_t ACount, int &AValue) {
+    if (AFrom + ACount > AText.size())
+        return false;
+    AValue = 0;
+    for (size_t i = AFrom; i < AFrom + ACount; ++i) {
+        if (AText[i] < '0' || AText[i] > '9')
+            return false;
+        AValue = AValue * 10 + (AText[i] - '0');
+    }
+    return true;
+}
+
+TDateTime ParseDateTimeText(sv AText) {
+    int year, month, day, hour, minute, second;
+    TDateTime date, time;
+    if (ParseDigits(AText, 0, 4, year) && ParseDigits(AText, 5, 2, month) && ParseDigits(AText, 8, 2, day) &&
+        ParseDigits(AText, 11, 2, hour) && ParseDigits(AText, 14, 2, minute) && ParseDigits(AText, 17, 2, second) &&
+        TryEncodeDate(year, month, day, date) && TryEncodeTime(hour, minute, second, 0, time))
+        return date + time;
+    return Now();
+}
+
+TDateTime ParseDurationText(sv AText) {
+    double seconds = 0;
+    if (!ParseDecimal(AText, seconds) || seconds < 0 || seconds >= 86400)
+        return 0;
+    const int whole = int(seconds);
+    TDateTime result = 0;
+    TryEncodeTime(whole / 3600, whole / 60 % 60, whole % 60, 0, result);
+    return result;
+}
+
+QString FromUtf8(sv AText) { return QString::fromUtf8(AText.data(), qsizetype(AText.size())); }
+
+// Lap distances are metres in the file and shown in the sport's unit.
+double LapDistanceFactor(const QString &ASport) {
+    QString unit;
+    int points = 0;
+    GetSportUnitAndPoints(ASport, unit, points, false);
+    if (unit == QLatin1String("miles"))
+        return 0.000621371192;
+    if (unit == QLatin1String("km"))
+        return 0.001;
+    if (unit == QLatin1String("yards"))
+        return 1.0936133;
+    return 1;
+}
+
+struct TStatistics {
+    int Min = 0, Avg = 0, Max = 0;
+};
+
+TStatistics RoundedStatistics(const std::vector<double> &AValues) {
+    TStatistics s;
+    if (AValues.empty())
+        return s;
+    double sum = 0;
+    for (double v : AValues)
+        sum += v;
+    s.Avg = int(Round(sum / double(AValues.size())));
+    s.Min = int(Round(*std::min_element(AValues.begin(), AValues.end())));
+    s.Max = int(Round(*std::max_element(AValues.begin(), AValues.end())));
+    return s;
+}
+
+double Mean(const std::vector<double> &AValues) {
+    double sum = 0;
+    for (double v : AValues)
+        sum += v;
+    return AValues.empty() ? 0 : sum / double(AValues.size());
+}
+
+class THeartDataParser {
+public:
+    THeartDataParser(sv AText, const THeartDataReadOptions &AOptions, THeartData &AData)
+        : FText(AText), FOptions(AOptions), FData(AData) {}
+
+    bool Parse() {
+        FData = THeartData{};
+        FData.ContainsGPSData = true;
+        return Session() && Laps() && Zones() && Statistics() && Samples();
+    }
+    QString Error;
+
+private:
+    bool Fail(const QString &AReason) {
+        Error = AReason;
+        return false;
+    }
+
+    bool Session() {
+        FData.SessionDateTime = ParseDateTimeText(ElementValue(FText, TTag("date")));
+        FData.ExerciseDuration = ParseDurationText(ElementValue(FText, TTag("duration")));
+        int distance = 0, calories = 0;
+        if (!ParseInt(ElementValue(FText, TTag("distance")), distance))
+            return Fail(QStringLiteral("The distance is missing or not a whole number."));
+        FData.SessionDistance = distance;
+        if (!ParseInt(ElementValue(FText, TTag("calories")), calories))
+            return Fail(QStringLiteral("The calories are missing or not a whole number."));
+        FData.SessionCalories = calories;
+        FData.SessionSport = FromUtf8(ElementValue(FText, TTag("sport")));
+        FData.SessionComment = FromUtf8(ElementValue(FText, TTag("comment")));
+        return true;
+    }
+
+    bool Laps() {
+        const auto lapt = ElementValues(FText, "lapt", false), lapst = ElementValues(FText, "lapst", false),
+                   laph = ElementValues(FText, "laph", false), lapm = ElementValues(FText, "lapm", false),
+                   lapd = ElementValues(FText, "lapd", false), lapr = ElementValues(FText, "lapr", false),
+                   lapx = ElementValues(FText, "lapx", false);
+        const double factor = LapDistanceFactor(FOptions.Sport);
+        const bool withEnds = lapst.size() == lapt.size();
+        FData.Laps.resize(lapt.size());
+        qint64 elapsed = 0;
+        for (size_t i = 0; i < lapt.size(); ++i) {
+            TLapDetails &lap = FData.Laps[i];
+            const auto which = [i] { return QStringLiteral("Lap %1: ").arg(i + 1); };
+            int seconds = 0, value = 0;
+            if (!ParseInt(lapt[i], seconds))
+                return Fail(which() + QStringLiteral("its time is not a whole number."));
+            lap.ID = int(i) + 1;
+            lap.SplitDuration = seconds / SecsPerDay;
+            elapsed += seconds;
+            lap.SplitTime = double(elapsed) / SecsPerDay;
+            lap.StartTime = lap.SplitTime;
+            if (withEnds) {
+                if (!ParseOptionalInt(lapst[i], value))
+                    return Fail(which() + QStringLiteral("its end is not a whole number."));
+                lap.StartTime = value / SecsPerDay;
+            }
+            if (i < laph.size() && !ParseOptionalInt(laph[i], lap.AvgHeartRate))
+                return Fail(which() + QStringLiteral("its average heart rate is not a whole number."));
+            if (i < lapm.size() && !ParseOptionalInt(lapm[i], lap.MaxHeartRate))
+                return Fail(which() + QStringLiteral("its maximum heart rate is not a whole number."));
+            if (i < lapr.size() && !ParseOptionalInt(lapr[i], lap.Cadence))
+                return Fail(which() + QStringLiteral("its cadence is not a whole number."));
+            double distance = 0;
+            if (i < lapd.size() && !lapd[i].empty() && !ParseDecimal(lapd[i], distance))
+                return Fail(which() + QStringLiteral("its distance is not a number."));
+            lap.Distance = distance * factor;
+        }
+        // With lap ends, the last lap (whose end is written as -1) ends its own time after
+        // the previous one.
+        if (withEnds && !lapt.empty()) {
+            TLapDetails &last = FData.Laps.back();
+            last.StartTime = FData.Laps.size() == 1
+                                 ? last.SplitDuration
+                                 : double(Round(FData.Laps[FData.Laps.size() - 2].StartTime * SecsPerDay) +
+                                          Round(last.SplitDuration * SecsPerDay)) /
+                                       SecsPerDay;
+        }
+        qint64 cadenceSum = 0;
+        for (sv text : lapr) {
+            int value = 0;
+            if (!ParseOptionalInt(text, value))
+                return Fail(QStringLiteral("A lap cadence is not a whole number."));
+            cadenceSum += value;
+        }
+        if (!lapr.empty())
+            FData.LapAvgCadence = int(cadenceSum / qint64(lapr.size()));
+        for (sv text : lapx) {
+            int value = 0;
+            if (!ParseOptionalInt(text, value))
+                return Fail(QStringLiteral("A lap's maximum cadence is not a whole number."));
+            FData.LapMaxCadence = std::max(FData.LapMaxCadence, value);
+        }
+        return true;
+    }
+
+    bool Zones() {
+        if (!dmHalvoran)
+            return true;
+        THeartRanges &r = FData.Ranges;
+        TPowerRanges &p = FData.PRanges;
+        dmHalvoran->GetNearestZones(FOptions.Athlete, FData.SessionSport, FData.SessionDateTime, r[0], r[1], r[2],
+                                    r[3], r[4]);
+        dmHalvoran->GetNearestPZones(FOptions.Athlete, FData.SessionSport, FData.SessionDateTime, p[0], p[1], p[2],
+                                     p[3], p[4], p[5], p[6]);
+        return true;
+    }
+
+    // Every non-blank value of the element in the whole text.
+    bool Values(sv AName, bool ADecimal, std::vector<double> &AValues) {
+        for (sv text : ElementValues(FText, AName, true)) {
+            double value = 0;
+            int whole = 0;
+            if (ADecimal ? !ParseDecimal(text, value) : !ParseInt(text, whole))
+                return Fail(QStringLiteral("A value of <%1> is not a number.").arg(FromUtf8(AName)));
+            AValues.push_back(ADecimal ? value : whole);
+        }
+        return true;
+    }
+
+    bool Statistics() {
+        std::vector<double> heart, altitude, cadence, speed, power;
+        if (!Values("hr", false, heart) || !Values("alt", false, altitude) || !Values("cad", false, cadence) ||
+            !Values("spd", true, speed) || !Values("pow", false, power))
+            return false;
+        const TStatistics h = RoundedStatistics(heart);
+        FData.SessionMinHR = h.Min, FData.SessionAvgHR = h.Avg, FData.SessionMaxHR = h.Max;
+        const TStatistics a = RoundedStatistics(altitude);
+        FData.SessionMinAltitude = a.Min, FData.SessionAvgAltitude = a.Avg, FData.SessionMaxAltitude = a.Max;
+        FData.SessionClimbedAltitude = GetClimbedAltitude(altitude, 5);
+        if (cadence.empty()) {
+            FData.SessionAvgCadence = FData.LapAvgCadence;
+            FData.SessionMaxCadence = FData.LapMaxCadence;
+        } else {
+            const TStatistics c = RoundedStatistics(cadence);
+            FData.SessionMinCadence = c.Min, FData.SessionAvgCadence = c.Avg, FData.SessionMaxCadence = c.Max;
+        }
+        for (double &v : speed)
+            v /= 10;
+        if (!speed.empty()) {
+            FData.SessionAvgSpeed = Mean(speed);
+            FData.SessionMaxSpeed = *std::max_element(speed.begin(), speed.end());
+            FData.SessionRollingSpeed = NonZeroMean(speed);
+        }
+        const TStatistics p = RoundedStatistics(power);
+        FData.SessionMinPower = p.Min, FData.SessionAvgPower = p.Avg, FData.SessionMaxPower = p.Max;
+        FData.PZones = PowerZonePercentages(power, FData.PRanges);
+        return true;
+    }
+
+    // The sample lines run from the first line that begins with <time> to the end.
+    size_t FirstSampleLine() const {
+        for (size_t p = FText.find("<time>"); p != sv::npos; p = FText.find("<time>", p + 1))
+            if (p == 0 || FText[p - 1] == '\n' || FText[p - 1] == '\r')
+                return p;
+        return sv::npos;
+    }
+
+    bool Samples() {
+        const TTag time("time"), hr("hr"), alt("alt"), spd("spd"), cad("cad"), lat("lat"), lon("lon"), pow("pow");
+        const int firstLapEnd = FOptions.ZeroFirstLapAltitude && !FData.Laps.empty()
+                                    ? int(Round(FData.Laps.front().SplitTime * SecsPerDay))
+                                    : std::numeric_limits<int>::min();
+        size_t pos = FirstSampleLine();
+        while (pos < FText.size()) {
+            size_t end = FText.find_first_of("\r\n", pos);
+            if (end == sv::npos)
+                end = FText.size();
+            const sv line = FText.substr(pos, end - pos);
+            pos = end + (FText.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+            if (IsBlank(line))
+                continue;
+            const auto which = [this] { return QStringLiteral("Sample %1: ").arg(FData.Time.size() + 1); };
+            double seconds = 0;
+            if (!ParseDecimal(ElementValue(line, time), seconds))
+                return Fail(which() + QStringLiteral("its time is missing or not a number."));
+            double heart, cadence, power, speed, altitude, latitude, longitude;
+            if (!Optional(ElementValue(line, hr), false, heart) || !Optional(ElementValue(line, cad), false, cadence) ||
+                !Optional(ElementValue(line, pow), false, power) || !Optional(ElementValue(line, spd), false, speed) ||
+                !Optional(ElementValue(line, lon), true, longitude) ||
+                !Optional(ElementValue(line, lat), true, latitude) ||
+                !Optional(ElementValue(line, alt), false, altitude))
+                return Fail(which() + QStringLiteral("a value is not a number."));
+            if (!IsGapSample(speed))
+                speed /= 10;
+            if (seconds < firstLapEnd)
+                altitude = HeartDataAbsent;
+            FData.Time.push_back(seconds);
+            FData.HeartRate.push_back(heart);
+            FData.Altitude.push_back(altitude);
+            FData.Cadence.push_back(cadence);
+            FData.Speed.push_back(speed);
+            FData.Longitude.push_back(longitude);
+            FData.Latitude.push_back(latitude);
+            FData.Power.push_back(power);
+        }
+        // Positions count only when both are there and not all 0 or all missing.
+        const double meanLatitude = Mean(FData.Latitude), meanLongitude = Mean(FData.Longitude);
+        FData.ContainsGPSData = !FData.Latitude.empty() && !FData.Longitude.empty() && meanLatitude != 0 &&
+                                meanLatitude != HeartDataAbsent && meanLongitude != 0 &&
+                                meanLongitude != HeartDataAbsent;
+        return true;
+    }
+
+    // A sample value: empty or missing is absent; anything else must read.
+    static bool Optional(sv AText, bool ADecimal, double &AValue) {
+        AValue = HeartDataAbsent;
+        if (AText.empty())
+            return true;
+        int whole = 0;
+        if (ADecimal)
+            return ParseDecimal(AText, AValue);
+        if (!ParseInt(AText, whole))
+            return false;
+        AValue = whole;
+        return true;
+    }
+
+    sv FText;
+    const THeartDataReadOptions &FOptions;
+    THeartData &FData;
+};
+
+bool SameContent(const QString &AFileName, std::string_view ABytes) {
+    QFile file(AFileName);
+    if (file.size() != qint64(ABytes.size()) || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray existing = file.readAll();
+    return sv(existing.constData(), size_t(existing.size())) == ABytes;
+}
+
+} // namespace
+
+// ---- reading ------------------------------------------------------------------------------------------
+
+bool ParseHeartData(const QByteArray &ABytes, const THeartDataReadOptions &AOptions, THeartData &AData,
+                    QString *AError) {
+    const QByteArray text = DecodeText(ABytes).toUtf8();
+    THeartDataParser parser(sv(text.constData(), size_t(text.size())), AOptions, AData);
+    const bool ok = parser.Parse();
+    if (!ok && AError)
+        *AError = parser.Error;
+    return ok;
+}
+
+bool ReadHeartDataFile(const QString &AFileName, const THeartDataReadOptions &AOptions, THeartData &AData,
+                       QString *AError) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AData = THeartData{};
+        if (AError)
+            *AError = QStringLiteral("The file %1 cannot be read.").arg(AFileName);
+        return false;
+    }
+    return ParseHeartData(file.readAll(), AOptions, AData, AError);
+}
+
+QString GetLineTagValue(const QString &ALine, const QString &ATag) { return GetTagValue(ALine, ATag); }
+
+QStringList GetTagBlocks(const QString &AText, const QString &ATag, bool AWithAttributes) {
+    QStringList blocks = GetTagValues(AText, ATag, AWithAttributes);
+    blocks.removeIf([](const QString &AValue) { return Trim(AValue).isEmpty(); });
+    return blocks;
+}
+
+TDateTime ParseDateTime(const QString &AText) {
+    const QByteArray text = AText.toUtf8();
+    return ParseDateTimeText(sv(text.constData(), size_t(text.size())));
+}
+
+TDateTime ParseDuration(const QString &AText) {
+    const QByteArray text = AText.toUtf8();
+    return ParseDurationText(sv(text.constData(), size_t(text.size())));
+}
+
+// ---- writing ------------------------------------------------------------------------------------------
+
+THeartDataWriter::THeartDataWriter(size_t AReserve)
+    : FBuffer(new char[std::max<size_t>(AReserve, 256)]), FCapacity(std::max<size_t>(AReserve, 256)) {}
+
+void THeartDataWriter::Reallocate(size_t ANeeded) {
+    const size_t capacity = std::max(FCapacity * 2, ANeeded);
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    std::memcpy(buffer.get(), FBuffer.get(), FLength);
+    FBuffer = std::move(buffer);
+    FCapacity = capacity;
+}
+
+void THeartDataWriter::Text(std::string_view ATag, const QString &AValue) {
+    QByteArray text = AValue.toUtf8();
+    text.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
+    Raw(ATag, sv(text.constData(), size_t(text.size())));
+}
+
+void THeartDataWriter::Decimal(std::string_view ATag, double AValue, int ADecimals) {
+    if (!std::isfinite(AValue))
+        AValue = 0;
+    ADecimals = std::clamp(ADecimals, 0, 17);
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, AValue, std::chars_format::fixed, ADecimals);
+    Raw(ATag, sv(buffer, r.ec == std::errc() ? size_t(r.ptr - buffer) : 0));
+}
+
+void THeartDataWriter::Date(std::string_view ATag, TDateTime AValue) {
+    int year, month, day, hour, minute, second, msec;
+    DecodeDateTime(AValue, year, month, day, hour, minute, second, msec);
+    const QByteArray text = QStringLiteral("%1-%2-%3T%4:%5:%6Z")
+                                .arg(year, 4, 10, QLatin1Char('0'))
+                                .arg(month, 2, 10, QLatin1Char('0'))
+                                .arg(day, 2, 10, QLatin1Char('0'))
+                                .arg(hour, 2, 10, QLatin1Char('0'))
+                                .arg(minute, 2, 10, QLatin1Char('0'))
+                                .arg(second, 2, 10, QLatin1Char('0'))
+                                .toLatin1();
+    Raw(ATag, sv(text.constData(), size_t(text.size())));
+}
+
+void THeartDataWriter::Session(TDateTime ADate, const QString &ASport, qint64 ADuration, qint64 ADistance,
+                               qint64 ACalories, const QString &AComment) {
+    Date("date", ADate);
+    EndLine();
+    Text("sport", ASport);
+    EndLine();
+    Integer("duration", ADuration);
+    EndLine();
+    Integer("distance", ADistance);
+    EndLine();
+    Integer("calories", ACalories);
+    EndLine();
+    Text("comment", AComment);
+    EndLine();
+}
+
+bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken) {
+    QString target = AFileName;
+    if (ATaken) {
+        const QString folder = ExtractFilePath(AFileName), extension = ExtractFileExt(AFileName);
+        const QString base = ChangeFileExt(ExtractFileName(AFileName), QString());
+        for (int n = 2; ATaken(ExtractFileName(target)) && FileExists(target) && !SameContent(target, ABytes); ++n)
+            target = folder + base + QStringLiteral("_%1").arg(n) + extension;
+    }
+    // Written under a name of its own beside the target and renamed over it, so the target is
+    // never seen half-written. Not forced to disk: the device file it came from stays, and a
+    // forced write would cost more than the whole conversion.
+    const QString temporary = target + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(ABytes.data(), qint64(ABytes.size())) == qint64(ABytes.size()) && file.flush();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    AFileName = target;
+    return true;
+}
