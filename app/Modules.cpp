@@ -2,6 +2,7 @@
 
 #include "dialogs/Install_Dialogs.h"
 #include "editor/Install_Editor.h"
+#include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Log.h"
 #include "planner/PlannerModule.h"
@@ -12,4 +13,5 @@ void InstallModules() {
     InstallPlanner();
     InstallLogPage();
     InstallDeviceCharts();
+    InstallChartPage();
 }

@@ -180,6 +180,13 @@ struct TMainPageHooks {
     std::function<QFont()> PlannerStyleFont;
     std::function<void(const QStringList &, const QStringList &, const QFont &)> SetPlannerStyles;
     std::function<void(bool)> SetPlannerDragCopy;         // a plain drag on the calendar copies
+
+    // The training chart: the heart page's charts its view commands reach, and mailing pictures.
+    // The fourteen device charts in the heart page's order: Polar, PowerTap, iBike, Tacx,
+    // CompuTrainer, Timex, HAC4, Suunto, Garmin, SRM, Cardio, Cateye, SLG, Moxy (null: absent).
+    std::function<QList<class THeartChart *>()> DeviceCharts;
+    std::function<bool()> ExportInEmail;                  // "&Export in email" is checked
+    std::function<void(const QString &)> EmailLastExport; // mails the active page's last export (LastExportFile) to a recipient
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
@@ -359,6 +366,7 @@ public:
     TDateTime DisplayPeriodStartDate() const { return FDisplayPeriodStartDate; }
     TDateTime DisplayPeriodEndDate() const { return FDisplayPeriodEndDate; }
     void SetDisplayPeriodDates(TDateTime AStart, TDateTime AEnd) { FDisplayPeriodStartDate = AStart; FDisplayPeriodEndDate = AEnd; }
+    void SetDisplayPeriodValue(THVDisplayPeriod AValue) { FDisplayPeriod = AValue; }
     hv::BarManager *BarManager() const { return barManager; }
 
     // ---- theme ----

@@ -363,10 +363,13 @@ private:
 };
 
 // Keeps a widget (null: none) from painting for a scope, also when the scope is left by an
-// exception, as while a chart's series are rebuilt in several steps.
+// exception, as while a chart's series are rebuilt in several steps. Only a lock of the
+// widget's own is kept afterwards: one that comes from a locked parent (a window switching
+// pages) ends with the parent's.
 class UpdatesLock {
 public:
-    explicit UpdatesLock(QWidget *AWidget) : FWidget(AWidget), FWasEnabled(AWidget && AWidget->updatesEnabled()) {
+    explicit UpdatesLock(QWidget *AWidget)
+        : FWidget(AWidget), FWasEnabled(AWidget && !AWidget->testAttribute(Qt::WA_ForceUpdatesDisabled)) {
         if (FWidget)
             FWidget->setUpdatesEnabled(false);
     }
