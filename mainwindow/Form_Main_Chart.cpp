@@ -516,6 +516,19 @@ void InstallChartPage() {
         AForm->InstallPage(apChart, page);
     };
     auto page = [] { return ChartPage(); };
+    // A list entry added elsewhere (the editor, the options) shows in the filter lists at once.
+    h.ReloadFilterList = [page](int AKind) {
+        TChartPage *p = page();
+        if (!p || AKind < 1 || AKind > 4)
+            return;
+        THVCheckCombo *lists[4] = {p->cbxFilter1, p->cbxFilter2, p->cbxFilter3, p->cbxFilter4};
+        lists[AKind - 1]->LoadLookupItems();
+    };
+    h.ReloadChartFilterLookups = [page] {
+        if (TChartPage *p = page())
+            for (THVCheckCombo *list : {p->cbxFilter1, p->cbxFilter3, p->cbxFilter4})
+                list->LoadLookupItems();
+    };
     h.RefreshSummaryChart = [page] {
         if (TChartPage *p = page())
             p->RefreshSummaryChart();
