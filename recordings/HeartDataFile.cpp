@@ -354,18 +354,25 @@ private:
                                 meanLongitude != HeartDataAbsent;
     }
 
+    // The next line from APos on that is not blank; lines end at CR LF, LF or CR.
+    bool NextSampleLine(size_t &APos, sv &ALine) const {
+        while (APos < FText.size()) {
+            size_t end = FText.find_first_of("\r\n", APos);
+            if (end == sv::npos)
+                end = FText.size();
+            ALine = FText.substr(APos, end - APos);
+            APos = end + (FText.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+            if (!IsBlank(ALine))
+                return true;
+        }
+        return false;
+    }
+
     bool Samples() {
         const TTag time("time"), hr("hr"), alt("alt"), spd("spd"), cad("cad"), lat("lat"), lon("lon"), pow("pow");
         const int firstLapEnd = FirstLapEnd();
         size_t pos = FirstSampleLine();
-        while (pos < FText.size()) {
-            size_t end = FText.find_first_of("\r\n", pos);
-            if (end == sv::npos)
-                end = FText.size();
-            const sv line = FText.substr(pos, end - pos);
-            pos = end + (FText.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-            if (IsBlank(line))
-                continue;
+        for (sv line; NextSampleLine(pos, line);) {
             const auto which = [this] { return QStringLiteral("Sample %1: ").arg(FData.Time.size() + 1); };
             double seconds = 0;
             if (!ParseDecimal(ElementValue(line, time), seconds))
@@ -448,14 +455,7 @@ private:
         for (auto &column : AColumns.Columns)
             column.reserve(estimate);
         size_t pos = AFrom;
-        while (pos < FText.size()) {
-            size_t end = FText.find_first_of("\r\n", pos);
-            if (end == sv::npos)
-                end = FText.size();
-            const sv line = FText.substr(pos, end - pos);
-            pos = end + (FText.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-            if (IsBlank(line))
-                continue;
+        for (sv line; NextSampleLine(pos, line);) {
             sv values[stCount];
             if (!SplitSampleLine(line, values))
                 return false;
