@@ -168,7 +168,22 @@ public:
     bool Parse() {
         FData = THeartData{};
         FData.ContainsGPSData = true;
-        return Session() && Laps() && Zones() && Statistics() && Samples();
+        // Session and lap lines come before the samples, so a file whose sample lines hold
+        // nothing but sample elements is read in one pass over them; any other file (or one
+        // with a value that does not read) goes the long way, which also names the fault.
+        const size_t first = FirstSampleLine();
+        TSampleColumns columns;
+        const bool plain = first == sv::npos ? !HasStatisticsTag(FText)
+                                             : !HasStatisticsTag(FText.substr(0, first)) && ReadSampleLines(first, columns);
+        FTags = plain && first != sv::npos ? FText.substr(0, first) : FText;
+        if (!Session() || !Laps() || !Zones())
+            return false;
+        if (!plain)
+            return Statistics() && Samples();
+        Summarise(columns.Heart, columns.AltitudeValues, columns.CadenceValues, columns.SpeedValues,
+                  columns.PowerValues);
+        StoreSamples(columns);
+        return true;
     }
     QString Error;
 
@@ -179,25 +194,25 @@ private:
     }
 
     bool Session() {
-        FData.SessionDateTime = ParseDateTimeText(ElementValue(FText, TTag("date")));
-        FData.ExerciseDuration = ParseDurationText(ElementValue(FText, TTag("duration")));
+        FData.SessionDateTime = ParseDateTimeText(ElementValue(FTags, TTag("date")));
+        FData.ExerciseDuration = ParseDurationText(ElementValue(FTags, TTag("duration")));
         int distance = 0, calories = 0;
-        if (!ParseInt(ElementValue(FText, TTag("distance")), distance))
+        if (!ParseInt(ElementValue(FTags, TTag("distance")), distance))
             return Fail(QStringLiteral("The distance is missing or not a whole number."));
         FData.SessionDistance = distance;
-        if (!ParseInt(ElementValue(FText, TTag("calories")), calories))
+        if (!ParseInt(ElementValue(FTags, TTag("calories")), calories))
             return Fail(QStringLiteral("The calories are missing or not a whole number."));
         FData.SessionCalories = calories;
-        FData.SessionSport = FromUtf8(ElementValue(FText, TTag("sport")));
-        FData.SessionComment = FromUtf8(ElementValue(FText, TTag("comment")));
+        FData.SessionSport = FromUtf8(ElementValue(FTags, TTag("sport")));
+        FData.SessionComment = FromUtf8(ElementValue(FTags, TTag("comment")));
         return true;
     }
 
     bool Laps() {
-        const auto lapt = ElementValues(FText, "lapt", false), lapst = ElementValues(FText, "lapst", false),
-                   laph = ElementValues(FText, "laph", false), lapm = ElementValues(FText, "lapm", false),
-                   lapd = ElementValues(FText, "lapd", false), lapr = ElementValues(FText, "lapr", false),
-                   lapx = ElementValues(FText, "lapx", false);
+        const auto lapt = ElementValues(FTags, "lapt", false), lapst = ElementValues(FTags, "lapst", false),
+                   laph = ElementValues(FTags, "laph", false), lapm = ElementValues(FTags, "lapm", false),
+                   lapd = ElementValues(FTags, "lapd", false), lapr = ElementValues(FTags, "lapr", false),
+                   lapx = ElementValues(FTags, "lapx", false);
         const double factor = LapDistanceFactor(FOptions.Sport);
         const bool withEnds = lapst.size() == lapt.size();
         FData.Laps.resize(lapt.size());
@@ -286,29 +301,35 @@ private:
         if (!Values("hr", false, heart) || !Values("alt", false, altitude) || !Values("cad", false, cadence) ||
             !Values("spd", true, speed) || !Values("pow", false, power))
             return false;
-        const TStatistics h = RoundedStatistics(heart);
+        Summarise(heart, altitude, cadence, speed, power);
+        return true;
+    }
+
+    // The session statistics from every value of the statistics elements, in file order.
+    void Summarise(const std::vector<double> &AHeart, const std::vector<double> &AAltitude,
+                   const std::vector<double> &ACadence, std::vector<double> &ASpeed, const std::vector<double> &APower) {
+        const TStatistics h = RoundedStatistics(AHeart);
         FData.SessionMinHR = h.Min, FData.SessionAvgHR = h.Avg, FData.SessionMaxHR = h.Max;
-        const TStatistics a = RoundedStatistics(altitude);
+        const TStatistics a = RoundedStatistics(AAltitude);
         FData.SessionMinAltitude = a.Min, FData.SessionAvgAltitude = a.Avg, FData.SessionMaxAltitude = a.Max;
-        FData.SessionClimbedAltitude = GetClimbedAltitude(altitude, 5);
-        if (cadence.empty()) {
+        FData.SessionClimbedAltitude = GetClimbedAltitude(AAltitude, 5);
+        if (ACadence.empty()) {
             FData.SessionAvgCadence = FData.LapAvgCadence;
             FData.SessionMaxCadence = FData.LapMaxCadence;
         } else {
-            const TStatistics c = RoundedStatistics(cadence);
+            const TStatistics c = RoundedStatistics(ACadence);
             FData.SessionMinCadence = c.Min, FData.SessionAvgCadence = c.Avg, FData.SessionMaxCadence = c.Max;
         }
-        for (double &v : speed)
+        for (double &v : ASpeed)
             v /= 10;
-        if (!speed.empty()) {
-            FData.SessionAvgSpeed = Mean(speed);
-            FData.SessionMaxSpeed = *std::max_element(speed.begin(), speed.end());
-            FData.SessionRollingSpeed = NonZeroMean(speed);
+        if (!ASpeed.empty()) {
+            FData.SessionAvgSpeed = Mean(ASpeed);
+            FData.SessionMaxSpeed = *std::max_element(ASpeed.begin(), ASpeed.end());
+            FData.SessionRollingSpeed = NonZeroMean(ASpeed);
         }
-        const TStatistics p = RoundedStatistics(power);
+        const TStatistics p = RoundedStatistics(APower);
         FData.SessionMinPower = p.Min, FData.SessionAvgPower = p.Avg, FData.SessionMaxPower = p.Max;
-        FData.PZones = PowerZonePercentages(power, FData.PRanges);
-        return true;
+        FData.PZones = PowerZonePercentages(APower, FData.PRanges);
     }
 
     // The sample lines run from the first line that begins with <time> to the end.
@@ -319,20 +340,39 @@ private:
         return sv::npos;
     }
 
-    bool Samples() {
-        const TTag time("time"), hr("hr"), alt("alt"), spd("spd"), cad("cad"), lat("lat"), lon("lon"), pow("pow");
-        const int firstLapEnd = FOptions.ZeroFirstLapAltitude && !FData.Laps.empty()
-                                    ? int(Round(FData.Laps.front().SplitTime * SecsPerDay))
-                                    : std::numeric_limits<int>::min();
-        size_t pos = FirstSampleLine();
-        while (pos < FText.size()) {
-            size_t end = FText.find_first_of("\r\n", pos);
+    // Altitudes before this time are blanked.
+    int FirstLapEnd() const {
+        return FOptions.ZeroFirstLapAltitude && !FData.Laps.empty() ? int(Round(FData.Laps.front().SplitTime * SecsPerDay))
+                                                                    : std::numeric_limits<int>::min();
+    }
+
+    // Positions count only when both are there and not all 0 or all missing.
+    void CheckPositions() {
+        const double meanLatitude = Mean(FData.Latitude), meanLongitude = Mean(FData.Longitude);
+        FData.ContainsGPSData = !FData.Latitude.empty() && !FData.Longitude.empty() && meanLatitude != 0 &&
+                                meanLatitude != HeartDataAbsent && meanLongitude != 0 &&
+                                meanLongitude != HeartDataAbsent;
+    }
+
+    // The next line from APos on that is not blank; lines end at CR LF, LF or CR.
+    bool NextSampleLine(size_t &APos, sv &ALine) const {
+        while (APos < FText.size()) {
+            size_t end = FText.find_first_of("\r\n", APos);
             if (end == sv::npos)
                 end = FText.size();
-            const sv line = FText.substr(pos, end - pos);
-            pos = end + (FText.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-            if (IsBlank(line))
-                continue;
+            ALine = FText.substr(APos, end - APos);
+            APos = end + (FText.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+            if (!IsBlank(ALine))
+                return true;
+        }
+        return false;
+    }
+
+    bool Samples() {
+        const TTag time("time"), hr("hr"), alt("alt"), spd("spd"), cad("cad"), lat("lat"), lon("lon"), pow("pow");
+        const int firstLapEnd = FirstLapEnd();
+        size_t pos = FirstSampleLine();
+        for (sv line; NextSampleLine(pos, line);) {
             const auto which = [this] { return QStringLiteral("Sample %1: ").arg(FData.Time.size() + 1); };
             double seconds = 0;
             if (!ParseDecimal(ElementValue(line, time), seconds))
@@ -357,12 +397,162 @@ private:
             FData.Latitude.push_back(latitude);
             FData.Power.push_back(power);
         }
-        // Positions count only when both are there and not all 0 or all missing.
-        const double meanLatitude = Mean(FData.Latitude), meanLongitude = Mean(FData.Longitude);
-        FData.ContainsGPSData = !FData.Latitude.empty() && !FData.Longitude.empty() && meanLatitude != 0 &&
-                                meanLatitude != HeartDataAbsent && meanLongitude != 0 &&
-                                meanLongitude != HeartDataAbsent;
+        CheckPositions();
         return true;
+    }
+
+    // ---- the one-pass reading of plain sample lines ----
+
+    enum TSampleTag { stTime, stHeart, stAltitude, stSpeed, stCadence, stLatitude, stLongitude, stPower, stCount };
+
+    // The sample values as written (HeartDataAbsent where empty or missing), and every value
+    // of the statistics elements.
+    struct TSampleColumns {
+        std::vector<double> Columns[stCount];
+        std::vector<double> Heart, AltitudeValues, CadenceValues, SpeedValues, PowerValues;
+    };
+
+    static int SampleTag(sv AName) {
+        switch (AName.size()) {
+        case 2:
+            return AName == "hr" ? stHeart : -1;
+        case 3:
+            if (AName == "alt") return stAltitude;
+            if (AName == "spd") return stSpeed;
+            if (AName == "cad") return stCadence;
+            if (AName == "lat") return stLatitude;
+            if (AName == "lon") return stLongitude;
+            if (AName == "pow") return stPower;
+            return -1;
+        case 4:
+            return AName == "time" ? stTime : -1;
+        default:
+            return -1;
+        }
+    }
+
+    static bool IsStatisticsTag(int ATag) {
+        return ATag == stHeart || ATag == stAltitude || ATag == stSpeed || ATag == stCadence || ATag == stPower;
+    }
+
+    // Whether an opening or closing tag of a statistics element occurs in AText.
+    static bool HasStatisticsTag(sv AText) {
+        for (size_t p = AText.find('<'); p != sv::npos; p = AText.find('<', p + 1)) {
+            const size_t from = p + 1 + (p + 1 < AText.size() && AText[p + 1] == '/');
+            const size_t close = AText.find('>', from);
+            if (close != sv::npos && close - from <= 4 && IsStatisticsTag(SampleTag(AText.substr(from, close - from))))
+                return true;
+        }
+        return false;
+    }
+
+    // Reads the sample lines from AFrom on. False when a line holds anything but sample
+    // elements, an element more than once, or a value that does not read: such files take the
+    // long way, where every element is looked for in the whole text.
+    bool ReadSampleLines(size_t AFrom, TSampleColumns &AColumns) const {
+        const size_t firstEnd = FText.find_first_of("\r\n", AFrom);
+        const size_t estimate = (FText.size() - AFrom) / std::max<size_t>(firstEnd == sv::npos ? 1 : firstEnd - AFrom, 1) + 1;
+        for (auto &column : AColumns.Columns)
+            column.reserve(estimate);
+        size_t pos = AFrom;
+        for (sv line; NextSampleLine(pos, line);) {
+            sv values[stCount];
+            if (!SplitSampleLine(line, values))
+                return false;
+            double seconds = 0;
+            if (!ParseDecimal(values[stTime], seconds))
+                return false;
+            AColumns.Columns[stTime].push_back(seconds);
+            for (int tag = stHeart; tag < stCount; ++tag) {
+                const bool decimal = tag == stLatitude || tag == stLongitude;
+                double value = HeartDataAbsent;
+                if (!Optional(values[tag], decimal, value))
+                    return false;
+                // A written value equal to the absent marker would be told apart only the long way.
+                if (!values[tag].empty() && value == HeartDataAbsent)
+                    return false;
+                AColumns.Columns[tag].push_back(value);
+                if (values[tag].empty() || !IsStatisticsTag(tag))
+                    continue;
+                switch (tag) {
+                case stHeart: AColumns.Heart.push_back(value); break;
+                case stAltitude: AColumns.AltitudeValues.push_back(value); break;
+                case stCadence: AColumns.CadenceValues.push_back(value); break;
+                case stPower: AColumns.PowerValues.push_back(value); break;
+                case stSpeed: {
+                    // The statistics read speeds as decimals.
+                    double speed = 0;
+                    if (!ParseDecimal(values[tag], speed))
+                        return false;
+                    AColumns.SpeedValues.push_back(speed);
+                    break;
+                }
+                default: break;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The value of each sample element of ALine (between its first opening and first closing
+    // tag, as a line is read the long way). False when the line holds any other "<", or a
+    // statistics element more than once or closed before it opens.
+    static bool SplitSampleLine(sv ALine, sv (&AValues)[stCount]) {
+        size_t open[stCount], close[stCount];
+        std::fill(std::begin(open), std::end(open), sv::npos);
+        std::fill(std::begin(close), std::end(close), sv::npos);
+        for (size_t p = ALine.find('<'); p != sv::npos; p = ALine.find('<', p + 1)) {
+            const bool closing = p + 1 < ALine.size() && ALine[p + 1] == '/';
+            const size_t from = p + 1 + closing;
+            const size_t gt = ALine.find('>', from);
+            const int tag = gt != sv::npos && gt - from <= 4 ? SampleTag(ALine.substr(from, gt - from)) : -1;
+            if (tag < 0)
+                return false;
+            size_t &at = closing ? close[tag] : open[tag];
+            if (at != sv::npos) {
+                if (IsStatisticsTag(tag))
+                    return false;
+                continue;
+            }
+            at = p;
+        }
+        for (int tag = 0; tag < stCount; ++tag) {
+            AValues[tag] = {};
+            if (open[tag] == sv::npos && close[tag] == sv::npos)
+                continue;
+            const size_t start = open[tag] == sv::npos ? sv::npos : open[tag] + TagLength(tag);
+            if (open[tag] == sv::npos || close[tag] == sv::npos || close[tag] < start) {
+                if (IsStatisticsTag(tag))
+                    return false;
+                continue;
+            }
+            AValues[tag] = ALine.substr(start, close[tag] - start);
+        }
+        return true;
+    }
+
+    // The length of a sample element's opening tag.
+    static size_t TagLength(int ATag) { return ATag == stHeart ? 4 : ATag == stTime ? 6 : 5; }
+
+    void StoreSamples(TSampleColumns &AColumns) {
+        auto &c = AColumns.Columns;
+        const int firstLapEnd = FirstLapEnd();
+        if (firstLapEnd != std::numeric_limits<int>::min())
+            for (size_t i = 0; i < c[stTime].size(); ++i)
+                if (c[stTime][i] < firstLapEnd)
+                    c[stAltitude][i] = HeartDataAbsent;
+        for (double &speed : c[stSpeed])
+            if (!IsGapSample(speed))
+                speed /= 10;
+        FData.Time = std::move(c[stTime]);
+        FData.HeartRate = std::move(c[stHeart]);
+        FData.Altitude = std::move(c[stAltitude]);
+        FData.Cadence = std::move(c[stCadence]);
+        FData.Speed = std::move(c[stSpeed]);
+        FData.Longitude = std::move(c[stLongitude]);
+        FData.Latitude = std::move(c[stLatitude]);
+        FData.Power = std::move(c[stPower]);
+        CheckPositions();
     }
 
     // A sample value: empty or missing is absent; anything else must read.
@@ -380,6 +570,7 @@ private:
     }
 
     sv FText;
+    sv FTags;   // where session and lap elements are looked for
     const THeartDataReadOptions &FOptions;
     THeartData &FData;
 };
@@ -398,8 +589,16 @@ bool SameContent(const QString &AFileName, std::string_view ABytes) {
 
 bool ParseHeartData(const QByteArray &ABytes, const THeartDataReadOptions &AOptions, THeartData &AData,
                     QString *AError) {
-    const QByteArray text = DecodeText(ABytes).toUtf8();
-    THeartDataParser parser(sv(text.constData(), size_t(text.size())), AOptions, AData);
+    // UTF-8 is read as it stands; anything else is Windows-1252 text and is converted.
+    QByteArrayView bytes(ABytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QByteArray converted;
+    if (!bytes.isValidUtf8()) {
+        converted = DecodeText(ABytes).toUtf8();
+        bytes = converted;
+    }
+    THeartDataParser parser(sv(bytes.data(), size_t(bytes.size())), AOptions, AData);
     const bool ok = parser.Parse();
     if (!ok && AError)
         *AError = parser.Error;

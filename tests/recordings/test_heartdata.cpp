@@ -217,6 +217,42 @@ TEST(HeartDataRead, SamplesAndStatistics) {
     EXPECT_EQ(e.Altitude, d.Altitude);
 }
 
+// Sample lines are read in one pass when they hold only sample elements; the text forms and
+// the lines that hold more must read as any other file does.
+TEST(HeartDataRead, EncodingsAndCrowdedSampleLines) {
+    const QByteArray samples = "<time>0</time><hr>90</hr>\r\n<time>1</time><hr>100</hr>\r\n";
+    const QByteArray session = "<date>2014-03-05T07:45:10Z</date>\r\n<distance>1</distance><calories>1</calories>\r\n";
+    const struct {
+        const char *name;
+        QByteArray text;
+        QString comment;
+        std::vector<double> heart;
+        int maxHeart;
+    } cases[] = {
+        {"UTF-8", session + "<comment>M\xC3\xB6nch \xE2\x82\xAC</comment>\r\n" + samples,
+         QString::fromUtf8("M\xC3\xB6nch \xE2\x82\xAC"), {90, 100}, 100},
+        {"Windows-1252", session + "<comment>M\xF6nch \x80</comment>\r\n" + samples,
+         QString::fromUtf8("M\xC3\xB6nch \xE2\x82\xAC"), {90, 100}, 100},
+        {"a byte-order mark", "\xEF\xBB\xBF" + session + "<comment>x</comment>\r\n" + samples, "x", {90, 100},
+         100},
+        // Every heart rate element counts in the statistics, the first of a line in the samples.
+        {"two heart rates on a line", session + "<time>0</time><hr>90</hr><hr>180</hr>\r\n", "", {90}, 180},
+        {"a heart rate in the comment", session + "<comment><hr>150</hr></comment>\r\n" + samples,
+         "<hr>150</hr>", {90, 100}, 150},
+        {"time after the values", session + "<hr>99</hr><time>0</time>\r\n<time>1</time><hr>97</hr>\r\n", "",
+         {97}, 99},
+    };
+    for (const auto &c : cases) {
+        THeartData d;
+        QString error;
+        ASSERT_TRUE(Parse(c.text, d, {}, &error)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(d.SessionDateTime, EncodeDateTime(2014, 3, 5, 7, 45, 10, 0)) << c.name;
+        EXPECT_EQ(d.SessionComment, c.comment) << c.name;
+        EXPECT_EQ(d.HeartRate, c.heart) << c.name;
+        EXPECT_EQ(d.SessionMaxHR, c.maxHeart) << c.name;
+    }
+}
+
 TEST(HeartDataRead, FirstLapAltitudeBlankedOnRequest) {
     const QByteArray text = QByteArray(kSession) + "<lapt>2</lapt>\r\n<lapt>5</lapt>\r\n" +
                             "<time>0</time><alt>10</alt>\r\n<time>1</time><alt>11</alt>\r\n"
