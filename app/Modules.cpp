@@ -6,8 +6,10 @@
 #include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Log.h"
 #include "planner/PlannerModule.h"
+#include "recordings/HVDeviceReaders.h"
 
 void InstallModules() {
+    InstallDeviceReaders();
     InstallEditor();
     InstallDialogs();
     InstallPlanner();

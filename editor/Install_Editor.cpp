@@ -6,11 +6,15 @@
 #include "dialogs/HVUserGrid.h"
 #include "dialogs/HVUserMaintenance.h"
 #include "editor/Form_Maintenance.h"
+#include "editor/HeartImportKinds.h"
 #include "mainwindow/Form_Main.h"
 
 #include <memory>
 
 void InstallEditor() {
+    // The device kinds the heart-file import reads.
+    InstallHeartImportKinds();
+
     // New, Open, the log's and calendar's double-clicks, favourites dropped on the
     // calendar and the imports all create the editor through this class.
     MaintenanceFormClass() = MaintenanceClassOf<TfrmMaintenance>();

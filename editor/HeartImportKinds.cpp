@@ -1,0 +1,6 @@
+#include "editor/HeartImportKinds.h"
+
+THeartImportKinds &HeartImportKinds() {
+    static THeartImportKinds kinds;
+    return kinds;
+}

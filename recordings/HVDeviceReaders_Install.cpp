@@ -1,0 +1,11 @@
+#include "recordings/HVDeviceReaders.h"
+#include "recordings/HVGarminChart.h"
+
+// One block per reader; keep them in the order of TDeviceChart.
+void InstallDeviceReaders() {
+    TDeviceReaders &r = DeviceReaders();
+
+    r.Charts[static_cast<int>(TDeviceChart::Garmin)] = [](QWidget *AParent) -> THeartChart * {
+        return new THVGarminChart(AParent);
+    };
+}
