@@ -187,6 +187,10 @@ struct TMainPageHooks {
     std::function<QList<class THeartChart *>()> DeviceCharts;
     std::function<bool()> ExportInEmail;                  // "&Export in email" is checked
     std::function<void(const QString &)> EmailLastExport; // mails the active page's last export (LastExportFile) to a recipient
+
+    // The heart page: shows a stored heart file (name without folder) of the athlete in its
+    // device chart when the page's file table holds it; false when it does not.
+    std::function<bool(const QString &AAthlete, const QString &AFileName, const QString &ASport)> ShowHeartFile;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
