@@ -343,6 +343,17 @@ private:
     void SaveExercise();
     TStep ImportFBE(QStringList &AFiles, int AFile);
     TStep ImportPoolMate(const QString &AFile);
+    // One exercise of a row kind, unless the athlete has one of its sport on its day already.
+    bool AddRowExercise(const THeartDataObject &ARow, const std::function<void()> &ALoad) {
+        if (e.FindPlannedHeartExercise(ARow, FAthlete))
+            return false;
+        if (FImmediate && !FManual)
+            LoadDefaults();
+        ALoad();
+        e.SetHeartFileName(QString());
+        SaveExercise();
+        return true;
+    }
     TStep ImportGarminConnect(const QString &AFile);
     void Progress(int APosition, int AMaximum);
 
@@ -690,13 +701,7 @@ THeartImporter::TStep THeartImporter::ImportPoolMate(const QString &AFile) {
         }
         if (!row || row->ExerciseSport == QLatin1String("ignore"))
             continue;
-        if (e.FindPlannedHeartExercise(*row, FAthlete))
-            continue;
-        if (FImmediate && !FManual)
-            LoadDefaults();
-        LoadPoolMateSummary(e, *row);
-        e.SetHeartFileName(QString());
-        SaveExercise();
+        AddRowExercise(*row, [&] { LoadPoolMateSummary(e, *row); });
     }
     return TStep::Next;
 }
@@ -714,14 +719,8 @@ THeartImporter::TStep THeartImporter::ImportGarminConnect(const QString &AFile) 
             if (Trim(lines[i]).isEmpty())
                 continue;
             std::unique_ptr<TGarminConnectHeartDataObject> row = read(lines[i]);
-            if (!row || e.FindPlannedHeartExercise(*row, FAthlete))
-                continue;
-            if (FImmediate && !FManual)
-                LoadDefaults();
-            LoadGarminConnectSummary(e, *row);
-            e.SetHeartFileName(QString());
-            SaveExercise();
-            ++count;
+            if (row && AddRowExercise(*row, [&] { LoadGarminConnectSummary(e, *row); }))
+                ++count;
         }
     } catch (const std::exception &) {
         ShowUnsupported();

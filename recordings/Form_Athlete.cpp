@@ -9,26 +9,33 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+void BuildImportPrompt(TfrmHVDialog *ADialog, const QString &AQuestion, const QString &AListName, QLabel *&ALabel,
+                       THVComboBox *&AList, QCheckBox *&ADefault, const std::function<void()> &AOnDefault) {
+    ADialog->btnApply->hide();
+    ADialog->btnApply->setEnabled(false);
+    QWidget *client = ADialog->ClientArea();
+    auto *layout = new QVBoxLayout(client);
+    ALabel = new QLabel(AQuestion, client);
+    AList = new THVComboBox(client);
+    AList->setObjectName(AListName);
+    AList->setEditable(false);
+    AList->DontLoadItems = true;
+    ADefault = new QCheckBox(QStringLiteral("Default"), client);
+    ADefault->setObjectName(QStringLiteral("chkDefault"));
+    QObject::connect(ADefault, &QCheckBox::clicked, ADialog, [AOnDefault] { AOnDefault(); });
+    layout->addWidget(ALabel);
+    layout->addWidget(AList);
+    layout->addWidget(ADefault);
+    layout->addStretch(1);
+}
+
 TfrmAthlete::TfrmAthlete(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("frmAthlete")) {
     setWindowTitle(QStringLiteral("Athlete"));
-    btnApply->hide();
-    btnApply->setEnabled(false);
-    auto *layout = new QVBoxLayout(ClientArea());
-    lblPerson = new QLabel(QStringLiteral("Who are the heart rate monitor files for?"), ClientArea());
-    cbxPerson = new THVComboBox(ClientArea());
-    cbxPerson->setObjectName(QStringLiteral("cbxPerson"));
-    cbxPerson->setEditable(false);
-    cbxPerson->DontLoadItems = true;
+    BuildImportPrompt(this, QStringLiteral("Who are the heart rate monitor files for?"), QStringLiteral("cbxPerson"),
+                      lblPerson, cbxPerson, chkDefault, [this] { chkDefaultClick(); });
     cbxPerson->Lookup = true;
     cbxPerson->LookupDataSet = dmHalvoran ? dmHalvoran->cdsUser : nullptr;
     cbxPerson->LookupField = QStringLiteral("Name");
-    chkDefault = new QCheckBox(QStringLiteral("Default"), ClientArea());
-    chkDefault->setObjectName(QStringLiteral("chkDefault"));
-    connect(chkDefault, &QCheckBox::clicked, this, [this] { chkDefaultClick(); });
-    layout->addWidget(lblPerson);
-    layout->addWidget(cbxPerson);
-    layout->addWidget(chkDefault);
-    layout->addStretch(1);
 }
 
 void TfrmAthlete::chkDefaultClick() {

@@ -4,6 +4,8 @@
 
 #include "foundation/HVDialogForm.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class THVComboBox;
@@ -21,6 +23,11 @@ public:
     // changes nothing.
     void chkDefaultClick();
 };
+
+// The controls both import prompts share: the question, a drop-down list and "Default" (the
+// dialog's Apply button hidden). AOnDefault runs when the box is clicked.
+void BuildImportPrompt(TfrmHVDialog *ADialog, const QString &AQuestion, const QString &AListName, QLabel *&ALabel,
+                       THVComboBox *&AList, QCheckBox *&ADefault, const std::function<void()> &AOnDefault);
 
 // The chosen athlete's name; "" when the user cancels. Does not consult HRAthlete.
 QString SelectAthlete();

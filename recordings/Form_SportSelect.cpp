@@ -1,35 +1,20 @@
 #include "recordings/Form_SportSelect.h"
+#include "recordings/Form_Athlete.h"
 
 #include "foundation/HVComboBox.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVMainForm_Options.h"
 
 #include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmSportSelect::TfrmSportSelect(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("frmSportSelect")) {
     setWindowTitle(QStringLiteral("Sport"));
-    btnApply->hide();
-    btnApply->setEnabled(false);
-    auto *layout = new QVBoxLayout(ClientArea());
-    lblSport = new QLabel(QStringLiteral("Please select a sport for this exercise."), ClientArea());
-    cbxSport = new THVComboBox(ClientArea());
-    cbxSport->setObjectName(QStringLiteral("cbxSport"));
-    cbxSport->setEditable(false);
+    BuildImportPrompt(this, QStringLiteral("Please select a sport for this exercise."), QStringLiteral("cbxSport"),
+                      lblSport, cbxSport, chkDefault, [this] { chkDefaultClick(); });
     cbxSport->setMaxVisibleItems(20);
-    // Sorted: filled here once, not reloaded in the table's order when the list opens.
-    cbxSport->DontLoadItems = true;
+    // Sorted: filled once when shown, not reloaded in the table's order when the list opens.
     cbxSport->LookupDataSet = dmHalvoran ? dmHalvoran->cdsSport : nullptr;
     cbxSport->LookupField = QStringLiteral("Sport");
-    chkDefault = new QCheckBox(QStringLiteral("Default"), ClientArea());
-    chkDefault->setObjectName(QStringLiteral("chkDefault"));
-    connect(chkDefault, &QCheckBox::clicked, this, [this] { chkDefaultClick(); });
-    layout->addWidget(lblSport);
-    layout->addWidget(cbxSport);
-    layout->addWidget(chkDefault);
-    layout->addStretch(1);
 }
 
 void TfrmSportSelect::chkDefaultClick() {
