@@ -113,7 +113,13 @@ private:
             if (dlg.exec() == QDialog::Accepted) {
                 a.files = dlg.selectedFiles();
                 a.result = mrOk;
-                a.filterIndex = int(nameFilters.indexOf(dlg.selectedNameFilter())) + 1;
+                // With the details hidden, Qt may answer the label alone.
+                const QString chosen = dlg.selectedNameFilter();
+                a.filterIndex = 0;
+                for (int i = 0; i < nameFilters.size() && a.filterIndex == 0; ++i)
+                    if (nameFilters[i] == chosen ||
+                        (hideDetails && nameFilters[i].left(nameFilters[i].lastIndexOf(" (")).simplified() == chosen))
+                        a.filterIndex = i + 1;
             } else {
                 a.result = mrCancel;
             }
