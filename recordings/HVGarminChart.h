@@ -8,6 +8,9 @@
 
 #include "recordings/HVHeartChart.h"
 #include "recordings/HeartDataFile.h"
+#include "recordings/HVGarminHistory.h"
+
+#include <memory>
 
 class THVGarminChart : public THeartChart {
     Q_OBJECT
@@ -78,7 +81,21 @@ public:
 
     void ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double AValue, QString &AText);
 
+    // ---- Garmin history and TCX files (HVGarminChart_History.cpp) ----------------------------------
+    // Lists the sessions of a ".hst" or ".tcx" file in the selector (with AAgent only when one
+    // is new, and then without asking), converts the chosen ones into the heart-files folder
+    // and returns their full paths in start-time order. With ASingleExercise only the first is
+    // converted; unless AUploader the chart ends showing the last one.
+    QStringList SelectSession(const QString &AFileName, const QString &AAthlete, bool ASingleExercise, bool AUploader,
+                              bool AAgent);
+    // Fills the session table from the file; a file that does not split shows the
+    // unsupported-file message (the sessions found before stay) and gives false.
+    bool SplitHistoryFile(const QString &AFileName, const QString &AAthlete);
+    TGarminHistory &History();
+
 private:
+    std::unique_ptr<TGarminHistory> FHistoryFile;
+
     void PlotTimeSeries(double ASpeedFactor);
     void FillViewSeries(double ASpeedFactor);
     void ComputeTimeInZones();
