@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -259,9 +260,16 @@ void THeartPage::BuildGrid() {
     if (QWidget *filter = vwHeart->FilterPanel())
         filter->hide();
 
+    // Handled once the click has also moved the focus (the tree selects first), and once for
+    // a selection and focus that change together.
     connect(vwHeart, &hv::GridTableView::selectionChanged, this, [this] {
-        if (!FLoading)
+        if (FLoading || FSelectionQueued)
+            return;
+        FSelectionQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FSelectionQueued = false;
             vwHeartSelectionChanged();
+        });
     });
     connect(vwHeart, &hv::GridView::doubleClicked, this, [this](int) { vwHeartDblClick(); });
     // A click on the band header opens the arrangements (the navigator's button does too).

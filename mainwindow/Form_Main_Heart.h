@@ -140,6 +140,8 @@ private:
     void BuildCharts();
     void BuildCommands();
     void BuildMap();
+    // A command of the window (its shortcuts work on every page).
+    QAction *NewCommand(const char *AName, const QString &ACaption, bool ACheckable = false);
     void MapPageLoadFinished(bool AOk);
     void DrawRoute();
     int CurrentRow() const;   // the grid's focused data row, or -1
@@ -153,6 +155,7 @@ private:
     bool FMapRequested = false;       // a route waits for the page to load
     QList<QPointF> FPendingRoute;
     bool FLoading = false;            // selection changes from the program's own steps are ignored
+    bool FSelectionQueued = false;    // a selection change waits to be handled
     int FArrangement = -1;
 };
 

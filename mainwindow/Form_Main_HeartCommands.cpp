@@ -62,13 +62,17 @@ TSeriesAxis AxisOf(const THeartChart &c, bool APower, int ALeftIndex) {
 
 } // namespace
 
+QAction *THeartPage::NewCommand(const char *AName, const QString &ACaption, bool ACheckable) {
+    auto *a = new QAction(ACaption, FForm);
+    a->setObjectName(QString::fromLatin1(AName));
+    a->setCheckable(ACheckable);
+    FForm->addAction(a);
+    return a;
+}
+
 void THeartPage::BuildCommands() {
     auto action = [this](const char *AName, const QString &ACaption, bool ACheckable = false) {
-        auto *a = new QAction(ACaption, FForm);
-        a->setObjectName(QString::fromLatin1(AName));
-        a->setCheckable(ACheckable);
-        FForm->addAction(a);
-        return a;
+        return NewCommand(AName, ACaption, ACheckable);
     };
     hv::RibbonTab *tab = FForm->tabContextHeart;
 

@@ -82,11 +82,7 @@ void THeartPage::BuildMap() {
 
     // Google Earth: the export, the route options and the options page.
     auto action = [this](const char *AName, const QString &ACaption, bool ACheckable = false) {
-        auto *a = new QAction(ACaption, FForm);
-        a->setObjectName(QString::fromLatin1(AName));
-        a->setCheckable(ACheckable);
-        FForm->addAction(a);
-        return a;
+        return NewCommand(AName, ACaption, ACheckable);
     };
     dxmHeartGPSView = action("dxmHeartGPSView", QStringLiteral("Google Earth"));
     connect(dxmHeartGPSView, &QAction::triggered, this, &THeartPage::dxmHeartViewGPSClick);

@@ -12,6 +12,7 @@
 #include "foundation/HVWebBrowser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,6 +22,8 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
 
@@ -203,16 +206,18 @@ TEST_F(HeartPageTest, HeartFileChangedPicksTheChartAndWhatItLoads) {
         zoom->setText("300%");
         const int before = Chart(s.visible)->Calls.size();
         s.act();
+        QApplication::processEvents();   // the grid's selection is handled once it settles
         EXPECT_TRUE(Chart(s.visible)->isVisibleTo(&page)) << s.what;
         for (int i = 0; i < hcCount; ++i)
-            if (Heart().Chart(i) && i != s.visible)
+            if (Heart().Chart(i) && i != s.visible) {
                 EXPECT_FALSE(Heart().Chart(i)->isVisibleTo(&page)) << s.what;
+            }
         ASSERT_FALSE(Chart(s.visible)->Calls.isEmpty()) << s.what;
         EXPECT_EQ(Chart(s.visible)->Calls.last(), s.lastCall) << s.what;
         // Only ever the one file of the current row, never an overlay.
-        if (QString(s.what) == "several rows on a Suunto row")
-            for (const QString &call : Chart(s.visible)->Calls.mid(before))
-                EXPECT_EQ(call, "load:s1.sdf");
+        if (QString(s.what) == "several rows on a Suunto row") {
+            EXPECT_EQ(Chart(s.visible)->Calls.mid(before), QStringList{"load:s1.sdf"});
+        }
         EXPECT_EQ(zoom->text(), "100%") << s.what;
     }
     // The editor's step: a file the table holds is shown, another is not.
@@ -293,6 +298,8 @@ TEST_F(HeartPageTest, EachCapabilityFlagDisablesItsCommands) {
 
 TEST_F(HeartPageTest, OptionsReachTheirChartsAndAltitudeChoicesExcludeEachOther) {
     Show();
+    Chart(hcPolar)->AllowSmoothing = true;
+    Heart().ShowHeartChart(Chart(hcPolar));
     Action("dxmHeartViewSmooth")->trigger();
     EXPECT_EQ(Chart(hcGarmin)->HeartSmoothing(), 10);
     EXPECT_EQ(Chart(hcCardio)->HeartSmoothing(), 15);
@@ -409,6 +416,7 @@ struct HeartMapTest : HeartPageTest {
     void Select(const QString &AFile) {
         Heart().vwHeart->FocusDataRow(Row(AFile));
         Heart().vwHeart->SelectRows({Row(AFile)});
+        QApplication::processEvents();
     }
 };
 

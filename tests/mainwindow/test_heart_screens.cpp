@@ -8,12 +8,15 @@
 #include "mainwindow/Form_Main_Heart.h"
 #include "foundation/HVWebBrowser.h"
 #include "recordings/HVDeviceReaders.h"
+#include "recordings/HVHeartChart.h"
 #include "recordings/Unit_GarminFit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace logtest;
 
@@ -48,9 +51,10 @@ TEST_F(LogWindow, PicturesOfTheHeartPage) {
     THeartPage &page = *HeartPage();
     page.vwHeart->Data().Rebuild();
     const int row = page.vwHeart->Data().DataRowAt(0);
+    // The exercise editor's road: "Click here to see in Heart Zone chart".
     page.vwHeart->FocusDataRow(row);
-    page.vwHeart->SelectRows({row});
     QApplication::processEvents();
+    ASSERT_TRUE(TfrmMain::Hooks().ShowHeartFile("Ann", ExtractFileName(stored), "Cycling"));
 
     const QString shots = hvtest::outputDir() + "/heart";
     QDir().mkpath(shots);
