@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -38,6 +39,9 @@ TEST_F(LogWindow, PicturesOfTheHeartPage) {
     ForceDirectories(GetFilesFolder());
     QString stored;
     ASSERT_TRUE(ConvertFitFile(fit, GetFilesFolder(), stored));
+    // A name the exercise table's heart-file field holds whole.
+    ASSERT_TRUE(QFile::rename(stored, GetFilesFolder() + "edge810.gf3"));
+    stored = GetFilesFolder() + "edge810.gf3";
 
     Create(apHeart);
     const qint64 key = AddExercise(At(2013, 8, 16, 15, 35), "Cycling", 1.5, 40, "Ann", "Vector pedals");
