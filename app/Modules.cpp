@@ -4,6 +4,7 @@
 #include "editor/Install_Editor.h"
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/Form_Main_DeviceCharts.h"
+#include "mainwindow/Form_Main_Heart.h"
 #include "mainwindow/Form_Main_Log.h"
 #include "planner/PlannerModule.h"
 #include "recordings/HVDeviceReaders.h"
@@ -16,4 +17,5 @@ void InstallModules() {
     InstallLogPage();
     InstallDeviceCharts();
     InstallChartPage();
+    InstallHeartPage();
 }

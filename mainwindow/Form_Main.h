@@ -191,6 +191,13 @@ struct TMainPageHooks {
     // The heart page: shows a stored heart file (name without folder) of the athlete in its
     // device chart when the page's file table holds it; false when it does not.
     std::function<bool(const QString &AAthlete, const QString &AFileName, const QString &ASport)> ShowHeartFile;
+
+    // The heart page (filled by it): a recording shown in its device chart (the number of
+    // selected rows, the heart-files folder, athlete, file name, sport), for the imports and
+    // the agent's hand-off; and the athlete grid's editor of the focused athlete on its heart
+    // zones (false) or power zones (true), filled by the athletes page.
+    std::function<void(int, const QString &, const QString &, const QString &, const QString &)> HeartFileChanged;
+    std::function<void(bool)> OpenAthleteZones;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
@@ -408,6 +415,8 @@ public:
     bool NavigatorPinned() const { return FNavigatorPinned; }
     int GERouteColour() const { return FGERouteColour; }
     int GERouteHeight() const { return FGERouteHeight; }
+    // The route options the heart page's Google Earth menu chose (stored when the window closes).
+    void SetGERouteOptions(int AColour, int AHeight) { FGERouteColour = AColour; FGERouteHeight = AHeight; }
     int SummaryChartValue(int AIndex) const { return FSummaryChart[AIndex]; }
     void SetSummaryChartValue(int AIndex, int AValue) { FSummaryChart[AIndex] = AValue; }
 

@@ -7,6 +7,7 @@
 // importers. The file is read by ReadHeartDataFile (HeartDataFile.h).
 
 #include "recordings/HVHeartChart.h"
+#include "recordings/GoogleEarthKml.h"
 #include "recordings/HeartDataFile.h"
 #include "recordings/HVGarminHistory.h"
 
@@ -49,6 +50,16 @@ public:
     int GETilt = 45;
     int GERange = 2000;        // metres
     QString GELocation = QStringLiteral("C:\\Program Files\\Google\\Google Earth\\googleearth.exe");
+
+    // ---- Google Earth (HVGarminChart_Earth.cpp) ----------------------------------------------------
+    // Writes the route of a stored heart file (a name in the heart-files folder) as KML beside
+    // it, unless that file exists and GEForceRewrite is off, and opens it: with GELocation when
+    // that program exists, else with the desktop's handler.
+    void ExportToGoogleEarth(const QString &AFileName, const QString &ASport, const QString &AAthlete,
+                             TDateTime ADateTime, TRouteType ARouteType, TRouteExtrudeType ARouteExtrudeType,
+                             bool APointsOfInterest);
+    // The KML file of a stored heart file, or "" when it would lie outside the heart-files folder.
+    static QString KmlFileName(const QString &AFileName);
 
     // From metres per second to the speed unit of ASport's distance unit.
     static double SpeedFactor(const QString &ASport);

@@ -1329,6 +1329,8 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
         if (kindOf(i) == KGroup)
             Data().SetGroupExpanded(payloadOf(i), false);
     });
+    connect(p->tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Q_EMIT selectionChanged(); });
     connect(p->tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &cur) {
         if (kindOf(cur) == KData && !m_syncing)
             moveCursorTo(Data().DataRowAt(payloadOf(cur)));
@@ -1441,6 +1443,28 @@ int GridTableView::FocusedDataRow() const {
 }
 
 void GridTableView::SelectAll() { p->tree->selectAll(); }
+
+int GridTableView::SelectedRowCount() const {
+    int n = 0;
+    for (const QModelIndex &i : p->tree->selectionModel()->selectedRows())
+        n += kindOf(i) == KData || kindOf(i) == KGroup;
+    return n;
+}
+
+void GridTableView::SelectRows(const std::vector<int> &dataRows, const std::vector<int> &groups) {
+    QItemSelection selection;
+    auto add = [&selection](const QModelIndex &AIndex) {
+        if (AIndex.isValid())
+            selection.select(AIndex, AIndex);
+    };
+    for (int row : dataRows)
+        if (const int pos = Data().PositionOfDataRow(row); pos >= 0)
+            add(p->model->indexOfPosition(pos));
+    for (int g : groups)
+        if (g >= 0 && g < Data().GroupCount())
+            add(p->model->indexOfGroup(g));
+    p->tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
 
 void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
     const int pos = Data().PositionOfDataRow(dataRow);

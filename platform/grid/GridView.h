@@ -102,6 +102,11 @@ public:
     std::vector<int> SelectedDataRows() const override;
     int FocusedDataRow() const override;
     void SelectAll();
+    // Rows selected, group rows included.
+    int SelectedRowCount() const;
+    // Makes exactly these data rows and groups (GridViewData group indexes) the selection,
+    // without moving the focus; selectionChanged follows once.
+    void SelectRows(const std::vector<int> &dataRows, const std::vector<int> &groups = {});
     // Focuses the row; expandParents opens the groups it lies in.
     void FocusDataRow(int dataRow, bool expandParents = true);
 
@@ -162,6 +167,11 @@ public:
     void BestFit(int column = -1);   // -1: every column
     int RowHeight() const;
 
+Q_SIGNALS:
+    // The selected rows changed (by the user or by SelectRows, SelectAll).
+    void selectionChanged();
+
+public:
     // Footer menus: return true when handled (the standard menu is not shown).
     std::function<bool(GridColumn *column, bool detailFooter, const QPoint &globalPos)> OnFooterMenu;
     // Delete pressed on an entry of the recently used filters: false keeps it.

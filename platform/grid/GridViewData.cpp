@@ -1,4 +1,5 @@
 #include "platform/grid/GridViewData.h"
+#include <limits>
 
 #include "platform/core/HVCompat.h"
 #include "platform/dataset/DataSet.h"
@@ -825,8 +826,32 @@ void GridViewData::Rebuild() {
             rankKeys(c);
         return &c;
     };
-    for (int g : grouped)
-        keys.push_back({ranked(g), Column(g).sortOrder == SortOrder::Descending});
+    // A grouped column with a group key sorts first by the key (as a numeric cache of its
+    // own), then by its values.
+    std::vector<std::unique_ptr<Cache>> groupKeys;
+    std::vector<std::vector<qint64>> groupKeyOf(grouped.size());
+    for (size_t gi = 0; gi < grouped.size(); ++gi) {
+        const int g = grouped[gi];
+        const bool desc = Column(g).sortOrder == SortOrder::Descending;
+        if (Column(g).groupKey) {
+            const Cache &values = cacheOf(g);
+            auto c = std::make_unique<Cache>();
+            c->numeric = true;
+            c->null = values.null;
+            c->num.assign(size_t(n), 0);
+            groupKeyOf[gi].assign(size_t(n), std::numeric_limits<qint64>::min());
+            const int field = Column(g).fieldIndex;
+            for (int r = 0; r < n; ++r)
+                if (!c->null[size_t(r)]) {
+                    const qint64 k = Column(g).groupKey(m_ds->ValueAt(r, field));
+                    groupKeyOf[gi][size_t(r)] = k;
+                    c->num[size_t(r)] = double(k);
+                }
+            keys.push_back({c.get(), desc});
+            groupKeys.push_back(std::move(c));
+        }
+        keys.push_back({ranked(g), desc});
+    }
     for (int s : SortedColumns())
         keys.push_back({ranked(s), Column(s).sortOrder == SortOrder::Descending});
     if (!keys.empty()) {
@@ -859,13 +884,20 @@ void GridViewData::Rebuild() {
         std::function<void(int, int, int, int, const QString &)> build = [&](int level, int first, int last, int parent,
                                                                             const QString &path) {
             const std::vector<QString> &texts = *disp[size_t(level)];
+            const std::vector<qint64> &gkeys = groupKeyOf[size_t(level)];
             int start = first;
             while (start < last) {
                 const QString &t = texts[size_t(m_order[size_t(start)])];
                 int end = start + 1;
-                while (end < last && (texts[size_t(m_order[size_t(end)])] == t ||
-                                      QString::compare(texts[size_t(m_order[size_t(end)])], t, Qt::CaseInsensitive) == 0))
-                    ++end;
+                if (!gkeys.empty()) {
+                    const qint64 k = gkeys[size_t(m_order[size_t(start)])];
+                    while (end < last && gkeys[size_t(m_order[size_t(end)])] == k)
+                        ++end;
+                } else {
+                    while (end < last && (texts[size_t(m_order[size_t(end)])] == t ||
+                                          QString::compare(texts[size_t(m_order[size_t(end)])], t, Qt::CaseInsensitive) == 0))
+                        ++end;
+                }
                 GridGroup grp;
                 grp.level = level;
                 grp.column = grouped[size_t(level)];
@@ -1010,7 +1042,10 @@ QString GridViewData::SummaryText(int column, bool footer, const GridGroup *grou
 
 QString GridViewData::GroupRowText(const GridGroup &g) const {
     const GridColumn &c = Column(g.column);
-    return c.caption + QStringLiteral(" : ") + g.text;
+    QString text = c.caption + QStringLiteral(" : ") + g.text;
+    if (OnGetGroupRowText)
+        OnGetGroupRowText(g, text);
+    return text;
 }
 
 void GridViewData::SetGroupExpanded(int g, bool expanded) {
