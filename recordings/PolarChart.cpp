@@ -239,6 +239,7 @@ void TPolarChart::LoadFile(const QString &AName, const QString &AFileName, const
         UpdateStatsInformation();
         LoadComments();
     }
+    SetAxisTitles();
     Invalidate();
 }
 
@@ -342,6 +343,14 @@ void TPolarChart::PlotTimeSeries() {
         sBalance.AddArray(time, balance);
     // The top axis shows the distance covered at the speed samples' times.
     sSpeed.HorizAxisTop = FData.IsSpeedRecorded;
+    // The legend names only what the monitor recorded.
+    const std::pair<hv::Series *, bool> recorded[] = {
+        {&sAltitude, FData.IsAltitudeRecorded}, {&sHeart, FData.IsHeartRecorded},
+        {&sSpeed, FData.IsSpeedRecorded},       {&sCadence, FData.IsCadenceRecorded},
+        {&sPower, FData.IsPowerRecorded},       {&sTemperature, !FLaps.empty()},
+        {&sIndex, FData.IsPedalIndexRecorded},  {&sBalance, FData.IsPedalBalanceRecorded}};
+    for (const auto &[series, present] : recorded)
+        series->ShowInLegend = present;
 
     LeftAxis().SetMinMax(FAxisLeftMin, FAxisLeftMax);
     RightAxis().SetMinMax(FAxisRightMin, FAxisRightMax);

@@ -161,6 +161,7 @@ TEST_F(PolarChart, LimitLinesOfTheFirstSetWithoutSwapTimes) {
     chart->SetHeartShowExerciseZones(true);
     chart->SetHeartAxisLeftMin(0);
     chart->SetHeartAxisLeftMax(200);
+    chart->ApplyHeartSettings();
     chart->LoadFile("Ann", file, "Cycling");
     const QImage image = chart->grab().toImage();
     chart->ChartRect();
