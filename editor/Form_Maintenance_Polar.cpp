@@ -72,14 +72,6 @@ void SelectOrAdd(THVComboBox *ACombo, hv::DataSet *ATable, const QString &AField
     Select(ACombo, AName);
 }
 
-int OptionInteger(const char *AName, int ADefault) {
-    try {
-        return RegReadInteger(QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\"), QLatin1String(AName), ADefault);
-    } catch (const std::exception &) {
-        return ADefault;
-    }
-}
-
 } // namespace
 
 TPolarReaderState &PolarState(TfrmMaintenance &AEditor) {

@@ -87,7 +87,7 @@ TEST_F(PolarEditor, RecordingWithItsDayAndPersonFiles) {
 
 TEST_F(PolarEditor, TemperatureAndConversionsOfAMetricFile) {
     const QString file = Write("Polar/Ann/2014/14030601.hrm",
-                               Hrm(Params({"SMode=101000000"}), {{"[Trip]", {"100", "50"}},
+                               Hrm(Params({"SMode=101000000"}), {{"[Trip]", {"100", "50", "0", "0", "0", "0", "0", "0"}},
                                                                   {"[HRData]", {"140\t100\t100", "150\t100\t110"}}}));
     for (bool convert : {false, true}) {
         auto form = Editor();
