@@ -37,12 +37,6 @@ double DecimalsHalfUp(double AValue, int ADigits) {
     return double(RoundHalfUp(AValue * scale)) / scale;
 }
 
-double MeanOf(const std::vector<double> &AValues) {
-    double sum = 0;
-    for (double v : AValues)
-        sum += v;
-    return AValues.empty() ? 0 : sum / double(AValues.size());
-}
 double MaxOf(const std::vector<double> &AValues) {
     return AValues.empty() ? 0 : *std::max_element(AValues.begin(), AValues.end());
 }

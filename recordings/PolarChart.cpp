@@ -20,11 +20,6 @@ namespace {
 const QString kOptionsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
 constexpr int kSoundLink = 12;
 
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 int OptionInteger(const char *AName, int ADefault) {
     try {
         return RegReadInteger(kOptionsKey, QLatin1String(AName), ADefault);
@@ -36,13 +31,6 @@ int OptionInteger(const char *AName, int ADefault) {
 hv::VertAxisKind LeftWhen(TSeriesAxis AAxis) { return AAxis == saLeft ? hv::VertAxisKind::Left : hv::VertAxisKind::Right; }
 hv::VertAxisKind RightWhen(TSeriesAxis AAxis) {
     return AAxis == saRight ? hv::VertAxisKind::Right : hv::VertAxisKind::Left;
-}
-
-double Mean(const std::vector<double> &AValues) {
-    double sum = 0;
-    for (double v : AValues)
-        sum += v;
-    return AValues.empty() ? 0 : sum / double(AValues.size());
 }
 
 } // namespace
@@ -254,7 +242,7 @@ int TPolarChart::ViewRange() const {
 void TPolarChart::FillViewSeries() {
     const auto histogram = [&](const std::vector<double> &AValues, int &ARange, int &AMax, int ADefaultRange,
                                int ADefaultMax) {
-        if (IsZero(Mean(AValues)))
+        if (IsZero(MeanOf(AValues)))
             return;
         if (AMax == 0)
             AMax = ADefaultMax;
@@ -375,31 +363,13 @@ void TPolarChart::SetAxisTitles() {
         {"Heart Rate   ", FAxisHeart}, {"Speed   ", FAxisSpeed},           {"Cadence   ", FAxisCadence},
         {"Altitude   ", FAxisAltitude}, {"Power   ", FAxisPower},          {"Pedal Index   ", FAxisPedalIndex},
         {"Pedal Balance   ", FAxisPedalBalance}, {"Temperature   ", FAxisTemperature}};
-    QString left, right;
-    for (const auto &[title, axis] : quantities) {
-        if (axis == saLeft)
-            left += QLatin1String(title);
-        else if (axis == saRight)
-            right += QLatin1String(title);
-    }
-    LeftAxis().Title = left;
-    RightAxis().Title = right;
+    SetQuantityAxisTitles(quantities);
 }
 
 void TPolarChart::RefreshChart() {
     if (ChartRefreshLocked || !isVisible())
         return;
-    {
-        TWaitCursor wait;
-        if (!FFileName.isEmpty()) {
-            LoadFile(FName, FFileName, FSport);
-            FFiles.clear();
-        }
-        if (!FFiles.isEmpty()) {
-            LoadFiles(QStringList(FFiles));
-            FFileName.clear();
-        }
-    }
+    ReloadShownFiles();
     SetAxisTitles();
 }
 

@@ -23,13 +23,6 @@ double NumberField(const QString &ALine, int AField, bool ADecimal) {
     return v;
 }
 
-double Mean(const std::vector<double> &AValues) {
-    double sum = 0;
-    for (double v : AValues)
-        sum += v;
-    return AValues.empty() ? 0 : sum / double(AValues.size());
-}
-
 bool Blank(const QString &ALine) { return ALine.trimmed().isEmpty(); }
 
 } // namespace
@@ -107,7 +100,7 @@ THrmReadResult ReadHrmStatisticsLines(const QStringList &ALines, const std::arra
                 }
                 j += 5;
             }
-            s.LapTemperature = failed ? 0 : Mean(temperatures);
+            s.LapTemperature = failed ? 0 : MeanOf(temperatures);
             i = std::min(j, n) - 1;
         } else if (line == QLatin1String("[Summary-123]")) {
             if (i + 1 < n && !ALines[i + 1].isEmpty()) {
@@ -225,7 +218,7 @@ THrmReadResult ReadHrmStatisticsLines(const QStringList &ALines, const std::arra
     }
     if (s.Speed) {
         s.RollingAverage = NonZeroMean(s.SpeedValues) / 10;
-        s.AverageSpeed = Mean(s.SpeedValues) / 10;
+        s.AverageSpeed = MeanOf(s.SpeedValues) / 10;
         s.MaximumSpeed = s.SpeedValues.empty() ? 0 : *std::max_element(s.SpeedValues.begin(), s.SpeedValues.end()) / 10;
         if (!s.DistanceIsDecimal && s.FileDistance == 0 && !s.Distance.empty())
             s.FileDistance = s.Distance.back() / 10;
