@@ -27,12 +27,6 @@ double ByUnit(const QString &ASport, double AMiles, double AKilometres, double A
                                             : 1;
 }
 
-// Wait cursor for a scope.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // A whole number of an element; false when it does not read.
 bool ReadInteger(const QString &AText, int &AValue) {
     bool ok = false;
@@ -315,31 +309,13 @@ void THVGarminChart::SetAxisTitles() {
                                                                {"Cadence   ", FAxisCadence},
                                                                {"Altitude   ", FAxisAltitude},
                                                                {"Power   ", FAxisPower}};
-    QString left, right;
-    for (const auto &[title, axis] : quantities) {
-        if (axis == saLeft)
-            left += QLatin1String(title);
-        else if (axis == saRight)
-            right += QLatin1String(title);
-    }
-    LeftAxis().Title = left;
-    RightAxis().Title = right;
+    SetQuantityAxisTitles(quantities);
 }
 
 void THVGarminChart::RefreshChart() {
     if (ChartRefreshLocked || !isVisible())
         return;
-    {
-        TWaitCursor wait;
-        if (!FFileName.isEmpty()) {
-            LoadFile(FName, FFileName, FSport);
-            FFiles.clear();
-        }
-        if (!FFiles.isEmpty()) {
-            LoadFiles(FFiles);
-            FFileName.clear();
-        }
-    }
+    ReloadShownFiles();
     SetAxisTitles();
 }
 

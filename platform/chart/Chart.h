@@ -68,6 +68,9 @@ public:
     // A horizontal axis shows the point labels of its first series that has them in place of
     // values; off, it always shows values.
     bool PointLabels = true;
+    // A horizontal axis labels the points of its first series also when they carry no label
+    // texts (OnGetAxisLabel then names the series and the point for each label).
+    bool LabelsAtPoints = false;
     QFont LabelFont;
     QColor LabelColor = Qt::black;
     QString Title;

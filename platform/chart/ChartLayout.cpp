@@ -303,11 +303,11 @@ void ChartModel::Layout() {
             rightUsed = true;
         if (s.HorizAxisTop) {
             topUsed = true;
-            if (!L.topLabels && s.HasLabels() && FTop.PointLabels)
+            if (!L.topLabels && (s.HasLabels() || FTop.LabelsAtPoints) && FTop.PointLabels)
                 L.topLabels = const_cast<Series *>(&s);
         } else {
             bottomUsed = true;
-            if (!L.bottomLabels && s.HasLabels() && FBottom.PointLabels)
+            if (!L.bottomLabels && (s.HasLabels() || FBottom.LabelsAtPoints) && FBottom.PointLabels)
                 L.bottomLabels = const_cast<Series *>(&s);
         }
     }
