@@ -310,20 +310,8 @@ void THVGarminChart::FillViewSeries(double ASpeedFactor) {
 void THVGarminChart::SetAxisTitles() {
     if (!InTimeSeriesView())
         return;
-    const std::pair<const char *, TSeriesAxis> quantities[] = {{"Heart Rate   ", FAxisHeart},
-                                                               {"Speed   ", FAxisSpeed},
-                                                               {"Cadence   ", FAxisCadence},
-                                                               {"Altitude   ", FAxisAltitude},
-                                                               {"Power   ", FAxisPower}};
-    QString left, right;
-    for (const auto &[title, axis] : quantities) {
-        if (axis == saLeft)
-            left += QLatin1String(title);
-        else if (axis == saRight)
-            right += QLatin1String(title);
-    }
-    LeftAxis().Title = left;
-    RightAxis().Title = right;
+    LeftAxis().Title = QuantityAxisTitle(saLeft);
+    RightAxis().Title = QuantityAxisTitle(saRight);
 }
 
 void THVGarminChart::RefreshChart() {

@@ -522,6 +522,9 @@ protected:
     // The series of a quantity, or null when the device has none.
     hv::Series *QuantitySeries(TQuantity AQuantity);
     int QuantitySeriesIndex(TQuantity AQuantity);
+    // The titles of the quantities on one side ("Heart Rate   Speed   " ...), from the active
+    // axis settings of heart rate, speed, cadence, altitude and power.
+    QString QuantityAxisTitle(TSeriesAxis ASide) const;
     // Average lines follow the AverageLines setting.
     void UpdateAverageLines() { BuildAverageLines(); }
     // Zooms to the plot area with its sides moved by the pixels given (positive: outwards).

@@ -126,7 +126,7 @@ bool ReadTextFile(const QString &path, QString &text) {
 }
 
 // Lines end at CR LF, LF or a lone CR; a break at the very end opens no extra line.
-static QStringList splitLines(const QString &text) {
+QStringList SplitTextLines(const QString &text) {
     QStringList lines;
     int start = 0;
     const int n = text.size();
@@ -147,7 +147,7 @@ bool ReadTextLines(const QString &path, QStringList &lines) {
     QString text;
     if (!ReadTextFile(path, text))
         return false;
-    lines = splitLines(text);
+    lines = SplitTextLines(text);
     return true;
 }
 
