@@ -1,6 +1,7 @@
 // HAC4 text exports come from the user's disk: any bytes must read or be refused, and what
 // is read must hang together.
 #include "fuzz/FuzzTarget.h"
+#include "platform/core/TextLines.h"
 #include "recordings/HAC4File.h"
 
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Moxy exports come from the user's disk: any bytes must read or be refused, and what is
 // read must hang together (times never run backwards, the last entry has both values).
 #include "fuzz/FuzzTarget.h"
+#include "platform/core/TextLines.h"
 #include "recordings/MoxyFile.h"
 
 #include <cstdlib>

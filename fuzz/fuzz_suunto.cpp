@@ -1,6 +1,7 @@
 // Suunto SDF files come from the user's disk: any bytes must read or be refused, in miles or
 // kilometres, and what is read must hang together.
 #include "fuzz/FuzzTarget.h"
+#include "platform/core/TextLines.h"
 #include "recordings/SuuntoFile.h"
 
 #include <cstdlib>

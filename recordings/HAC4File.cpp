@@ -7,33 +7,14 @@
 
 namespace {
 
-struct TStat {
-    double Max = 0, Min = 0, Mean = 0;
-};
-
-TStat StatOf(const std::vector<double> &AValues) {
-    if (AValues.empty())
-        return {};
-    const auto [low, high] = std::minmax_element(AValues.begin(), AValues.end());
-    return {*high, *low, std::accumulate(AValues.begin(), AValues.end(), 0.0) / double(AValues.size())};
-}
-
 void Summarise(THAC4Data &AData) {
-    const TStat hr = StatOf(AData.HeartRate), alt = StatOf(AData.Altitude), speed = StatOf(AData.Speed),
-                temp = StatOf(AData.Temperature), distance = StatOf(AData.Distance);
-    AData.SessionMaxHR = int(Round(hr.Max));
-    AData.SessionMinHR = int(Round(hr.Min));
-    AData.SessionAvgHR = int(Round(hr.Mean));
-    AData.SessionMaxAltitude = int(Round(alt.Max));
-    AData.SessionMinAltitude = int(Round(alt.Min));
-    AData.SessionAvgAltitude = int(Round(alt.Mean));
-    AData.SessionMaxSpeed = double(Round(speed.Max));
-    AData.SessionMinSpeed = double(Round(speed.Min));
-    AData.SessionAvgSpeed = double(Round(speed.Mean));
-    AData.SessionMaxTemp = double(Round(temp.Max));
-    AData.SessionMinTemp = double(Round(temp.Min));
-    AData.SessionAvgTemp = double(Round(temp.Mean));
-    AData.SessionDistance = double(Round(distance.Max));
+    THAC4Data &d = AData;
+    RoundedStats(d.HeartRate, d.SessionMaxHR, d.SessionMinHR, d.SessionAvgHR);
+    RoundedStats(d.Altitude, d.SessionMaxAltitude, d.SessionMinAltitude, d.SessionAvgAltitude);
+    RoundedStats(d.Speed, d.SessionMaxSpeed, d.SessionMinSpeed, d.SessionAvgSpeed);
+    RoundedStats(d.Temperature, d.SessionMaxTemp, d.SessionMinTemp, d.SessionAvgTemp);
+    double min = 0, mean = 0;
+    RoundedStats(d.Distance, d.SessionDistance, min, mean);
 }
 
 } // namespace

@@ -334,11 +334,8 @@ void THVGarminChart::RefreshChart() {
 void THVGarminChart::ClickSeries(hv::Series &ASeries, int AValueIndex, Qt::MouseButton AButton,
                                  Qt::KeyboardModifiers AShift, int AX, int AY) {
     THeartChart::ClickSeries(ASeries, AValueIndex, AButton, AShift, AX, AY);
-    const int lap = GetLapSeriesIndex();
-    if (InTimeSeriesView() && lap < SeriesCount() && &SeriesAt(lap) == &ASeries) {
-        FSeriesClicked = true;
-        SetHint(GetLapHint(AValueIndex + 1));
-    }
+    if (InTimeSeriesView())
+        ShowLapMarkHint(ASeries, AValueIndex);
 }
 
 void THVGarminChart::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double,

@@ -519,6 +519,9 @@ protected:
     static void PlaceSeries(hv::Series &ASeries, TSeriesAxis AAxis);
     // The lap marks series' pointer style and mark text come from the chart.
     void BindLapMarks(hv::Series &ASeries);
+    // A click on a lap mark (AValueIndex of the lap series) makes the chart's hint that
+    // lap's; true when ASeries is the lap series.
+    bool ShowLapMarkHint(hv::Series &ASeries, int AValueIndex);
     // The series of a quantity, or null when the device has none.
     hv::Series *QuantitySeries(TQuantity AQuantity);
     int QuantitySeriesIndex(TQuantity AQuantity);

@@ -201,11 +201,8 @@ void TChartSuunto::RefreshChart() {
 void TChartSuunto::ClickSeries(hv::Series &ASeries, int AValueIndex, Qt::MouseButton AButton,
                                Qt::KeyboardModifiers AShift, int AX, int AY) {
     THeartChart::ClickSeries(ASeries, AValueIndex, AButton, AShift, AX, AY);
-    const int lap = GetLapSeriesIndex();
-    if (FHeartZoneView == hzvHeart && lap < SeriesCount() && &SeriesAt(lap) == &ASeries) {
-        FSeriesClicked = true;
-        SetHint(GetLapHint(AValueIndex + 1));
-    }
+    if (FHeartZoneView == hzvHeart)
+        ShowLapMarkHint(ASeries, AValueIndex);
 }
 
 void TChartSuunto::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double,

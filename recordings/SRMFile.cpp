@@ -5,20 +5,6 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-// Mean, maximum and minimum of AValues, rounded to whole numbers; 0 without values.
-void Rounded(const std::vector<double> &AValues, double &AMean, double &AMax, double &AMin) {
-    if (AValues.empty())
-        return;
-    const auto [low, high] = std::minmax_element(AValues.begin(), AValues.end());
-    AMean = double(Round(std::accumulate(AValues.begin(), AValues.end(), 0.0) / double(AValues.size())));
-    AMax = double(Round(*high));
-    AMin = double(Round(*low));
-}
-
-} // namespace
-
 bool ReadSRMLines(const QStringList &ALines, TSRMData &AData) {
     AData = TSRMData();
     for (qsizetype i = 3; i < ALines.size(); ++i) {
@@ -40,14 +26,11 @@ bool ReadSRMLines(const QStringList &ALines, TSRMData &AData) {
         AData.Duration = time;
         AData.SessionDistance += values[3] / 1800;
     }
-    double mean = 0, max = 0, min = 0;
-    Rounded(AData.HeartRate, mean, max, min);
-    AData.SessionAvgHR = int(mean);
-    AData.SessionMaxHR = int(max);
-    AData.SessionMinHR = int(min);
-    Rounded(AData.Power, AData.SessionAvgPower, AData.SessionMaxPower, AData.SessionMinPower);
-    Rounded(AData.Cadence, AData.SessionAvgCadence, AData.SessionMaxCadence, AData.SessionMinCadence);
-    Rounded(AData.Speed, AData.SessionAvgSpeed, AData.SessionMaxSpeed, AData.SessionMinSpeed);
+    TSRMData &d = AData;
+    RoundedStats(d.HeartRate, d.SessionMaxHR, d.SessionMinHR, d.SessionAvgHR);
+    RoundedStats(d.Power, d.SessionMaxPower, d.SessionMinPower, d.SessionAvgPower);
+    RoundedStats(d.Cadence, d.SessionMaxCadence, d.SessionMinCadence, d.SessionAvgCadence);
+    RoundedStats(d.Speed, d.SessionMaxSpeed, d.SessionMinSpeed, d.SessionAvgSpeed);
     return true;
 }
 

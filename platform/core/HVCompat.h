@@ -206,8 +206,6 @@ bool DeleteFile(const QString &p);
 QString DecodeText(const QByteArray &bytes);
 bool ReadTextFile(const QString &path, QString &text);
 bool ReadTextLines(const QString &path, QStringList &lines);
-// The lines of a text as ReadTextLines splits them.
-QStringList SplitTextLines(const QString &text);
 // Our own text files: UTF-8 without BOM, CR LF line ends, written beside and renamed over.
 bool WriteTextLines(const QString &path, const QStringList &lines);
 bool WriteTextFileAtomic(const QString &path, const QByteArray &bytes);

@@ -1,5 +1,6 @@
 // Text routines, file names and the text files of the program and of devices.
 #include "platform/core/HVCompat.h"
+#include "platform/core/TextLines.h"
 #include <QDir>
 #include <algorithm>
 #include <QFile>
