@@ -524,9 +524,15 @@ protected:
     void ReloadShownFiles();
     // The lap marks series' pointer style and mark text come from the chart.
     void BindLapMarks(hv::Series &ASeries);
+    // A click on a lap mark (AValueIndex of the lap series) makes the chart's hint that
+    // lap's; true when ASeries is the lap series.
+    bool ShowLapMarkHint(hv::Series &ASeries, int AValueIndex);
     // The series of a quantity, or null when the device has none.
     hv::Series *QuantitySeries(TQuantity AQuantity);
     int QuantitySeriesIndex(TQuantity AQuantity);
+    // The titles of the quantities on one side ("Heart Rate   Speed   " ...), from the active
+    // axis settings of heart rate, speed, cadence, altitude and power.
+    QString QuantityAxisTitle(TSeriesAxis ASide) const;
     // Average lines follow the AverageLines setting.
     void UpdateAverageLines() { BuildAverageLines(); }
     // Zooms to the plot area with its sides moved by the pixels given (positive: outwards).

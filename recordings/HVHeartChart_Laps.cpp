@@ -61,3 +61,12 @@ void THeartChart::EmptyLapWindow() {
     if (frmPolarLap && frmPolarLap->cdsLaps->Active())
         frmPolarLap->cdsLaps->EmptyDataSet();
 }
+
+bool THeartChart::ShowLapMarkHint(hv::Series &ASeries, int AValueIndex) {
+    const int lap = GetLapSeriesIndex();
+    if (lap < 0 || lap >= SeriesCount() || &SeriesAt(lap) != &ASeries)
+        return false;
+    FSeriesClicked = true;
+    SetHint(GetLapHint(AValueIndex + 1));
+    return true;
+}

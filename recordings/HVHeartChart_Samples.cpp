@@ -2,6 +2,7 @@
 #include "foundation/HVUtilities_Skins.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -137,18 +138,39 @@ void SmoothColumn(int ACol, T2DArray &ARows) {
         });
 }
 
-void SmoothTriples(std::span<double> AValues) {
+namespace {
+
+// Three-point means; with AMarked, values for which it answers true are left out of the
+// highest and lowest and no window holding one changes.
+void SmoothTriplesExcept(std::span<double> AValues, const std::function<bool(double)> &AMarked) {
     if (AValues.empty())
         return;
-    const auto [lowest, highest] = std::minmax_element(AValues.begin(), AValues.end());
-    const double low = *lowest, high = *highest;
+    double low = 0, high = 0;
+    bool any = false;
+    for (const double v : AValues) {
+        if (AMarked && AMarked(v))
+            continue;
+        low = any ? std::min(low, v) : v;
+        high = any ? std::max(high, v) : v;
+        any = true;
+    }
     const long h = long(AValues.size()) - 1;
     for (long i = 1; i <= h - 8; ++i)
         for (long k = i; k <= i + 2; ++k) {
             double &v = AValues[size_t(k)];
+            if (AMarked && (AMarked(v) || AMarked(AValues[size_t(k - 1)]) || AMarked(AValues[size_t(k + 1)])))
+                continue;
             if (v != high && v != low)
                 v = (v + AValues[size_t(k - 1)] + AValues[size_t(k + 1)]) / 3;
         }
+}
+
+} // namespace
+
+void SmoothTriples(std::span<double> AValues) { SmoothTriplesExcept(AValues, {}); }
+
+void SmoothTriples(std::span<double> AValues, double AMarker) {
+    SmoothTriplesExcept(AValues, [AMarker](double v) { return v == AMarker; });
 }
 
 QColor GetOverlayColour(int N) {

@@ -108,6 +108,9 @@ void SmoothValuesSkippingGaps(std::span<double> AValues);
 void SmoothColumn(int ACol, T2DArray &ARows);
 // Three-point means over overlapping windows, leaving the highest and lowest values alone.
 void SmoothTriples(std::span<double> AValues);
+// The same over values where AMarker stands for a missing one: markers count in neither the
+// highest nor the lowest, and a value whose window holds a marker stays as it is.
+void SmoothTriples(std::span<double> AValues, double AMarker);
 // Colour of overlay N in a multi-file chart (ten colours in turn; negative N is red).
 QColor GetOverlayColour(int N);
 

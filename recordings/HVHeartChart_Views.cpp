@@ -135,3 +135,16 @@ void THeartChart::FillGPSTrack(std::span<const double> ALongitudes, std::span<co
     SeriesAt(1).AddXY(ALongitudes[0], ALatitudes[0]);
     SeriesAt(2).AddXY(ALongitudes[n - 1], ALatitudes[n - 1]);
 }
+
+QString THeartChart::QuantityAxisTitle(TSeriesAxis ASide) const {
+    const std::pair<const char *, TSeriesAxis> quantities[] = {{"Heart Rate   ", FAxisHeart},
+                                                               {"Speed   ", FAxisSpeed},
+                                                               {"Cadence   ", FAxisCadence},
+                                                               {"Altitude   ", FAxisAltitude},
+                                                               {"Power   ", FAxisPower}};
+    QString title;
+    for (const auto &[name, axis] : quantities)
+        if (axis == ASide)
+            title += QLatin1String(name);
+    return title;
+}

@@ -1,5 +1,6 @@
 // Text routines, file names and the text files of the program and of devices.
 #include "platform/core/HVCompat.h"
+#include "platform/core/TextLines.h"
 #include <QDir>
 #include <algorithm>
 #include <QFile>
@@ -126,7 +127,7 @@ bool ReadTextFile(const QString &path, QString &text) {
 }
 
 // Lines end at CR LF, LF or a lone CR; a break at the very end opens no extra line.
-static QStringList splitLines(const QString &text) {
+QStringList SplitTextLines(const QString &text) {
     QStringList lines;
     int start = 0;
     const int n = text.size();
@@ -147,7 +148,7 @@ bool ReadTextLines(const QString &path, QStringList &lines) {
     QString text;
     if (!ReadTextFile(path, text))
         return false;
-    lines = splitLines(text);
+    lines = SplitTextLines(text);
     return true;
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// Fields of the text lines that device exports write: delimited fields as the devices' own
+// software splits them, numbers and clock times in the files' fixed formats (never the
+// user's locale), and the rounded statistics the exports' charts show.
+
+#include "platform/core/HVCompat.h"
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+// The fields of ALine split at ADelimiter, where blanks and control characters also separate
+// (a run of them, or of them around one delimiter, is one separator; so a tab delimiter
+// never gives an empty field) and double quotes group a field ("" inside is one quote). Two
+// non-blank delimiters in a row give an empty field, as does one at the very end.
+QStringList SplitDelimitedText(QStringView ALine, QChar ADelimiter);
+
+// A finite decimal number with "." as the decimal separator, or also "," with AAcceptComma.
+// Blanks around it are allowed; no thousands separators, no exponent.
+bool ReadDeviceNumber(QStringView AText, double &AValue, bool AAcceptComma = false);
+// A whole number (blanks around it allowed).
+bool ReadDeviceInteger(QStringView AText, int &AValue);
+// A clock reading "h:mm" or "h:mm:ss" (also "h:mm:ss.z") as a fraction of a day. Hours may
+// pass 23 (elapsed times); minutes and seconds stay below 60.
+bool ReadElapsedTime(QStringView AText, TDateTime &AValue);
+// The same for a time of day (hours below 24).
+bool ReadClockTime(QStringView AText, TDateTime &AValue);
+
+// Largest, smallest and mean of AValues, each rounded (halves to even); left as they are
+// without values.
+template <class T>
+void RoundedStats(const std::vector<double> &AValues, T &AMax, T &AMin, T &AMean) {
+    if (AValues.empty())
+        return;
+    const auto [low, high] = std::minmax_element(AValues.begin(), AValues.end());
+    AMax = T(Round(*high));
+    AMin = T(Round(*low));
+    AMean = T(Round(std::accumulate(AValues.begin(), AValues.end(), 0.0) / double(AValues.size())));
+}
