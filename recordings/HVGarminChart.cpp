@@ -1,4 +1,5 @@
 #include "recordings/HVGarminChart.h"
+#include "recordings/HVAxisTitles.h"
 
 #include "foundation/HVConstants.h"
 #include "foundation/HVFileDialogs.h"
@@ -137,7 +138,7 @@ void THVGarminChart::LoadFile(const QString &AName, const QString &AFileName, co
         PlotTimeSeries(factor);
     else
         FillViewSeries(factor);
-    SetAxisTitles();
+    SetQuantityAxisTitles(*this);
     LoadLapInformation();
     if (InTimeSeriesView()) {
         UpdateStatsInformation();
@@ -307,25 +308,6 @@ void THVGarminChart::FillViewSeries(double ASpeedFactor) {
     }
 }
 
-void THVGarminChart::SetAxisTitles() {
-    if (!InTimeSeriesView())
-        return;
-    const std::pair<const char *, TSeriesAxis> quantities[] = {{"Heart Rate   ", FAxisHeart},
-                                                               {"Speed   ", FAxisSpeed},
-                                                               {"Cadence   ", FAxisCadence},
-                                                               {"Altitude   ", FAxisAltitude},
-                                                               {"Power   ", FAxisPower}};
-    QString left, right;
-    for (const auto &[title, axis] : quantities) {
-        if (axis == saLeft)
-            left += QLatin1String(title);
-        else if (axis == saRight)
-            right += QLatin1String(title);
-    }
-    LeftAxis().Title = left;
-    RightAxis().Title = right;
-}
-
 void THVGarminChart::RefreshChart() {
     if (ChartRefreshLocked || !isVisible())
         return;
@@ -340,7 +322,7 @@ void THVGarminChart::RefreshChart() {
             FFileName.clear();
         }
     }
-    SetAxisTitles();
+    SetQuantityAxisTitles(*this);
 }
 
 void THVGarminChart::ClickSeries(hv::Series &ASeries, int AValueIndex, Qt::MouseButton AButton,

@@ -1,4 +1,5 @@
 #include "recordings/HVTrainerChart.h"
+#include "recordings/HVAxisTitles.h"
 
 #include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -77,7 +78,7 @@ void THVTrainerChart::LoadFile(const QString &AName, const QString &AFileName, c
     SetHeartZoneValues();
     SetPowerZoneValues(FRecording.Power);
     Plot();
-    SetAxisTitles();
+    SetQuantityAxisTitles(*this);
 }
 
 void THVTrainerChart::ComputeStatistics() {
@@ -138,30 +139,11 @@ void THVTrainerChart::Plot() {
     Invalidate();
 }
 
-void THVTrainerChart::SetAxisTitles() {
-    if (!InTimeSeriesView())
-        return;
-    const std::pair<const char *, TSeriesAxis> quantities[] = {{"Heart Rate   ", FAxisHeart},
-                                                               {"Speed   ", FAxisSpeed},
-                                                               {"Cadence   ", FAxisCadence},
-                                                               {"Altitude   ", FAxisAltitude},
-                                                               {"Power   ", FAxisPower}};
-    QString left, right;
-    for (const auto &[title, axis] : quantities) {
-        if (axis == saLeft)
-            left += QLatin1String(title);
-        else if (axis == saRight)
-            right += QLatin1String(title);
-    }
-    LeftAxis().Title = left;
-    RightAxis().Title = right;
-}
-
 void THVTrainerChart::RefreshChart() {
     if (ChartRefreshLocked || !isVisible())
         return;
     // The file does not change between loads: the kept entries are plotted again.
     if (!FFileName.isEmpty() && FRecording.Count() > 0)
         Plot();
-    SetAxisTitles();
+    SetQuantityAxisTitles(*this);
 }

@@ -47,7 +47,6 @@ protected:
 private:
     void ComputeStatistics();
     void Plot();
-    void SetAxisTitles();
     void Empty();
     TTrainerRecording FRecording;
 };

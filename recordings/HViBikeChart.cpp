@@ -1,4 +1,5 @@
 #include "recordings/HViBikeChart.h"
+#include "recordings/HVAxisTitles.h"
 
 #include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -33,6 +34,9 @@ const TColumnLook kColumns[iBikeColumns] = {{"Speed", 0xFF0000}, {nullptr, 0},  
 
 THViBikeChart::THViBikeChart(QWidget *AOwner) : THeartChart(AOwner) {
     AllowDistribution = true;
+    // What the ride file holds and the heart page offers for it.
+    AllowHeart = AllowSpeed = AllowCadence = AllowPower = AllowZones = AllowTrainingZones = AllowSmoothing =
+        AllowRealTime = AllowAverageLines = AllowAdjust = true;
     OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int AIndex, double, QString &AText) {
         ChartGetAxisLabel(AAxis, ASeries, AIndex, AText);
     };
@@ -126,7 +130,7 @@ void THViBikeChart::Plot() {
         PlotTimeSeries();
     else
         FillViewSeries();
-    SetAxisTitles();
+    SetQuantityAxisTitles(*this);
     Invalidate();
 }
 
@@ -190,25 +194,6 @@ void THViBikeChart::FillViewSeries() {
     case hzvLap: FillLapBars(); break;
     default: break;
     }
-}
-
-void THViBikeChart::SetAxisTitles() {
-    if (!InTimeSeriesView())
-        return;
-    const std::pair<const char *, TSeriesAxis> quantities[] = {{"Heart Rate   ", FAxisHeart},
-                                                               {"Speed   ", FAxisSpeed},
-                                                               {"Cadence   ", FAxisCadence},
-                                                               {"Altitude   ", FAxisAltitude},
-                                                               {"Power   ", FAxisPower}};
-    QString left, right;
-    for (const auto &[title, axis] : quantities) {
-        if (axis == saLeft)
-            left += QLatin1String(title);
-        else if (axis == saRight)
-            right += QLatin1String(title);
-    }
-    LeftAxis().Title = left;
-    RightAxis().Title = right;
 }
 
 void THViBikeChart::RefreshChart() {

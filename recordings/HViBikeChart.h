@@ -53,7 +53,6 @@ private:
     void Plot();
     void PlotTimeSeries();
     void FillViewSeries();
-    void SetAxisTitles();
     TiBikeRide FRide;
     double FSpeedFactor = 1, FAltitudeFactor = 1;
     double FSpeedRollingAverage = 0;

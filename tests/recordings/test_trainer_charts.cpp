@@ -155,17 +155,18 @@ TEST_F(TrainerCharts, TacxStartThatDoesNotReadWarnsAndUsesNow) {
 
 TEST_F(TrainerCharts, AxisSettingsPlaceTheSeriesAndNameTheAxes) {
     THVTacxChart chart;
-    chart.SetHeartAxisPower(saNone);
-    chart.SetHeartAxisSpeed(saRight);
     chart.show();
     chart.LoadFile("Ann", hvtest::testDataDir() + "/trainers/ride.rtf", "Spinning");
+    EXPECT_TRUE(chart.SeriesAt(3).Active);
+    EXPECT_TRUE(chart.RightAxis().Title.contains("Power"));
+    // Changed on screen: the series are placed again and the titles follow.
+    chart.SetHeartAxisPower(saNone);
+    chart.SetHeartAxisSpeed(saRight);
+    ASSERT_EQ(chart.SeriesCount(), 6);
     EXPECT_FALSE(chart.SeriesAt(3).Active);
     EXPECT_EQ(chart.SeriesAt(2).VertAxis, hv::VertAxisKind::Right);
     EXPECT_EQ(chart.LeftAxis().Title, "Heart Rate   Cadence   ");
     EXPECT_EQ(chart.RightAxis().Title, "Speed   Altitude   ");
-    chart.RefreshChart();
-    EXPECT_EQ(chart.SeriesCount(), 6);
-    EXPECT_FALSE(chart.RightAxis().Title.contains("Power"));
 }
 
 TEST_F(TrainerCharts, RealCompuTrainerFileAndOtherFilesEndCleanly) {

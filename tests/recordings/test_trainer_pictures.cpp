@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QSet>
+#include <cmath>
 
 namespace {
 
@@ -50,16 +51,34 @@ TEST_F(TrainerPictures, IBikeRideInTheHeartAndSpeedViews) {
 }
 
 TEST_F(TrainerPictures, CompuTrainerTacxAndTimexOverlay) {
-    HV_REQUIRE_FIXTURES();
+    // An hour on the trainer, four samples a second, in the fixed columns with heart rate.
+    QByteArray ride = "ms speed watts rpm hr KM\r\n\r\n";
+    for (int i = 0; i < 14400; ++i) {
+        const double t = i / 240.0, wave = std::sin(t / 4);
+        ride += QString::asprintf("%10d%7.2f%6d%4d%4d%22s%9.3f\r\n", i * 250, 30 + 5 * wave, int(200 + 60 * wave),
+                                  int(85 + 10 * wave), int(120 + t / 2 + 15 * wave), "", t * 0.5)
+                    .toLatin1();
+    }
     THVCompuTrainerChart computrainer;
     Prepare(computrainer);
-    computrainer.LoadFile("Ann", hvtest::fixture("computrainer/LiversedgeMark_ErgVideo_Base3CoolRides_2010-09-27@20-46-34.txt"),
-                          "Spinning");
-    EXPECT_GT(Save(computrainer, "computrainer.png"), 10);
+    computrainer.SetHeartAxisLeftMax(300);
+    computrainer.LoadFile("Ann", Write("2011-03-15-08-30-00.txt", ride), "Spinning");
+    EXPECT_EQ(computrainer.SeriesAt(5).Count(), 144);
+    EXPECT_GT(Save(computrainer, "computrainer.png"), 20);
 
     THVTacxChart tacx;
     Prepare(tacx);
-    tacx.LoadFile("Ann", hvtest::testDataDir() + "/trainers/ride.rtf", "Spinning");
+    // Twenty minutes of a Tacx export, one entry a second.
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Tacx ride 15/03/2011, 08:30\\par a\\par b\\par c\\par d\\par ";
+    for (int i = 0; i < 1200; ++i) {
+        const double wave = std::sin(i / 90.0);
+        rtf += QString::asprintf("0\\tab %d:%02d:%02d\\tab %.3f\\tab %.1f\\tab %d\\tab %d\\tab %d\\par ", i / 3600,
+                                 i / 60 % 60, i % 60, i * 0.009, 32 + 4 * wave, int(220 + 50 * wave),
+                                 int(88 + 8 * wave), 125 + i / 30 + int(10 * wave))
+                   .toLatin1();
+    }
+    tacx.LoadFile("Ann", Write("ride.rtf", rtf + "}"), "Spinning");
+    EXPECT_EQ(tacx.Recording().Count(), 1200u);
     EXPECT_GT(Save(tacx, "tacx.png"), 10);
 
     // Two rides of a sample file each, overlaid.
