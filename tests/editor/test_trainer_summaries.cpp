@@ -1,6 +1,7 @@
 // What the Timex, trainer and iBike charts hand the exercise editor, reached through the
 // import's table of summary loaders.
 #include "EditorFixture.h"
+#include "editor/HVCommentEdit.h"
 #include "editor/HeartImportKinds.h"
 #include "recordings/HVDeviceReaders.h"
 #include "recordings/HVTimexChart.h"
