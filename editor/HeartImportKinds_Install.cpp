@@ -1,17 +1,25 @@
 #include "editor/HeartImportKinds.h"
 #include "editor/Form_Maintenance_Polar.h"
 #include "editor/Summary_Cateye.h"
+#include "editor/Summary_CompuTrainer.h"
 #include "editor/Summary_Garmin.h"
 #include "editor/Summary_HAC4.h"
 #include "editor/Summary_Moxy.h"
 #include "editor/Summary_SRM.h"
 #include "editor/Summary_Suunto.h"
+#include "editor/Summary_Tacx.h"
+#include "editor/Summary_Timex.h"
+#include "editor/Summary_iBike.h"
 #include "recordings/HVCateyeChart.h"
+#include "recordings/HVCompuTrainerChart.h"
 #include "recordings/HVGarminChart.h"
 #include "recordings/HVHAC4Chart.h"
 #include "recordings/HVMoxyChart.h"
 #include "recordings/HVSRMChart.h"
 #include "recordings/HVSuuntoChart.h"
+#include "recordings/HVTacxChart.h"
+#include "recordings/HVTimexChart.h"
+#include "recordings/HViBikeChart.h"
 
 // One block per device kind; keep them in the order of TDeviceChart.
 void InstallHeartImportKinds() {
@@ -46,4 +54,22 @@ void InstallHeartImportKinds() {
         k.LoadSummary[static_cast<int>(TDeviceChart::Cateye)] = forChart(&LoadCateyeSummary);
         k.LoadSummary[static_cast<int>(TDeviceChart::Moxy)] = forChart(&LoadMoxySummary);
     }
+
+    // Timex, the two trainers and iBike: each loader reads its own kind of chart.
+    k.LoadSummary[static_cast<int>(TDeviceChart::Timex)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
+        if (auto *chart = qobject_cast<TChartTimex *>(&AChart))
+            LoadTimexSummary(AEditor, *chart);
+    };
+    k.LoadSummary[static_cast<int>(TDeviceChart::Tacx)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
+        if (auto *chart = qobject_cast<THVTacxChart *>(&AChart))
+            LoadTacxSummary(AEditor, *chart);
+    };
+    k.LoadSummary[static_cast<int>(TDeviceChart::CompuTrainer)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
+        if (auto *chart = qobject_cast<THVCompuTrainerChart *>(&AChart))
+            LoadCompuTrainerSummary(AEditor, *chart);
+    };
+    k.LoadSummary[static_cast<int>(TDeviceChart::iBike)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
+        if (auto *chart = qobject_cast<THViBikeChart *>(&AChart))
+            LoadiBikeSummary(AEditor, *chart);
+    };
 }

@@ -1,12 +1,16 @@
 #include "recordings/HVDeviceReaders.h"
 #include "foundation/HVMainForm_Options.h"
 #include "recordings/HVCateyeChart.h"
+#include "recordings/HVCompuTrainerChart.h"
 #include "recordings/HVGarminChart.h"
 #include "recordings/HVHAC4Chart.h"
 #include "recordings/HVMoxyChart.h"
 #include "recordings/HVSRMChart.h"
 #include "recordings/HVSuuntoChart.h"
+#include "recordings/HVTacxChart.h"
+#include "recordings/HVTimexChart.h"
 #include "recordings/HVUtilities_Converters.h"
+#include "recordings/HViBikeChart.h"
 #include "recordings/PolarChart.h"
 
 // One block per reader; keep them in the order of TDeviceChart.
@@ -52,5 +56,25 @@ void InstallDeviceReaders() {
     };
     r.Charts[static_cast<int>(TDeviceChart::Moxy)] = [](QWidget *AParent) -> THeartChart * {
         return new TChartMoxy(AParent);
+    };
+
+    // Timex, the two trainers and iBike. A CompuTrainer file's name gives its stored name.
+    r.Charts[static_cast<int>(TDeviceChart::Timex)] = [](QWidget *AParent) -> THeartChart * {
+        return new TChartTimex(AParent);
+    };
+    r.Charts[static_cast<int>(TDeviceChart::Tacx)] = [](QWidget *AParent) -> THeartChart * {
+        return new THVTacxChart(AParent);
+    };
+    r.Charts[static_cast<int>(TDeviceChart::CompuTrainer)] = [](QWidget *AParent) -> THeartChart * {
+        return new THVCompuTrainerChart(AParent);
+    };
+    r.Charts[static_cast<int>(TDeviceChart::iBike)] = [](QWidget *AParent) -> THeartChart * {
+        return new THViBikeChart(AParent);
+    };
+    r.CompuTrainerSessionTime = [](const QString &AFileName) {
+        TDateTime start = 0;
+        if (!TryCompuTrainerSessionTime(AFileName, start))
+            throw EConvertError(QStringLiteral("No start in the file name ") + AFileName);
+        return start;
     };
 }

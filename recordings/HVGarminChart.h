@@ -110,7 +110,6 @@ private:
     void PlotTimeSeries(double ASpeedFactor);
     void FillViewSeries(double ASpeedFactor);
     void ComputeTimeInZones();
-    void SetAxisTitles();
     THeartData FData;
     int FViewRange = 10;   // the bin width the histogram in view was built with
 };

@@ -119,6 +119,9 @@ public:
     VertAxisKind VertAxis = VertAxisKind::Left;
     Axis *CustomVertAxis = nullptr;   // with VertAxisKind::Custom
     bool HorizAxisTop = false;        // on the top axis instead of the bottom one
+    // Drawn against the bottom axis and standing on the top one too: the top axis then spans
+    // the same values and can label this series' points (Axis::LabelsAtPoints).
+    bool HorizAxisBoth = false;
     QString ValueFormat = QStringLiteral("#,##0.###");
 
     // lines and outlines

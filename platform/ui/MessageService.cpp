@@ -63,6 +63,8 @@ private:
         case DialogRequest::Message: {
             QMessageBox box(parent);
             box.setWindowTitle(req.caption.isEmpty() ? QApplication::applicationName() : req.caption);
+            // Messages quote file contents and names: never read as markup.
+            box.setTextFormat(Qt::PlainText);
             box.setText(req.text);
             switch (req.dlgType) {
             case mtWarning: box.setIcon(QMessageBox::Warning); break;
