@@ -217,7 +217,7 @@ public:
     // ---- steps that later parts of the editor fill (empty here) ----
     // The heart-file import (presses of "&Heart Data") and manual heart-rate entry.
     virtual void btnImportHRMClick() {}
-    virtual void btnManualClick() {}
+    virtual void btnManualClick();
 
     // ---- sets (Form_Maintenance_Sets.cpp) ----
     void tabSetsShow();
