@@ -11,6 +11,7 @@
 #include <optional>
 
 class TfrmMaintenance;
+class THeartChart;
 
 struct TDeviceSummary {
     std::optional<TDateTime> Date, Time;          // date and time of day of the session
@@ -46,3 +47,7 @@ void ApplyDeviceSummary(TfrmMaintenance &AEditor, const TDeviceSummary &ASummary
 
 // Zone time from a share of the duration's time of day (whole days do not count).
 TDateTime ZoneTimeOfShare(TDateTime ADuration, double APercent);
+
+// The chart's five heart-zone shares into ASummary, and with APowerZones its seven power-zone
+// shares too.
+void TakeChartZones(TDeviceSummary &ASummary, const THeartChart &AChart, bool APowerZones);

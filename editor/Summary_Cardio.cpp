@@ -20,10 +20,6 @@ void LoadCardioSummary(TfrmMaintenance &AEditor, TChartCardio &AChart) {
     s.AverageAltitude = AChart.SessionAvgAltitude;
     s.MinAltitude = AChart.SessionMinAltitude;
     s.MaxAltitude = AChart.SessionMaxAltitude;
-    s.HeartZones = {AChart.HeartZone1(), AChart.HeartZone2(), AChart.HeartZone3(), AChart.HeartZone4(),
-                    AChart.HeartZone5()};
-    s.PowerZones = std::array<double, 7>{AChart.PowerZone1(), AChart.PowerZone2(), AChart.PowerZone3(),
-                                         AChart.PowerZone4(), AChart.PowerZone5(), AChart.PowerZone6(),
-                                         AChart.PowerZone7()};
+    TakeChartZones(s, AChart, true);
     ApplyDeviceSummary(AEditor, s);
 }

@@ -14,7 +14,6 @@ void LoadSLGSummary(TfrmMaintenance &AEditor, THVSLGChart &AChart) {
     s.AverageSpeed = RoundTo(AChart.AverageSpeed * factor, -1);
     s.MaximumSpeed = RoundTo(AChart.MaximumSpeed * factor, -1);
     s.Date = s.Time = AChart.ExerciseDate;
-    s.HeartZones = {AChart.HeartZone1(), AChart.HeartZone2(), AChart.HeartZone3(), AChart.HeartZone4(),
-                    AChart.HeartZone5()};
+    TakeChartZones(s, AChart, false);
     ApplyDeviceSummary(AEditor, s);
 }
