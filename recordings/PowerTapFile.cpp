@@ -84,10 +84,10 @@ bool ParsePowerTapLines(const QStringList &ALines, bool AConvert, TPowerTapFile 
         for (int k = 0; k < columns && k < values.size(); ++k)
             row[size_t(k)] = RowValue(values[k]);
         if (AConvert) {
-            row[2] *= KilometresToMiles;
-            row[4] *= KilometresToMiles;
+            row[2] *= MilesPerKilometre;
+            row[4] *= MilesPerKilometre;
             if (AFile.AltitudePresent)
-                row[8] *= MetresToFeet;
+                row[8] *= FeetPerMetre;
         }
         AFile.Power.push_back(row[3]);
         if (AFile.AltitudePresent)

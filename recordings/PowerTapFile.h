@@ -16,8 +16,8 @@
 #include <QStringList>
 
 constexpr int PowerTapPositions = 9;
-constexpr double KilometresToMiles = 0.621371192;
-constexpr double MetresToFeet = 3.2808399;
+constexpr double MilesPerKilometre = 0.621371192;
+constexpr double FeetPerMetre = 3.2808399;
 
 struct TPowerTapFile {
     QStringList Titles;           // as the series are titled ("Minutes(...)" becomes "Minutes")
