@@ -8,6 +8,7 @@
 #include "foundation/HVSpinEdit.h"
 #include "foundation/HVUtilities_Units.h"
 #include "editor/ExerciseCalculations.h"
+#include "recordings/HVHeartChart.h"
 
 #include <QAction>
 #include <QTimeEdit>
@@ -117,4 +118,13 @@ void ApplyDeviceSummary(TfrmMaintenance &AEditor, const TDeviceSummary &ASummary
             }
         }
     }
+}
+
+void TakeChartZones(TDeviceSummary &ASummary, const THeartChart &AChart, bool APowerZones) {
+    ASummary.HeartZones = {AChart.HeartZone1(), AChart.HeartZone2(), AChart.HeartZone3(), AChart.HeartZone4(),
+                           AChart.HeartZone5()};
+    if (APowerZones)
+        ASummary.PowerZones = std::array<double, 7>{AChart.PowerZone1(), AChart.PowerZone2(), AChart.PowerZone3(),
+                                                    AChart.PowerZone4(), AChart.PowerZone5(), AChart.PowerZone6(),
+                                                    AChart.PowerZone7()};
 }

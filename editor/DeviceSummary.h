@@ -11,6 +11,7 @@
 #include <optional>
 
 class TfrmMaintenance;
+class THeartChart;
 
 struct TDeviceSummary {
     std::optional<TDateTime> Date, Time;          // date and time of day of the session
@@ -55,3 +56,6 @@ double RoundForEditor(double AValue, int ADecimals);
 // Metres in the distance unit of a sport, two decimals: "miles", "km" and "yards"; any other
 // unit (or an unknown sport) keeps the metres as they are.
 double MetresInSportUnit(const QString &ASport, double AMetres);
+// The chart's five heart-zone shares into ASummary, and with APowerZones its seven power-zone
+// shares too.
+void TakeChartZones(TDeviceSummary &ASummary, const THeartChart &AChart, bool APowerZones);

@@ -223,7 +223,7 @@ public:
     // ---- steps that later parts of the editor fill (empty here) ----
     // The heart-file import (presses of "&Heart Data") and manual heart-rate entry.
     virtual void btnImportHRMClick();
-    virtual void btnManualClick() {}
+    virtual void btnManualClick();
 
     // ---- heart-file import (Form_Maintenance_Import.cpp) ----
     void ImportHeartFiles(const QStringList &AFiles, int AIndex, bool AImmediate, bool AManual,

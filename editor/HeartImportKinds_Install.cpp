@@ -1,20 +1,26 @@
 #include "editor/HeartImportKinds.h"
 #include "editor/Form_Maintenance_Polar.h"
+#include "editor/Summary_Cardio.h"
 #include "editor/Summary_Cateye.h"
 #include "editor/Summary_CompuTrainer.h"
 #include "editor/Summary_Garmin.h"
 #include "editor/Summary_HAC4.h"
 #include "editor/Summary_Moxy.h"
+#include "editor/Summary_PowerTap.h"
+#include "editor/Summary_SLG.h"
 #include "editor/Summary_SRM.h"
 #include "editor/Summary_Suunto.h"
 #include "editor/Summary_Tacx.h"
 #include "editor/Summary_Timex.h"
 #include "editor/Summary_iBike.h"
+#include "recordings/HVCardioChart.h"
 #include "recordings/HVCateyeChart.h"
 #include "recordings/HVCompuTrainerChart.h"
 #include "recordings/HVGarminChart.h"
 #include "recordings/HVHAC4Chart.h"
 #include "recordings/HVMoxyChart.h"
+#include "recordings/HVPowerTapChart.h"
+#include "recordings/HVSLGChart.h"
 #include "recordings/HVSRMChart.h"
 #include "recordings/HVSuuntoChart.h"
 #include "recordings/HVTacxChart.h"
@@ -71,5 +77,19 @@ void InstallHeartImportKinds() {
     k.LoadSummary[static_cast<int>(TDeviceChart::iBike)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
         if (auto *chart = qobject_cast<THViBikeChart *>(&AChart))
             LoadiBikeSummary(AEditor, *chart);
+    };
+
+    // PowerTap (and converted Kettler), SLG and Cardio (raw and manual) summaries.
+    k.LoadSummary[static_cast<int>(TDeviceChart::PowerTap)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
+        if (auto *chart = qobject_cast<THVPowerTapChart *>(&AChart))
+            LoadPowerTapSummary(AEditor, *chart);
+    };
+    k.LoadSummary[static_cast<int>(TDeviceChart::SLG)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
+        if (auto *chart = qobject_cast<THVSLGChart *>(&AChart))
+            LoadSLGSummary(AEditor, *chart);
+    };
+    k.LoadSummary[static_cast<int>(TDeviceChart::Cardio)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
+        if (auto *chart = qobject_cast<TChartCardio *>(&AChart))
+            LoadCardioSummary(AEditor, *chart);
     };
 }
