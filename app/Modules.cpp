@@ -5,6 +5,7 @@
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Log.h"
+#include "mainwindow/Form_Main_SidePages.h"
 #include "planner/PlannerModule.h"
 #include "recordings/HVDeviceReaders.h"
 
@@ -16,4 +17,5 @@ void InstallModules() {
     InstallLogPage();
     InstallDeviceCharts();
     InstallChartPage();
+    InstallSidePages();
 }
