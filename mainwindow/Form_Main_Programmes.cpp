@@ -56,15 +56,16 @@ QStringList ProgrammeViewRows(int ATag) {
 
 TProgrammesPage::TProgrammesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     setObjectName(QStringLiteral("ProgrammesPage"));
-    // The cards are not bound to a table of the diary: a table of their texts stands behind them.
-    FCards = std::make_unique<hv::DataSet>();
+    grdProgramme = new hv::Grid(AForm);
+    grdProgramme->setObjectName(QStringLiteral("grdProgramme"));
+    // The cards are not bound to a table of the diary: a table of their texts stands behind
+    // them, living as long as the grid.
+    FCards = new hv::DataSet(grdProgramme);
     for (const TRow &row : CardRows())
         FCards->AddField(row.name, hv::FieldType::Memo);
     FCards->CreateDataSet();
     FCards->SetLogChanges(false);
 
-    grdProgramme = new hv::Grid(AForm);
-    grdProgramme->setObjectName(QStringLiteral("grdProgramme"));
     grdProgramme->SetGridStyle(GridStyleFromTheme());
     vwProgramme = grdProgramme->AddCardView(QStringLiteral("vwProgramme"));
     hv::GridViewData &data = vwProgramme->Data();
@@ -79,7 +80,7 @@ TProgrammesPage::TProgrammesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) 
         ABackground = view->Style().cardBackground;
         AText = view->Style().text;
     };
-    vwProgramme->SetDataSet(FCards.get());
+    vwProgramme->SetDataSet(FCards);
     connect(vwProgramme, &hv::GridView::doubleClicked, AForm, [AForm] { AForm->actOpenAnyExecute(); });
 
     THVTaskBox *box = AForm->TaskBox(apProgramme);
@@ -113,11 +114,6 @@ TProgrammesPage::TProgrammesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) 
     SetView(0);
     AForm->InstallPage(apProgramme, grdProgramme);
     Refresh();
-}
-
-TProgrammesPage::~TProgrammesPage() {
-    if (vwProgramme)
-        vwProgramme->SetDataSet(nullptr);
 }
 
 void TProgrammesPage::Refresh() {

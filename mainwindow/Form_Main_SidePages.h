@@ -113,7 +113,6 @@ class TProgrammesPage : public QObject {
     Q_OBJECT
 public:
     explicit TProgrammesPage(TfrmMain *AForm);
-    ~TProgrammesPage() override;
     TfrmMain *Form;
     hv::Grid *grdProgramme = nullptr;
     hv::GridCardView *vwProgramme = nullptr;
@@ -131,7 +130,7 @@ public:
     void lbxProgrammesDblClick(const QString &AName);
 
 private:
-    std::unique_ptr<hv::DataSet> FCards;  // one row per card, the rows' texts
+    hv::DataSet *FCards = nullptr;  // one row per card, the rows' texts; owned by the grid
 };
 
 // ---- start page and help ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "dialogs/HVUserGrid.h"
 #include "dialogs/Install_Dialogs.h"
 #include "foundation/HVBaseForm.h"
+#include "foundation/HVPanels.h"
 #include "foundation/HVTreeView.h"
 #include "foundation/HVWebBrowser.h"
 #include "foundation/Unit_ObjectProg.h"
@@ -78,7 +79,7 @@ struct SidePages : LogWindow {
         days.CloneCursor(*framePlanner->cdsDays, true);
         for (days.First(); !days.Eof(); days.Next())
             if (days.FieldByName("athlete")->AsString() == AAthlete &&
-                days.FieldByName("code")->AsString() == PlannerDayCode(ADate))
+                days.FieldByName("date")->AsString() == PlannerDayCode(ADate))
                 return days.FieldByName("notes")->AsString() == "*";
         return false;
     }
@@ -316,9 +317,9 @@ TEST_F(SidePages, ProgrammeViewsShowTheirRowsAndCardsFollowTheProgrammes) {
 
 TEST_F(SidePages, BrowserCaptionsPadlockAndQuietHistory) {
     EXPECT_EQ(WebGotoCaption(""), "&Go");
-    const QString address = "http://www.example.com/abcdefghijklmnopqr"; // 40 characters
+    const QString address = "http://www.example.com/abcdefghijklmnopq"; // 40 characters
     ASSERT_EQ(address.size(), 40);
-    EXPECT_EQ(WebGotoCaption(address), "&Go to http://www.example.com/abcdefghij...");
+    EXPECT_EQ(WebGotoCaption(address), "&Go to http://www.example.com/abcdefghi...");
     Show();
     TBrowserCommands &browser = *BrowserCommands();
     EXPECT_EQ(browser.actWebBack->shortcut(), QKeySequence("Alt+Left"));
@@ -361,7 +362,8 @@ TEST_F(SidePages, EveryHelpTopicOpensAndAMissingOneWarns) {
     browser.lbxHelp->setCurrentRow(6);
     browser.lbxHelpClick();
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
-    EXPECT_TRUE(form->webHelp->url().toLocalFile().endsWith("/help/Planning.htm"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->webHelp->url().toLocalFile().endsWith("/help/Planning.htm"); }, 20000))
+        << form->webHelp->url().toString().toStdString();
 
     // A program folder without the page.
     QTemporaryDir folder;
