@@ -17,9 +17,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
-#include <QRadioButton>
 #include <QTabBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -203,15 +201,12 @@ TAthletesPage::TAthletesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     // Side panel: the card choices and the athletes' commands.
     THVTaskBox *box = AForm->TaskBox(apUser);
     auto *boxLayout = static_cast<QVBoxLayout *>(box->layout());
-    grpCards = new QButtonGroup(this);
-    grpCards->setObjectName(QStringLiteral("grpUserView"));
+    QStringList names, captions;
     for (int tag = 0; tag < 10; ++tag) {
-        auto *radio = new QRadioButton(QString::fromLatin1(kCardChoices[tag]), box);
-        radio->setObjectName(QStringLiteral("radUserView%1").arg(tag));
-        grpCards->addButton(radio, tag);
-        boxLayout->addWidget(radio);
+        names << QStringLiteral("radUserView%1").arg(tag);
+        captions << QString::fromLatin1(kCardChoices[tag]);
     }
-    grpCards->button(1)->setChecked(true);
+    grpCards = AddChoiceButtons(this, box, QStringLiteral("grpUserView"), names, captions, 1);
     connect(grpCards, &QButtonGroup::idClicked, this, &TAthletesPage::ApplyCardChoice);
 
     actNewUser = new QAction(QStringLiteral("Add &Athlete"), AForm);
@@ -224,15 +219,8 @@ TAthletesPage::TAthletesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     dxmAthleteList->setObjectName(QStringLiteral("dxmAthleteList"));
     connect(dxmAthleteList, &QMenu::aboutToShow, this, &TAthletesPage::dxmAthleteListPopup);
     boxLayout->addSpacing(8);
-    for (QAction *a : {actNewUser, actToolsUserOptions, dxmAthleteList->menuAction()}) {
-        auto *button = new QToolButton(box);
-        button->setDefaultAction(a);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAutoRaise(true);
-        if (a->menu())
-            button->setPopupMode(QToolButton::InstantPopup);
-        boxLayout->addWidget(button);
-    }
+    for (QAction *a : {actNewUser, actToolsUserOptions, dxmAthleteList->menuAction()})
+        AddTaskButton(box, a);
     boxLayout->addStretch(1);
 
     ApplyCardChoice(1);

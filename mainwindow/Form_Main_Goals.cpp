@@ -10,8 +10,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 QString GoalStatusText(const QString &AStatus) {
@@ -74,21 +72,12 @@ TGoalsPage::TGoalsPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
 
     THVTaskBox *box = AForm->TaskBox(apGoal);
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
-    grpGoals = new QButtonGroup(this);
-    grpGoals->setObjectName(QStringLiteral("grpGoals"));
-    const char *const radios[6][2] = {{"radGoalsAll", "&All goals"},
-                                      {"radGoalsCompleted", "&Completed goals"},
-                                      {"radGoalsUncompleted", "&Uncompleted goals"},
-                                      {"radGoalsBehindTarget", "&Behind Target"},
-                                      {"radGoalsOnTarget", "&On Target"},
-                                      {"radGoalsAheadOfTarget", "A&head of Target"}};
-    for (int tag = 0; tag < 6; ++tag) {
-        auto *radio = new QRadioButton(QString::fromLatin1(radios[tag][1]), box);
-        radio->setObjectName(QString::fromLatin1(radios[tag][0]));
-        grpGoals->addButton(radio, tag);
-        layout->addWidget(radio);
-    }
-    grpGoals->button(0)->setChecked(true);
+    grpGoals = AddChoiceButtons(this, box, QStringLiteral("grpGoals"),
+                                {"radGoalsAll", "radGoalsCompleted", "radGoalsUncompleted", "radGoalsBehindTarget",
+                                 "radGoalsOnTarget", "radGoalsAheadOfTarget"},
+                                {"&All goals", "&Completed goals", "&Uncompleted goals", "&Behind Target", "&On Target",
+                                 "A&head of Target"},
+                                0);
     connect(grpGoals, &QButtonGroup::idClicked, this, &TGoalsPage::FilterGoals);
     chkGoalComment = new QCheckBox(QStringLiteral("&Show Comments"), box);
     chkGoalComment->setObjectName(QStringLiteral("chkGoalComment"));
@@ -98,11 +87,8 @@ TGoalsPage::TGoalsPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     actNewGoal = new QAction(QStringLiteral("Season &Goal"), AForm);
     actNewGoal->setObjectName(QStringLiteral("actNewGoal"));
     connect(actNewGoal, &QAction::triggered, this, &TGoalsPage::actNewGoalExecute);
-    auto *button = new QToolButton(box);
-    button->setDefaultAction(actNewGoal);
-    button->setAutoRaise(true);
     layout->addSpacing(6);
-    layout->addWidget(button);
+    AddTaskButton(box, actNewGoal);
     layout->addStretch(1);
     AForm->InstallPage(apGoal, grdGoal);
 }

@@ -11,8 +11,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QListWidget>
-#include <QRadioButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,28 +83,18 @@ TProgrammesPage::TProgrammesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) 
 
     THVTaskBox *box = AForm->TaskBox(apProgramme);
     auto *layout = static_cast<QVBoxLayout *>(box->layout());
-    grpProgrammes = new QButtonGroup(this);
-    grpProgrammes->setObjectName(QStringLiteral("grpProgrammes"));
-    const char *const radios[4][2] = {{"radAllProgrammes", "&First weeks exercises"},
-                                      {"radWeekendProgrammes", "&Number of weeks"},
-                                      {"radWeekdayProgrammes", "&Weekly target hours"},
-                                      {"radProgrammesTitle", "&Training periods"}};
-    for (int tag = 0; tag < 4; ++tag) {
-        auto *radio = new QRadioButton(QString::fromLatin1(radios[tag][1]), box);
-        radio->setObjectName(QString::fromLatin1(radios[tag][0]));
-        grpProgrammes->addButton(radio, tag);
-        layout->addWidget(radio);
-    }
-    grpProgrammes->button(0)->setChecked(true);
+    grpProgrammes = AddChoiceButtons(this, box, QStringLiteral("grpProgrammes"),
+                                     {"radAllProgrammes", "radWeekendProgrammes", "radWeekdayProgrammes",
+                                      "radProgrammesTitle"},
+                                     {"&First weeks exercises", "&Number of weeks", "&Weekly target hours",
+                                      "&Training periods"},
+                                     0);
     connect(grpProgrammes, &QButtonGroup::idClicked, this, &TProgrammesPage::SetView);
     actNewProgramme = new QAction(QStringLiteral("&Training Programme"), AForm);
     actNewProgramme->setObjectName(QStringLiteral("actNewProgramme"));
     connect(actNewProgramme, &QAction::triggered, this, &TProgrammesPage::actNewProgrammeExecute);
-    auto *button = new QToolButton(box);
-    button->setDefaultAction(actNewProgramme);
-    button->setAutoRaise(true);
     layout->addSpacing(6);
-    layout->addWidget(button);
+    AddTaskButton(box, actNewProgramme);
     layout->addStretch(1);
     if (AForm->lbxProgrammes)
         connect(AForm->lbxProgrammes, &QListWidget::itemDoubleClicked, this,

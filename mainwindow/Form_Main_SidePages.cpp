@@ -7,8 +7,13 @@
 #include "foundation/HVGrid.h"
 #include "platform/grid/GridView.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QMenu>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -50,6 +55,33 @@ void BindTableEvents(TfrmMain *AForm, TAthletesPage *APage) {
 }
 
 } // namespace
+
+QButtonGroup *AddChoiceButtons(QObject *AOwner, QWidget *ABox, const QString &AGroupName, const QStringList &ANames,
+                               const QStringList &ACaptions, int AChecked) {
+    auto *layout = static_cast<QVBoxLayout *>(ABox->layout());
+    auto *group = new QButtonGroup(AOwner);
+    group->setObjectName(AGroupName);
+    for (int i = 0; i < ANames.size(); ++i) {
+        auto *radio = new QRadioButton(ACaptions.value(i), ABox);
+        radio->setObjectName(ANames.at(i));
+        group->addButton(radio, i);
+        layout->addWidget(radio);
+    }
+    if (QAbstractButton *checked = group->button(AChecked))
+        checked->setChecked(true);
+    return group;
+}
+
+QToolButton *AddTaskButton(QWidget *ABox, QAction *AAction) {
+    auto *button = new QToolButton(ABox);
+    button->setDefaultAction(AAction);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    if (AAction->menu())
+        button->setPopupMode(QToolButton::InstantPopup);
+    static_cast<QVBoxLayout *>(ABox->layout())->addWidget(button);
+    return button;
+}
 
 TAthletesPage *AthletesPage() { return Piece<TAthletesPage>(); }
 TGoalsPage *GoalsPage() { return Piece<TGoalsPage>(); }

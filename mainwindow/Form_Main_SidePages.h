@@ -45,6 +45,13 @@ void RebuildLastExerciseList(hv::DataSet *AUsers, hv::DataSet *AExercises);
 // or of its selection, a line along the bottom, the text wrapped inside.
 void PaintCardTitle(QPainter *APainter, const QRect &ARect, bool ASelected, const QString &AText);
 
+// A page's choices in its task box: one radio button per (object name, caption), each id its
+// position, AChecked checked; ANames and ACaptions are of equal length.
+QButtonGroup *AddChoiceButtons(QObject *AOwner, QWidget *ABox, const QString &AGroupName, const QStringList &ANames,
+                               const QStringList &ACaptions, int AChecked);
+// A command's flat button in a task box.
+QToolButton *AddTaskButton(QWidget *ABox, QAction *AAction);
+
 // ---- athletes ------------------------------------------------------------------------------------
 // The card rows each choice shows besides the Person row (Tag 0..9).
 QStringList AthleteCardRows(int AChoice);
