@@ -6,6 +6,7 @@
 #include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Heart.h"
 #include "mainwindow/Form_Main_Log.h"
+#include "mainwindow/Form_Main_SidePages.h"
 #include "planner/PlannerModule.h"
 #include "recordings/HVDeviceReaders.h"
 
@@ -18,4 +19,5 @@ void InstallModules() {
     InstallDeviceCharts();
     InstallChartPage();
     InstallHeartPage();
+    InstallSidePages();
 }

@@ -198,6 +198,14 @@ struct TMainPageHooks {
     // zones (false) or power zones (true), filled by the athletes page.
     std::function<void(int, const QString &, const QString &, const QString &, const QString &)> HeartFileChanged;
     std::function<void(bool)> OpenAthleteZones;
+    // Athletes, goals, programmes, browser and help pages (filled by the calendar).
+    // The calendar's athlete tabs from the athletes' names, AAthlete selected (or the only
+    // athlete, or "All Athletes" when AAthlete has no tab), its filter following, reloaded.
+    std::function<void(const QStringList &ANames, const QString &AAthlete)> SetPlannerAthleteTabs;
+    // The day-information mark of an athlete's day set or cleared; AUpdate reloads the calendar.
+    std::function<void(TDateTime ADate, const QString &AAthlete, bool AFlag, bool AUpdate)> SetPlannerDayMark;
+    // Views of the programme cards, refreshed after every RefreshProgrammes (filled by the programmes page).
+    QList<std::function<void()>> ProgrammesRefreshed;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
@@ -410,6 +418,8 @@ public:
     int SavedWidth() const { return FSavedWidth; }
     int SavedHeight() const { return FSavedHeight; }
     bool FinishedLoading() const { return FFinishedLoading; }
+    // Off while a page rebuilds what the calendar's tab handler would otherwise act on.
+    void SetFinishedLoading(bool AValue) { FFinishedLoading = AValue; }
     QString PlannerAthlete() const { return FPlannerAthlete; }
     bool ExpandedSideBar() const { return FExpandedSideBar; }
     bool NavigatorPinned() const { return FNavigatorPinned; }

@@ -865,14 +865,17 @@ void GridTableViewPrivate::headerMenu(int logical, const QPoint &globalPos) {
         m.addAction(QStringLiteral("Sort Ascending"), q, [this, column] {
             d().SetSort(column, SortOrder::Ascending);
             q->Refresh();
+            emit q->sortingChanged();
         });
         m.addAction(QStringLiteral("Sort Descending"), q, [this, column] {
             d().SetSort(column, SortOrder::Descending);
             q->Refresh();
+            emit q->sortingChanged();
         });
         m.addAction(QStringLiteral("Clear Sorting"), q, [this] {
             d().ClearSorting();
             q->Refresh();
+            emit q->sortingChanged();
         });
         m.addSeparator();
     }
@@ -1283,6 +1286,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
         const SortOrder next = Data().Column(col).sortOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
         Data().SetSort(col, next, QApplication::keyboardModifiers() & Qt::ShiftModifier);
         Refresh();
+        emit sortingChanged();
     });
     connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (!p->applying && logical >= 0 && logical < int(p->model->cols.size()))

@@ -105,6 +105,10 @@ struct GridColumn {
     // A picture drawn in place of the cell's text (a null pixmap: nothing drawn). Sorting,
     // filtering and exports still use the value and its text.
     std::function<QPixmap(const GridColumn &column, int dataRow)> OnGetPicture;
+    // Grouped by this column, rows fall into one group while this text is equal (unset: the
+    // shown text); the group row shows it after groupCaption (empty: the caption) and " : ".
+    std::function<QString(const GridColumn &column, int dataRow)> OnGetGroupText;
+    QString groupCaption;
 
     int fieldIndex = -1;     // resolved against the data set
 };

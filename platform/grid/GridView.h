@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QStackedLayout;
 
 namespace hv {
@@ -177,6 +178,10 @@ public:
     // Delete pressed on an entry of the recently used filters: false keeps it.
     std::function<bool(int index)> OnDeleteMRUFilter;
 
+Q_SIGNALS:
+    // The user sorted the view by a column header or its menu.
+    void sortingChanged();
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
 
@@ -203,6 +208,11 @@ public:
 
     QString captionColumn;  // the column shown as each card's title
     int cardWidth = 240;
+    bool showEmptyRows = true;  // false: a row whose value is empty is left out of the card
+    // Paints a card's title in place of the view's own (the painter is restored afterwards).
+    std::function<void(QPainter *painter, const QRect &rect, bool selected, const QString &text)> OnDrawTitle;
+    // The cards' sizes and pictures after a change of the options above.
+    void RelayoutCards();
     QWidget *ListWidget() const;
 
 private:

@@ -87,6 +87,7 @@ struct CompiledCondition {
 struct GridViewData::Impl {
     std::unordered_map<int, Cache> caches;                         // by field index
     std::unordered_map<int, std::vector<QString>> displayCaches;   // by column
+    std::unordered_map<int, std::vector<QString>> groupCaches;     // by column, from OnGetGroupText
     std::vector<CompiledCondition> compiled;
     QSet<QString> expandedPaths;
     QSet<QString> collapsedPaths;
@@ -168,6 +169,7 @@ void GridViewData::MoveColumn(int from, int to) {
     m_columns.insert(m_columns.begin() + to, std::move(c));
     // Caches are by field, display caches by column index: the latter must go.
     d->displayCaches.clear();
+    d->groupCaches.clear();
     m_dirty = true;
 }
 
@@ -461,6 +463,7 @@ void GridViewData::InvalidateData() {
     d->caches.clear();
     d->previewLines.clear();
     d->displayCaches.clear();
+    d->groupCaches.clear();
     resolveFields();
     m_dirty = true;
 }
@@ -499,6 +502,7 @@ void GridViewData::InvalidateRow(int dataRow) {
     for (auto &[col, disp] : d->displayCaches)
         if (dataRow >= 0 && dataRow < int(disp.size()))
             disp[size_t(dataRow)] = CellTextOfDataRow(dataRow, col);
+    d->groupCaches.clear();
     m_dirty = true;
 }
 
@@ -547,6 +551,20 @@ const std::vector<QString> &GridViewData::displayCacheOf(int column) const {
     for (int r = 0; r < n; ++r)
         disp[size_t(r)] = CellTextOfDataRow(r, column);
     return d->displayCaches.emplace(column, std::move(disp)).first->second;
+}
+
+const std::vector<QString> &GridViewData::groupTextsOf(int column) const {
+    const GridColumn &c = Column(column);
+    if (!c.OnGetGroupText)
+        return displayCacheOf(column);
+    auto it = d->groupCaches.find(column);
+    if (it != d->groupCaches.end())
+        return it->second;
+    const int n = (m_ds && m_ds->Active()) ? m_ds->RecordCount() : 0;
+    std::vector<QString> texts(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        texts[size_t(r)] = c.OnGetGroupText(c, r);
+    return d->groupCaches.emplace(column, std::move(texts)).first->second;
 }
 
 QVariant GridViewData::CellValue(int position, int column) const {
@@ -880,7 +898,7 @@ void GridViewData::Rebuild() {
         m_leafOfPos.assign(m_order.size(), -1);
         std::vector<const std::vector<QString> *> disp;
         for (int g : grouped)
-            disp.push_back(&displayCacheOf(g));
+            disp.push_back(&groupTextsOf(g));
         std::function<void(int, int, int, int, const QString &)> build = [&](int level, int first, int last, int parent,
                                                                             const QString &path) {
             const std::vector<QString> &texts = *disp[size_t(level)];
@@ -1042,7 +1060,7 @@ QString GridViewData::SummaryText(int column, bool footer, const GridGroup *grou
 
 QString GridViewData::GroupRowText(const GridGroup &g) const {
     const GridColumn &c = Column(g.column);
-    QString text = c.caption + QStringLiteral(" : ") + g.text;
+    QString text = (c.groupCaption.isEmpty() ? c.caption : c.groupCaption) + QStringLiteral(" : ") + g.text;
     if (OnGetGroupRowText)
         OnGetGroupRowText(g, text);
     return text;

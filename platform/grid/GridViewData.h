@@ -169,6 +169,7 @@ private:
     const Cache &cacheOf(int column) const;
     int previewIndex() const;
     const std::vector<QString> &displayCacheOf(int column) const;
+    const std::vector<QString> &groupTextsOf(int column) const;
     bool rowPasses(int dataRow) const;
     void resolveFields();
     void rememberFilter(const GridFilter &f);
