@@ -591,7 +591,8 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     if (fbe)
         return ImportFBE(AFiles, AFile);
     if (FIndex == hiSLG) {
-        stored = DeviceReaders().SelectSLGSession(chosen, FAthlete);
+        THeartChart *slg = e.DeviceChart(TDeviceChart::SLG);
+        stored = slg ? DeviceReaders().SelectSLGSession(*slg, chosen, FAthlete) : QString();
         if (stored.isEmpty())
             return TStep::Skip;
     }

@@ -1,4 +1,6 @@
 #include "editor/HeartImportKinds.h"
+#include "editor/Form_Maintenance.h"
+#include <QFileInfo>
 #include "editor/Form_Maintenance_Polar.h"
 #include "editor/Summary_Cardio.h"
 #include "editor/Summary_Cateye.h"
@@ -63,8 +65,12 @@ void InstallHeartImportKinds() {
 
     // Timex, the two trainers and iBike: each loader reads its own kind of chart.
     k.LoadSummary[static_cast<int>(TDeviceChart::Timex)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
-        if (auto *chart = qobject_cast<TChartTimex *>(&AChart))
+        if (auto *chart = qobject_cast<TChartTimex *>(&AChart)) {
+            // The chart wrote the sample file itself; the exercise refers to it.
+            if (!chart->StoredFileName().isEmpty())
+                AEditor.SetHeartFileName(QFileInfo(chart->StoredFileName()).fileName());
             LoadTimexSummary(AEditor, *chart);
+        }
     };
     k.LoadSummary[static_cast<int>(TDeviceChart::Tacx)] = [](TfrmMaintenance &AEditor, THeartChart &AChart) {
         if (auto *chart = qobject_cast<THVTacxChart *>(&AChart))

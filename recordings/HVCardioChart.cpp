@@ -177,7 +177,7 @@ void TChartCardio::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int A
 
 void TChartCardio::SetAxisTitles() {
     if (InTimeSeriesView())
-        SetQuantityAxisTitles(LeftAxis(), RightAxis(), FAxisHeart, FAxisSpeed, FAxisCadence, FAxisAltitude, FAxisPower);
+        SetStandardAxisTitles();
 }
 
 void TChartCardio::RefreshChart() {

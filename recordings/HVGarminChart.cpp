@@ -131,7 +131,7 @@ void THVGarminChart::LoadFile(const QString &AName, const QString &AFileName, co
         PlotTimeSeries(factor);
     else
         FillViewSeries(factor);
-    SetAxisTitles();
+    SetStandardAxisTitles();
     LoadLapInformation();
     if (InTimeSeriesView()) {
         UpdateStatsInformation();
@@ -301,22 +301,11 @@ void THVGarminChart::FillViewSeries(double ASpeedFactor) {
     }
 }
 
-void THVGarminChart::SetAxisTitles() {
-    if (!InTimeSeriesView())
-        return;
-    const std::pair<const char *, TSeriesAxis> quantities[] = {{"Heart Rate   ", FAxisHeart},
-                                                               {"Speed   ", FAxisSpeed},
-                                                               {"Cadence   ", FAxisCadence},
-                                                               {"Altitude   ", FAxisAltitude},
-                                                               {"Power   ", FAxisPower}};
-    SetQuantityAxisTitles(quantities);
-}
-
 void THVGarminChart::RefreshChart() {
     if (ChartRefreshLocked || !isVisible())
         return;
     ReloadShownFiles();
-    SetAxisTitles();
+    SetStandardAxisTitles();
 }
 
 void THVGarminChart::ClickSeries(hv::Series &ASeries, int AValueIndex, Qt::MouseButton AButton,

@@ -533,6 +533,9 @@ protected:
     // The titles of the quantities on one side ("Heart Rate   Speed   " ...), from the active
     // axis settings of heart rate, speed, cadence, altitude and power.
     QString QuantityAxisTitle(TSeriesAxis ASide) const;
+    // In the heart and pedal views: both vertical axes titled by heart rate, speed, cadence,
+    // altitude and power as the axis settings place them.
+    void SetStandardAxisTitles();
     // Average lines follow the AverageLines setting.
     void UpdateAverageLines() { BuildAverageLines(); }
     // Zooms to the plot area with its sides moved by the pixels given (positive: outwards).

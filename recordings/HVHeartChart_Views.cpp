@@ -136,6 +136,13 @@ void THeartChart::FillGPSTrack(std::span<const double> ALongitudes, std::span<co
     SeriesAt(2).AddXY(ALongitudes[n - 1], ALatitudes[n - 1]);
 }
 
+void THeartChart::SetStandardAxisTitles() {
+    if (!InTimeSeriesView())
+        return;
+    LeftAxis().Title = QuantityAxisTitle(saLeft);
+    RightAxis().Title = QuantityAxisTitle(saRight);
+}
+
 QString THeartChart::QuantityAxisTitle(TSeriesAxis ASide) const {
     const std::pair<const char *, TSeriesAxis> quantities[] = {{"Heart Rate   ", FAxisHeart},
                                                                {"Speed   ", FAxisSpeed},

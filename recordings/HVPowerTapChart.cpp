@@ -29,22 +29,6 @@ QColor ColumnColour(int AColumn) {
 
 } // namespace
 
-void SetQuantityAxisTitles(hv::Axis &ALeft, hv::Axis &ARight, TSeriesAxis AHeart, TSeriesAxis ASpeed,
-                           TSeriesAxis ACadence, TSeriesAxis AAltitude, TSeriesAxis APower) {
-    const std::pair<const char *, TSeriesAxis> quantities[] = {
-        {"Heart Rate   ", AHeart}, {"Speed   ", ASpeed}, {"Cadence   ", ACadence}, {"Altitude   ", AAltitude},
-        {"Power   ", APower}};
-    QString left, right;
-    for (const auto &[title, axis] : quantities) {
-        if (axis == saLeft)
-            left += QLatin1String(title);
-        else if (axis == saRight)
-            right += QLatin1String(title);
-    }
-    ALeft.Title = left;
-    ARight.Title = right;
-}
-
 THVPowerTapChart::THVPowerTapChart(QWidget *AOwner) : THeartChart(AOwner) {
     FPopup = new QMenu(this);
     const std::pair<const char *, int> items[] = {{"Zoom &In", 1}, {"Zoom &Out", 2}, {"&Restore Chart", 3}};
@@ -239,7 +223,7 @@ void THVPowerTapChart::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, i
 
 void THVPowerTapChart::SetAxisTitles() {
     if (InTimeSeriesView())
-        SetQuantityAxisTitles(LeftAxis(), RightAxis(), FAxisHeart, FAxisSpeed, FAxisCadence, FAxisAltitude, FAxisPower);
+        SetStandardAxisTitles();
 }
 
 void THVPowerTapChart::RefreshChart() {

@@ -9,11 +9,6 @@
 
 class QMenu;
 
-// The left and right axis titles of the heart and pedal views: "Heart Rate   ", "Speed   ",
-// "Cadence   ", "Altitude   ", "Power   " for each quantity on that side.
-void SetQuantityAxisTitles(hv::Axis &ALeft, hv::Axis &ARight, TSeriesAxis AHeart, TSeriesAxis ASpeed,
-                           TSeriesAxis ACadence, TSeriesAxis AAltitude, TSeriesAxis APower);
-
 class THVPowerTapChart : public THeartChart {
     Q_OBJECT
 public:

@@ -1,5 +1,4 @@
 #include "recordings/HVTrainerChart.h"
-#include "recordings/HVAxisTitles.h"
 
 #include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -78,7 +77,7 @@ void THVTrainerChart::LoadFile(const QString &AName, const QString &AFileName, c
     SetHeartZoneValues();
     SetPowerZoneValues(FRecording.Power);
     Plot();
-    SetQuantityAxisTitles(*this);
+    SetStandardAxisTitles();
 }
 
 void THVTrainerChart::ComputeStatistics() {
@@ -145,5 +144,5 @@ void THVTrainerChart::RefreshChart() {
     // The file does not change between loads: the kept entries are plotted again.
     if (!FFileName.isEmpty() && FRecording.Count() > 0)
         Plot();
-    SetQuantityAxisTitles(*this);
+    SetStandardAxisTitles();
 }

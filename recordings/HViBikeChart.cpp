@@ -1,5 +1,4 @@
 #include "recordings/HViBikeChart.h"
-#include "recordings/HVAxisTitles.h"
 
 #include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -130,7 +129,7 @@ void THViBikeChart::Plot() {
         PlotTimeSeries();
     else
         FillViewSeries();
-    SetQuantityAxisTitles(*this);
+    SetStandardAxisTitles();
     Invalidate();
 }
 
