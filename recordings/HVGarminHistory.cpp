@@ -69,7 +69,7 @@ void AppendDecimal(std::string &ALine, sv ATag, double AValue) {
 
 } // namespace
 
-TGarminHistory::TGarminHistory() : FilesFolder(GetFilesFolder()) {}
+TGarminHistory::TGarminHistory() = default;
 
 void TGarminHistory::LoadText(const QByteArray &ABytes) {
     const QByteArray bytes = Utf8Bytes(ABytes);
@@ -127,7 +127,7 @@ QString TGarminHistory::GetMultiSportName(size_t APosition) const {
 }
 
 QString TGarminHistory::SessionFileName(TDateTime ALocalStart) const {
-    return IncludeTrailingPathDelimiter(FilesFolder) + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), ALocalStart) +
+    return IncludeTrailingPathDelimiter(FilesFolder.isEmpty() ? GetFilesFolder() : FilesFolder) + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), ALocalStart) +
            QStringLiteral(".gf3");
 }
 
