@@ -21,8 +21,6 @@ bool Fail(QString *AError, const QString &AReason) {
     return false;
 }
 
-int64_t NowUtcSeconds() { return QDateTime::currentSecsSinceEpoch() + 25569LL * 86400; }
-
 // The UTC time of the 20 characters at APosition; the current time when they do not read.
 int64_t UtcAt(sv AText, size_t APosition) {
     int64_t seconds = 0;

@@ -22,9 +22,6 @@ bool Fail(QString *AError, const QString &AReason) {
     return false;
 }
 
-// The current time in seconds from 1899-12-30, UTC: what a time that does not read stands for.
-int64_t NowUtcSeconds() { return QDateTime::currentSecsSinceEpoch() + 25569LL * 86400; }
-
 // A GPX time (UTC unless it names its zone) as UTC seconds; AFallback when it does not read.
 // Read for every point, so without asking the local zone.
 int64_t UtcSecondsOr(sv AText, int64_t AFallback) {
@@ -77,6 +74,15 @@ bool OptionalDecimal(sv AText, double ADefault, double &AValue) {
         return true;
     }
     return ParseDecimal(AText, AValue);
+}
+
+// The one lap of a recording that has no laps of its own.
+void WriteSingleLap(THeartDataWriter &AWriter, int64_t ASeconds, int64_t AMetres) {
+    AWriter.Integer("lapt", ASeconds);
+    AWriter.Integer("lapd", AMetres);
+    for (const char *tag : {"lapc", "laps", "laph", "lapm"})
+        AWriter.Integer(tag, 0);
+    AWriter.EndLine();
 }
 
 std::string Joined(const THeartDataWriter &AHead, const THeartDataWriter &ASamples) {
@@ -231,13 +237,7 @@ bool ConvertGPXText(sv AText, const QString &ASport, std::string &AOut, QString 
     const int64_t distance = Round(total);
     THeartDataWriter head(512);
     WriteSession(head, LocalOf(start), ASport, double(elapsed), distance, 0);
-    head.Integer("lapt", elapsed);
-    head.Integer("lapd", distance);
-    head.Integer("lapc", 0);
-    head.Integer("laps", 0);
-    head.Integer("laph", 0);
-    head.Integer("lapm", 0);
-    head.EndLine();
+    WriteSingleLap(head, elapsed, distance);
     AOut = Joined(head, samples);
     return true;
 }
@@ -276,13 +276,7 @@ bool ConvertPolarXMLText(sv AText, const QString &ASport, std::string &AOut, QSt
 
     THeartDataWriter writer(4096);
     WriteSession(writer, start, ASport, double(durationSeconds), distance, calories);
-    writer.Integer("lapt", durationSeconds);
-    writer.Integer("lapd", distance);
-    writer.Integer("lapc", 0);
-    writer.Integer("laps", 0);
-    writer.Integer("laph", 0);
-    writer.Integer("lapm", 0);
-    writer.EndLine();
+    WriteSingleLap(writer, durationSeconds, distance);
 
     // Heart rates 5 seconds apart, a list separated by commas or blanks.
     const size_t p = Find(AText, "HEARTRATE");

@@ -1,6 +1,6 @@
 // The converters of XML recordings (GPX, Polar XML, Timex and CompuTrainer PWX, Suunto FBE)
 // into heart-data files, checked by reading what they write back through the file's reader.
-#include "XmlTestSupport.h"
+#include "RecordingTestSupport.h"
 #include "foundation/HVConstants.h"
 #include "foundation/HVMainForm_Options.h"
 #include "recordings/HVDeviceReaders.h"
@@ -15,6 +15,7 @@
 
 using hvtest::Element;
 using hvtest::ReadBack;
+using hvtest::WriteFile;
 
 namespace {
 
@@ -45,14 +46,6 @@ const double k50m = 50.0 / 6371000.0 * 180.0 / M_PI;
 std::string Point(double ALat, const char *ATime, const char *AExtra = "") {
     return "<trkpt lat=\"" + QString::number(ALat, 'f', 12).toStdString() +
            "\" lon=\"8.5\">" + AExtra + "<time>" + ATime + "</time></trkpt>\n";
-}
-
-QString WriteFile(const QString &AName, const std::string &AText) {
-    const QString path = hvtest::homeDir() + QLatin1Char('/') + AName;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(AText.data(), qint64(AText.size()));
-    return path;
 }
 
 } // namespace
