@@ -117,6 +117,7 @@ TEST(GPXConverter, RefusesWhatItCannotReadAndSaysWhichFile) {
 TEST(GPXConverter, AsksForTheSportWithTheFileNameThroughTheTable) {
     InstallDeviceReaders();
     ASSERT_TRUE(DeviceReaders().ConvertGPXtoGF3);
+    const TSportPrompt installed = ConverterSportPrompt();
     QString caption;
     ConverterSportPrompt() = [&](const QString &ACaption) {
         caption = ACaption;
@@ -125,15 +126,17 @@ TEST(GPXConverter, AsksForTheSportWithTheFileNameThroughTheTable) {
     const QString from = WriteFile(QStringLiteral("walk.gpx"), Point(47, "2024-05-01T10:00:00Z"));
     const QString to = hvtest::homeDir() + QStringLiteral("/walk.gf3");
     EXPECT_TRUE(DeviceReaders().ConvertGPXtoGF3(from, to));
-    ConverterSportPrompt() = {};
+    ConverterSportPrompt() = installed;
     EXPECT_EQ(caption, "walk.gpx");
     THeartData data;
     ASSERT_TRUE(ReadHeartDataFile(to, {}, data));
     EXPECT_EQ(data.SessionSport, "Hiking");
     // Without a prompt the default import sport stands, blanks dropped.
+    ConverterSportPrompt() = {};
     Options.HRSport = QStringLiteral(" Running ");
     EXPECT_EQ(AskConverterSport(QStringLiteral("x.gpx")), "Running");
     Options.HRSport.clear();
+    ConverterSportPrompt() = installed;
 }
 
 TEST(PolarXMLConverter, DurationDistanceAndFiveSecondHeartRates) {
@@ -250,6 +253,12 @@ TEST(FBEConverter, BeatsOntoTheSampleGrid) {
     EXPECT_TRUE(DeviceReaders()
                     .ConvertFBEtoGF3(QStringLiteral("05.03.2014"), QStringLiteral("07:45:10"), QStringLiteral("<RR>600</RR>"))
                     .startsWith(QStringLiteral("<date>2014-03-05T07:45:10Z</date>\r\n")));
+    // A failure is an empty text; the import says so.
+    const int shown = int(hvtest::dialogs().shown.size());
+    EXPECT_TRUE(DeviceReaders()
+                    .ConvertFBEtoGF3(QStringLiteral("05.03.2014"), QStringLiteral("07:45:10"), QStringLiteral("<RR>x</RR>"))
+                    .isEmpty());
+    EXPECT_EQ(int(hvtest::dialogs().shown.size()), shown);
 }
 
 TEST(XMLTextHelpers, ElementListsAttributesAndDates) {
