@@ -10,7 +10,9 @@
 HV_FUZZ_TARGET(garmin_history) {
     const QByteArray bytes = hvfuzz::Bytes(data, size);
     TGarminHistory history;
-    history.FilesFolder = hvfuzz::ScratchDir();
+    // Session files are only looked for (a new session is one without its file), never written.
+    static const QString folder = hvfuzz::ScratchDir();
+    history.FilesFolder = folder;
     QString error;
     const bool split = size > 0 && (data[0] & 1) ? history.SplitHSTHistory(bytes, &error)
                                                  : history.SplitTCXHistory(bytes, &error);

@@ -37,7 +37,14 @@ void InstallDeviceReaders() {
     r.ConvertPolarXMLtoGF3 = ConvertPolarXMLtoGF3;
     r.ConvertTimexPWXtoGF3 = ConvertTimexPWXtoGF3;
     r.ConvertCompuTrainerPWXtoGF3 = ConvertCompuTrainerPWXtoGF3;
-    r.ConvertFBEtoGF3 = ConvertFBEtoGF3;
+    // The import names an FBE exercise that does not convert itself.
+    r.ConvertFBEtoGF3 = [](const QString &ADate, const QString &ATime, const QString &AText) {
+        const QByteArray xml = AText.toUtf8();
+        std::string out;
+        return ConvertFBEText(ADate, ATime, std::string_view(xml.constData(), size_t(xml.size())), out)
+                   ? QString::fromUtf8(out.data(), qsizetype(out.size()))
+                   : QString();
+    };
     r.SelectGarminSession = [](const QString &AFile, const QString &AAthlete, bool ASingleExercise, bool AUploader,
                                bool AAgent) {
         // The import loads the stored files into its own chart afterwards, so this chart only

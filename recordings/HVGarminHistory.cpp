@@ -21,8 +21,6 @@ bool Fail(QString *AError, const QString &AReason) {
     return false;
 }
 
-int64_t NowUtcSeconds() { return QDateTime::currentSecsSinceEpoch() + 25569LL * 86400; }
-
 // The UTC time of the 20 characters at APosition; the current time when they do not read.
 int64_t UtcAt(sv AText, size_t APosition) {
     int64_t seconds = 0;
@@ -69,7 +67,7 @@ void AppendDecimal(std::string &ALine, sv ATag, double AValue) {
 
 } // namespace
 
-TGarminHistory::TGarminHistory() : FilesFolder(GetFilesFolder()) {}
+TGarminHistory::TGarminHistory() = default;
 
 void TGarminHistory::LoadText(const QByteArray &ABytes) {
     const QByteArray bytes = Utf8Bytes(ABytes);
@@ -127,7 +125,7 @@ QString TGarminHistory::GetMultiSportName(size_t APosition) const {
 }
 
 QString TGarminHistory::SessionFileName(TDateTime ALocalStart) const {
-    return IncludeTrailingPathDelimiter(FilesFolder) + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), ALocalStart) +
+    return IncludeTrailingPathDelimiter(FilesFolder.isEmpty() ? GetFilesFolder() : FilesFolder) + FormatDateTime(QStringLiteral("yyyymmdd_hhnnss"), ALocalStart) +
            QStringLiteral(".gf3");
 }
 

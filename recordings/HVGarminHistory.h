@@ -32,7 +32,7 @@ public:
     TGarminHistory();
 
     QString OtherSport;    // the name of Garmin's "other" sport; empty: "Other"
-    QString FilesFolder;   // where session files go (the heart-files folder)
+    QString FilesFolder;   // where session files go; empty: the heart-files folder
 
     // The sessions in start-time order (no two start at the same time).
     std::vector<TGarminSession> Sessions;

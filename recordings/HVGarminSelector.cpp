@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -64,7 +65,8 @@ TfrmHVGarminSelector::TfrmHVGarminSelector(QWidget *AOwner) : TfrmHVDialog(AOwne
     header->setSectionResizeMode(colNew, QHeaderView::Fixed);
     header->setSectionResizeMode(colSelected, QHeaderView::Fixed);
     grdGarmin->setColumnWidth(colNew, 40);
-    grdGarmin->setColumnWidth(colSelected, 40);
+    // 40 pixels, or what the caption needs in the font in use.
+    grdGarmin->setColumnWidth(colSelected, std::max(40, header->fontMetrics().horizontalAdvance(QStringLiteral("Import")) + 16));
     grdGarmin->setColumnHidden(colDuration, true);
     grdGarmin->setColumnHidden(colDistance, true);
     layout->addWidget(grdGarmin, 1);

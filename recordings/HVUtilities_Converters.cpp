@@ -22,13 +22,13 @@ bool Fail(QString *AError, const QString &AReason) {
     return false;
 }
 
-// The current time in seconds from 1899-12-30, UTC: what a time that does not read stands for.
-int64_t NowUtcSeconds() { return QDateTime::currentSecsSinceEpoch() + 25569LL * 86400; }
-
-// A device time as UTC seconds; AFallback when it does not read.
-int64_t UtcSecondsOr(sv AText, bool ANoZoneIsUtc, int64_t AFallback) {
-    int64_t local = 0, utc = 0;
-    return LocalSecondsOf(AText, ANoZoneIsUtc, local, &utc) ? utc : AFallback;
+// A GPX time (UTC unless it names its zone) as UTC seconds; AFallback when it does not read.
+// Read for every point, so without asking the local zone.
+int64_t UtcSecondsOr(sv AText, int64_t AFallback) {
+    int64_t seconds = 0;
+    bool hasZone = false;
+    int zone = 0;
+    return ParseDateTimeSeconds(AText, seconds, &hasZone, &zone) ? seconds - int64_t(zone) * 60 : AFallback;
 }
 
 int64_t LocalOf(int64_t AUtc) { return AUtc + int64_t(LocalOffsetMinutes(AUtc)) * 60; }
@@ -74,6 +74,15 @@ bool OptionalDecimal(sv AText, double ADefault, double &AValue) {
         return true;
     }
     return ParseDecimal(AText, AValue);
+}
+
+// The one lap of a recording that has no laps of its own.
+void WriteSingleLap(THeartDataWriter &AWriter, int64_t ASeconds, int64_t AMetres) {
+    AWriter.Integer("lapt", ASeconds);
+    AWriter.Integer("lapd", AMetres);
+    for (const char *tag : {"lapc", "laps", "laph", "lapm"})
+        AWriter.Integer(tag, 0);
+    AWriter.EndLine();
 }
 
 std::string Joined(const THeartDataWriter &AHead, const THeartDataWriter &ASamples) {
@@ -181,14 +190,14 @@ bool ConvertGPXText(sv AText, const QString &ASport, std::string &AOut, QString 
     AText = AText.substr(first);
     const int64_t now = NowUtcSeconds();
     const TTag time("time"), ele("ele");
-    const int64_t start = UtcSecondsOr(TagValue(AText, time), true, now);
+    const int64_t start = UtcSecondsOr(TagValue(AText, time), now);
 
     THeartDataWriter samples(AText.size() / 3 + 256);
     int64_t elapsed = 0, previous = start;
     double total = 0, prevLat = 0, prevLon = 0;
     bool havePosition = false;
     for (sv point : ElementList(AText, "trkpt")) {
-        const int64_t t = UtcSecondsOr(TagValue(point, time), true, now);
+        const int64_t t = UtcSecondsOr(TagValue(point, time), now);
         elapsed = std::llabs(t - start);
         const int64_t gap = std::llabs(t - previous);
         int64_t altitude = 0;
@@ -228,13 +237,7 @@ bool ConvertGPXText(sv AText, const QString &ASport, std::string &AOut, QString 
     const int64_t distance = Round(total);
     THeartDataWriter head(512);
     WriteSession(head, LocalOf(start), ASport, double(elapsed), distance, 0);
-    head.Integer("lapt", elapsed);
-    head.Integer("lapd", distance);
-    head.Integer("lapc", 0);
-    head.Integer("laps", 0);
-    head.Integer("laph", 0);
-    head.Integer("lapm", 0);
-    head.EndLine();
+    WriteSingleLap(head, elapsed, distance);
     AOut = Joined(head, samples);
     return true;
 }
@@ -273,13 +276,7 @@ bool ConvertPolarXMLText(sv AText, const QString &ASport, std::string &AOut, QSt
 
     THeartDataWriter writer(4096);
     WriteSession(writer, start, ASport, double(durationSeconds), distance, calories);
-    writer.Integer("lapt", durationSeconds);
-    writer.Integer("lapd", distance);
-    writer.Integer("lapc", 0);
-    writer.Integer("laps", 0);
-    writer.Integer("laph", 0);
-    writer.Integer("lapm", 0);
-    writer.EndLine();
+    WriteSingleLap(writer, durationSeconds, distance);
 
     // Heart rates 5 seconds apart, a list separated by commas or blanks.
     const size_t p = Find(AText, "HEARTRATE");

@@ -206,6 +206,8 @@ int64_t DateTimeToSeconds(TDateTime ADateTime) {
     return int64_t(days) * 86400 + Round((ADateTime - days) * 86400.0);
 }
 
+int64_t NowUtcSeconds() { return QDateTime::currentSecsSinceEpoch() + UnixEpochSeconds; }
+
 int LocalOffsetMinutes(int64_t AUtcSeconds) {
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(AUtcSeconds - UnixEpochSeconds, Qt::UTC);
     return utc.toLocalTime().offsetFromUtc() / 60;

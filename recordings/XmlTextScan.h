@@ -65,6 +65,8 @@ bool ParseDateTimeSeconds(sv AText, int64_t &ASeconds, bool *AHasZone = nullptr,
 TDateTime SecondsToDateTime(int64_t ASeconds);
 int64_t DateTimeToSeconds(TDateTime ADateTime);   // rounded to the second
 
+// The current time in those seconds, UTC: what a time that does not read stands for.
+int64_t NowUtcSeconds();
 // Offsets of the local zone in minutes east of UTC at a UTC instant (seconds as above).
 int LocalOffsetMinutes(int64_t AUtcSeconds);
 // A date text of a device: with a zone it is moved to local time; without one it is taken as

@@ -1,5 +1,6 @@
 // The FIT decoder on files the tests build byte by byte: headers, definitions and data,
 // what is kept, what is written, the failure path, and the ways today's devices write FIT.
+#include "RecordingTestSupport.h"
 #include "recordings/Unit_GarminFit.h"
 #include "foundation/HVConstants.h"
 #include "support/ScriptedDialogs.h"
@@ -143,25 +144,7 @@ TFitBuilder Activity() {
     return b;
 }
 
-// The process's time zone for one test.
-class TTimeZone {
-public:
-    explicit TTimeZone(const char *AZone) : FOld(qgetenv("TZ")), FHad(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", AZone);
-        tzset();
-    }
-    ~TTimeZone() {
-        if (FHad)
-            qputenv("TZ", FOld);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray FOld;
-    bool FHad;
-};
+using TTimeZone = hvtest::TLocalZone;
 
 QString WriteFit(const QString &AName, const QByteArray &ABytes) {
     const QString path = hvtest::homeDir() + "/" + AName;

@@ -1,6 +1,6 @@
 // Garmin Training Center histories and TCX files: split into sessions, chosen in the
 // selector, each written as a heart-data file named by its local start time.
-#include "XmlTestSupport.h"
+#include "RecordingTestSupport.h"
 #include "foundation/HVConstants.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
@@ -20,6 +20,7 @@
 
 using hvtest::Element;
 using hvtest::ReadBack;
+using hvtest::WriteFile;
 
 namespace {
 
@@ -62,14 +63,6 @@ std::string Database(const std::string &ABody) {
     return "<?xml version=\"1.0\"?>\r\n<TrainingCenterDatabase xmlns=\"http://www.garmin.com/xmlschemas/"
            "TrainingCenterDatabase/v2\" xmlns:ns3=\"http://www.garmin.com/xmlschemas/ActivityExtension/v2\">" +
            ABody + "</TrainingCenterDatabase>";
-}
-
-QString WriteFile(const QString &AName, const std::string &AText) {
-    const QString path = hvtest::homeDir() + QLatin1Char('/') + AName;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(AText.data(), qint64(AText.size()));
-    return path;
 }
 
 std::string ReadAll(const QString &APath) {

@@ -1,6 +1,6 @@
 // The converters of XML recordings (GPX, Polar XML, Timex and CompuTrainer PWX, Suunto FBE)
 // into heart-data files, checked by reading what they write back through the file's reader.
-#include "XmlTestSupport.h"
+#include "RecordingTestSupport.h"
 #include "foundation/HVConstants.h"
 #include "foundation/HVMainForm_Options.h"
 #include "recordings/HVDeviceReaders.h"
@@ -15,6 +15,7 @@
 
 using hvtest::Element;
 using hvtest::ReadBack;
+using hvtest::WriteFile;
 
 namespace {
 
@@ -45,14 +46,6 @@ const double k50m = 50.0 / 6371000.0 * 180.0 / M_PI;
 std::string Point(double ALat, const char *ATime, const char *AExtra = "") {
     return "<trkpt lat=\"" + QString::number(ALat, 'f', 12).toStdString() +
            "\" lon=\"8.5\">" + AExtra + "<time>" + ATime + "</time></trkpt>\n";
-}
-
-QString WriteFile(const QString &AName, const std::string &AText) {
-    const QString path = hvtest::homeDir() + QLatin1Char('/') + AName;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(AText.data(), qint64(AText.size()));
-    return path;
 }
 
 } // namespace
@@ -124,6 +117,7 @@ TEST(GPXConverter, RefusesWhatItCannotReadAndSaysWhichFile) {
 TEST(GPXConverter, AsksForTheSportWithTheFileNameThroughTheTable) {
     InstallDeviceReaders();
     ASSERT_TRUE(DeviceReaders().ConvertGPXtoGF3);
+    const TSportPrompt installed = ConverterSportPrompt();
     QString caption;
     ConverterSportPrompt() = [&](const QString &ACaption) {
         caption = ACaption;
@@ -132,15 +126,17 @@ TEST(GPXConverter, AsksForTheSportWithTheFileNameThroughTheTable) {
     const QString from = WriteFile(QStringLiteral("walk.gpx"), Point(47, "2024-05-01T10:00:00Z"));
     const QString to = hvtest::homeDir() + QStringLiteral("/walk.gf3");
     EXPECT_TRUE(DeviceReaders().ConvertGPXtoGF3(from, to));
-    ConverterSportPrompt() = {};
+    ConverterSportPrompt() = installed;
     EXPECT_EQ(caption, "walk.gpx");
     THeartData data;
     ASSERT_TRUE(ReadHeartDataFile(to, {}, data));
     EXPECT_EQ(data.SessionSport, "Hiking");
     // Without a prompt the default import sport stands, blanks dropped.
+    ConverterSportPrompt() = {};
     Options.HRSport = QStringLiteral(" Running ");
     EXPECT_EQ(AskConverterSport(QStringLiteral("x.gpx")), "Running");
     Options.HRSport.clear();
+    ConverterSportPrompt() = installed;
 }
 
 TEST(PolarXMLConverter, DurationDistanceAndFiveSecondHeartRates) {
@@ -257,6 +253,12 @@ TEST(FBEConverter, BeatsOntoTheSampleGrid) {
     EXPECT_TRUE(DeviceReaders()
                     .ConvertFBEtoGF3(QStringLiteral("05.03.2014"), QStringLiteral("07:45:10"), QStringLiteral("<RR>600</RR>"))
                     .startsWith(QStringLiteral("<date>2014-03-05T07:45:10Z</date>\r\n")));
+    // A failure is an empty text; the import says so.
+    const int shown = int(hvtest::dialogs().shown.size());
+    EXPECT_TRUE(DeviceReaders()
+                    .ConvertFBEtoGF3(QStringLiteral("05.03.2014"), QStringLiteral("07:45:10"), QStringLiteral("<RR>x</RR>"))
+                    .isEmpty());
+    EXPECT_EQ(int(hvtest::dialogs().shown.size()), shown);
 }
 
 TEST(XMLTextHelpers, ElementListsAttributesAndDates) {

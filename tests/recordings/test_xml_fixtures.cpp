@@ -1,6 +1,6 @@
 // The XML converters and the history splitter on the real device files: every file converts
 // or is refused with a reason, and what converts agrees with the file's own totals.
-#include "XmlTestSupport.h"
+#include "RecordingTestSupport.h"
 #include "recordings/HVGarminHistory.h"
 #include "recordings/HVUtilities_Converters.h"
 #include "support/TestEnv.h"

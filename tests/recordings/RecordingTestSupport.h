@@ -1,9 +1,12 @@
 #pragma once
-// Helpers of the XML converter and Garmin history tests: a local time zone for one test, and
+// Helpers of the recording tests: a local time zone for one test, a file in the test's home, and
 // converted bytes read back through the heart-data reader.
 #include "recordings/HeartDataFile.h"
 
+#include "support/TestEnv.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <cstdlib>
 #include <ctime>
@@ -30,6 +33,15 @@ private:
     QByteArray FOld;
     bool FHad;
 };
+
+// Writes AText as AName in the test's home and returns its path.
+inline QString WriteFile(const QString &AName, const std::string &AText) {
+    const QString path = homeDir() + QLatin1Char('/') + AName;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(AText.data(), qint64(AText.size()));
+    return path;
+}
 
 inline THeartData ReadBack(const std::string &ABytes, QString *AError = nullptr) {
     THeartData data;
