@@ -137,12 +137,12 @@ bool TimexSampleLines(const QStringList &AExport, bool AKilometres, QStringList 
     QString header = first - 1 < AExport.size() ? AExport[first - 1] : QString();
     ASamples << header.remove(QLatin1Char('"'));
     for (qsizetype i = first; i < end; ++i) {
-        if (TimexLineKind(AExport[i]).isNull())
-            continue;
         QString line;
         if (!NormaliseTimexLine(AExport[i], AKilometres, line))
             return false;
-        ASamples << line;
+        // A line of quotes alone is as blank as an empty one once they are gone.
+        if (!TimexLineKind(line).isNull())
+            ASamples << line;
     }
     return true;
 }

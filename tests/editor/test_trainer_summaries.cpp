@@ -24,6 +24,7 @@ struct TrainerSummaries : EditorTest {
         EXPECT_TRUE(chart);
         chart->LoadFile("Ann", AFile, "");
         auto editor = Editor();
+        editor->ClearEntry();   // a new entry, as the import fills one
         const auto &loader = HeartImportKinds().LoadSummary[static_cast<int>(AKind)];
         EXPECT_TRUE(loader);
         loader(*editor, *chart);

@@ -99,6 +99,10 @@ TEST_F(TimexChart, OtherUnitsKeepTheirValues) {
     chart->LoadFile("Ann", Write("mi.csv", Export("1.2", "03/15/2011 08:30:00", "miles", "\"60\",\"0\",\"10\",\"1.5\",\"1\"\r\n")),
                     "Running");
     EXPECT_EQ(StoredLines("mi.tmx").value(1), "60,0,10,1.5,1");
+    // A line of quotes alone is blank once they are gone: not kept.
+    QStringList samples;
+    ASSERT_TRUE(TimexSampleLines({"[recorded]", "head", "\"\"", "0,140,0,0,0", "end"}, false, samples));
+    EXPECT_EQ(samples, QStringList({"head", "0,140,0,0,0"}));
 }
 
 TEST_F(TimexChart, ADuplicateIsIgnoredWithoutWritingAndATakenNameGetsASuffix) {
