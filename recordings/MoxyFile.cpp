@@ -30,10 +30,11 @@ bool ReadMoxyLines(const QStringList &ALines, TMoxyData &AData) {
     if (ALines.size() < 6)
         return false;
     const QStringList first = SplitDelimitedText(ALines[5], u',');
-    TDateTime date = 0;
-    if (first.size() < 2 || !ParseMoxyTime(first[1], AData.Start) || !ParseMoxyDate(first[0], date))
+    TDateTime date = 0, start = 0;
+    if (first.size() < 2 || !ParseMoxyTime(first[1], start) || !ParseMoxyDate(first[0], date))
         return false;
-    AData.SessionDateTime = date + AData.Start;
+    AData.Start = start;
+    AData.SessionDateTime = date + start;
     AData.Last = AData.Start;
     double day = 0;   // whole days passed since the first sample
     const size_t n = size_t(ALines.size() - 5);
