@@ -4,7 +4,9 @@
 #include "editor/Install_Editor.h"
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/Form_Main_DeviceCharts.h"
+#include "mainwindow/Form_Main_Heart.h"
 #include "mainwindow/Form_Main_Log.h"
+#include "mainwindow/Form_Main_SidePages.h"
 #include "planner/PlannerModule.h"
 #include "recordings/HVDeviceReaders.h"
 
@@ -16,4 +18,6 @@ void InstallModules() {
     InstallLogPage();
     InstallDeviceCharts();
     InstallChartPage();
+    InstallHeartPage();
+    InstallSidePages();
 }

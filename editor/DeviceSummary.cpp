@@ -7,13 +7,31 @@
 #include "foundation/HVDateTime.h"
 #include "foundation/HVSpinEdit.h"
 #include "foundation/HVUtilities_Units.h"
+#include "editor/ExerciseCalculations.h"
+#include "recordings/HVHeartChart.h"
 
 #include <QAction>
 #include <QTimeEdit>
 #include <cmath>
 
-TDateTime ZoneTimeOfShare(TDateTime ADuration, double APercent) {
-    return (ADuration - std::floor(ADuration)) * APercent / 100.0;
+TDateTime ZoneTimeOfShare(TDateTime ADuration, double APercent) { return ZoneTime(APercent, ADuration); }
+
+double RoundForEditor(double AValue, int ADecimals) {
+    const double scale = std::pow(10.0, ADecimals);
+    return double(RoundHalfUp(AValue * scale)) / scale;
+}
+
+double MetresInSportUnit(const QString &ASport, double AMetres) {
+    QString unit;
+    int points = 0;
+    GetSportUnitAndPoints(ASport, unit, points, false);
+    if (unit == QLatin1String("miles"))
+        return RoundForEditor(AMetres / 1000 * 0.621371192, 2);
+    if (unit == QLatin1String("km"))
+        return RoundForEditor(AMetres / 1000, 2);
+    if (unit == QLatin1String("yards"))
+        return RoundForEditor(AMetres * 1.0936133, 2);
+    return AMetres;
 }
 
 namespace {
@@ -65,34 +83,31 @@ void ApplyDeviceSummary(TfrmMaintenance &AEditor, const TDeviceSummary &ASummary
     if (!ASummary.Comment.isEmpty() && e.edtComments->toPlainText().trimmed().isEmpty())
         e.edtComments->setPlainText(ASummary.Comment);
 
-    const TDateTime duration = e.Duration();
-    for (int i = 0; i < 5; ++i) {
-        e.edtZone[i]->setValue(ASummary.HeartZones[i]);
-        SetTimeOfEdit(e.dtZone[i], ZoneTimeOfShare(duration, ASummary.HeartZones[i]));
-    }
-    if (ASummary.ExerciseZones) {
-        const auto &z = *ASummary.ExerciseZones;
-        e.edtBelowZone->setValue(z[0]);
-        e.edtInZone->setValue(z[1]);
-        e.edtAboveZone->setValue(z[2]);
-        SetTimeOfEdit(e.dtZoneBelow, ZoneTimeOfShare(duration, z[0]));
-        SetTimeOfEdit(e.dtZoneIn, ZoneTimeOfShare(duration, z[1]));
-        SetTimeOfEdit(e.dtZoneAbove, ZoneTimeOfShare(duration, z[2]));
-    } else {
-        for (QTimeEdit *t : {e.dtZoneBelow, e.dtZoneIn, e.dtZoneAbove})
-            SetTimeOfEdit(t, 0);
-    }
-    if (ASummary.PowerZones) {
-        for (int i = 0; i < 7; ++i) {
-            e.edtPZone[i]->setValue((*ASummary.PowerZones)[i]);
-            SetTimeOfEdit(e.dtPZone[i], ZoneTimeOfShare(duration, (*ASummary.PowerZones)[i]));
+    // The recording's own duration: the editor's time edit stops at the end of a day.
+    const std::optional<TDateTime> duration = ASummary.Duration;
+    if (ASummary.Zones) {
+        for (int i = 0; i < 5; ++i)
+            e.edtZone[i]->setValue(ASummary.HeartZones[size_t(i)]);
+        if (ASummary.ExerciseZones) {
+            const auto &z = *ASummary.ExerciseZones;
+            e.edtBelowZone->setValue(z[0]);
+            e.edtInZone->setValue(z[1]);
+            e.edtAboveZone->setValue(z[2]);
+            e.SetZoneTimes(ASummary.HeartZones, z[0], z[1], z[2], duration);
+        } else {
+            e.SetZoneTimes(ASummary.HeartZones, 0, 0, 0, duration);
+        }
+        if (ASummary.PowerZones) {
+            for (int i = 0; i < 7; ++i)
+                e.edtPZone[i]->setValue((*ASummary.PowerZones)[size_t(i)]);
+            e.SetPowerZoneTimes(*ASummary.PowerZones, duration);
         }
     }
 
     if (ASummary.CalculatePace && e.cbxSport->currentIndex() > 0) {
         double speed = 0, pace = 0;
         if (CalculateSpeedAndPace(dmHalvoran ? dmHalvoran->cdsSport : nullptr, e.cbxSport->currentText(), speed,
-                                  duration, e.edtDistance->value(), pace)) {
+                                  e.Duration(), e.edtDistance->value(), pace)) {
             SetTimeOfEdit(e.dtPaceAvg, pace);
             if (ASummary.SetSpeedFromPace) {
                 e.edtAverage->setValue(speed);
@@ -103,4 +118,13 @@ void ApplyDeviceSummary(TfrmMaintenance &AEditor, const TDeviceSummary &ASummary
             }
         }
     }
+}
+
+void TakeChartZones(TDeviceSummary &ASummary, const THeartChart &AChart, bool APowerZones) {
+    ASummary.HeartZones = {AChart.HeartZone1(), AChart.HeartZone2(), AChart.HeartZone3(), AChart.HeartZone4(),
+                           AChart.HeartZone5()};
+    if (APowerZones)
+        ASummary.PowerZones = std::array<double, 7>{AChart.PowerZone1(), AChart.PowerZone2(), AChart.PowerZone3(),
+                                                    AChart.PowerZone4(), AChart.PowerZone5(), AChart.PowerZone6(),
+                                                    AChart.PowerZone7()};
 }

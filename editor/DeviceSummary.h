@@ -11,6 +11,7 @@
 #include <optional>
 
 class TfrmMaintenance;
+class THeartChart;
 
 struct TDeviceSummary {
     std::optional<TDateTime> Date, Time;          // date and time of day of the session
@@ -26,8 +27,11 @@ struct TDeviceSummary {
     std::optional<QString> Sport;                  // selected by name; no selection when absent
     QString Comment;                               // written only when the editor's comment is blank
 
-    // The five heart-rate zone shares (zone 1 is the highest), percentages.
+    // The five heart-rate zone shares (zone 1 is the highest), percentages. Zone times are
+    // shares of the duration's time of day (Duration when given, whole days not counted).
     std::array<double, 5> HeartZones{};
+    // False for the summaries of exported rows, which leave every zone field as it was.
+    bool Zones = true;
     // The exercise-zone shares: absent for every kind but those that record them, whose
     // times then become 0 while their shares stay as they were.
     std::optional<std::array<double, 3>> ExerciseZones;   // below, in, above
@@ -46,3 +50,12 @@ void ApplyDeviceSummary(TfrmMaintenance &AEditor, const TDeviceSummary &ASummary
 
 // Zone time from a share of the duration's time of day (whole days do not count).
 TDateTime ZoneTimeOfShare(TDateTime ADuration, double APercent);
+
+// A value as the editor shows it: rounded to ADecimals, halves away from zero.
+double RoundForEditor(double AValue, int ADecimals);
+// Metres in the distance unit of a sport, two decimals: "miles", "km" and "yards"; any other
+// unit (or an unknown sport) keeps the metres as they are.
+double MetresInSportUnit(const QString &ASport, double AMetres);
+// The chart's five heart-zone shares into ASummary, and with APowerZones its seven power-zone
+// shares too.
+void TakeChartZones(TDeviceSummary &ASummary, const THeartChart &AChart, bool APowerZones);

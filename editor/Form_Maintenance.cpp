@@ -95,6 +95,7 @@ TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QS
     BuildGeneralPage();
     BuildAdvancedPage();
     BuildHeartPage();
+    BuildDeviceChartPage();
     BuildSetsPage();
     BuildCustomPage();
     BuildRecurrencePage();

@@ -18,7 +18,9 @@
 
 #include <QHash>
 #include <QStringList>
+#include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -28,6 +30,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QStackedWidget;
 class QStatusBar;
 class QTimeEdit;
 class THVComboBox;
@@ -36,6 +39,9 @@ class THVDateTime;
 class THVImageComboBox;
 class THVGrid;
 class THVSpinEdit;
+class THeartChart;
+enum class TDeviceChart;
+struct THeartImportState;
 namespace hv {
 class BarManager; class Ribbon; class RibbonTab; class RibbonGroup; class QuickAccessBar;
 class GridNavigator; class GridTableView;
@@ -161,7 +167,7 @@ public:
     bool FindPlannedExercise(const QString &APerson, const QString &ASport, TDateTime ADate);
     // The same for a device summary's sport and date-time.
     template <class THeartData> bool FindPlannedHeartExercise(const THeartData &AHeartData, const QString &APerson) {
-        return FindPlannedExercise(APerson, AHeartData.FExerciseSport, AHeartData.FExerciseDateTime);
+        return FindPlannedExercise(APerson, AHeartData.ExerciseSport, AHeartData.ExerciseDateTime);
     }
 
     // ---- form handlers ----
@@ -216,8 +222,27 @@ public:
 
     // ---- steps that later parts of the editor fill (empty here) ----
     // The heart-file import (presses of "&Heart Data") and manual heart-rate entry.
-    virtual void btnImportHRMClick() {}
-    virtual void btnManualClick() {}
+    virtual void btnImportHRMClick();
+    virtual void btnManualClick();
+
+    // ---- heart-file import (Form_Maintenance_Import.cpp) ----
+    void ImportHeartFiles(const QStringList &AFiles, int AIndex, bool AImmediate, bool AManual,
+                          const QString &AAthlete, bool AAgent) override;
+    // The open dialog's check: one Garmin or Specialized file at a time.
+    void dlgOpenCanClose(bool &ACanClose);
+    // "Click here to see in Heart Zone chart", and a click on a device chart.
+    void btnHeartZoneClick();
+    // The next new exercise of an extracted FBE archive (see HeartImport.h), logged here.
+    QString ProcessFBEFile(const QString &ADataXml);
+    void OpenImportLog();
+    void WriteImportLog(const QString &AText);
+    void CloseImportLog();
+    // The editor's device chart of a kind, made on first use; null while the kind has none.
+    THeartChart *DeviceChart(TDeviceChart AKind);
+    // Brings the chart of a kind to the front of the heart page.
+    void ShowDeviceChart(TDeviceChart AKind);
+    QLabel *lnkHeartZoneChart = nullptr;
+    QStackedWidget *pnlDeviceCharts = nullptr;
 
     // ---- sets (Form_Maintenance_Sets.cpp) ----
     void tabSetsShow();
@@ -274,11 +299,17 @@ public:
     void SetCategoryValue(int AValue);
     // The recurrence page as a plan's settings.
     TRecurrence Recurrence() const;
-    // Zone percentages from the zone times and back.
+    // Zone percentages from the zone times and back; the forms without arguments take the
+    // editor's own shares or times. Times are shares of the duration's time of day.
     void SetZoneTimes();
     void SetPowerZoneTimes();
     void SetZoneShares();
     void SetPowerZoneShares();
+    void SetZoneTimes(const std::array<double, 5> &AZones, double ABelow, double AIn, double AAbove,
+                      std::optional<TDateTime> ADuration = std::nullopt);
+    void SetPowerZoneTimes(const std::array<double, 7> &AZones, std::optional<TDateTime> ADuration = std::nullopt);
+    void SetZoneShares(const std::array<TDateTime, 5> &ATimes, TDateTime ABelow, TDateTime AIn, TDateTime AAbove);
+    void SetPowerZoneShares(const std::array<TDateTime, 7> &ATimes);
 
     // Shared by ClearEntry, LoadEntry and NewDraggedEntry.
     void LoadItemLists();
@@ -302,6 +333,7 @@ private:
     void BuildCustomPage();
     void BuildRecurrencePage();
     void BuildHiddenButtons();
+    void BuildDeviceChartPage();
     void BindSetsGrid();
     // A new list entry: selected when its table holds it afterwards (then the main
     // window's filter list AFilterList reloads), no selection for a blank name, else the
@@ -330,6 +362,14 @@ private:
     std::unique_ptr<hv::DataSet> cdsDetail;
     QStringList FSetsExercises;                 // the Exercise column's list
     QHash<QComboBox *, QString> FListChoice;    // each list's last real choice
+
+    // The heart-file import's open dialog, log and device charts.
+    friend class THeartImporter;
+    struct THeartImportStateDeleter {
+        void operator()(THeartImportState *AState) const;
+    };
+    std::unique_ptr<THeartImportState, THeartImportStateDeleter> FImport;
+    THeartImportState &ImportState();
 };
 
 // A time edit's value as a fraction of a day, and back (a value of a day or more shows

@@ -75,7 +75,7 @@ bool THVOpenDialog::Execute() {
     for (;;) {
         QStringList files;
         if (AllowMultiSelect) {
-            if (!PromptForOpenFiles(files, Filter, InitialDir, Title))
+            if (!PromptForOpenFiles(files, Filter, InitialDir, Title, &FilterIndex))
                 return false;
         } else {
             QString file = FileName;

@@ -259,7 +259,18 @@ bool HasDefaultRoute(const QString &ipv4Routes, const QString &ipv6Routes) {
     return false;
 }
 
+namespace {
+std::function<bool()> &InternetCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+} // namespace
+
+void SetInternetCheck(std::function<bool()> ACheck) { InternetCheck() = std::move(ACheck); }
+
 bool IsInternetConnected() {
+    if (InternetCheck())
+        return InternetCheck()();
     // The desktop's network information where a backend answers; nothing is sent anywhere.
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()

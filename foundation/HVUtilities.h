@@ -55,6 +55,8 @@ QString GetTempFolder();               // .../Halvoran/Temp/
 void ClearTempFiles(const QString &AMask);  // files of the temp folder matching AMask ("hvwr*.htm")
 QString GetFileVersionString();        // the version the build stamps
 bool IsInternetConnected();            // sends nothing: asks the desktop, else looks for a default route
+// Puts another check in IsInternetConnected's place (tests); an empty function restores it.
+void SetInternetCheck(std::function<bool()> ACheck);
 // The route check: the texts of /proc/net/route and /proc/net/ipv6_route.
 bool HasDefaultRoute(const QString &ipv4Routes, const QString &ipv6Routes);
 // Extracts the archive into ADestFolder: with AFilter ("*.fit", several joined by ";") only

@@ -191,6 +191,21 @@ struct TMainPageHooks {
     // The heart page: shows a stored heart file (name without folder) of the athlete in its
     // device chart when the page's file table holds it; false when it does not.
     std::function<bool(const QString &AAthlete, const QString &AFileName, const QString &ASport)> ShowHeartFile;
+
+    // The heart page (filled by it): a recording shown in its device chart (the number of
+    // selected rows, the heart-files folder, athlete, file name, sport), for the imports and
+    // the agent's hand-off; and the athlete grid's editor of the focused athlete on its heart
+    // zones (false) or power zones (true), filled by the athletes page.
+    std::function<void(int, const QString &, const QString &, const QString &, const QString &)> HeartFileChanged;
+    std::function<void(bool)> OpenAthleteZones;
+    // Athletes, goals, programmes, browser and help pages (filled by the calendar).
+    // The calendar's athlete tabs from the athletes' names, AAthlete selected (or the only
+    // athlete, or "All Athletes" when AAthlete has no tab), its filter following, reloaded.
+    std::function<void(const QStringList &ANames, const QString &AAthlete)> SetPlannerAthleteTabs;
+    // The day-information mark of an athlete's day set or cleared; AUpdate reloads the calendar.
+    std::function<void(TDateTime ADate, const QString &AAthlete, bool AFlag, bool AUpdate)> SetPlannerDayMark;
+    // Views of the programme cards, refreshed after every RefreshProgrammes (filled by the programmes page).
+    QList<std::function<void()>> ProgrammesRefreshed;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.
@@ -403,11 +418,15 @@ public:
     int SavedWidth() const { return FSavedWidth; }
     int SavedHeight() const { return FSavedHeight; }
     bool FinishedLoading() const { return FFinishedLoading; }
+    // Off while a page rebuilds what the calendar's tab handler would otherwise act on.
+    void SetFinishedLoading(bool AValue) { FFinishedLoading = AValue; }
     QString PlannerAthlete() const { return FPlannerAthlete; }
     bool ExpandedSideBar() const { return FExpandedSideBar; }
     bool NavigatorPinned() const { return FNavigatorPinned; }
     int GERouteColour() const { return FGERouteColour; }
     int GERouteHeight() const { return FGERouteHeight; }
+    // The route options the heart page's Google Earth menu chose (stored when the window closes).
+    void SetGERouteOptions(int AColour, int AHeight) { FGERouteColour = AColour; FGERouteHeight = AHeight; }
     int SummaryChartValue(int AIndex) const { return FSummaryChart[AIndex]; }
     void SetSummaryChartValue(int AIndex, int AValue) { FSummaryChart[AIndex] = AValue; }
 

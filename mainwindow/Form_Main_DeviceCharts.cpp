@@ -9,7 +9,7 @@
 void ApplyDeviceChartConversions() {
     for (THeartChart *chart : THeartChart::Instances()) {
         const QString device = chart->RegistryPath().section(QLatin1Char('\\'), -1, -1, QString::SectionSkipEmpty);
-        if (device.compare(QLatin1String("Polar"), Qt::CaseInsensitive) == 0)
+        if (device.compare(QLatin1String("Polar"), Qt::CaseInsensitive) == 0 || chart->inherits("TPolarChart"))
             chart->Convert = Options.ConvertPolarToMiles;
         else if (device.compare(QLatin1String("Suunto"), Qt::CaseInsensitive) == 0)
             chart->Convert = Options.ConvertSuuntoToMiles;

@@ -355,11 +355,14 @@ void TfrmMain::BuildBars() {
     auto *weeks = new QActionGroup(this);
     const int weekCounts[4] = {6, 12, 24, 0};
     const char *const weekNames[4] = {"actWeeks6", "actWeeks12", "actWeeks24", "actWeeksCustom"};
-    const char *const weekCaptions[4] = {"6 Weeks", "12 Weeks", "24 Weeks", "Custom"};
+    const char *const weekCaptions[4] = {"6 Weeks", "12 Weeks", "24 Weeks", "Custom Weeks"};
     for (int i = 0; i < 4; ++i) {
         QAction *a = BarCommand(this, weeks, weekNames[i], QString::fromLatin1(weekCaptions[i]));
-        connect(a, &QAction::triggered, this, [n = weekCounts[i]] {
+        connect(a, &QAction::triggered, this, [this, n = weekCounts[i]] {
             RunHook(Hooks().SetPlannerWeeks, n);
+            // The span shown decides which button is down (a cancelled prompt keeps the old one).
+            const int shown = Hooks().PlannerWeeks ? Hooks().PlannerWeeks() : n;
+            actPlannerWeeks.at(shown == 6 ? 0 : shown == 12 ? 1 : shown == 24 ? 2 : 3)->setChecked(true);
         });
         grpPlannerView->addSmallButton(a);
         actPlannerWeeks << a;

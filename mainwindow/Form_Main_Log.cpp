@@ -403,14 +403,9 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
         return master->ValueAt(ARow, heart).toString().isEmpty() ? QPixmap() : HeartPicture();
     };
     // The units of the row's sport after distances and speeds; words for the codes.
-    for (const char *name : {"vwMasterDistance", "vwMasterAverage", "vwMasterMaximum", "vwMasterRollingAverage"}) {
-        const bool speed = qstrcmp(name, "vwMasterDistance") != 0;
-        d.ColumnByName(QString::fromLatin1(name))->OnGetDisplayText = [master, sport, speed](const GridColumn &, int ARow,
-                                                                                            QString &AText) {
-            if (!AText.isEmpty() && ARow >= 0 && ARow < master->RecordCount())
-                AText = SportUnitText(AText, master->ValueAt(ARow, sport).toString(), speed);
-        };
-    }
+    SetSportUnitTexts(d, master, sport, {QStringLiteral("vwMasterDistance")},
+                      {QStringLiteral("vwMasterAverage"), QStringLiteral("vwMasterMaximum"),
+                       QStringLiteral("vwMasterRollingAverage")});
     const int intensity = ATables->cdsMasterIntensity->Index(), morale = ATables->cdsMasterMorale->Index();
     d.ColumnByName(QStringLiteral("vwMasterIntensity"))->OnGetDisplayText = [master, intensity](const GridColumn &,
                                                                                                 int ARow, QString &AText) {
@@ -447,23 +442,7 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     };
 
     // Date column: the relative dates after "(All)" and "(Custom...)".
-    d.OnGetFilterValues = [](const GridColumn &AColumn) {
-        QStringList entries;
-        if (AColumn.name == QLatin1String("vwMasterDate"))
-            for (const auto &r : kRelativeDates)
-                entries << QString::fromLatin1(r.text);
-        return entries;
-    };
-    d.OnFilterValueChosen = [view](GridColumn &AColumn, const QString &AEntry) {
-        for (const auto &r : kRelativeDates)
-            if (AEntry == QLatin1String(r.text)) {
-                hv::FilterCondition c;
-                c.op = r.op;
-                view->Data().SetColumnCondition(view->Data().ColumnIndex(AColumn.name), c);
-                return true;
-            }
-        return false;
-    };
+    SetRelativeDateFilter(view, QStringLiteral("vwMasterDate"));
 
     // View options as designed.
     d.footerVisible = true;
@@ -844,13 +823,51 @@ bool TLogPage::FooterMenu(GridColumn *AColumn, bool ADetailFooter, const QPoint 
         return true;
     }
     // No menu where the footer is the program's own.
-    if (AColumn->name == QLatin1String("vwMasterDuration"))
+    return FooterWithoutMenu(*AColumn);
+}
+
+bool FooterWithoutMenu(const GridColumn &AColumn) {
+    if (AColumn.name == QLatin1String("vwMasterDuration") || AColumn.name == QLatin1String("vwHeartDuration"))
         return true;
-    if (Options.LogHeartTrainingZoneTime && AColumn->name.contains(QLatin1String("HZone")))
+    if (Options.LogHeartTrainingZoneTime && AColumn.name.contains(QLatin1String("HZone")))
         return true;
-    if (Options.LogHeartExerciseZoneTime && AColumn->name.endsWith(QLatin1String("Zone")))
+    if (Options.LogHeartExerciseZoneTime && AColumn.name.endsWith(QLatin1String("Zone")))
         return true;
     return false;
+}
+
+void SetSportUnitTexts(hv::GridViewData &AData, hv::DataSet *ADataSet, int ASportField,
+                       const QStringList &ADistanceColumns, const QStringList &ASpeedColumns) {
+    for (const QStringList *names : {&ADistanceColumns, &ASpeedColumns}) {
+        const bool speed = names == &ASpeedColumns;
+        for (const QString &name : *names)
+            if (GridColumn *c = AData.ColumnByName(name))
+                c->OnGetDisplayText = [ADataSet, ASportField, speed](const GridColumn &, int ARow, QString &AText) {
+                    if (!AText.isEmpty() && ARow >= 0 && ARow < ADataSet->RecordCount())
+                        AText = SportUnitText(AText, ADataSet->ValueAt(ARow, ASportField).toString(), speed);
+                };
+    }
+}
+
+void SetRelativeDateFilter(hv::GridTableView *AView, const QString &ADateColumn) {
+    hv::GridViewData &d = AView->Data();
+    d.OnGetFilterValues = [ADateColumn](const GridColumn &AColumn) {
+        QStringList entries;
+        if (AColumn.name == ADateColumn)
+            for (const auto &r : kRelativeDates)
+                entries << QString::fromLatin1(r.text);
+        return entries;
+    };
+    d.OnFilterValueChosen = [AView](GridColumn &AColumn, const QString &AEntry) {
+        for (const auto &r : kRelativeDates)
+            if (AEntry == QLatin1String(r.text)) {
+                hv::FilterCondition c;
+                c.op = r.op;
+                AView->Data().SetColumnCondition(AView->Data().ColumnIndex(AColumn.name), c);
+                return true;
+            }
+        return false;
+    };
 }
 
 // ---- hide future items -------------------------------------------------------------------------

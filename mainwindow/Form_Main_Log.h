@@ -21,7 +21,7 @@ class QCheckBox;
 class QMenu;
 class TExerciseTables;
 class TfrmMain;
-namespace hv { class GridTableView; }
+namespace hv { class DataSet; class GridTableView; class GridViewData; struct GridColumn; }
 
 // Adds the log page's builder to the main window and fills the window's log steps.
 void InstallLogPage();
@@ -35,6 +35,15 @@ QString DurationFooterText(double AValue);
 // AText followed by a blank and the unit ("Unit", or "Speed" for a speed) of the sport
 // named exactly ASport in the sports table; AText alone for an unknown sport.
 QString SportUnitText(const QString &AText, const QString &ASport, bool ASpeed);
+// ---- shared with the heart page's list ----------------------------------------------------------
+// The units of each row's sport (read from field ASportField of ADataSet) after the shown
+// distances (ADistanceColumns) and speeds (ASpeedColumns).
+void SetSportUnitTexts(hv::GridViewData &AData, hv::DataSet *ADataSet, int ASportField,
+                       const QStringList &ADistanceColumns, const QStringList &ASpeedColumns);
+// The date column's filter list: the relative dates after "(All)" and "(Custom...)".
+void SetRelativeDateFilter(hv::GridTableView *AView, const QString &ADateColumn);
+// Footers the program writes itself (durations, zone times), which get no summary menu.
+bool FooterWithoutMenu(const hv::GridColumn &AColumn);
 // The bands a preset of the "Current View" panel shows (0 always).
 QList<int> BandPresetBands(int APreset);
 

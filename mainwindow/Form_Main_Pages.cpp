@@ -409,6 +409,13 @@ void TfrmMain::PrintPage(bool APreview) {
 void TfrmMain::RefreshProgrammes() {
     lbxProgrammes->clear();
     FProgrammeCards.clear();
+    // The views of the cards follow, however this ends.
+    struct TRefreshed {
+        ~TRefreshed() {
+            for (const auto &refreshed : Hooks().ProgrammesRefreshed)
+                RunHook(refreshed);
+        }
+    } refreshed;
     TProgrammeObject *programmes = ProgrammeObject;
     if (!programmes || !programmes->Storage() || !programmes->Storage()->Active())
         return;

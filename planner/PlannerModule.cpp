@@ -24,12 +24,24 @@ namespace {
 // The window the calendar is on; the global may not be set yet while the window is built.
 TfrmMain *MainWindow() { return framePlanner ? qobject_cast<TfrmMain *>(framePlanner->window()) : nullptr; }
 
+// The calendar's athlete tabs from the names: AAthlete stays selected while it has a tab,
+// else the only athlete, else "All Athletes"; the calendar builds its own filter.
+void ApplyAthleteTabs(const QStringList &ANames, QString AAthlete) {
+    if (!framePlanner)
+        return;
+    TframePlanner *frame = framePlanner;
+    frame->SetAthleteTabs(ANames, AAthlete);
+    if (!ANames.contains(AAthlete))
+        AAthlete = ANames.size() == 1 ? ANames.first() : QString();
+    frame->SetSelectedAthlete(AAthlete);
+    frame->SetAthlete(AAthlete);
+    frame->ReloadData();
+}
+
 // The calendar's part of rebuilding the athlete tabs: one tab per athlete of the table.
 void PlannerAthleteTabs() {
     if (!framePlanner)
         return;
-    TframePlanner *frame = framePlanner;
-    QString athlete = frame->SelectedAthlete();
     QStringList names;
     if (dmHalvoran && dmHalvoran->cdsUser && dmHalvoran->cdsUser->Active()) {
         hv::DataSet users;
@@ -38,12 +50,7 @@ void PlannerAthleteTabs() {
         for (users.First(); !users.Eof(); users.Next())
             names << name->AsString();
     }
-    frame->SetAthleteTabs(names, athlete);
-    if (!names.contains(athlete))
-        athlete = names.size() == 1 ? names.first() : QString();
-    frame->SetSelectedAthlete(athlete);
-    frame->SetAthlete(athlete);
-    frame->ReloadData();
+    ApplyAthleteTabs(names, framePlanner->SelectedAthlete());
 }
 
 int DetailIndex(TDetailLevel ALevel) { return ALevel == dlLow ? 0 : ALevel == dlMedium ? 1 : 2; }
@@ -137,6 +144,12 @@ void InstallPlanner() {
     h.SetDayIndicator = [](TDateTime ADate, const QString &AAthlete) {
         if (framePlanner)
             framePlanner->SetDayIndicator(AAthlete, ADate, true, true);
+    };
+    // The athletes page's steps: tabs and day marks.
+    h.SetPlannerAthleteTabs = [](const QStringList &ANames, const QString &AAthlete) { ApplyAthleteTabs(ANames, AAthlete); };
+    h.SetPlannerDayMark = [](TDateTime ADate, const QString &AAthlete, bool AFlag, bool AUpdate) {
+        if (framePlanner)
+            framePlanner->SetDayIndicator(AAthlete, ADate, AFlag, AUpdate);
     };
     InstallPlannerOptions();
     TfrmMain::PlannerSelectedDaysHook() = [](TfrmMain *) {

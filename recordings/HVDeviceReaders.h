@@ -56,8 +56,9 @@ struct TDeviceReaders {
     std::function<QStringList(const QString &AFile, const QString &AAthlete, bool ASingleExercise, bool AUploader,
                               bool AAgent)>
         SelectGarminSession;
-    // SLG files: the chosen session is written as ".sl2"; its full path, or "" when none was chosen.
-    std::function<QString(const QString &AFile, const QString &AAthlete)> SelectSLGSession;
+    // SLG files: the chosen session is written as ".sl2" and loaded into AChart (an SLG chart,
+    // which keeps the session's summary); its full path, or "" when none was chosen.
+    std::function<QString(THeartChart &AChart, const QString &AFile, const QString &AAthlete)> SelectSLGSession;
     // Session start times read from a chosen file's name (PowerTap, CompuTrainer); they throw
     // std::exception when the name holds none.
     std::function<TDateTime(const QString &AFileName)> PowerTapSessionTime, CompuTrainerSessionTime;

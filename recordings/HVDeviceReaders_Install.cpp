@@ -1,17 +1,51 @@
 #include "recordings/HVDeviceReaders.h"
-#include "recordings/HVGarminChart.h"
+#include "foundation/HVConstants.h"
+#include "foundation/HVMainForm_Options.h"
+#include "platform/ui/MessageService.h"
+#include "recordings/HVCardioChart.h"
 #include "recordings/HVCateyeChart.h"
+#include "recordings/HVCompuTrainerChart.h"
+#include "recordings/HVGarminChart.h"
 #include "recordings/HVHAC4Chart.h"
+#include "recordings/HVHeartDataObject.h"
 #include "recordings/HVMoxyChart.h"
+#include "recordings/HVPowerTapChart.h"
+#include "recordings/HVSLGChart.h"
 #include "recordings/HVSRMChart.h"
 #include "recordings/HVSuuntoChart.h"
+#include "recordings/HVTacxChart.h"
+#include "recordings/HVTimexChart.h"
+#include "recordings/HVUtilities_Converters.h"
+#include "recordings/HVUtilities_Rows.h"
+#include "recordings/HViBikeChart.h"
+#include "recordings/PolarChart.h"
 
 // One block per reader; keep them in the order of TDeviceChart.
 void InstallDeviceReaders() {
     TDeviceReaders &r = DeviceReaders();
 
+    r.Charts[static_cast<int>(TDeviceChart::Polar)] = [](QWidget *AParent) -> THeartChart * {
+        return new TPolarChart(AParent);
+    };
+
     r.Charts[static_cast<int>(TDeviceChart::Garmin)] = [](QWidget *AParent) -> THeartChart * {
         return new THVGarminChart(AParent);
+    };
+
+    // XML recordings into heart-data files, and the sessions of Garmin histories and TCX files.
+    r.ConvertGPXtoGF3 = ConvertGPXtoGF3;
+    r.ConvertPolarXMLtoGF3 = ConvertPolarXMLtoGF3;
+    r.ConvertTimexPWXtoGF3 = ConvertTimexPWXtoGF3;
+    r.ConvertCompuTrainerPWXtoGF3 = ConvertCompuTrainerPWXtoGF3;
+    r.ConvertFBEtoGF3 = ConvertFBEtoGF3;
+    r.SelectGarminSession = [](const QString &AFile, const QString &AAthlete, bool ASingleExercise, bool AUploader,
+                               bool AAgent) {
+        // The import loads the stored files into its own chart afterwards, so this chart only
+        // splits and converts.
+        THVGarminChart chart;
+        chart.OtherSport = Options.GarminOtherSport;
+        (void)AUploader;
+        return chart.SelectSession(AFile, AAthlete, ASingleExercise, true, AAgent);
     };
 
     // Cateye, HAC4, SRM, Moxy and Suunto text exports.
@@ -29,5 +63,60 @@ void InstallDeviceReaders() {
     };
     r.Charts[static_cast<int>(TDeviceChart::Moxy)] = [](QWidget *AParent) -> THeartChart * {
         return new TChartMoxy(AParent);
+    };
+
+    // Timex, the two trainers and iBike. A CompuTrainer file's name gives its stored name.
+    r.Charts[static_cast<int>(TDeviceChart::Timex)] = [](QWidget *AParent) -> THeartChart * {
+        return new TChartTimex(AParent);
+    };
+    r.Charts[static_cast<int>(TDeviceChart::Tacx)] = [](QWidget *AParent) -> THeartChart * {
+        return new THVTacxChart(AParent);
+    };
+    r.Charts[static_cast<int>(TDeviceChart::CompuTrainer)] = [](QWidget *AParent) -> THeartChart * {
+        return new THVCompuTrainerChart(AParent);
+    };
+    r.Charts[static_cast<int>(TDeviceChart::iBike)] = [](QWidget *AParent) -> THeartChart * {
+        return new THViBikeChart(AParent);
+    };
+    r.CompuTrainerSessionTime = [](const QString &AFileName) {
+        TDateTime start = 0;
+        if (!TryCompuTrainerSessionTime(AFileName, start))
+            throw EConvertError(QStringLiteral("No start in the file name ") + AFileName);
+        return start;
+    };
+
+    // PowerTap, SLG and Cardio charts, the Kettler conversion and the rows of PoolMate and
+    // Garmin Connect exports.
+    r.Charts[static_cast<int>(TDeviceChart::PowerTap)] = [](QWidget *AParent) -> THeartChart * {
+        return new THVPowerTapChart(AParent);
+    };
+    r.Charts[static_cast<int>(TDeviceChart::SLG)] = [](QWidget *AParent) -> THeartChart * {
+        return new THVSLGChart(AParent);
+    };
+    r.Charts[static_cast<int>(TDeviceChart::Cardio)] = [](QWidget *AParent) -> THeartChart * {
+        return new TChartCardio(AParent);
+    };
+    // An export without data lines (Kettler's XML exports) is a file the program cannot read,
+    // not a folder it cannot write to.
+    r.ConvertKettlerToPowerTap = [](const QString &AFrom, const QString &ATo) {
+        if (ConvertKettlerToPowerTap(AFrom, ATo))
+            return true;
+        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        return false;
+    };
+    r.SelectSLGSession = [](THeartChart &AChart, const QString &AFile, const QString &AAthlete) {
+        auto *chart = qobject_cast<THVSLGChart *>(&AChart);
+        return chart ? chart->SelectSession(AFile, AAthlete) : QString();
+    };
+    r.PowerTapSessionTime = [](const QString &AFileName) {
+        TDateTime start = 0;
+        if (!TryGetSessionDateTimeFromOriginalFileName(AFileName, start))
+            throw EConvertError(QStringLiteral("No session time in ") + AFileName);
+        return start;
+    };
+    r.ReadPoolMateExercise = [](const QString &ALine) { return ReadPoolMateExercise(ALine); };
+    r.ReadGarminConnectColumns = [](const QString &AHeader) -> TDeviceReaders::TGarminConnectRowReader {
+        std::shared_ptr<const TGarminConnectColumnIndexes> indexes = ReadGarminConnectColumns(AHeader);
+        return [indexes](const QString &ALine) { return ReadGarminConnectExercise(ALine, *indexes); };
     };
 }

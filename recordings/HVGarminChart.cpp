@@ -27,12 +27,6 @@ double ByUnit(const QString &ASport, double AMiles, double AKilometres, double A
                                             : 1;
 }
 
-// Wait cursor for a scope.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // A whole number of an element; false when it does not read.
 bool ReadInteger(const QString &AText, int &AValue) {
     bool ok = false;
@@ -310,32 +304,29 @@ void THVGarminChart::FillViewSeries(double ASpeedFactor) {
 void THVGarminChart::SetAxisTitles() {
     if (!InTimeSeriesView())
         return;
-    LeftAxis().Title = QuantityAxisTitle(saLeft);
-    RightAxis().Title = QuantityAxisTitle(saRight);
+    const std::pair<const char *, TSeriesAxis> quantities[] = {{"Heart Rate   ", FAxisHeart},
+                                                               {"Speed   ", FAxisSpeed},
+                                                               {"Cadence   ", FAxisCadence},
+                                                               {"Altitude   ", FAxisAltitude},
+                                                               {"Power   ", FAxisPower}};
+    SetQuantityAxisTitles(quantities);
 }
 
 void THVGarminChart::RefreshChart() {
     if (ChartRefreshLocked || !isVisible())
         return;
-    {
-        TWaitCursor wait;
-        if (!FFileName.isEmpty()) {
-            LoadFile(FName, FFileName, FSport);
-            FFiles.clear();
-        }
-        if (!FFiles.isEmpty()) {
-            LoadFiles(FFiles);
-            FFileName.clear();
-        }
-    }
+    ReloadShownFiles();
     SetAxisTitles();
 }
 
 void THVGarminChart::ClickSeries(hv::Series &ASeries, int AValueIndex, Qt::MouseButton AButton,
                                  Qt::KeyboardModifiers AShift, int AX, int AY) {
     THeartChart::ClickSeries(ASeries, AValueIndex, AButton, AShift, AX, AY);
-    if (InTimeSeriesView())
-        ShowLapMarkHint(ASeries, AValueIndex);
+    const int lap = GetLapSeriesIndex();
+    if (InTimeSeriesView() && lap < SeriesCount() && &SeriesAt(lap) == &ASeries) {
+        FSeriesClicked = true;
+        SetHint(GetLapHint(AValueIndex + 1));
+    }
 }
 
 void THVGarminChart::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double,

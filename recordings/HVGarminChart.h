@@ -7,7 +7,11 @@
 // importers. The file is read by ReadHeartDataFile (HeartDataFile.h).
 
 #include "recordings/HVHeartChart.h"
+#include "recordings/GoogleEarthKml.h"
 #include "recordings/HeartDataFile.h"
+#include "recordings/HVGarminHistory.h"
+
+#include <memory>
 
 class THVGarminChart : public THeartChart {
     Q_OBJECT
@@ -47,6 +51,16 @@ public:
     int GERange = 2000;        // metres
     QString GELocation = QStringLiteral("C:\\Program Files\\Google\\Google Earth\\googleearth.exe");
 
+    // ---- Google Earth (HVGarminChart_Earth.cpp) ----------------------------------------------------
+    // Writes the route of a stored heart file (a name in the heart-files folder) as KML beside
+    // it, unless that file exists and GEForceRewrite is off, and opens it: with GELocation when
+    // that program exists, else with the desktop's handler.
+    void ExportToGoogleEarth(const QString &AFileName, const QString &ASport, const QString &AAthlete,
+                             TDateTime ADateTime, TRouteType ARouteType, TRouteExtrudeType ARouteExtrudeType,
+                             bool APointsOfInterest);
+    // The KML file of a stored heart file, or "" when it would lie outside the heart-files folder.
+    static QString KmlFileName(const QString &AFileName);
+
     // From metres per second to the speed unit of ASport's distance unit.
     static double SpeedFactor(const QString &ASport);
     // From ASport's distance unit to metres.
@@ -78,11 +92,24 @@ public:
 
     void ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double AValue, QString &AText);
 
+    // ---- Garmin history and TCX files (HVGarminChart_History.cpp) ----------------------------------
+    // Lists the sessions of a ".hst" or ".tcx" file in the selector (with AAgent only when one
+    // is new, and then without asking), converts the chosen ones into the heart-files folder
+    // and returns their full paths in start-time order. With ASingleExercise only the first is
+    // converted; unless AUploader the chart ends showing the last one.
+    QStringList SelectSession(const QString &AFileName, const QString &AAthlete, bool ASingleExercise, bool AUploader,
+                              bool AAgent);
+    // Fills the session table from the file; a file that does not split shows the
+    // unsupported-file message (the sessions found before stay) and gives false.
+    bool SplitHistoryFile(const QString &AFileName, const QString &AAthlete);
+    TGarminHistory &History();
+
 private:
+    std::unique_ptr<TGarminHistory> FHistoryFile;
+
     void PlotTimeSeries(double ASpeedFactor);
     void FillViewSeries(double ASpeedFactor);
     void ComputeTimeInZones();
-    void SetAxisTitles();
     THeartData FData;
     int FViewRange = 10;   // the bin width the histogram in view was built with
 };

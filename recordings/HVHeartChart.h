@@ -517,6 +517,11 @@ protected:
     void LoadAthleteZones(const QString &AName, const QString &ASport, TDateTime ADate);
     // A series on the left axis and shown, on the right and shown, or hidden.
     static void PlaceSeries(hv::Series &ASeries, TSeriesAxis AAxis);
+    // The left and right axis titles in the time-series views: each quantity's title on the
+    // side its axis setting names, in the order given.
+    void SetQuantityAxisTitles(std::span<const std::pair<const char *, TSeriesAxis>> AQuantities);
+    // Reads again what was shown last: the remembered file, else the overlaid files.
+    void ReloadShownFiles();
     // The lap marks series' pointer style and mark text come from the chart.
     void BindLapMarks(hv::Series &ASeries);
     // A click on a lap mark (AValueIndex of the lap series) makes the chart's hint that

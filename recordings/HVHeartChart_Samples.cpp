@@ -55,6 +55,13 @@ double NonZeroMean(std::span<const double> AValues) {
     return count == 0 ? 0 : sum / count;
 }
 
+double MeanOf(std::span<const double> AValues) {
+    double sum = 0;
+    for (const double v : AValues)
+        sum += v;
+    return AValues.empty() ? 0 : sum / double(AValues.size());
+}
+
 QString FormatDuration(TDateTime AValue) {
     int h = 0, m = 0, s = 0, ms = 0;
     DecodeTime(AValue, h, m, s, ms);

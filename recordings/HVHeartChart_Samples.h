@@ -90,6 +90,8 @@ extern std::array<QColor, 7> PowerZoneColours;
 void CorrectHeartRateDropouts(std::span<double> AValues, int AInterval);
 // Mean of the non-zero values; 0 when there are none.
 double NonZeroMean(std::span<const double> AValues);
+// Mean of all values; 0 when there are none.
+double MeanOf(std::span<const double> AValues);
 // "h:mm:ss" of the time of day (whole days of a longer duration are not shown).
 QString FormatDuration(TDateTime AValue);
 // Metres climbed: each rise adds its rounded height; each fall cuts the sum down to a

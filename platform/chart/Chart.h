@@ -68,6 +68,9 @@ public:
     // A horizontal axis shows the point labels of its first series that has them in place of
     // values; off, it always shows values.
     bool PointLabels = true;
+    // A horizontal axis labels the points of its first series also when they carry no label
+    // texts (OnGetAxisLabel then names the series and the point for each label).
+    bool LabelsAtPoints = false;
     QFont LabelFont;
     QColor LabelColor = Qt::black;
     QString Title;
@@ -116,6 +119,9 @@ public:
     VertAxisKind VertAxis = VertAxisKind::Left;
     Axis *CustomVertAxis = nullptr;   // with VertAxisKind::Custom
     bool HorizAxisTop = false;        // on the top axis instead of the bottom one
+    // Drawn against the bottom axis and standing on the top one too: the top axis then spans
+    // the same values and can label this series' points (Axis::LabelsAtPoints).
+    bool HorizAxisBoth = false;
     QString ValueFormat = QStringLiteral("#,##0.###");
 
     // lines and outlines

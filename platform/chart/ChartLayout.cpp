@@ -301,13 +301,14 @@ void ChartModel::Layout() {
             customUsed.push_back(v);
         if (s.VertAxis == VertAxisKind::Both)
             rightUsed = true;
-        if (s.HorizAxisTop) {
+        if (s.HorizAxisTop || s.HorizAxisBoth) {
             topUsed = true;
-            if (!L.topLabels && s.HasLabels() && FTop.PointLabels)
+            if (!L.topLabels && (s.HasLabels() || FTop.LabelsAtPoints) && FTop.PointLabels && s.Count() > 0)
                 L.topLabels = const_cast<Series *>(&s);
-        } else {
+        }
+        if (!s.HorizAxisTop) {
             bottomUsed = true;
-            if (!L.bottomLabels && s.HasLabels() && FBottom.PointLabels)
+            if (!L.bottomLabels && (s.HasLabels() || (FBottom.LabelsAtPoints && s.Count() > 0)) && FBottom.PointLabels)
                 L.bottomLabels = const_cast<Series *>(&s);
         }
     }

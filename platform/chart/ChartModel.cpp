@@ -539,7 +539,7 @@ void ChartModel::AxisDataRange(const Axis &AAxis, double &AMin, double &AMax, bo
         if (!s.Active || s.Type == SeriesType::Pie || !s.HasRange())
             continue;
         if (AAxis.Horizontal()) {
-            if (HorizAxisOf(s) != &AAxis)
+            if (HorizAxisOf(s) != &AAxis && !(s.HorizAxisBoth && &AAxis == &FTop))
                 continue;
             if (s.Type == SeriesType::Bar) {
                 const double half = FLayout->spacing / 2;

@@ -32,11 +32,14 @@ public:
 class GridCardDelegate : public QStyledItemDelegate {
 public:
     GridCardDelegate(GridCardView *v, QObject *parent) : QStyledItemDelegate(parent), v(v) {}
-    std::vector<int> rows() const {
+    // The rows a card shows: the visible columns but the title, less the empty ones when
+    // the view hides them.
+    std::vector<int> rows(int dataRow) const {
         std::vector<int> out;
-        const int cap = v->Data().ColumnIndex(v->captionColumn);
-        for (int c : v->Data().VisibleColumns())
-            if (c != cap)
+        const GridViewData &d = v->Data();
+        const int cap = d.ColumnIndex(v->captionColumn);
+        for (int c : d.VisibleColumns())
+            if (c != cap && (v->showEmptyRows || isPicture(c) || !d.CellTextOfDataRow(dataRow, c).isEmpty()))
                 out.push_back(c);
         return out;
     }
@@ -46,10 +49,22 @@ public:
         return ds && col.fieldIndex >= 0 && ds->Fields(col.fieldIndex)->DataType() == FieldType::Blob;
     }
     int lineHeight() const { return v->fontMetrics().height() + 4; }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
+    static QStringList lines(const QString &AText) {
+        QString text = AText;
+        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        return text.split(QLatin1Char('\n'));
+    }
+    int rowHeight(int dataRow, int c) const {
+        if (isPicture(c))
+            return 64 + 4;
+        return lineHeight() * int(lines(v->Data().CellTextOfDataRow(dataRow, c)).size());
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
+        const int dataRow = v->Data().DataRowAt(index.row());
         int h = lineHeight() + 8;
-        for (int c : rows())
-            h += isPicture(c) ? 64 + 4 : lineHeight();
+        for (int c : rows(dataRow))
+            h += rowHeight(dataRow, c);
         return QSize(v->cardWidth, h + 6);
     }
     void paint(QPainter *pt, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
@@ -62,34 +77,53 @@ public:
         pt->drawRect(r.adjusted(0, 0, -1, -1));
         const int lh = lineHeight();
         QRect title(r.left() + 1, r.top() + 1, r.width() - 2, lh + 4);
-        pt->fillRect(title, selected ? s.selection : s.headerBackground);
         QFont bold = option.font;
         bold.setBold(true);
         pt->setFont(bold);
-        pt->setPen(selected ? s.selectionText : s.headerText);
-        pt->drawText(title.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        if (v->OnDrawTitle) {
+            pt->save();
+            v->OnDrawTitle(pt, title, selected, index.data().toString());
+            pt->restore();
+        } else {
+            pt->fillRect(title, selected ? s.selection : s.headerBackground);
+            pt->setPen(selected ? s.selectionText : s.headerText);
+            pt->drawText(title.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        }
         int y = title.bottom() + 4;
         const int half = r.width() * 2 / 5;
         const int dataRow = d.DataRowAt(index.row());
-        for (int c : rows()) {
+        for (int c : rows(dataRow)) {
             const GridColumn &col = d.Column(c);
-            pt->setFont(bold);
-            pt->setPen(s.text);
-            pt->drawText(QRect(r.left() + 6, y, half - 8, lh), Qt::AlignLeft | Qt::AlignVCenter,
-                         pt->fontMetrics().elidedText(col.caption + ':', Qt::ElideRight, half - 8));
+            // A row without its caption gives the value the whole width.
+            const int left = col.showCaption ? r.left() + half : r.left() + 6;
+            if (col.showCaption) {
+                pt->setFont(bold);
+                pt->setPen(s.text);
+                pt->drawText(QRect(r.left() + 6, y, half - 8, lh), Qt::AlignLeft | Qt::AlignVCenter,
+                             pt->fontMetrics().elidedText(col.caption + ':', Qt::ElideRight, half - 8));
+            }
             pt->setFont(option.font);
             if (isPicture(c)) {
                 QImage img;
                 img.loadFromData(d.dataSet()->ValueAt(dataRow, col.fieldIndex).toByteArray());
                 if (!img.isNull())
-                    pt->drawImage(QRect(r.left() + half, y, 64, 64), img.scaled(64, 64, Qt::KeepAspectRatio));
+                    pt->drawImage(QRect(left, y, 64, 64), img.scaled(64, 64, Qt::KeepAspectRatio));
                 y += 68;
                 continue;
             }
-            const QRect vr(r.left() + half, y, r.width() - half - 6, lh);
-            pt->drawText(vr, Qt::AlignLeft | Qt::AlignVCenter,
-                         pt->fontMetrics().elidedText(d.CellTextOfDataRow(dataRow, c), Qt::ElideRight, vr.width()));
-            y += lh;
+            QColor background = s.cardBackground, text = s.text;
+            if (d.OnGetContentStyle)
+                d.OnGetContentStyle(dataRow, col, background, text);
+            const QStringList texts = lines(d.CellTextOfDataRow(dataRow, c));
+            const QRect area(left, y, r.right() - 6 - left, lh * int(texts.size()));
+            if (background != s.cardBackground)
+                pt->fillRect(area, background);
+            pt->setPen(text);
+            for (const QString &line : texts) {
+                const QRect vr(left, y, area.width(), lh);
+                pt->drawText(vr, Qt::AlignLeft | Qt::AlignVCenter, pt->fontMetrics().elidedText(line, Qt::ElideRight, vr.width()));
+                y += lh;
+            }
         }
     }
     GridCardView *v;
@@ -130,6 +164,11 @@ GridCardView::GridCardView(QWidget *parent) : GridView(parent), p(std::make_uniq
 GridCardView::~GridCardView() = default;
 
 QWidget *GridCardView::ListWidget() const { return p->list; }
+
+void GridCardView::RelayoutCards() {
+    p->list->doItemsLayout();
+    p->list->viewport()->update();
+}
 
 void GridCardView::Refresh() {
     if (Updating()) {

@@ -865,14 +865,17 @@ void GridTableViewPrivate::headerMenu(int logical, const QPoint &globalPos) {
         m.addAction(QStringLiteral("Sort Ascending"), q, [this, column] {
             d().SetSort(column, SortOrder::Ascending);
             q->Refresh();
+            emit q->sortingChanged();
         });
         m.addAction(QStringLiteral("Sort Descending"), q, [this, column] {
             d().SetSort(column, SortOrder::Descending);
             q->Refresh();
+            emit q->sortingChanged();
         });
         m.addAction(QStringLiteral("Clear Sorting"), q, [this] {
             d().ClearSorting();
             q->Refresh();
+            emit q->sortingChanged();
         });
         m.addSeparator();
     }
@@ -1283,6 +1286,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
         const SortOrder next = Data().Column(col).sortOrder == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
         Data().SetSort(col, next, QApplication::keyboardModifiers() & Qt::ShiftModifier);
         Refresh();
+        emit sortingChanged();
     });
     connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (!p->applying && logical >= 0 && logical < int(p->model->cols.size()))
@@ -1329,6 +1333,8 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
         if (kindOf(i) == KGroup)
             Data().SetGroupExpanded(payloadOf(i), false);
     });
+    connect(p->tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { Q_EMIT selectionChanged(); });
     connect(p->tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &cur) {
         if (kindOf(cur) == KData && !m_syncing)
             moveCursorTo(Data().DataRowAt(payloadOf(cur)));
@@ -1441,6 +1447,28 @@ int GridTableView::FocusedDataRow() const {
 }
 
 void GridTableView::SelectAll() { p->tree->selectAll(); }
+
+int GridTableView::SelectedRowCount() const {
+    int n = 0;
+    for (const QModelIndex &i : p->tree->selectionModel()->selectedRows())
+        n += kindOf(i) == KData || kindOf(i) == KGroup;
+    return n;
+}
+
+void GridTableView::SelectRows(const std::vector<int> &dataRows, const std::vector<int> &groups) {
+    QItemSelection selection;
+    auto add = [&selection](const QModelIndex &AIndex) {
+        if (AIndex.isValid())
+            selection.select(AIndex, AIndex);
+    };
+    for (int row : dataRows)
+        if (const int pos = Data().PositionOfDataRow(row); pos >= 0)
+            add(p->model->indexOfPosition(pos));
+    for (int g : groups)
+        if (g >= 0 && g < Data().GroupCount())
+            add(p->model->indexOfGroup(g));
+    p->tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
 
 void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
     const int pos = Data().PositionOfDataRow(dataRow);

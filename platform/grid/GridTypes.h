@@ -85,6 +85,10 @@ struct GridColumn {
     SortOrder sortOrder = SortOrder::None;
     int sortIndex = -1;      // position among sorted columns
     int groupIndex = -1;     // position among grouped columns
+    // Grouping by this column sorts and groups by this key of each (non-empty) value: rows
+    // of one key form one group, and within it the values keep their own order. Unset:
+    // the values themselves, grouped by their shown text.
+    std::function<qint64(const QVariant &value)> groupKey;
 
     bool allowSort = true, allowGroup = true, allowFilter = true, allowResize = true, allowHide = true;
     QStringList mruFilterValues;   // recently used filter values of this column
@@ -101,6 +105,10 @@ struct GridColumn {
     // A picture drawn in place of the cell's text (a null pixmap: nothing drawn). Sorting,
     // filtering and exports still use the value and its text.
     std::function<QPixmap(const GridColumn &column, int dataRow)> OnGetPicture;
+    // Grouped by this column, rows fall into one group while this text is equal (unset: the
+    // shown text); the group row shows it after groupCaption (empty: the caption) and " : ".
+    std::function<QString(const GridColumn &column, int dataRow)> OnGetGroupText;
+    QString groupCaption;
 
     int fieldIndex = -1;     // resolved against the data set
 };

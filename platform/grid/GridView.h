@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QStackedLayout;
 
 namespace hv {
@@ -102,6 +103,11 @@ public:
     std::vector<int> SelectedDataRows() const override;
     int FocusedDataRow() const override;
     void SelectAll();
+    // Rows selected, group rows included.
+    int SelectedRowCount() const;
+    // Makes exactly these data rows and groups (GridViewData group indexes) the selection,
+    // without moving the focus; selectionChanged follows once.
+    void SelectRows(const std::vector<int> &dataRows, const std::vector<int> &groups = {});
     // Focuses the row; expandParents opens the groups it lies in.
     void FocusDataRow(int dataRow, bool expandParents = true);
 
@@ -162,10 +168,19 @@ public:
     void BestFit(int column = -1);   // -1: every column
     int RowHeight() const;
 
+Q_SIGNALS:
+    // The selected rows changed (by the user or by SelectRows, SelectAll).
+    void selectionChanged();
+
+public:
     // Footer menus: return true when handled (the standard menu is not shown).
     std::function<bool(GridColumn *column, bool detailFooter, const QPoint &globalPos)> OnFooterMenu;
     // Delete pressed on an entry of the recently used filters: false keeps it.
     std::function<bool(int index)> OnDeleteMRUFilter;
+
+Q_SIGNALS:
+    // The user sorted the view by a column header or its menu.
+    void sortingChanged();
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -193,6 +208,11 @@ public:
 
     QString captionColumn;  // the column shown as each card's title
     int cardWidth = 240;
+    bool showEmptyRows = true;  // false: a row whose value is empty is left out of the card
+    // Paints a card's title in place of the view's own (the painter is restored afterwards).
+    std::function<void(QPainter *painter, const QRect &rect, bool selected, const QString &text)> OnDrawTitle;
+    // The cards' sizes and pictures after a change of the options above.
+    void RelayoutCards();
     QWidget *ListWidget() const;
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/grid/GridViewData.h"
+#include <limits>
 
 #include "platform/core/HVCompat.h"
 #include "platform/dataset/DataSet.h"
@@ -86,6 +87,7 @@ struct CompiledCondition {
 struct GridViewData::Impl {
     std::unordered_map<int, Cache> caches;                         // by field index
     std::unordered_map<int, std::vector<QString>> displayCaches;   // by column
+    std::unordered_map<int, std::vector<QString>> groupCaches;     // by column, from OnGetGroupText
     std::vector<CompiledCondition> compiled;
     QSet<QString> expandedPaths;
     QSet<QString> collapsedPaths;
@@ -167,6 +169,7 @@ void GridViewData::MoveColumn(int from, int to) {
     m_columns.insert(m_columns.begin() + to, std::move(c));
     // Caches are by field, display caches by column index: the latter must go.
     d->displayCaches.clear();
+    d->groupCaches.clear();
     m_dirty = true;
 }
 
@@ -460,6 +463,7 @@ void GridViewData::InvalidateData() {
     d->caches.clear();
     d->previewLines.clear();
     d->displayCaches.clear();
+    d->groupCaches.clear();
     resolveFields();
     m_dirty = true;
 }
@@ -498,6 +502,7 @@ void GridViewData::InvalidateRow(int dataRow) {
     for (auto &[col, disp] : d->displayCaches)
         if (dataRow >= 0 && dataRow < int(disp.size()))
             disp[size_t(dataRow)] = CellTextOfDataRow(dataRow, col);
+    d->groupCaches.clear();
     m_dirty = true;
 }
 
@@ -546,6 +551,20 @@ const std::vector<QString> &GridViewData::displayCacheOf(int column) const {
     for (int r = 0; r < n; ++r)
         disp[size_t(r)] = CellTextOfDataRow(r, column);
     return d->displayCaches.emplace(column, std::move(disp)).first->second;
+}
+
+const std::vector<QString> &GridViewData::groupTextsOf(int column) const {
+    const GridColumn &c = Column(column);
+    if (!c.OnGetGroupText)
+        return displayCacheOf(column);
+    auto it = d->groupCaches.find(column);
+    if (it != d->groupCaches.end())
+        return it->second;
+    const int n = (m_ds && m_ds->Active()) ? m_ds->RecordCount() : 0;
+    std::vector<QString> texts(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        texts[size_t(r)] = c.OnGetGroupText(c, r);
+    return d->groupCaches.emplace(column, std::move(texts)).first->second;
 }
 
 QVariant GridViewData::CellValue(int position, int column) const {
@@ -825,8 +844,32 @@ void GridViewData::Rebuild() {
             rankKeys(c);
         return &c;
     };
-    for (int g : grouped)
-        keys.push_back({ranked(g), Column(g).sortOrder == SortOrder::Descending});
+    // A grouped column with a group key sorts first by the key (as a numeric cache of its
+    // own), then by its values.
+    std::vector<std::unique_ptr<Cache>> groupKeys;
+    std::vector<std::vector<qint64>> groupKeyOf(grouped.size());
+    for (size_t gi = 0; gi < grouped.size(); ++gi) {
+        const int g = grouped[gi];
+        const bool desc = Column(g).sortOrder == SortOrder::Descending;
+        if (Column(g).groupKey) {
+            const Cache &values = cacheOf(g);
+            auto c = std::make_unique<Cache>();
+            c->numeric = true;
+            c->null = values.null;
+            c->num.assign(size_t(n), 0);
+            groupKeyOf[gi].assign(size_t(n), std::numeric_limits<qint64>::min());
+            const int field = Column(g).fieldIndex;
+            for (int r = 0; r < n; ++r)
+                if (!c->null[size_t(r)]) {
+                    const qint64 k = Column(g).groupKey(m_ds->ValueAt(r, field));
+                    groupKeyOf[gi][size_t(r)] = k;
+                    c->num[size_t(r)] = double(k);
+                }
+            keys.push_back({c.get(), desc});
+            groupKeys.push_back(std::move(c));
+        }
+        keys.push_back({ranked(g), desc});
+    }
     for (int s : SortedColumns())
         keys.push_back({ranked(s), Column(s).sortOrder == SortOrder::Descending});
     if (!keys.empty()) {
@@ -855,17 +898,24 @@ void GridViewData::Rebuild() {
         m_leafOfPos.assign(m_order.size(), -1);
         std::vector<const std::vector<QString> *> disp;
         for (int g : grouped)
-            disp.push_back(&displayCacheOf(g));
+            disp.push_back(&groupTextsOf(g));
         std::function<void(int, int, int, int, const QString &)> build = [&](int level, int first, int last, int parent,
                                                                             const QString &path) {
             const std::vector<QString> &texts = *disp[size_t(level)];
+            const std::vector<qint64> &gkeys = groupKeyOf[size_t(level)];
             int start = first;
             while (start < last) {
                 const QString &t = texts[size_t(m_order[size_t(start)])];
                 int end = start + 1;
-                while (end < last && (texts[size_t(m_order[size_t(end)])] == t ||
-                                      QString::compare(texts[size_t(m_order[size_t(end)])], t, Qt::CaseInsensitive) == 0))
-                    ++end;
+                if (!gkeys.empty()) {
+                    const qint64 k = gkeys[size_t(m_order[size_t(start)])];
+                    while (end < last && gkeys[size_t(m_order[size_t(end)])] == k)
+                        ++end;
+                } else {
+                    while (end < last && (texts[size_t(m_order[size_t(end)])] == t ||
+                                          QString::compare(texts[size_t(m_order[size_t(end)])], t, Qt::CaseInsensitive) == 0))
+                        ++end;
+                }
                 GridGroup grp;
                 grp.level = level;
                 grp.column = grouped[size_t(level)];
@@ -1010,7 +1060,10 @@ QString GridViewData::SummaryText(int column, bool footer, const GridGroup *grou
 
 QString GridViewData::GroupRowText(const GridGroup &g) const {
     const GridColumn &c = Column(g.column);
-    return c.caption + QStringLiteral(" : ") + g.text;
+    QString text = (c.groupCaption.isEmpty() ? c.caption : c.groupCaption) + QStringLiteral(" : ") + g.text;
+    if (OnGetGroupRowText)
+        OnGetGroupRowText(g, text);
+    return text;
 }
 
 void GridViewData::SetGroupExpanded(int g, bool expanded) {

@@ -134,7 +134,7 @@ public:
     QVariant ComputeSummary(int column, SummaryKind kind, int first, int last) const;  // positions
     QVariant SummaryOfRows(int column, SummaryKind kind, const int *dataRows, int count) const;
     QString SummaryText(int column, bool footer, const GridGroup *group) const;
-    QString GroupRowText(const GridGroup &g) const;   // "Sport : Run"
+    QString GroupRowText(const GridGroup &g) const;   // "Sport : Run" (OnGetGroupRowText may rewrite it)
 
     QVariant CellValue(int position, int column) const;
     QString CellText(int position, int column) const;      // what the cell shows (password masked)
@@ -152,6 +152,8 @@ public:
                        QString &text)> OnGetSummaryText;
     // Colours of a data row's cell (background and text are preset to the view's).
     std::function<void(int dataRow, const GridColumn &column, QColor &background, QColor &text)> OnGetContentStyle;
+    // Rewrites the text of a group row (preset to "Caption : value").
+    std::function<void(const GridGroup &group, QString &text)> OnGetGroupRowText;
     // Extra entries of a column's filter list (texts), and what choosing one does.
     std::function<QStringList(const GridColumn &column)> OnGetFilterValues;
     std::function<bool(GridColumn &column, const QString &entry)> OnFilterValueChosen;
@@ -167,6 +169,7 @@ private:
     const Cache &cacheOf(int column) const;
     int previewIndex() const;
     const std::vector<QString> &displayCacheOf(int column) const;
+    const std::vector<QString> &groupTextsOf(int column) const;
     bool rowPasses(int dataRow) const;
     void resolveFields();
     void rememberFilter(const GridFilter &f);

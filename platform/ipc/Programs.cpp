@@ -38,9 +38,20 @@ QString shippedFile(const QString &relativePath) {
     return QDir::cleanPath(program + QLatin1Char('/') + relativePath);
 }
 
+namespace {
+ProgramStarter &starter() {
+    static ProgramStarter s;
+    return s;
+}
+} // namespace
+
+void setProgramStarter(ProgramStarter s) { starter() = std::move(s); }
+
 bool startProgram(const QString &path, const QStringList &arguments) {
     if (!QFileInfo(path).isAbsolute())
         return false;
+    if (starter())
+        return starter()(path, arguments);
     return QProcess::startDetached(path, arguments);
 }
 

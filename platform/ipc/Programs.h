@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace hv {
 
@@ -21,5 +22,10 @@ QString shippedFile(const QString &relativePath);
 // Starts the program at an absolute path with these arguments, detached from this
 // one. False when the path is relative or the program could not be started.
 bool startProgram(const QString &path, const QStringList &arguments);
+
+// The starter behind startProgram (a detached process unless a test installs another, which
+// then records instead of starting); an empty function restores the real one.
+using ProgramStarter = std::function<bool(const QString &path, const QStringList &arguments)>;
+void setProgramStarter(ProgramStarter starter);
 
 } // namespace hv

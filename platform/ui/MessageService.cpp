@@ -7,27 +7,38 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace hv {
 
-namespace {
-
-// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's ";;" form; Qt filters pass through.
-QString toQtFilter(const QString &filter) {
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's name filters; Qt filters pass through.
+// Qt reads a filter's patterns from the last parentheses of its text. When every label
+// carries parentheses of its own (the label as the program shows it), the patterns are added
+// in a second pair and AHideDetails asks the dialog to show the label alone, so a label like
+// "Garmin Files (*.hst;*.tcx,*.fit)" shows as written and still filters by its own patterns.
+QStringList QtNameFilters(const QString &filter, bool &AHideDetails) {
+    AHideDetails = false;
     if (!filter.contains('|'))
-        return filter;
+        return filter.isEmpty() ? QStringList() : filter.split(QStringLiteral(";;"));
     const QStringList parts = filter.split('|');
+    bool labelled = parts.size() >= 2;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        labelled = labelled && parts[i].contains('(');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString desc = parts[i];
-        const QString pattern = QString(parts[i + 1]).replace(';', ' ');
-        if (!desc.contains('('))
+        const QString pattern =
+            parts[i + 1].split(QRegularExpression(QStringLiteral("[;, ]+")), Qt::SkipEmptyParts).join(' ');
+        if (labelled || !desc.contains('('))
             desc += " (" + pattern + ")";
         out << desc;
     }
-    return out.join(";;");
+    AHideDetails = labelled;
+    return out;
 }
+
+namespace {
 
 class QtDialogService : public DialogService {
 public:
@@ -52,6 +63,8 @@ private:
         case DialogRequest::Message: {
             QMessageBox box(parent);
             box.setWindowTitle(req.caption.isEmpty() ? QApplication::applicationName() : req.caption);
+            // Messages quote file contents and names: never read as markup.
+            box.setTextFormat(Qt::PlainText);
             box.setText(req.text);
             switch (req.dlgType) {
             case mtWarning: box.setIcon(QMessageBox::Warning); break;
@@ -87,7 +100,14 @@ private:
         }
         case DialogRequest::OpenFile:
         case DialogRequest::SaveFile: {
-            QFileDialog dlg(parent, req.caption, req.initialDir, toQtFilter(req.filter));
+            bool hideDetails = false;
+            const QStringList nameFilters = QtNameFilters(req.filter, hideDetails);
+            QFileDialog dlg(parent, req.caption, req.initialDir);
+            if (hideDetails)
+                dlg.setOptions(dlg.options() | QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog);
+            dlg.setNameFilters(nameFilters);
+            if (req.filterIndex >= 1 && req.filterIndex <= nameFilters.size())
+                dlg.selectNameFilter(nameFilters[req.filterIndex - 1]);
             dlg.setAcceptMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
             dlg.setFileMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AnyFile
                             : req.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -95,8 +115,13 @@ private:
             if (dlg.exec() == QDialog::Accepted) {
                 a.files = dlg.selectedFiles();
                 a.result = mrOk;
-                const QStringList filters = dlg.nameFilters();
-                a.filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+                // With the details hidden, Qt may answer the label alone.
+                const QString chosen = dlg.selectedNameFilter();
+                a.filterIndex = 0;
+                for (int i = 0; i < nameFilters.size() && a.filterIndex == 0; ++i)
+                    if (nameFilters[i] == chosen ||
+                        (hideDetails && nameFilters[i].left(nameFilters[i].lastIndexOf(" (")).simplified() == chosen))
+                        a.filterIndex = i + 1;
             } else {
                 a.result = mrCancel;
             }
@@ -208,6 +233,7 @@ static bool askFiles(DialogRequest::Kind kind, QStringList &files, const QString
     r.initialDir = initialDir;
     r.defaultValue = defaultName;
     r.multiSelect = multi;
+    r.filterIndex = filterIndex ? *filterIndex : 1;
     const hv::DialogAnswer a = hv::dialogs().ask(r);
     if (a.result != mrOk || a.files.isEmpty())
         return false;
@@ -225,8 +251,9 @@ bool PromptForOpenFile(QString &fileName, const QString &filter, const QString &
     return true;
 }
 
-bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString &initialDir, const QString &caption) {
-    return askFiles(DialogRequest::OpenFile, files, QString(), filter, initialDir, caption, true, nullptr);
+bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString &initialDir, const QString &caption,
+                        int *filterIndex) {
+    return askFiles(DialogRequest::OpenFile, files, QString(), filter, initialDir, caption, true, filterIndex);
 }
 
 bool PromptForSaveFile(QString &fileName, const QString &filter, const QString &initialDir, const QString &caption,

@@ -38,6 +38,7 @@ struct DialogRequest {
     QString filter;        // file dialogs: "Text files (*.txt)|*.txt|..." or Qt form
     QString initialDir;
     bool multiSelect = false;
+    int filterIndex = 1;   // file dialogs: the filter shown first (1-based)
 };
 
 struct DialogAnswer {
@@ -57,6 +58,10 @@ public:
 DialogService &dialogs();
 void setDialogService(std::shared_ptr<DialogService> service); // null restores the Qt service
 
+// A filter of the program ("Label|*.a;*.b|...") as Qt's name filters. AHideDetails: every
+// label carries its own parentheses, so the dialog shows the labels alone.
+QStringList QtNameFilters(const QString &filter, bool &AHideDetails);
+
 } // namespace hv
 
 // The calls the program makes.
@@ -69,8 +74,9 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 // Returns false when cancelled.
 bool PromptForOpenFile(QString &fileName, const QString &filter, const QString &initialDir = {},
                        const QString &caption = {}, int *filterIndex = nullptr);
+// AFilterIndex: the filter shown first, and afterwards the one the user chose.
 bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString &initialDir = {},
-                        const QString &caption = {});
+                        const QString &caption = {}, int *filterIndex = nullptr);
 bool PromptForSaveFile(QString &fileName, const QString &filter, const QString &initialDir = {},
                        const QString &caption = {}, int *filterIndex = nullptr);
 bool SelectDirectory(const QString &caption, QString &dir);

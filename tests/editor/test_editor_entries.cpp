@@ -387,7 +387,7 @@ TEST_F(EditorTest, TheDuplicateDayLookupComparesWholeNamesAndRestoresTheCalendar
         EXPECT_TRUE(planner->Filtered());
         EXPECT_EQ(planner->FieldByName("Key")->AsLargeInt(), 2);
     }
-    struct { QString FExerciseSport; TDateTime FExerciseDateTime; } heartData{"Running", Day(9) + 0.1};
+    struct { QString ExerciseSport; TDateTime ExerciseDateTime; } heartData{"Running", Day(9) + 0.1};
     EXPECT_TRUE(form->FindPlannedHeartExercise(heartData, "Ann"));
     EXPECT_FALSE(form->FindPlannedHeartExercise(heartData, "Bob"));
 }

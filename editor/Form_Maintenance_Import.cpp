@@ -1,0 +1,731 @@
+// The heart-file import: the "Import..." command with its open dialog, the dispatcher that
+// stores each device file in the heart-files folder, lets the editor's device chart of its
+// kind read it and copies the chart's summary into the editor (saving it as a new exercise
+// when the editor works unseen), the import log, the editor's device charts and the link to
+// the main window's heart page.
+#include "editor/Form_Maintenance.h"
+#include "editor/HeartImport.h"
+#include "editor/HeartImportKinds.h"
+#include "editor/Summary_GarminConnect.h"
+#include "editor/Summary_PoolMate.h"
+#include "foundation/HVCheckBox.h"
+#include "foundation/HVComboBox.h"
+#include "foundation/HVConstants.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVFileDialogs.h"
+#include "foundation/HVMainForm_Options.h"
+#include "foundation/HVSpinEdit.h"
+#include "foundation/HVUtilities.h"
+#include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main.h"
+#include "platform/ui/MessageService.h"
+#include "recordings/Form_Athlete.h"
+#include "recordings/HVGarminChart.h"
+#include "recordings/HVHeartDataObject.h"
+#include "recordings/HeartDataFile.h"
+#include "recordings/Unit_GarminFit.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kOptionsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
+const QString kDefaultsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Defaults\\Log");
+
+const QString kPermissionsMessage = QStringLiteral(
+    "The file could not be imported due to permissions or a missing folder.\r\nPlease contact Halvoran Support.");
+
+QString OneFileMessage(const QString &AMaker) {
+    return QStringLiteral("You can only select one %1 file at a time, only the first file will be processed, is this "
+                          "ok?\r\n\r\nClick YES to process the first file, or click NO to select a different file."
+                          "\r\n\r\n(Selecting only one file in the future will not show this message.)")
+        .arg(AMaker);
+}
+
+void ShowUnsupported() { MessageDlg(UnsupportedFileMessage, mtError, mbOK); }
+
+// Whether an exercise of the diary refers to a stored heart-file name.
+bool HeartFileTaken(const QString &AName) {
+    if (!frmMain || !frmMain->Tables() || !frmMain->Tables()->cdsMaster)
+        return false;
+    hv::DataSet *master = frmMain->Tables()->cdsMaster;
+    if (!master->Active())
+        return false;
+    hv::DataSet rows;
+    rows.CloneCursor(*master, true);
+    for (const char *field : {"heartfile", "heartfile2"})
+        if (rows.FindField(QString::fromLatin1(field)) && rows.Locate(QString::fromLatin1(field), AName))
+            return true;
+    return false;
+}
+
+bool SameFile(const QString &A, const QString &B) {
+    const QFileInfo a(A), b(B);
+    return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
+}
+
+// Line breaks made CR LF, as a Polar file is kept.
+QByteArray WithCrLf(QByteArray ABytes) {
+    ABytes.replace("\r\n", "\n");
+    ABytes.replace('\r', '\n');
+    ABytes.replace("\n", "\r\n");
+    return ABytes;
+}
+
+enum class TStored { Stored, Refused, Failed };
+
+// ABytes written as AStored; the name gets a suffix when it holds another exercise's
+// recording. The file already in place is left as it is.
+TStored StoreBytes(const QByteArray &ABytes, QString &AStored) {
+    return SaveHeartDataFile(AStored, std::string_view(ABytes.constData(), size_t(ABytes.size())), HeartFileTaken)
+               ? TStored::Stored
+               : TStored::Failed;
+}
+
+// A converter's output, written first into the temporary folder and then stored by the
+// rules above. Refused when the converter wrote nothing usable (it has told the user).
+TStored StoreConverted(const TDeviceReaders::TConverter &AConverter, const QString &AChosen, QString &AStored) {
+    const QString temporary = GetTempFolder() + QStringLiteral("import_%1_%2")
+                                                    .arg(QCoreApplication::applicationPid())
+                                                    .arg(ExtractFileName(AStored));
+    QFile::remove(temporary);
+    struct TRemove {
+        QString path;
+        ~TRemove() { QFile::remove(path); }
+    } remove{temporary};
+    if (!AConverter || !AConverter(AChosen, temporary) || !FileExists(temporary))
+        return TStored::Refused;
+    QFile file(temporary);
+    if (!file.open(QIODevice::ReadOnly))
+        return TStored::Failed;
+    return StoreBytes(file.readAll(), AStored);
+}
+
+TStored StoreCopy(const QString &AChosen, QString &AStored, bool ACrLf) {
+    if (SameFile(AChosen, AStored)) {
+        // Imported in place (the Polar link saves into the heart-files folder).
+        if (!ACrLf)
+            return TStored::Stored;
+        QFile file(AChosen);
+        if (!file.open(QIODevice::ReadOnly))
+            return TStored::Failed;
+        const QByteArray bytes = file.readAll(), fixed = WithCrLf(bytes);
+        file.close();
+        return fixed == bytes || WriteTextFileAtomic(AStored, fixed) ? TStored::Stored : TStored::Failed;
+    }
+    QFile file(AChosen);
+    if (!file.open(QIODevice::ReadOnly))
+        return TStored::Failed;
+    const QByteArray bytes = file.readAll();
+    return StoreBytes(ACrLf ? WithCrLf(bytes) : bytes, AStored);
+}
+
+// A stored name longer than the exercise's heart-file field holds would be cut there and
+// lose its recording: such a file moves to a name made of the import time.
+TStored FitNameToField(QString &AStored) {
+    if (ExtractFileName(AStored).size() <= HeartFileNameLength || !FileExists(AStored))
+        return TStored::Stored;
+    QFile file(AStored);
+    if (!file.open(QIODevice::ReadOnly))
+        return TStored::Failed;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QString shorter = ExtractFilePath(AStored) + FileTimeName() + ExtractFileExt(AStored);
+    if (StoreBytes(bytes, shorter) != TStored::Stored)
+        return TStored::Failed;
+    QFile::remove(AStored);
+    AStored = shorter;
+    return TStored::Stored;
+}
+
+template <class R> R RunStep(const std::function<R()> &AStep) { return AStep ? AStep() : R(); }
+
+} // namespace
+
+// ---- state ------------------------------------------------------------------------------------------
+
+struct THeartImportState {
+    THVOpenDialog dlgOpen;
+    TImportLog Log;
+    std::array<THeartChart *, DeviceChartCount> Charts{};
+};
+
+void TfrmMaintenance::THeartImportStateDeleter::operator()(THeartImportState *AState) const { delete AState; }
+
+THeartImportState &TfrmMaintenance::ImportState() {
+    if (!FImport)
+        FImport.reset(new THeartImportState);
+    return *FImport;
+}
+
+// ---- the heart page's charts -------------------------------------------------------------------------
+
+void TfrmMaintenance::BuildDeviceChartPage() {
+    auto *outer = qobject_cast<QVBoxLayout *>(tabHRM->layout());
+    lnkHeartZoneChart = new QLabel(QStringLiteral("<a href=\"heart\">Click here to see in Heart Zone chart</a>"), tabHRM);
+    lnkHeartZoneChart->setObjectName(QStringLiteral("lnkHeartZoneChart"));
+    lnkHeartZoneChart->setContentsMargins(10, 4, 10, 4);
+    connect(lnkHeartZoneChart, &QLabel::linkActivated, this, [this] { btnHeartZoneClick(); });
+    pnlDeviceCharts = new QStackedWidget(tabHRM);
+    pnlDeviceCharts->setObjectName(QStringLiteral("pnlDeviceCharts"));
+    pnlDeviceCharts->setMinimumHeight(180);
+    pnlDeviceCharts->addWidget(new QWidget(pnlDeviceCharts));   // nothing read yet
+    pnlDeviceCharts->hide();
+    if (outer) {
+        outer->addWidget(lnkHeartZoneChart);
+        outer->addWidget(pnlDeviceCharts);
+        outer->setStretch(0, 3);
+        outer->setStretch(2, 2);
+    }
+}
+
+THeartChart *TfrmMaintenance::DeviceChart(TDeviceChart AKind) {
+    const int i = static_cast<int>(AKind);
+    if (i < 0 || i >= DeviceChartCount)
+        return nullptr;
+    THeartChart *&chart = ImportState().Charts[size_t(i)];
+    if (!chart) {
+        chart = MakeDeviceChart(AKind, pnlDeviceCharts);
+        if (!chart)
+            return nullptr;
+        chart->setObjectName(DeviceChartName(AKind));
+        chart->AllowLaps = false;
+        // A click on the chart follows the heart-zone link (after the chart's own handling).
+        chart->OnMouseDown = [this](Qt::MouseButton AButton, Qt::KeyboardModifiers, int, int) {
+            if (AButton == Qt::LeftButton)
+                QTimer::singleShot(0, this, [this] { btnHeartZoneClick(); });
+        };
+        pnlDeviceCharts->addWidget(chart);
+        chart->Loaded();
+    }
+    return chart;
+}
+
+void TfrmMaintenance::ShowDeviceChart(TDeviceChart AKind) {
+    if (THeartChart *chart = DeviceChart(AKind)) {
+        pnlDeviceCharts->setCurrentWidget(chart);
+        pnlDeviceCharts->show();
+    }
+}
+
+// ---- the import log ----------------------------------------------------------------------------------
+
+void TfrmMaintenance::OpenImportLog() { ImportState().Log.Open(); }
+void TfrmMaintenance::WriteImportLog(const QString &AText) { ImportState().Log.Write(AText); }
+void TfrmMaintenance::CloseImportLog() { ImportState().Log.Close(); }
+
+QString TfrmMaintenance::ProcessFBEFile(const QString &ADataXml) {
+    return ::ProcessFBEFile(ADataXml, GetFilesFolder(), [this](const QString &AText) { WriteImportLog(AText); });
+}
+
+// ---- zone shares and times -----------------------------------------------------------------------------
+
+void TfrmMaintenance::SetZoneTimes(const std::array<double, 5> &AZones, double ABelow, double AIn, double AAbove,
+                                   std::optional<TDateTime> ADuration) {
+    const TDateTime duration = ADuration.value_or(Duration());
+    for (int i = 0; i < 5; ++i)
+        SetTimeOfEdit(dtZone[i], ZoneTime(AZones[size_t(i)], duration));
+    SetTimeOfEdit(dtZoneBelow, ZoneTime(ABelow, duration));
+    SetTimeOfEdit(dtZoneIn, ZoneTime(AIn, duration));
+    SetTimeOfEdit(dtZoneAbove, ZoneTime(AAbove, duration));
+}
+
+void TfrmMaintenance::SetPowerZoneTimes(const std::array<double, 7> &AZones, std::optional<TDateTime> ADuration) {
+    const TDateTime duration = ADuration.value_or(Duration());
+    for (int i = 0; i < 7; ++i)
+        SetTimeOfEdit(dtPZone[i], ZoneTime(AZones[size_t(i)], duration));
+}
+
+void TfrmMaintenance::SetZoneShares(const std::array<TDateTime, 5> &ATimes, TDateTime ABelow, TDateTime AIn,
+                                    TDateTime AAbove) {
+    const TDateTime duration = Duration();
+    for (int i = 0; i < 5; ++i)
+        edtZone[i]->setValue(ZoneShare(ATimes[size_t(i)], duration));
+    edtBelowZone->setValue(ZoneShare(ABelow, duration));
+    edtInZone->setValue(ZoneShare(AIn, duration));
+    edtAboveZone->setValue(ZoneShare(AAbove, duration));
+}
+
+void TfrmMaintenance::SetPowerZoneShares(const std::array<TDateTime, 7> &ATimes) {
+    for (int i = 0; i < 7; ++i)
+        edtPZone[i]->setValue(ZoneShare(ATimes[size_t(i)], Duration()));
+}
+
+// ---- the import command --------------------------------------------------------------------------------
+
+void TfrmMaintenance::btnImportHRMClick() {
+    THVOpenDialog &dlg = ImportState().dlgOpen;
+    dlg.FilterIndex = RegReadInteger(kOptionsKey, QStringLiteral("HRM"), 1);
+    QString athlete;
+    if (!FHeartEntry) {
+        if (cbxPerson->currentIndex() < 1) {
+            MessageDlg(QStringLiteral("You must first select the athlete that the heart rate data applies to."),
+                       mtError, mbOK);
+            return;
+        }
+        athlete = cbxPerson->currentText();
+    } else {
+        athlete = OnPlanner() ? RunStep(TfrmMain::Hooks().PlannerSelectedAthlete) : Options.HRAthlete;
+        if (Trim(athlete).isEmpty())
+            athlete = SelectAthlete();
+        if (athlete.isEmpty())
+            return;
+    }
+    dlg.Title = QStringLiteral("Import Heart Rate Monitor File");
+    dlg.Filter = HeartImportFilter();
+    dlg.AllowMultiSelect = true;
+    dlg.OnCanClose = [this](bool &ACanClose) { dlgOpenCanClose(ACanClose); };
+    if (dlg.Execute()) {
+        RegWriteInteger(kOptionsKey, QStringLiteral("HRM"), dlg.FilterIndex);
+        QStringList files = dlg.Files;
+        // The question promised the first Specialized file only.
+        if (dlg.FilterIndex == hiSLG && files.size() > 1)
+            files = files.mid(0, 1);
+        ImportHeartFiles(files, dlg.FilterIndex, FHeartEntry, false, athlete, false);
+    }
+    UpdatePoints();
+}
+
+void TfrmMaintenance::dlgOpenCanClose(bool &ACanClose) {
+    const THVOpenDialog &dlg = ImportState().dlgOpen;
+    if (dlg.Files.size() <= 1 || (dlg.FilterIndex != hiGarmin && dlg.FilterIndex != hiSLG))
+        return;
+    const QString maker = dlg.FilterIndex == hiGarmin ? QStringLiteral("Garmin") : QStringLiteral("Specialized");
+    ACanClose = MessageDlg(OneFileMessage(maker), mtWarning, mbYes | mbNo) == mrYes;
+}
+
+// ---- the heart-zone link -------------------------------------------------------------------------------
+
+void TfrmMaintenance::btnHeartZoneClick() {
+    if (Trim(FHeartFileName).isEmpty()) {
+        MessageDlg(QStringLiteral("There is no heart rate data associated with this exercise."), mtInformation, mbOK);
+        return;
+    }
+    if (Trim(cbxPerson->currentText()).isEmpty()) {
+        MessageDlg(QStringLiteral("There is no athlete associated with this exercise."), mtInformation, mbOK);
+        return;
+    }
+    if (frmMain) {
+        if (const auto &show = TfrmMain::Hooks().ShowHeartFile)
+            show(cbxPerson->currentText(), FHeartFileName, cbxSport->currentText());
+        frmMain->SetActivePage(apHeart);
+    }
+    ClickButton(btnCancel);
+}
+
+// ---- the dispatcher -------------------------------------------------------------------------------------
+
+class THeartImporter {
+public:
+    THeartImporter(TfrmMaintenance &AEditor, int AIndex, bool AImmediate, bool AManual, const QString &AAthlete,
+                   bool AAgent)
+        : e(AEditor), FIndex(AIndex), FImmediate(AImmediate), FManual(AManual), FAthlete(AAthlete), FAgent(AAgent) {}
+
+    void Run(QStringList AFiles);
+
+private:
+    enum class TStep { Next, Skip, Stop };
+    TStep ImportFile(QStringList &AFiles, int AFile);
+    bool Supported(const QString &AFile) const;
+    void LoadDefaults();
+    void ReloadEmptyLists();
+    // Reads AFile into the chart of AKind, brings it to the front and runs its summary loader
+    // (the Polar loader reads the stored file and the chosen file's neighbours).
+    bool LoadChart(TDeviceChart AKind, const QString &AFile, const QString &AChosen);
+    // The exercise as the editor holds it, written when the import works unseen.
+    void SaveExercise();
+    TStep ImportFBE(QStringList &AFiles, int AFile);
+    TStep ImportPoolMate(const QString &AFile);
+    // One exercise of a row kind, unless the athlete has one of its sport on its day already.
+    bool AddRowExercise(const THeartDataObject &ARow, const std::function<void()> &ALoad) {
+        if (e.FindPlannedHeartExercise(ARow, FAthlete))
+            return false;
+        if (FImmediate && !FManual)
+            LoadDefaults();
+        ALoad();
+        e.SetHeartFileName(QString());
+        SaveExercise();
+        return true;
+    }
+    TStep ImportGarminConnect(const QString &AFile);
+    void Progress(int APosition, int AMaximum);
+
+    TfrmMaintenance &e;
+    const int FIndex;
+    const bool FImmediate, FManual;
+    const QString FAthlete;
+    const bool FAgent;
+    bool FFitFiles = false;
+    bool FFBEProcessed = false;
+};
+
+void TfrmMaintenance::ImportHeartFiles(const QStringList &AFiles, int AIndex, bool AImmediate, bool AManual,
+                                       const QString &AAthlete, bool AAgent) {
+    TfrmHVMaintenance::ImportHeartFiles(AFiles, AIndex, AImmediate, AManual, AAthlete, AAgent);
+    THeartImporter(*this, AIndex, AImmediate, AManual, AAthlete, AAgent).Run(AFiles);
+}
+
+void THeartImporter::Run(QStringList AFiles) {
+    e.OpenImportLog();
+    const auto flag = [](bool AValue) { return AValue ? QStringLiteral("-1") : QStringLiteral("0"); };
+    e.WriteImportLog(QStringLiteral("Started heart file import of ") + AFiles.join(QStringLiteral("\r\n")) +
+                     QStringLiteral(" for ") + FAthlete);
+    e.WriteImportLog(QStringLiteral("Device Index is ") + QString::number(FIndex));
+    e.WriteImportLog(QStringLiteral("Immediate is ") + flag(FImmediate));
+    e.WriteImportLog(QStringLiteral("Manual Index is ") + flag(FManual));
+
+    bool cursor = false;
+    struct TEnd {
+        THeartImporter &importer;
+        bool &cursor;
+        ~TEnd() {
+            importer.e.FHeartEntry = false;
+            importer.Progress(0, -1);
+            if (cursor)
+                QApplication::restoreOverrideCursor();
+            RegWriteFloat(kOptionsKey, QStringLiteral("LastScanTime"), Now());
+            importer.e.CloseImportLog();
+        }
+    } end{*this, cursor};
+
+    try {
+        if (FIndex == hiGarmin && !AFiles.isEmpty()) {
+            if (auto *garmin = dynamic_cast<THVGarminChart *>(e.DeviceChart(TDeviceChart::Garmin)))
+                garmin->OtherSport = Options.GarminOtherSport;
+            FFitFiles = ExtractFileExt(AFiles.first()).toUpper() == QLatin1String(".FIT");
+            if (!FFitFiles) {
+                const auto &select = DeviceReaders().SelectGarminSession;
+                if (select && QFileInfo(AFiles.first()).isFile()) {
+                    AFiles = select(AFiles.first(), FAthlete, !FImmediate, false, FAgent);
+                } else {
+                    // A folder without history files (the agent hands such over) holds nothing.
+                    if (QFileInfo(AFiles.first()).isFile())
+                        ShowUnsupported();
+                    AFiles.clear();
+                }
+            }
+        }
+        ReloadEmptyLists();
+        e.FHeartEntry = true;
+        Progress(0, int(AFiles.size()));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        cursor = true;
+
+        for (int i = 0; i < AFiles.size(); ++i) {
+            const TStep step = ImportFile(AFiles, i);
+            if (step == TStep::Stop)
+                break;
+            if (step == TStep::Next) {
+                Progress(i + 1, int(AFiles.size()));
+                if (frmMain)
+                    frmMain->repaint();
+            }
+        }
+    } catch (const std::exception &error) {
+        MessageDlg(QString::fromUtf8(error.what()), mtError, mbOK);
+    }
+}
+
+void THeartImporter::Progress(int APosition, int AMaximum) {
+    QProgressBar *bar = frmMain ? frmMain->dxmStatusProgress : nullptr;
+    if (!bar)
+        return;
+    if (AMaximum >= 0)
+        bar->setRange(0, qMax(1, AMaximum));
+    bar->setValue(APosition);
+}
+
+void THeartImporter::ReloadEmptyLists() {
+    if (!dmHalvoran)
+        return;
+    const std::pair<THVComboBox *, std::pair<hv::DataSet *, const char *>> lists[] = {
+        {e.cbxPerson, {dmHalvoran->cdsUser, "Name"}},
+        {e.cbxSport, {dmHalvoran->cdsSport, "Sport"}},
+        {e.cbxEvents, {dmHalvoran->cdsEvents, "Event"}},
+        {e.cbxTypes, {dmHalvoran->cdsTypes, "Type"}}};
+    for (const auto &[combo, source] : lists) {
+        if (combo->currentIndex() >= 0)
+            continue;
+        combo->LookupDataSet = source.first;
+        combo->LookupField = QString::fromLatin1(source.second);
+        combo->LoadLookupItems();
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void THeartImporter::LoadDefaults() {
+    // Each exercise starts from the remembered defaults alone: nothing of the file before
+    // it stays behind.
+    e.ClearEntry();
+    try {
+        e.chkSetAsDefault->LoadDefaults(kDefaultsKey);
+    } catch (const std::exception &) {
+        // A value stored under another kind: the other defaults stand.
+    }
+    e.LoadDetailDefaults(e.cdsDetail.get(), kDefaultsKey);
+}
+
+bool THeartImporter::Supported(const QString &AFile) const {
+    const TDeviceReaders &r = DeviceReaders();
+    const THeartImportKinds &k = HeartImportKinds();
+    const QString ext = ExtractFileExt(AFile).toLower();
+    const auto chart = [&](TDeviceChart AKind) {
+        const size_t i = size_t(AKind);
+        return bool(r.Charts[i]) && (AKind == TDeviceChart::Polar ? bool(k.LoadPolarSummary) : bool(k.LoadSummary[i]));
+    };
+    switch (FIndex) {
+    case hiSLG: return bool(r.SelectSLGSession) && chart(TDeviceChart::SLG);
+    case hiTimex:
+        return ext == QLatin1String(".pwx") ? bool(r.ConvertTimexPWXtoGF3) && chart(TDeviceChart::Garmin)
+                                            : chart(TDeviceChart::Timex);
+    case hiSuunto:
+        return ext == QLatin1String(".fbe") ? bool(r.ConvertFBEtoGF3) && chart(TDeviceChart::Garmin)
+                                            : chart(TDeviceChart::Suunto);
+    case hiCompuTrainer:
+        return ext == QLatin1String(".pwx") ? bool(r.ConvertCompuTrainerPWXtoGF3) && chart(TDeviceChart::Garmin)
+                                            : chart(TDeviceChart::CompuTrainer);
+    case hiKettler: return bool(r.ConvertKettlerToPowerTap) && chart(TDeviceChart::PowerTap);
+    case hiGPX: return bool(r.ConvertGPXtoGF3) && chart(TDeviceChart::Garmin);
+    case hiPolarXML: return bool(r.ConvertPolarXMLtoGF3) && chart(TDeviceChart::Garmin);
+    case hiPoolMate: return bool(r.ReadPoolMateExercise);
+    case hiPolarDay: return bool(k.ImportPolarDayFile);
+    case hiGarminConnect: return bool(r.ReadGarminConnectColumns);
+    default: {
+        const auto kind = HeartImportChart(FIndex, AFile);
+        return kind && chart(*kind);
+    }
+    }
+}
+
+THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile) {
+    const QString chosen = AFiles[AFile];
+    // A folder handed over in place of a file holds no recording.
+    if (QFileInfo(chosen).isDir())
+        return TStep::Skip;
+    if (!Supported(chosen)) {
+        ShowUnsupported();
+        return TStep::Next;
+    }
+    const QString ext = ExtractFileExt(chosen).toLower();
+    const bool fbe = FIndex == hiSuunto && ext == QLatin1String(".fbe");
+    if (fbe && AFile > 0)
+        return TStep::Stop;
+    if (FImmediate && !FManual)
+        LoadDefaults();
+
+    // The stored name.
+    QString stored;
+    if (FIndex == hiGarmin) {
+        if (FFitFiles) {
+            if (!ConvertFitFile(chosen, GetFilesFolder(), stored, HeartFileTaken))
+                return TStep::Next;
+            if (FitNameToField(stored) != TStored::Stored) {
+                MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+                return TStep::Stop;
+            }
+            AFiles[AFile] = stored;
+        } else {
+            stored = chosen;
+        }
+    } else if (FIndex != hiSLG && !fbe && FIndex != hiPoolMate && FIndex != hiPolarDay && FIndex != hiGarminConnect) {
+        stored = GetFilesFolder() + HeartStoredName(FIndex, chosen, FAthlete);
+    }
+
+    // Copied or converted, unless a duplicate is not wanted.
+    static const int copied[] = {hiPolar, hiPowerTap, hiRaw, hiHAC4, hiSuunto, hiSRM, hiCateye, hiTacx,
+                                 hiKettler, hiiBike, hiGPX, hiPolarXML, hiMoxy};
+    if (!fbe && std::find(std::begin(copied), std::end(copied), FIndex) != std::end(copied)) {
+        const bool polarLink = FIndex == hiPolar && ExtractFileName(stored).size() == 19;
+        if (!FManual && Options.HRIgnoreDuplicates && FileExists(stored) && !polarLink)
+            return TStep::Skip;
+        const TDeviceReaders &r = DeviceReaders();
+        TStored result;
+        switch (FIndex) {
+        case hiKettler: result = StoreConverted(r.ConvertKettlerToPowerTap, chosen, stored); break;
+        case hiGPX: result = StoreConverted(r.ConvertGPXtoGF3, chosen, stored); break;
+        case hiPolarXML: result = StoreConverted(r.ConvertPolarXMLtoGF3, chosen, stored); break;
+        default: result = StoreCopy(chosen, stored, FIndex == hiPolar); break;
+        }
+        if (result == TStored::Stored)
+            result = FitNameToField(stored);
+        if (result == TStored::Refused)
+            return TStep::Next;
+        if (result == TStored::Failed || !FileExists(stored)) {
+            MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+            return TStep::Stop;
+        }
+    }
+    if ((FIndex == hiTimex || FIndex == hiCompuTrainer) && ext == QLatin1String(".pwx")) {
+        const auto &convert =
+            FIndex == hiTimex ? DeviceReaders().ConvertTimexPWXtoGF3 : DeviceReaders().ConvertCompuTrainerPWXtoGF3;
+        if (StoreConverted(convert, chosen, stored) != TStored::Stored)
+            return TStep::Next;
+    } else if (FIndex == hiCompuTrainer) {
+        if (StoreCopy(chosen, stored, false) != TStored::Stored)
+            return TStep::Next;
+    } else if (FIndex == hiTimex) {
+        // The Timex chart reads the export and writes the sample file itself; its summary
+        // loader gives the editor the stored name.
+        stored.clear();
+    }
+
+    // The chart and the summary, or the kinds that give one exercise per row.
+    switch (FIndex) {
+    case hiPoolMate: return ImportPoolMate(chosen);
+    case hiGarminConnect: return ImportGarminConnect(chosen);
+    case hiPolarDay:
+        HeartImportKinds().ImportPolarDayFile(e, chosen, FAthlete, [this] {
+            e.SetHeartFileName(QString());
+            SaveExercise();
+        });
+        return TStep::Next;
+    default: break;
+    }
+    if (fbe)
+        return ImportFBE(AFiles, AFile);
+    if (FIndex == hiSLG) {
+        stored = DeviceReaders().SelectSLGSession(chosen, FAthlete);
+        if (stored.isEmpty())
+            return TStep::Skip;
+    }
+    const TDeviceChart kind = *HeartImportChart(FIndex, chosen);
+    const bool readsChosen = HeartImportRow(FIndex)->ChartReadsChosenFile && kind != TDeviceChart::Garmin;
+    if (!LoadChart(kind, readsChosen ? chosen : stored, chosen))
+        return TStep::Skip;
+    if (!stored.isEmpty())
+        e.SetHeartFileName(ExtractFileName(stored));
+    if (!FFBEProcessed)
+        SaveExercise();
+    return TStep::Next;
+}
+
+bool THeartImporter::LoadChart(TDeviceChart AKind, const QString &AFile, const QString &AChosen) {
+    THeartChart *chart = e.DeviceChart(AKind);
+    if (!chart)
+        return false;
+    switch (AKind) {
+    case TDeviceChart::PowerTap: chart->Convert = Options.ConvertPowertapToMiles; break;
+    case TDeviceChart::Suunto: chart->Convert = Options.ConvertSuuntoToMiles; break;
+    case TDeviceChart::Polar: chart->Convert = Options.ConvertPolarToMiles; break;
+    case TDeviceChart::Timex:
+        chart->IgnoreDuplicates = Options.HRIgnoreDuplicates && !FManual;
+        chart->ImportIgnored = false;
+        break;
+    default: break;
+    }
+    const THeartImportKinds &kinds = HeartImportKinds();
+    if (AKind == TDeviceChart::Polar) {
+        e.ShowDeviceChart(AKind);
+        kinds.LoadPolarSummary(e, *chart, AChosen, AFile, FAthlete);
+        return true;
+    }
+    chart->LoadFile(FAthlete, AFile, QString());
+    if (AKind == TDeviceChart::Timex && chart->ImportIgnored)
+        return false;
+    e.ShowDeviceChart(AKind);
+    kinds.LoadSummary[size_t(AKind)](e, *chart);
+    return true;
+}
+
+void THeartImporter::SaveExercise() {
+    if (!FImmediate)
+        return;
+    e.cbxPerson->setCurrentIndex(e.cbxPerson->findText(FAthlete, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    e.SaveEntry(false);
+}
+
+THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) {
+    const QString chosen = AFiles[AFile];
+    const QString temp = GetTempFolder();
+    const QString zip = temp + ExtractFileName(chosen) + QStringLiteral(".zip");
+    QFile::remove(zip);
+    if (!QFile::copy(chosen, zip)) {
+        MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+        return TStep::Stop;
+    }
+    e.WriteImportLog(QStringLiteral("Copying FBE file ") + chosen + QStringLiteral(" to ") + zip);
+    UnzipFile(zip, temp, QString());
+    e.WriteImportLog(QStringLiteral("Extracted FBE file ") + zip + QStringLiteral(" into ") + temp);
+    QFile::remove(zip);
+
+    const QString data = temp + QStringLiteral("data.xml");
+    struct TCleanUp {
+        QString data;
+        ~TCleanUp() { QFile::remove(data); }
+    } cleanUp{data};
+    bool yesToAll = false;
+    for (bool first = true;; first = false) {
+        QApplication::processEvents();
+        const QString stored = e.ProcessFBEFile(data);
+        if (stored.isEmpty()) {
+            e.WriteImportLog(QStringLiteral("FBE No new exercise file name returned!!"));
+            return TStep::Stop;
+        }
+        FFBEProcessed = true;
+        if (FImmediate && !FManual && !first)
+            LoadDefaults();
+        if (!LoadChart(TDeviceChart::Garmin, stored, chosen))
+            return TStep::Stop;
+        e.SetHeartFileName(ExtractFileName(stored));
+        SaveExercise();
+        if (!yesToAll) {
+            const int answer = MessageDlg(QStringLiteral("Process next exercise?"), mtConfirmation,
+                                          mbYes | mbNo | mbYesToAll);
+            if (answer == mrNo)
+                return TStep::Next;
+            yesToAll = answer == mrYesToAll;
+        }
+    }
+}
+
+THeartImporter::TStep THeartImporter::ImportPoolMate(const QString &AFile) {
+    QStringList lines;
+    if (!ReadTextLines(AFile, lines)) {
+        ShowUnsupported();
+        return TStep::Next;
+    }
+    const auto &read = DeviceReaders().ReadPoolMateExercise;
+    for (int i = 1; i < lines.size(); ++i) {
+        std::unique_ptr<THeartDataObject> row;
+        try {
+            row = read(lines[i]);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (!row || row->ExerciseSport == QLatin1String("ignore"))
+            continue;
+        AddRowExercise(*row, [&] { LoadPoolMateSummary(e, *row); });
+    }
+    return TStep::Next;
+}
+
+THeartImporter::TStep THeartImporter::ImportGarminConnect(const QString &AFile) {
+    int count = 0;
+    try {
+        QStringList lines;
+        if (!ReadTextLines(AFile, lines) || lines.size() < 3)
+            throw std::runtime_error("no header");
+        const TDeviceReaders::TGarminConnectRowReader read = DeviceReaders().ReadGarminConnectColumns(lines[2]);
+        if (!read)
+            throw std::runtime_error("no columns");
+        for (int i = 3; i < lines.size(); ++i) {
+            if (Trim(lines[i]).isEmpty())
+                continue;
+            std::unique_ptr<TGarminConnectHeartDataObject> row = read(lines[i]);
+            if (row && AddRowExercise(*row, [&] { LoadGarminConnectSummary(e, *row); }))
+                ++count;
+        }
+    } catch (const std::exception &) {
+        ShowUnsupported();
+        return TStep::Next;
+    }
+    MessageDlg(QStringLiteral("Successfully imported %1 Garmin Connect exercise(s)").arg(count), mtInformation, mbOK);
+    return TStep::Next;
+}

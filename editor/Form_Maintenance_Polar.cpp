@@ -1,0 +1,416 @@
+#include "editor/Form_Maintenance_Polar.h"
+
+#include "editor/Form_Maintenance.h"
+#include "editor/HVCommentEdit.h"
+#include "foundation/HVComboBox.h"
+#include "foundation/HVConstants.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVDateTime.h"
+#include "foundation/HVSpinEdit.h"
+#include "foundation/HVUtilities.h"
+#include "foundation/HVUtilities_Units.h"
+#include "mainwindow/Form_Main.h"
+#include "platform/ui/MessageService.h"
+#include "recordings/HVHeartChart.h"
+#include "recordings/PolarChart.h"
+#include "recordings/PolarFile.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimeEdit>
+#include <algorithm>
+#include <cmath>
+
+const QString PolarDayFileProblemMessage =
+    QStringLiteral("A problem occured while importing the data.  Please contact Halvoran support");
+
+namespace {
+
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+double Decimals(double AValue, int ADigits) { return RoundTo(AValue, -ADigits); }
+double DecimalsHalfUp(double AValue, int ADigits) {
+    const double scale = std::pow(10.0, ADigits);
+    return double(RoundHalfUp(AValue * scale)) / scale;
+}
+
+double MaxOf(const std::vector<double> &AValues) {
+    return AValues.empty() ? 0 : *std::max_element(AValues.begin(), AValues.end());
+}
+double MinOf(const std::vector<double> &AValues) {
+    return AValues.empty() ? 0 : *std::min_element(AValues.begin(), AValues.end());
+}
+
+// Selects AName in a list of names; no selection when it is not there.
+void Select(THVComboBox *ACombo, const QString &AName) {
+    if (ACombo->Lookup && ACombo->findText(AName) < 0)
+        ACombo->LoadLookupItems();
+    ACombo->setCurrentIndex(AName.isEmpty() ? -1 : ACombo->findText(AName));
+}
+
+// Selects AName, first adding it to ATable (with AFill's values) when it is not blank, the
+// table is open and holds no such row.
+void SelectOrAdd(THVComboBox *ACombo, hv::DataSet *ATable, const QString &AField, const QString &AName,
+                 const std::function<void(hv::DataSet &)> &AFill) {
+    if (!AName.trimmed().isEmpty() && ACombo->findText(AName) < 0 && ATable && ATable->Active() &&
+        !ATable->Locate(AField, AName)) {
+        ATable->Append();
+        ATable->FieldByName(AField)->SetAsString(AName);
+        AFill(*ATable);
+        ATable->Post();
+        ACombo->LoadLookupItems();
+    }
+    Select(ACombo, AName);
+}
+
+} // namespace
+
+TPolarReaderState &PolarState(TfrmMaintenance &AEditor) {
+    auto *state = AEditor.findChild<TPolarReaderState *>(QStringLiteral("PolarReaderState"), Qt::FindDirectChildrenOnly);
+    if (!state) {
+        state = new TPolarReaderState(&AEditor);
+        state->setObjectName(QStringLiteral("PolarReaderState"));
+    }
+    return *state;
+}
+
+// ---- the heart-rate file -----------------------------------------------------------------------------------
+
+void ReadHrmHeader(TfrmMaintenance &AEditor, const QStringList &AParams, bool ALoad, int AVersion) {
+    TfrmMaintenance &e = AEditor;
+    THrmSampleStore &store = PolarState(e).Store;
+    const auto key = [&](const char *AName) { return GetHrmKey(AParams, QLatin1String(AName)); };
+    if (ALoad) {
+        store.Interval = ParseIntOrZero(key("Interval"));
+        e.edtEnergy->setValue(ParseIntOrZero(key("Calories")));
+        const QString date = key("Date");
+        TDateTime value = 0;
+        if (date.size() == 8) {
+            if (TryEncodeDate(ParseIntOrZero(date.left(4)), ParseIntOrZero(date.mid(4, 2)),
+                              ParseIntOrZero(date.mid(6, 2)), value))
+                e.dtDate->SetDateTime(value);
+            else
+                MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
+        }
+        if (ParseHrmTime(key("StartTime"), false, value))
+            e.dtTime->SetDateTime(value);
+        if (ParseHrmTime(key("Length"), true, value))
+            e.SetDuration(value);
+    }
+    const QString mode = key("SMode");
+    const auto flag = [&](int APosition) {
+        return AVersion != 105 && APosition <= mode.size() && mode[APosition - 1] == QLatin1Char('1');
+    };
+    store.Speed = flag(1);
+    store.Cadence = flag(2);
+    store.Altitude = flag(3);
+    store.Power = flag(4);
+    store.PedalIndex = flag(6);
+    store.Balance = flag(5);
+}
+
+void ReadHrmStatistics(TfrmMaintenance &AEditor, const QString &AFileName, const QString &AAthlete) {
+    TfrmMaintenance &e = AEditor;
+    TPolarReaderState &state = PolarState(e);
+    THrmSampleStore &store = state.Store;
+    QStringList lines;
+    if (!ReadTextLines(AFileName, lines)) {
+        store.Clear();
+        MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
+        return;
+    }
+    const QString athlete = e.cbxPerson->currentText().trimmed().isEmpty() ? AAthlete : e.cbxPerson->currentText();
+    std::array<int, 5> bounds{};
+    std::array<int, 7> powerBounds{};
+    if (dmHalvoran) {
+        const TDateTime date = e.dtDate->DateTime();
+        dmHalvoran->GetNearestZones(athlete, e.cbxSport->currentText(), date, bounds[0], bounds[1], bounds[2],
+                                    bounds[3], bounds[4]);
+        dmHalvoran->GetNearestPZones(athlete, e.cbxSport->currentText(), date, powerBounds[0], powerBounds[1],
+                                     powerBounds[2], powerBounds[3], powerBounds[4], powerBounds[5], powerBounds[6]);
+    }
+    const THrmReadResult result = ReadHrmStatisticsLines(lines, bounds, powerBounds, store);
+    if (store.CommentRead)
+        state.FExerciseComment = store.Comment;
+    state.FClimbed = store.Climbed;
+    if (store.HasZones) {
+        for (int z = 0; z < 5; ++z)
+            e.edtZone[z]->setValue(store.HeartZones[size_t(z)]);
+        for (int z = 0; z < 7; ++z)
+            e.edtPZone[z]->setValue(store.PowerZones[size_t(z)]);
+    }
+    if (result != THrmReadResult::Ok)
+        MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
+}
+
+void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QString &AFileName,
+                      const QString &AStoredFile, const QString &AAthlete, bool ALoad) {
+    TfrmMaintenance &e = AEditor;
+    TPolarReaderState &state = PolarState(e);
+    THrmSampleStore &store = state.Store;
+    bool f6 = false, rs200 = false;
+    TPolarChart::ReadSoundLinkVariants(f6, rs200);
+
+    QStringList lines;
+    ReadTextLines(AFileName, lines);
+    const QStringList params = GetHrmSection(lines, QStringLiteral("[Params]"));
+    const int version = HrmStrToInt(GetHrmKey(params, QStringLiteral("Version")));
+    bool hasMode = false;
+    QString units = GetHrmKey(params, QStringLiteral("SMode"), &hasMode);
+    if (!hasMode)
+        units = QStringLiteral("00000000");
+    const int unitsPosition = version == 105 ? 3 : 8;
+    const bool metric = unitsPosition <= units.size() && units[unitsPosition - 1] == QLatin1Char('0');
+    const bool converting = metric && AChart.Convert;
+
+    const QStringList h = GetHrmSection(lines, QStringLiteral("[Halvoran]"));
+    const auto key = [&](const char *AName) { return HrmStrToInt(GetHrmKey(h, QLatin1String(AName))); };
+    const double speedScale = rs200 ? 1000.0 : 10.0;
+    const int calories = key("Calories"), ascent = key("Ascent"), averageTemperature = key("AvgTemp");
+    const int avgHR = key("AvgHR"), minHR = key("MinHR"), maxHR = key("MaxHR");
+    const int avgCadence = key("AvgCadence"), maxCadence = key("MaxCadence");
+    const double avgSpeed = key("AvgSpeed") / speedScale, maxSpeed = key("MaxSpeed") / speedScale;
+    const double summaryDistance = key("Distance") / speedScale;
+    std::array<int, 5> sportZones{};
+    int sportTotal = 0;
+    if (rs200)
+        for (int z = 0; z < 5; ++z) {
+            sportZones[size_t(z)] = key(QStringLiteral("SPORT_ZONE%1_TIME").arg(z + 1).toLatin1().constData()) / 10;
+            sportTotal += sportZones[size_t(z)];
+        }
+    int targetIn = key("TargetInZone") / 10, targetBelow = key("TargetBelowZone") / 10,
+        targetAbove = key("TargetAboveZone") / 10;
+    if (f6) {
+        targetIn = key("TARGETZONE_2_IN") / 10;
+        targetBelow = key("TARGETZONE_1_IN") / 10;
+        targetAbove = key("TARGETZONE_3_IN") / 10;
+    }
+
+    if (version < 105 || version > 107) {
+        MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
+        return;
+    }
+    ReadHrmHeader(e, params, ALoad, version);
+    state.FExerciseComment.clear();
+    ReadHrmStatistics(e, AStoredFile, AAthlete);
+
+    if (ALoad) {
+        e.edtInZone->setValue(0);
+        e.edtAboveZone->setValue(0);
+        e.edtBelowZone->setValue(0);
+        const auto whole = [](double AValue) { return double(Round(AValue)); };
+        const auto orSummary = [](double AValue, int ASummary) { return AValue == 0 ? double(ASummary) : AValue; };
+        e.edtAverageHeart->setValue(orSummary(whole(MeanOf(store.HeartRate)), avgHR));
+        e.edtMinHeart->setValue(orSummary(whole(MinOf(store.HeartRate)), minHR));
+        e.edtMaxHeart->setValue(orSummary(whole(MaxOf(store.HeartRate)), maxHR));
+        e.edtCadenceAvg->setValue(orSummary(whole(MeanOf(store.CadenceValues)), avgCadence));
+        e.edtCadenceMax->setValue(orSummary(whole(MaxOf(store.CadenceValues)), maxCadence));
+        e.edtAveragePower->setValue(whole(MeanOf(store.PowerValues)));
+        e.edtMaximumPower->setValue(whole(MaxOf(store.PowerValues)));
+        e.edtPedalIndex->setValue(store.PedalIndex ? DecimalsHalfUp(MeanOf(store.PedalIndexValues), 1) : 0);
+        if (store.Balance) {
+            const double left = DecimalsHalfUp(MeanOf(store.BalanceValues), 1);
+            e.edtPedalBalance->setValue(left);
+            e.edtBalanceRight->setValue(DecimalsHalfUp(100 - left, 1));
+        } else {
+            e.edtPedalBalance->setValue(0);
+            e.edtBalanceRight->setValue(0);
+        }
+        const double altitudeScale = converting ? MetresToFeet : 1;
+        e.edtAltitudeAvg->setValue(whole(MeanOf(store.AltitudeValues) * altitudeScale));
+        e.edtAltitudeMin->setValue(whole(MinOf(store.AltitudeValues) * altitudeScale));
+        e.edtAltitudeMax->setValue(whole(MaxOf(store.AltitudeValues) * altitudeScale));
+
+        double distance = Decimals(store.FileDistance, 1);
+        if (distance == 0)
+            distance = Decimals(summaryDistance, 2);
+        if (converting)
+            distance = Decimals(distance * KmToMiles, 2);
+        e.edtDistance->setValue(distance);
+        double rolling = Decimals(store.RollingAverage, 1), average = Decimals(store.AverageSpeed, 1),
+               maximum = Decimals(store.MaximumSpeed, 1);
+        if (average == 0)
+            average = avgSpeed;
+        if (maximum == 0)
+            maximum = maxSpeed;
+        if (converting) {
+            rolling = Decimals(rolling * KmToMiles, 1);
+            average = Decimals(average * KmToMiles, 1);
+            maximum = Decimals(maximum * KmToMiles, 1);
+        }
+        e.edtRollingAverage->setValue(rolling);
+        e.edtAverage->setValue(average);
+        e.edtMaximum->setValue(maximum);
+        e.edtTemperature->setValue(averageTemperature / 10);
+
+        state.FAthlete.clear();
+        state.FSport.clear();
+        state.FExerciseType.clear();
+        state.FEnergy = 0;
+        ReadPolarDayFile(e, AFileName);
+        Select(e.cbxPerson, state.FAthlete);
+        Select(e.cbxSport, state.FSport);
+        Select(e.cbxTypes, state.FExerciseType);
+        if (e.cbxSport->currentIndex() > 0) {
+            double speed = 0, pace = 0;
+            if (CalculateSpeedAndPace(dmHalvoran ? dmHalvoran->cdsSport : nullptr, e.cbxSport->currentText(), speed,
+                                      e.Duration(), e.edtDistance->value(), pace))
+                SetTimeOfEdit(e.dtPaceAvg, pace);
+        }
+        if (e.edtComments->toPlainText().trimmed().isEmpty())
+            e.edtComments->setPlainText(state.FExerciseComment);
+        e.edtEnergy->setValue(state.FEnergy != 0 ? state.FEnergy : calories);
+        double climb = state.FClimbed != 0 ? state.FClimbed : ascent;
+        if (converting)
+            climb = double(Round(climb * MetresToFeet));
+        e.edtAltitudeClimbed->setValue(climb);
+    }
+
+    if (e.edtInZone->value() == 0 && e.edtAboveZone->value() == 0 && e.edtBelowZone->value() == 0) {
+        e.edtInZone->setValue(Decimals(store.InZone, 1));
+        e.edtAboveZone->setValue(Decimals(store.AboveZone, 1));
+        e.edtBelowZone->setValue(Decimals(store.BelowZone, 1));
+        const double total = double(targetIn) + targetAbove + targetBelow;
+        if (e.edtInZone->value() == 0 && e.edtAboveZone->value() == 0 && e.edtBelowZone->value() == 0 && total > 0) {
+            e.edtInZone->setValue(Decimals(targetIn / total * 100, 1));
+            e.edtAboveZone->setValue(Decimals(targetAbove / total * 100, 1));
+            e.edtBelowZone->setValue(Decimals(targetBelow / total * 100, 1));
+        }
+    }
+    if (rs200 && sportTotal != 0)
+        for (int z = 0; z < 5; ++z)
+            e.edtZone[z]->setValue(sportZones[size_t(4 - z)] * 100.0 / sportTotal);
+    e.SetZoneTimes();
+    if (dmHalvoran)
+        e.edtPowerWeight->setValue(
+            dmHalvoran->GetPowerToWeightRatio(AAthlete, e.dtDate->DateTime(), e.edtAveragePower->value()));
+    e.SetPowerZoneTimes();
+    if (e.edtTemperature->value() == 0 && store.LapTemperature > -100) {
+        double temperature = store.LapTemperature;
+        if (converting)
+            temperature = CelsiusToFahrenheit(temperature);
+        e.edtTemperature->setValue(Decimals(temperature, 1));
+    }
+    ShowHeartRateCurve(e, AChart);
+}
+
+void ShowHeartRateCurve(TfrmMaintenance &AEditor, THeartChart &AChart) {
+    const THrmSampleStore &store = PolarState(AEditor).Store;
+    AChart.RemoveAllSeries();
+    hv::Series &curve = AChart.AddSeries(hv::SeriesType::FastLine, QStringLiteral("Heart Rate"));
+    curve.Color = QColor(0xFF, 0, 0);
+    AChart.BottomAxis().DateTime = true;
+    curve.AddArray(store.Time, store.HeartRate);
+    AChart.Invalidate();
+}
+
+// ---- the Polar software's files ----------------------------------------------------------------------------
+
+void ReadPolarPersonFile(TfrmMaintenance &AEditor, const QString &AFileName) {
+    TPolarReaderState &state = PolarState(AEditor);
+    state.FSports.clear();
+    QStringList lines;
+    if (ReadTextLines(AFileName, lines))
+        state.FSports = ReadPolarPersonLines(lines);
+}
+
+void ReadPolarDayFile(TfrmMaintenance &AEditor, const QString &ASource) {
+    if (ASource.isEmpty())
+        return;
+    TWaitCursor wait;
+    TPolarReaderState &state = PolarState(AEditor);
+    state.FAthlete = PolarAthleteName(ASource);
+    const QString personFile = PolarAthleteFolder(ASource) + state.FAthlete + QStringLiteral(".ppd");
+    if (!state.FAthlete.isEmpty() && FileExists(personFile))
+        ReadPolarPersonFile(AEditor, personFile);
+    QStringList lines;
+    if (!ReadTextLines(ASource, lines)) {
+        ShowMessage(PolarDayFileProblemMessage);
+        return;
+    }
+    const QString date = GetHrmKey(GetHrmSection(lines, QStringLiteral("[Params]")), QStringLiteral("Date"));
+    const QString dayFile = ExtractFilePath(QFileInfo(ASource).absoluteFilePath()) + date + QStringLiteral(".pdd");
+    if (date.isEmpty() || !FileExists(dayFile))
+        return;
+    QStringList day;
+    if (!ReadTextLines(dayFile, day)) {
+        ShowMessage(PolarDayFileProblemMessage);
+        return;
+    }
+    const TPolarDayEntry entry = FindPolarDayEntry(day, ExtractFileName(ASource));
+    if (!entry.Found)
+        return;
+    state.FExerciseType = entry.Type;
+    state.FEnergy = entry.Energy;
+    if (!state.FSports.isEmpty() && entry.SportNumber >= 1 && entry.SportNumber <= state.FSports.size())
+        state.FSport = state.FSports[entry.SportNumber - 1];
+}
+
+bool AddPolarDayExercise(TfrmMaintenance &AEditor, const QString &AAthlete, const QString &ASport, TDateTime ADate,
+                         TDateTime AStart, TDateTime ADuration, const QString &AType, const QString &AComment,
+                         const std::array<TDateTime, 5> &AZones) {
+    TfrmMaintenance &e = AEditor;
+    if (e.FindPlannedExercise(AAthlete, ASport, ADate))
+        return false;
+    e.dtDate->SetDateTime(DateOf(ADate));
+    e.dtTime->SetDateTime(TimeOf(AStart));
+    e.SetDuration(ADuration);
+    SelectOrAdd(e.cbxSport, dmHalvoran ? dmHalvoran->cdsSport : nullptr, QStringLiteral("Sport"), ASport,
+                [](hv::DataSet &ATable) {
+                    for (const char *field : {"Unit", "Speed", "Pace", "Class"})
+                        ATable.FieldByName(QLatin1String(field))->SetAsString(QString());
+                    ATable.FieldByName(QStringLiteral("Points"))->SetAsInteger(0);
+                    ATable.FieldByName(QStringLiteral("Colour"))->SetAsInteger(0xFFFFFF);
+                });
+    SelectOrAdd(e.cbxTypes, dmHalvoran ? dmHalvoran->cdsTypes : nullptr, QStringLiteral("Type"), AType,
+                [](hv::DataSet &ATable) {
+                    ATable.FieldByName(QStringLiteral("Colour"))->SetAsInteger(0xFFFFFF);
+                    ATable.FieldByName(QStringLiteral("Description"))->SetAsString(QString());
+                    for (const char *field : {"HRLower", "HRUpper", "PowerLower", "PowerUpper"})
+                        ATable.FieldByName(QLatin1String(field))->SetAsInteger(0);
+                });
+    e.edtComments->setPlainText(AComment);
+    double total = 0;
+    for (int z = 0; z < 5; ++z) {
+        const TDateTime time = AZones[size_t(4 - z)];   // zone 1 is the highest pair
+        SetTimeOfEdit(e.dtZone[z], time);
+        total += double(Round(time * SecsPerDay));
+    }
+    if (total != 0)
+        for (int z = 0; z < 5; ++z)
+            e.edtZone[z]->setValue(double(Round(AZones[size_t(4 - z)] * SecsPerDay)) / total * 100);
+    return true;
+}
+
+void ImportPolarDayFile(TfrmMaintenance &AEditor, const QString &AFile, const QString &AAthlete, bool AFirst,
+                        const std::function<void()> &AAdded) {
+    TPolarReaderState &state = PolarState(AEditor);
+    QStringList lines;
+    if (!ReadTextLines(AFile, lines)) {
+        ShowMessage(PolarDayFileProblemMessage);
+        return;
+    }
+    if (AFirst) {
+        const QString personFile = PolarAthleteFolder(AFile) + AAthlete + QStringLiteral(".ppd");
+        if (!AAthlete.isEmpty() && FileExists(personFile))
+            ReadPolarPersonFile(AEditor, personFile);
+    }
+    TPolarDay day;
+    if (!ReadPolarDayLines(lines, state.FSports, day) || !day.HasDate) {
+        ShowMessage(PolarDayFileProblemMessage);
+        return;
+    }
+    if (TfrmMain::Hooks().SetDayNote)
+        TfrmMain::Hooks().SetDayNote(day.Date, AAthlete, day.Note);
+    for (const TPolarDayExercise &x : day.Exercises) {
+        std::array<TDateTime, 5> zones{};
+        for (size_t z = 0; z < 5; ++z)
+            zones[z] = GetDayFileTime(x.ZonePairs[z]);
+        if (AddPolarDayExercise(AEditor, AAthlete, x.Sport, day.Date, x.Start, x.Duration, x.Type, x.Comment, zones) &&
+            AAdded)
+            AAdded();
+    }
+}

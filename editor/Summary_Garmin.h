@@ -1,0 +1,12 @@
+#pragma once
+// The Garmin chart's summary (every recording converted into the program's own file) into
+// the exercise editor, in the unit of the recording's sport.
+
+class TfrmMaintenance;
+class THVGarminChart;
+struct TDeviceSummary;
+
+// The summary of what AChart read (metres and metres per second), converted for the distance
+// unit of the recording's sport: "miles", "km", "yards", any other unit unchanged.
+TDeviceSummary GarminSummary(const THVGarminChart &AChart);
+void LoadGarminSummary(TfrmMaintenance &AEditor, THVGarminChart &AChart);

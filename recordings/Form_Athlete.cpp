@@ -1,0 +1,53 @@
+#include "recordings/Form_Athlete.h"
+
+#include "foundation/HVComboBox.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVMainForm_Options.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+void BuildImportPrompt(TfrmHVDialog *ADialog, const QString &AQuestion, const QString &AListName, QLabel *&ALabel,
+                       THVComboBox *&AList, QCheckBox *&ADefault, const std::function<void()> &AOnDefault) {
+    ADialog->btnApply->hide();
+    ADialog->btnApply->setEnabled(false);
+    QWidget *client = ADialog->ClientArea();
+    auto *layout = new QVBoxLayout(client);
+    ALabel = new QLabel(AQuestion, client);
+    AList = new THVComboBox(client);
+    AList->setObjectName(AListName);
+    AList->setEditable(false);
+    AList->DontLoadItems = true;
+    ADefault = new QCheckBox(QStringLiteral("Default"), client);
+    ADefault->setObjectName(QStringLiteral("chkDefault"));
+    QObject::connect(ADefault, &QCheckBox::clicked, ADialog, [AOnDefault] { AOnDefault(); });
+    layout->addWidget(ALabel);
+    layout->addWidget(AList);
+    layout->addWidget(ADefault);
+    layout->addStretch(1);
+}
+
+TfrmAthlete::TfrmAthlete(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("frmAthlete")) {
+    setWindowTitle(QStringLiteral("Athlete"));
+    BuildImportPrompt(this, QStringLiteral("Who are the heart rate monitor files for?"), QStringLiteral("cbxPerson"),
+                      lblPerson, cbxPerson, chkDefault, [this] { chkDefaultClick(); });
+    cbxPerson->Lookup = true;
+    cbxPerson->LookupDataSet = dmHalvoran ? dmHalvoran->cdsUser : nullptr;
+    cbxPerson->LookupField = QStringLiteral("Name");
+}
+
+void TfrmAthlete::chkDefaultClick() {
+    if (chkDefault->isChecked())
+        Options.HRAthlete = cbxPerson->currentText();
+}
+
+QString SelectAthlete() {
+    auto *form = new TfrmAthlete;
+    form->cbxPerson->LoadLookupItems();
+    const bool chosen = form->ShowModal() == mrOk;
+    const QString name = chosen ? form->cbxPerson->currentText() : QString();
+    delete form;
+    return name;
+}

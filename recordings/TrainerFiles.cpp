@@ -1,0 +1,189 @@
+#include "recordings/TrainerFiles.h"
+
+#include "platform/text/RtfText.h"
+
+#include <QFile>
+#include <cmath>
+
+namespace {
+
+// A number written with "."; 0 when the text is none.
+double Number(QStringView AText) {
+    const QString text = Trim(AText.toString());
+    if (text.isEmpty())
+        return 0;
+    const double v = StrToFloatDot(text, NAN);
+    return std::isfinite(v) ? v : 0;
+}
+
+// h:mm:ss (also m:ss or s, with decimals on the seconds) as a fraction of a day; 0 when the
+// text is no time.
+double ElapsedTime(const QString &AText) {
+    const QStringList parts = Trim(AText).split(QLatin1Char(':'));
+    if (parts.size() > 3)
+        return 0;
+    double seconds = 0;
+    for (const QString &part : parts) {
+        const double v = StrToFloatDot(Trim(part), NAN);
+        if (!std::isfinite(v) || v < 0)
+            return 0;
+        seconds = seconds * 60 + v;
+    }
+    return seconds / SecsPerDay;
+}
+
+bool ToInt(const QString &AText, int &AValue) {
+    bool ok = false;
+    AValue = AText.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+// ---- CompuTrainer ----------------------------------------------------------------------------------------
+
+bool TryCompuTrainerSessionTime(const QString &AFileName, TDateTime &AStart) {
+    // The folder is not part of it: a folder named "run2020" would date every ride.
+    const QString name = ExtractFileName(AFileName);
+    const qsizetype p = name.indexOf(QLatin1String("20"));
+    if (p < 0)
+        return false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!ToInt(name.mid(p, 4), year) || !ToInt(name.mid(p + 5, 2), month) || !ToInt(name.mid(p + 8, 2), day) ||
+        !ToInt(name.mid(p + 11, 2), hour) || !ToInt(name.mid(p + 14, 2), minute) ||
+        !ToInt(name.mid(p + 17, 2), second))
+        return false;
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time))
+        return false;
+    AStart = date + time;
+    return true;
+}
+
+bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecording) {
+    ARecording.Clear();
+    // The header: the column line says where the data begin and what they hold.
+    qsizetype first = 0;
+    bool laps = false, heart = false;
+    for (qsizetype i = 0; i < ALines.size(); ++i) {
+        if (ALines[i].startsWith(QLatin1String("ms speed watts"))) {
+            laps = ALines[i].contains(QLatin1String("lpwr"));
+            heart = ALines[i].contains(QLatin1String("hr"));
+            first = i + 2;
+            break;
+        }
+    }
+    for (qsizetype i = first; i < ALines.size(); ++i) {
+        const QString &line = ALines[i];
+        if (Trim(line).isEmpty())
+            continue;
+        double ms = 0, distance = 0, speed = 0, power = 0, cadence = 0, rate = 0;
+        if (line.contains(QLatin1Char(','))) {
+            QString text = line;
+            text.remove(QLatin1Char('"'));
+            const QStringList f = text.split(QLatin1Char(','));
+            const auto field = [&f](int AIndex) { return AIndex < f.size() ? Number(f[AIndex]) : 0.0; };
+            ms = field(0);
+            speed = field(1);
+            power = field(2);
+            cadence = field(3);
+            rate = field(4);
+            distance = field(laps ? 10 : 5);
+        } else {
+            const QStringView v(line);
+            const auto column = [&v](qsizetype AStart, qsizetype ALength) {
+                return AStart < v.size() ? Number(v.mid(AStart, ALength)) : 0.0;
+            };
+            ms = column(0, 10);
+            speed = column(10, 7);
+            power = column(17, 6);
+            cadence = column(23, 4);
+            if (heart) {
+                rate = column(27, 4);
+                distance = column(53, 9);
+            } else {
+                distance = column(28, 8);
+            }
+        }
+        ARecording.Time.push_back(ms / MSecsPerDay);
+        ARecording.Distance.push_back(distance);
+        ARecording.Speed.push_back(speed);
+        ARecording.Power.push_back(power);
+        ARecording.Cadence.push_back(cadence);
+        ARecording.Heart.push_back(rate);
+    }
+    return ARecording.Count() > 0;
+}
+
+bool ReadCompuTrainerFile(const QString &AFileName, TTrainerRecording &ARecording) {
+    QStringList lines;
+    if (!ReadTextLines(AFileName, lines)) {
+        ARecording.Clear();
+        return false;
+    }
+    const bool read = ReadCompuTrainerLines(lines, ARecording);
+    ARecording.StartRead = TryCompuTrainerSessionTime(AFileName, ARecording.Start);
+    if (!ARecording.StartRead)
+        ARecording.Start = Now();
+    return read;
+}
+
+// ---- Tacx ------------------------------------------------------------------------------------------------------
+
+bool TryParseTacxDateTime(const QString &AText, TDateTime &AStart) {
+    const qsizetype slash = AText.indexOf(QLatin1Char('/'));
+    if (slash < 2)
+        return false;
+    TDateTime date = 0, time = 0;
+    if (!TryStrToDate(Trim(AText.mid(slash - 2, 10)), date) || !TryStrToTime(Trim(AText.mid(slash + 10, 5)), time))
+        return false;
+    AStart = date + time;
+    return true;
+}
+
+bool ReadTacxLines(const QStringList &ALines, TTrainerRecording &ARecording) {
+    ARecording.Clear();
+    ARecording.StartRead = !ALines.isEmpty() && TryParseTacxDateTime(ALines[0], ARecording.Start);
+    if (!ARecording.StartRead)
+        ARecording.Start = Now();
+    std::vector<double> &heart = ARecording.Heart;
+    for (qsizetype i = 5; i < ALines.size(); ++i) {
+        if (Trim(ALines[i]).isEmpty())
+            continue;
+        const QStringList f = ALines[i].split(QLatin1Char('\t'));
+        const auto field = [&f](int AIndex) { return AIndex < f.size() ? Number(f[AIndex]) : 0.0; };
+        ARecording.Time.push_back(f.size() > 1 ? ElapsedTime(f[1]) : 0);
+        ARecording.Distance.push_back(field(2));
+        ARecording.Speed.push_back(field(3));
+        ARecording.Power.push_back(field(4));
+        ARecording.Cadence.push_back(field(5));
+        heart.push_back(field(6));
+        // A single spike between two entries is a strap fault, not a heart rate.
+        const size_t n = heart.size();
+        if (n >= 3 && heart[n - 2] >= 220)
+            heart[n - 2] = (heart[n - 3] + heart[n - 1]) / 2;
+    }
+    return ARecording.Count() > 0;
+}
+
+QStringList TacxTextLines(const QByteArray &ARtf) {
+    QString text = hv::RtfToPlainText(ARtf);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool ReadTacxFile(const QString &AFileName, TTrainerRecording &ARecording, QStringList *ALines) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ARecording.Clear();
+        return false;
+    }
+    const QStringList lines = TacxTextLines(file.readAll());
+    if (ALines)
+        *ALines = lines;
+    return ReadTacxLines(lines, ARecording);
+}
