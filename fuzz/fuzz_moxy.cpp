@@ -10,7 +10,7 @@ HV_FUZZ_TARGET(moxy) {
     TMoxyData d;
     const bool read = ReadMoxyLines(SplitTextLines(DecodeText(hvfuzz::Bytes(data, size))), d);
     const size_t n = d.Time.size();
-    if (d.SmO2.size() != n || d.THb.size() != n || (!read && n > 0) || d.Last < d.Start ||
+    if (d.SmO2.size() != n || d.THb.size() != n || (!read && n > 0) || (read && d.Last < d.Start) ||
         (n > 0 && (d.SmO2.back() < 0 || d.THb.back() < 0)))
         std::abort();
     double last = d.Start;

@@ -2,63 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-bool IsBlank(QChar c) { return c.unicode() <= u' '; }
-
-// Text up to the closing quote; a doubled quote is one quote. AAt is on the opening quote
-// and ends after the closing one (or at the end).
-QString QuotedField(QStringView ALine, qsizetype &AAt) {
-    QString field;
-    ++AAt;
-    while (AAt < ALine.size()) {
-        const QChar c = ALine[AAt++];
-        if (c != u'"') {
-            field += c;
-            continue;
-        }
-        if (AAt < ALine.size() && ALine[AAt] == u'"') {
-            field += c;
-            ++AAt;
-            continue;
-        }
-        break;
-    }
-    return field;
-}
-
-} // namespace
-
-QStringList SplitDelimitedText(QStringView ALine, QChar ADelimiter) {
-    QStringList fields;
-    const qsizetype n = ALine.size();
-    qsizetype i = 0;
-    while (i < n && IsBlank(ALine[i]))
-        ++i;
-    while (i < n) {
-        if (ALine[i] == u'"') {
-            fields << QuotedField(ALine, i);
-        } else {
-            const qsizetype start = i;
-            while (i < n && !IsBlank(ALine[i]) && ALine[i] != ADelimiter)
-                ++i;
-            fields << ALine.mid(start, i - start).toString();
-        }
-        // Blanks end a field; a blank delimiter (a tab) is eaten with them, so runs of tabs
-        // never make empty fields.
-        while (i < n && IsBlank(ALine[i]))
-            ++i;
-        if (i < n && ALine[i] == ADelimiter) {
-            if (i + 1 == n)
-                fields << QString();
-            ++i;
-            while (i < n && IsBlank(ALine[i]))
-                ++i;
-        }
-    }
-    return fields;
-}
-
 bool ReadDeviceNumber(QStringView AText, double &AValue, bool AAcceptComma) {
     const QStringView text = AText.trimmed();
     if (text.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
-// Fields of the text lines that device exports write: delimited fields as the devices' own
-// software splits them, numbers and clock times in the files' fixed formats (never the
+// Fields of the text lines that device exports write (split by SplitDelimitedRow of
+// HVUtilities_Rows.h): numbers and clock times in the files' fixed formats (never the
 // user's locale), and the rounded statistics the exports' charts show.
 
 #include "platform/core/HVCompat.h"
@@ -10,12 +10,6 @@
 #include <algorithm>
 #include <numeric>
 #include <vector>
-
-// The fields of ALine split at ADelimiter, where blanks and control characters also separate
-// (a run of them, or of them around one delimiter, is one separator; so a tab delimiter
-// never gives an empty field) and double quotes group a field ("" inside is one quote). Two
-// non-blank delimiters in a row give an empty field, as does one at the very end.
-QStringList SplitDelimitedText(QStringView ALine, QChar ADelimiter);
 
 // A finite decimal number with "." as the decimal separator, or also "," with AAcceptComma.
 // Blanks around it are allowed; no thousands separators, no exponent.

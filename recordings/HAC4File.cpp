@@ -1,6 +1,7 @@
 #include "recordings/HAC4File.h"
 
 #include "recordings/DeviceTextFields.h"
+#include "recordings/HVUtilities_Rows.h"
 
 #include <algorithm>
 #include <numeric>
@@ -24,7 +25,7 @@ bool ReadHAC4Lines(const QStringList &ALines, THAC4Data &AData) {
     for (qsizetype i = 1; i < ALines.size(); ++i) {
         if (Trim(ALines[i]).isEmpty())
             continue;
-        const QStringList fields = SplitDelimitedText(ALines[i], u'\t');
+        const QStringList fields = SplitDelimitedRow(ALines[i], u'\t');
         double values[5];
         if (fields.size() < 6)
             return false;

@@ -1,4 +1,5 @@
 #include "recordings/HVUtilities_Rows.h"
+#include "platform/core/TextLines.h"
 
 #include "recordings/HVHeartDataObject.h"
 
@@ -22,24 +23,7 @@ QString GetTabSeparatedField(const QStringList &AList, int ALine, int AField) {
     return field.toString();
 }
 
-QStringList DecodeLines(const QByteArray &ABytes) {
-    const QString text = DecodeText(ABytes);
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            lines << text.mid(start, i - start);
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines << text.mid(start);
-    return lines;
-}
+QStringList DecodeLines(const QByteArray &ABytes) { return SplitTextLines(DecodeText(ABytes)); }
 
 QStringList SplitDelimitedRow(const QString &ALine, QChar ADelimiter) {
     QStringList fields;

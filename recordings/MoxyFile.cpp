@@ -1,6 +1,7 @@
 #include "recordings/MoxyFile.h"
 
 #include "recordings/DeviceTextFields.h"
+#include "recordings/HVUtilities_Rows.h"
 
 bool ParseMoxyTime(const QString &AText, TDateTime &ATime) {
     const QStringList parts = AText.split(u':');
@@ -29,11 +30,12 @@ bool ReadMoxyLines(const QStringList &ALines, TMoxyData &AData) {
     AData = TMoxyData();
     if (ALines.size() < 6)
         return false;
-    const QStringList first = SplitDelimitedText(ALines[5], u',');
-    TDateTime date = 0;
-    if (first.size() < 2 || !ParseMoxyTime(first[1], AData.Start) || !ParseMoxyDate(first[0], date))
+    const QStringList first = SplitDelimitedRow(ALines[5], u',');
+    TDateTime date = 0, start = 0;
+    if (first.size() < 2 || !ParseMoxyTime(first[1], start) || !ParseMoxyDate(first[0], date))
         return false;
-    AData.SessionDateTime = date + AData.Start;
+    AData.Start = start;
+    AData.SessionDateTime = date + start;
     AData.Last = AData.Start;
     double day = 0;   // whole days passed since the first sample
     const size_t n = size_t(ALines.size() - 5);
@@ -44,7 +46,7 @@ bool ReadMoxyLines(const QStringList &ALines, TMoxyData &AData) {
         const QString &line = ALines[qsizetype(k) + 5];
         if (Trim(line).isEmpty())
             continue;
-        const QStringList fields = SplitDelimitedText(line, u',');
+        const QStringList fields = SplitDelimitedRow(line, u',');
         double thb = 0, smo2 = 0;
         TDateTime time = 0;
         if (fields.size() >= 5 && ReadDeviceNumber(fields[4], thb) && ReadDeviceNumber(fields[2], smo2) &&

@@ -1,6 +1,7 @@
 #include "recordings/SRMFile.h"
 
 #include "recordings/DeviceTextFields.h"
+#include "recordings/HVUtilities_Rows.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,7 +11,7 @@ bool ReadSRMLines(const QStringList &ALines, TSRMData &AData) {
     for (qsizetype i = 3; i < ALines.size(); ++i) {
         if (Trim(ALines[i]).isEmpty())
             continue;
-        const QStringList fields = SplitDelimitedText(ALines[i], u'\t');
+        const QStringList fields = SplitDelimitedRow(ALines[i], u'\t');
         double values[4];
         TDateTime time = 0;
         if (fields.size() < 5 || !ReadElapsedTime(fields[4], time))

@@ -1,6 +1,7 @@
 #include "recordings/SuuntoFile.h"
 
 #include "recordings/DeviceTextFields.h"
+#include "recordings/HVUtilities_Rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,7 +215,7 @@ bool ReadSuuntoLines(const QStringList &ALines, bool AConvert, TSuuntoData &ADat
                 end = custom;
         }
         for (qsizetype i = points + 1; i < end; ++i) {
-            const QStringList fields = SplitDelimitedText(ALines[i], u',');
+            const QStringList fields = SplitDelimitedRow(ALines[i], u',');
             if (!fields.isEmpty() && !ReadRecord(fields, AConvert, AData))
                 return false;
         }

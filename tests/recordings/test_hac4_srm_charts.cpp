@@ -2,6 +2,7 @@
 // statistics, zones, decimal commas and damaged lines.
 #include "TextExportFixture.h"
 #include "recordings/DeviceTextFields.h"
+#include "recordings/HVUtilities_Rows.h"
 #include "recordings/HVHAC4Chart.h"
 #include "recordings/HVSRMChart.h"
 
@@ -30,7 +31,7 @@ TEST(DeviceTextFields, SplitsAsTheDevicesSoftwareDoes) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(SplitDelimitedText(QString(c.line), QChar(c.delimiter)), c.fields);
+        EXPECT_EQ(SplitDelimitedRow(QString(c.line), QChar(c.delimiter)), c.fields);
     }
     double v = 0;
     EXPECT_TRUE(ReadDeviceNumber(u"12,5", v, true));
