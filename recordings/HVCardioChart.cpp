@@ -28,8 +28,8 @@ TSpread SpreadOf(const std::vector<double> &AValues) {
 } // namespace
 
 TChartCardio::TChartCardio(QWidget *AOwner) : THeartChart(AOwner) {
-    OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int AIndex, double AValue, QString &AText) {
-        ChartGetAxisLabel(AAxis, ASeries, AIndex, AValue, AText);
+    OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int AIndex, double, QString &AText) {
+        DistanceAxisLabel(*this, 5, AAxis, ASeries, AIndex, AText);
     };
     HeartSeries();
     BottomAxis().Title = QStringLiteral("Time");
@@ -168,24 +168,12 @@ void TChartCardio::LoadFile(const QString &AName, const QString &AFileName, cons
     Invalidate();
 }
 
-void TChartCardio::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double, QString &AText) {
-    if (&AAxis != &TopAxis() || !ASeries || SeriesCount() <= 5 || AValueIndex < 0 ||
-        AValueIndex >= SeriesAt(5).Count())
-        return;
-    AText = Format(QStringLiteral(" %3.1f "), {SeriesAt(5).Y(AValueIndex)});
-}
-
-void TChartCardio::SetAxisTitles() {
-    if (InTimeSeriesView())
-        SetQuantityAxisTitles(LeftAxis(), RightAxis(), FAxisHeart, FAxisSpeed, FAxisCadence, FAxisAltitude, FAxisPower);
-}
-
 void TChartCardio::RefreshChart() {
     if (ChartRefreshLocked || !isVisible())
         return;
     if (!FFileName.isEmpty())
         LoadFile(FName, FFileName, FSport);
-    SetAxisTitles();
+    SetQuantityAxisTitles(*this);
 }
 
 std::unique_ptr<THeartDataObject> TChartCardio::ExtractTelemetry(const QString &AFilename) {

@@ -28,11 +28,9 @@ public:
     // Null (after the message) when the file does not read.
     std::unique_ptr<THeartDataObject> ExtractTelemetry(const QString &AFilename) override;
 
-    void ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double AValue, QString &AText);
 
 private:
     void ClearStatistics();
-    void SetAxisTitles();
     hv::Series &HeartSeries();
     TCardioFile FData;
 };

@@ -29,11 +29,12 @@ QColor ColumnColour(int AColumn) {
 
 } // namespace
 
-void SetQuantityAxisTitles(hv::Axis &ALeft, hv::Axis &ARight, TSeriesAxis AHeart, TSeriesAxis ASpeed,
-                           TSeriesAxis ACadence, TSeriesAxis AAltitude, TSeriesAxis APower) {
+void SetQuantityAxisTitles(THeartChart &AChart) {
+    if (AChart.HeartZoneView() != hzvHeart && AChart.HeartZoneView() != hzvPedal)
+        return;
     const std::pair<const char *, TSeriesAxis> quantities[] = {
-        {"Heart Rate   ", AHeart}, {"Speed   ", ASpeed}, {"Cadence   ", ACadence}, {"Altitude   ", AAltitude},
-        {"Power   ", APower}};
+        {"Heart Rate   ", AChart.AxisHeart()}, {"Speed   ", AChart.AxisSpeed()}, {"Cadence   ", AChart.AxisCadence()},
+        {"Altitude   ", AChart.AxisAltitude()}, {"Power   ", AChart.AxisPower()}};
     QString left, right;
     for (const auto &[title, axis] : quantities) {
         if (axis == saLeft)
@@ -41,8 +42,16 @@ void SetQuantityAxisTitles(hv::Axis &ALeft, hv::Axis &ARight, TSeriesAxis AHeart
         else if (axis == saRight)
             right += QLatin1String(title);
     }
-    ALeft.Title = left;
-    ARight.Title = right;
+    AChart.LeftAxis().Title = left;
+    AChart.RightAxis().Title = right;
+}
+
+void DistanceAxisLabel(THeartChart &AChart, int ADistanceSeries, hv::Axis &AAxis, hv::Series *ASeries,
+                       int AValueIndex, QString &AText) {
+    if (&AAxis != &AChart.TopAxis() || !ASeries || AChart.SeriesCount() <= ADistanceSeries || AValueIndex < 0 ||
+        AValueIndex >= AChart.SeriesAt(ADistanceSeries).Count())
+        return;
+    AText = Format(QStringLiteral(" %3.1f "), {AChart.SeriesAt(ADistanceSeries).Y(AValueIndex)});
 }
 
 THVPowerTapChart::THVPowerTapChart(QWidget *AOwner) : THeartChart(AOwner) {
@@ -57,8 +66,8 @@ THVPowerTapChart::THVPowerTapChart(QWidget *AOwner) : THeartChart(AOwner) {
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &APos) { FPopup->popup(mapToGlobal(APos)); });
-    OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int AIndex, double AValue, QString &AText) {
-        ChartGetAxisLabel(AAxis, ASeries, AIndex, AValue, AText);
+    OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int AIndex, double, QString &AText) {
+        DistanceAxisLabel(*this, 4, AAxis, ASeries, AIndex, AText);
     };
     LoadDeviceSettings();
     ClearStatistics();
@@ -211,7 +220,7 @@ void THVPowerTapChart::LoadFile(const QString &AName, const QString &AFileName, 
         a->setData(10 + k);
         connect(a, &QAction::triggered, this, [this, k](bool AChecked) { PopupClick(10 + k, AChecked); });
     }
-    SetAxisTitles();
+    SetQuantityAxisTitles(*this);
     Invalidate();
 }
 
@@ -229,25 +238,12 @@ void THVPowerTapChart::PopupClick(int ATag, bool AChecked) {
     }
 }
 
-void THVPowerTapChart::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double,
-                                         QString &AText) {
-    if (&AAxis != &TopAxis() || !ASeries || SeriesCount() <= 4 || AValueIndex < 0 ||
-        AValueIndex >= SeriesAt(4).Count())
-        return;
-    AText = Format(QStringLiteral(" %3.1f "), {SeriesAt(4).Y(AValueIndex)});
-}
-
-void THVPowerTapChart::SetAxisTitles() {
-    if (InTimeSeriesView())
-        SetQuantityAxisTitles(LeftAxis(), RightAxis(), FAxisHeart, FAxisSpeed, FAxisCadence, FAxisAltitude, FAxisPower);
-}
-
 void THVPowerTapChart::RefreshChart() {
     if (ChartRefreshLocked || !isVisible())
         return;
     if (!FFileName.isEmpty())
         LoadFile(FName, FFileName, FSport);
-    SetAxisTitles();
+    SetQuantityAxisTitles(*this);
 }
 
 std::unique_ptr<THeartDataObject> THVPowerTapChart::ExtractTelemetry(const QString &AFilename) {

@@ -9,10 +9,13 @@
 
 class QMenu;
 
-// The left and right axis titles of the heart and pedal views: "Heart Rate   ", "Speed   ",
-// "Cadence   ", "Altitude   ", "Power   " for each quantity on that side.
-void SetQuantityAxisTitles(hv::Axis &ALeft, hv::Axis &ARight, TSeriesAxis AHeart, TSeriesAxis ASpeed,
-                           TSeriesAxis ACadence, TSeriesAxis AAltitude, TSeriesAxis APower);
+// In the heart and pedal views, the left and right axis titles: "Heart Rate   ", "Speed   ",
+// "Cadence   ", "Altitude   ", "Power   " for each quantity drawn on that side.
+void SetQuantityAxisTitles(THeartChart &AChart);
+// The distance labeller of a chart whose series ADistanceSeries holds the distance: a label of
+// the top axis that belongs to a series shows the distance at that point.
+void DistanceAxisLabel(THeartChart &AChart, int ADistanceSeries, hv::Axis &AAxis, hv::Series *ASeries,
+                       int AValueIndex, QString &AText);
 
 class THVPowerTapChart : public THeartChart {
     Q_OBJECT
@@ -59,11 +62,9 @@ public:
 
     // The popup's commands: 1 zoom in, 2 zoom out, 3 restore, 10 + k show or hide series k.
     void PopupClick(int ATag, bool AChecked);
-    void ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double AValue, QString &AText);
 
 private:
     void ClearStatistics();
-    void SetAxisTitles();
     void Fail();
     QMenu *FPopup = nullptr;
     int FSampleRate = 1;
