@@ -173,7 +173,7 @@ void TChartCardio::RefreshChart() {
         return;
     if (!FFileName.isEmpty())
         LoadFile(FName, FFileName, FSport);
-    SetQuantityAxisTitles(*this);
+    SetDeviceAxisTitles(*this);
 }
 
 std::unique_ptr<THeartDataObject> TChartCardio::ExtractTelemetry(const QString &AFilename) {

@@ -29,7 +29,7 @@ QColor ColumnColour(int AColumn) {
 
 } // namespace
 
-void SetQuantityAxisTitles(THeartChart &AChart) {
+void SetDeviceAxisTitles(THeartChart &AChart) {
     if (AChart.HeartZoneView() != hzvHeart && AChart.HeartZoneView() != hzvPedal)
         return;
     const std::pair<const char *, TSeriesAxis> quantities[] = {
@@ -220,7 +220,7 @@ void THVPowerTapChart::LoadFile(const QString &AName, const QString &AFileName, 
         a->setData(10 + k);
         connect(a, &QAction::triggered, this, [this, k](bool AChecked) { PopupClick(10 + k, AChecked); });
     }
-    SetQuantityAxisTitles(*this);
+    SetDeviceAxisTitles(*this);
     Invalidate();
 }
 
@@ -243,7 +243,7 @@ void THVPowerTapChart::RefreshChart() {
         return;
     if (!FFileName.isEmpty())
         LoadFile(FName, FFileName, FSport);
-    SetQuantityAxisTitles(*this);
+    SetDeviceAxisTitles(*this);
 }
 
 std::unique_ptr<THeartDataObject> THVPowerTapChart::ExtractTelemetry(const QString &AFilename) {

@@ -11,7 +11,7 @@ class QMenu;
 
 // In the heart and pedal views, the left and right axis titles: "Heart Rate   ", "Speed   ",
 // "Cadence   ", "Altitude   ", "Power   " for each quantity drawn on that side.
-void SetQuantityAxisTitles(THeartChart &AChart);
+void SetDeviceAxisTitles(THeartChart &AChart);
 // The distance labeller of a chart whose series ADistanceSeries holds the distance: a label of
 // the top axis that belongs to a series shows the distance at that point.
 void DistanceAxisLabel(THeartChart &AChart, int ADistanceSeries, hv::Axis &AAxis, hv::Series *ASeries,
