@@ -7,6 +7,7 @@
 #include "platform/credentials/Credentials.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "DeviceChartFixture.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -25,31 +26,7 @@ QByteArray Raw(int AInterval, bool AMulti, const QStringList &ASamples, const QS
     return (lines.join("\r\n") + "\r\n").toUtf8();
 }
 
-class Cardio : public ::testing::Test {
-protected:
-    void SetUp() override {
-        hv::SetKeyringAllowed(false);
-        InitializeHVConstants();
-        dm = std::make_unique<TdmHalvoran>();
-        dm->cdsZones->AppendRecord({"Ann", "Cycling", EncodeDate(2000, 1, 1), 180, 160, 140, 120, 100});
-        chart = std::make_unique<TChartCardio>();
-        chart->resize(900, 560);
-    }
-    void TearDown() override {
-        chart.reset();
-        dm.reset();
-        hv::SetKeyringAllowed(true);
-    }
-    QString Write(const QString &AName, const QByteArray &AText) {
-        const QString file = hvtest::homeDir() + "/" + AName;
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(AText);
-        return file;
-    }
-    std::unique_ptr<TdmHalvoran> dm;
-    std::unique_ptr<TChartCardio> chart;
-};
+class Cardio : public DeviceChartTest<TChartCardio> {};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/credentials/Credentials.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "DeviceChartFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -19,31 +20,7 @@
 
 namespace {
 
-class PowerTap : public ::testing::Test {
-protected:
-    void SetUp() override {
-        hv::SetKeyringAllowed(false);
-        InitializeHVConstants();
-        dm = std::make_unique<TdmHalvoran>();
-        dm->cdsZones->AppendRecord({"Ann", "Cycling", EncodeDate(2000, 1, 1), 180, 160, 140, 120, 100});
-        chart = std::make_unique<THVPowerTapChart>();
-        chart->resize(900, 560);
-    }
-    void TearDown() override {
-        chart.reset();
-        dm.reset();
-        hv::SetKeyringAllowed(true);
-    }
-    QString Write(const QString &AName, const QByteArray &AText) {
-        const QString file = hvtest::homeDir() + "/" + AName;
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(AText);
-        return file;
-    }
-    std::unique_ptr<TdmHalvoran> dm;
-    std::unique_ptr<THVPowerTapChart> chart;
-};
+class PowerTap : public DeviceChartTest<THVPowerTapChart> {};
 
 const QByteArray kIdLayout = "Minutes,Torq (N-m),Km/h,Watts,Km,Cadence,Hrate,ID\r\n"
                              "0.5,0,10,100,0.1,80,150,0\r\n"

@@ -10,6 +10,7 @@
 #include "platform/credentials/Credentials.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "DeviceChartFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,28 +79,11 @@ QByteArray FileBytes(const std::vector<TSessionBytes> &ASessions) {
     return b;
 }
 
-class SLG : public ::testing::Test {
+class SLG : public DeviceChartTest<THVSLGChart> {
 protected:
-    void SetUp() override {
-        hv::SetKeyringAllowed(false);
-        InitializeHVConstants();
-        dm = std::make_unique<TdmHalvoran>();
-        dm->cdsZones->AppendRecord({"Ann", "Cycling", EncodeDate(2000, 1, 1), 180, 160, 140, 120, 100});
-        chart = std::make_unique<THVSLGChart>();
-        chart->resize(900, 560);
-    }
     void TearDown() override {
         SetModalRunner({});
-        chart.reset();
-        dm.reset();
-        hv::SetKeyringAllowed(true);
-    }
-    QString Write(const QString &AName, const QByteArray &ABytes) {
-        const QString file = hvtest::homeDir() + "/" + AName;
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ABytes);
-        return file;
+        DeviceChartTest::TearDown();
     }
     // The selector answers with the row chosen (-1: none) and OK.
     void Choose(int ARow) {
@@ -115,8 +99,6 @@ protected:
             return int(mrOk);
         });
     }
-    std::unique_ptr<TdmHalvoran> dm;
-    std::unique_ptr<THVSLGChart> chart;
     int listed = -1;
 };
 
