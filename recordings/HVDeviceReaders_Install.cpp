@@ -15,6 +15,7 @@
 #include "recordings/HVSuuntoChart.h"
 #include "recordings/HVTacxChart.h"
 #include "recordings/HVTimexChart.h"
+#include "recordings/Form_SportSelect.h"
 #include "recordings/HVUtilities_Converters.h"
 #include "recordings/HVUtilities_Rows.h"
 #include "recordings/HViBikeChart.h"
@@ -33,6 +34,8 @@ void InstallDeviceReaders() {
     };
 
     // XML recordings into heart-data files, and the sessions of Garmin histories and TCX files.
+    // A converted file whose sport the file does not name asks for it.
+    ConverterSportPrompt() = [](const QString &ACaption) { return SelectSport(ACaption); };
     r.ConvertGPXtoGF3 = ConvertGPXtoGF3;
     r.ConvertPolarXMLtoGF3 = ConvertPolarXMLtoGF3;
     r.ConvertTimexPWXtoGF3 = ConvertTimexPWXtoGF3;
