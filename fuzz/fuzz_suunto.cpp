@@ -10,7 +10,7 @@ HV_FUZZ_TARGET(suunto) {
     TSuuntoData d;
     const bool read = ReadSuuntoLines(SplitTextLines(DecodeText(hvfuzz::Bytes(data, size))), size % 2 == 1, d);
     const size_t n = d.HeartRate.size();
-    if (d.Altitude.size() != n || d.Distance.size() != n || d.Speed.size() != n || (read && n < 2) ||
+    if (d.Altitude.size() != n || d.Distance.size() != n || d.Speed.size() != n || (read && n == 1) ||
         (read && !(d.ExerciseDuration > 0)) || (!d.VersionRead && (n > 0 || !d.Laps.empty())))
         std::abort();
     for (size_t i = 0; i < d.Laps.size(); ++i)

@@ -220,7 +220,8 @@ bool ReadSuuntoLines(const QStringList &ALines, bool AConvert, TSuuntoData &ADat
                 return false;
         }
     }
-    return AData.HeartRate.size() >= 2;
+    // Zone shares divide by the samples less one; a file of laps alone has no zones.
+    return AData.HeartRate.size() != 1;
 }
 
 bool ReadSuuntoFile(const QString &AFileName, bool AConvert, TSuuntoData &AData) {

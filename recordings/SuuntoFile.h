@@ -34,7 +34,8 @@ QString SuuntoValue(const QStringList &ALines, const QString &AName, qsizetype A
 
 // Reads the lines with AConvert giving miles, mph and feet. False for a FILEVERSION other
 // than "1" (nothing else read), a STARTTIME that is no date and time, a DURATION of 0 or
-// less, a value that does not convert, a record with fewer fields than read, or fewer than
-// two heart-rate samples; what was read before stays.
+// less, a value that does not convert, a record with fewer fields than read, or a single
+// heart-rate sample; what was read before stays. A file without samples (laps alone, or no
+// "[POINTS]") reads.
 bool ReadSuuntoLines(const QStringList &ALines, bool AConvert, TSuuntoData &AData);
 bool ReadSuuntoFile(const QString &AFileName, bool AConvert, TSuuntoData &AData);

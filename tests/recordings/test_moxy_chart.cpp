@@ -41,6 +41,11 @@ TEST_F(MoxyChart, DatesTheFirstSampleAndRepeatsUnreadableValues) {
     EXPECT_EQ(chart.RightAxis().Maximum, 13.8);
     EXPECT_FALSE(chart.RightAxis().Automatic);
     EXPECT_EQ(chart.LeftAxis().Maximum, 63);
+    // Set to scale automatically, the THb axis follows the values.
+    chart.SetHeartAutoscaleRightAxis(true);
+    chart.ApplyHeartSettings();
+    Load({"3-15,10:05:00,60.5,0,9.5", "3-15,10:05:02,61,0,10"});
+    EXPECT_TRUE(chart.RightAxis().Automatic);
 }
 
 TEST_F(MoxyChart, ARidePastMidnightGoesOnForward) {

@@ -152,7 +152,6 @@ TEST_F(SuuntoChart, FilesItRefuses) {
         {"short sample", Sdf({Log(120, 100), "T6LOG,0,0,100,0,0"})},
         {"short lap", Sdf({Log(120, 100), Log(130, 110), "T6LAP,1,09.50.00,0,0"})},
         {"one point", Sdf({Log(120, 100)})},
-        {"no points", Sdf({}, {}, false).mid(0, 20)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +160,32 @@ TEST_F(SuuntoChart, FilesItRefuses) {
         EXPECT_TRUE(Unsupported());
         EXPECT_EQ(chart.SeriesAt(1).Count(), 0);
     }
+}
+
+TEST_F(SuuntoChart, FilesWithoutSamplesKeepTheirSummaryAndLaps) {
+    // Short laps alone, read to the end of a file without an interval.
+    Load(Sdf({"T3LAP,1,09.50.00,0,0,0,1000,150", "T3LAP,2,09.55.30,0,0,0,2500,155"}, {}, false));
+    ASSERT_FALSE(Unsupported());
+    EXPECT_EQ(chart.SeriesAt(1).Count(), 0);
+    ASSERT_EQ(chart.Laps().size(), 2u);
+    EXPECT_DOUBLE_EQ(chart.Laps()[1].Distance, 1.5);
+    EXPECT_EQ(chart.SeriesAt(chart.GetLapSeriesIndex()).Count(), 2);
+    for (double zone : chart.Zones())
+        EXPECT_EQ(zone, 0);
+    // No "[POINTS]" at all: the summary only.
+    Load(Sdf({}, {"AVGHR=133"}, false).mid(0, 20));
+    ASSERT_FALSE(Unsupported());
+    EXPECT_EQ(chart.SessionAvgHR, 133);
+    EXPECT_TRUE(chart.Laps().empty());
+    EXPECT_EQ(chart.SeriesAt(chart.GetLapSeriesIndex()).Count(), 0);
+}
+
+TEST_F(SuuntoChart, AClickOnALapMarkShowsThatLapsHint) {
+    Load(Sdf({Log(120, 100), Lap("09.50.00", 1000), Log(130, 100), Lap("09.55.30", 2500), Log(140, 100)}));
+    ASSERT_FALSE(Unsupported());
+    chart.ClickSeries(chart.SeriesAt(chart.GetLapSeriesIndex()), 1, Qt::LeftButton, {}, 0, 0);
+    EXPECT_EQ(chart.Hint(), chart.GetLapHint(2));
+    EXPECT_TRUE(chart.Hint().startsWith("Lap 2\nLap Time : 0:05:30"));
 }
 
 TEST_F(SuuntoChart, SpeedAndLapViewsAndTheirLabels) {
