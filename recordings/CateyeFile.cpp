@@ -41,12 +41,12 @@ void Summarise(TCateyeData &AData) {
     AData.SessionDistance = *std::max_element(AData.Distance.begin(), AData.Distance.end());
     AData.SessionMaxSpeed = *std::max_element(AData.Speed.begin(), AData.Speed.end());
     AData.SessionAvgSpeed = std::accumulate(AData.Speed.begin(), AData.Speed.end(), 0.0) / n;
-    AData.SessionMaxHR = int(Trunc(*std::max_element(hr.begin(), hr.end())));
-    AData.SessionMinHR = int(Trunc(*std::min_element(hr.begin(), hr.end())));
-    AData.SessionAvgHR = int(Trunc(std::accumulate(hr.begin(), hr.end(), 0.0) / n));
-    AData.SessionMaxCadence = int(Trunc(*std::max_element(cad.begin(), cad.end())));
-    AData.SessionMinCadence = int(Trunc(*std::min_element(cad.begin(), cad.end())));
-    AData.SessionAvgCadence = int(Trunc(std::accumulate(cad.begin(), cad.end(), 0.0) / n));
+    AData.SessionMaxHR = ClampToInt(Trunc(*std::max_element(hr.begin(), hr.end())));
+    AData.SessionMinHR = ClampToInt(Trunc(*std::min_element(hr.begin(), hr.end())));
+    AData.SessionAvgHR = ClampToInt(Trunc(std::accumulate(hr.begin(), hr.end(), 0.0) / n));
+    AData.SessionMaxCadence = ClampToInt(Trunc(*std::max_element(cad.begin(), cad.end())));
+    AData.SessionMinCadence = ClampToInt(Trunc(*std::min_element(cad.begin(), cad.end())));
+    AData.SessionAvgCadence = ClampToInt(Trunc(std::accumulate(cad.begin(), cad.end(), 0.0) / n));
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <climits>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 // A finite decimal number with "." as the decimal separator, or also "," with AAcceptComma.
@@ -22,6 +24,19 @@ bool ReadElapsedTime(QStringView AText, TDateTime &AValue);
 // The same for a time of day (hours below 24).
 bool ReadClockTime(QStringView AText, TDateTime &AValue);
 
+// A whole number held in an int stays at the int's ends: a damaged file's huge reading must
+// not wrap round into a negative statistic.
+inline int ClampToInt(int64_t AValue) { return int(std::clamp<int64_t>(AValue, INT_MIN, INT_MAX)); }
+
+// AValue rounded (halves to even) into T.
+template <class T>
+T RoundedAs(double AValue) {
+    if constexpr (std::is_integral_v<T>)
+        return ClampToInt(Round(AValue));
+    else
+        return T(Round(AValue));
+}
+
 // Largest, smallest and mean of AValues, each rounded (halves to even); left as they are
 // without values.
 template <class T>
@@ -29,7 +44,7 @@ void RoundedStats(const std::vector<double> &AValues, T &AMax, T &AMin, T &AMean
     if (AValues.empty())
         return;
     const auto [low, high] = std::minmax_element(AValues.begin(), AValues.end());
-    AMax = T(Round(*high));
-    AMin = T(Round(*low));
-    AMean = T(Round(std::accumulate(AValues.begin(), AValues.end(), 0.0) / double(AValues.size())));
+    AMax = RoundedAs<T>(*high);
+    AMin = RoundedAs<T>(*low);
+    AMean = RoundedAs<T>(std::accumulate(AValues.begin(), AValues.end(), 0.0) / double(AValues.size()));
 }

@@ -64,7 +64,7 @@ bool ReadSummary(const QStringList &ALines, bool AConvert, TSuuntoData &AData) {
             if (!ReadInt(ALines, names[i], *altitudes[i]))
                 return false;
             if (AConvert)
-                *altitudes[i] = int(Round(*altitudes[i] * kFeet));
+                *altitudes[i] = RoundedAs<int>(*altitudes[i] * kFeet);
         }
     }
     double *speeds[2] = {&AData.SessionAvgSpeed, &AData.SessionMaxSpeed};
@@ -94,7 +94,7 @@ bool ReadSummary(const QStringList &ALines, bool AConvert, TSuuntoData &AData) {
         if (!ReadInt(ALines, zoneNames[i], seconds))
             return false;
         *shares[i] = seconds / duration * 100;
-        *tenths[i] = int(Round(*shares[i] * 10));
+        *tenths[i] = RoundedAs<int>(*shares[i] * 10);
     }
     if (!ReadDecimal(ALines, "TOTENERGYCONSUMPTION", AData.SessionEnergy))
         return false;
@@ -172,11 +172,11 @@ bool ReadRecord(const QStringList &AFields, bool AConvert, TSuuntoData &AData) {
             !Field(AFields, 16, distance) || !Field(AFields, 14, ascent))
             return false;
         lap.Speed = speed * 3.6 * miles;
-        lap.Altitude = int(Round(altitude));
-        lap.Ascent = int(Round(ascent));
+        lap.Altitude = RoundedAs<int>(altitude);
+        lap.Ascent = RoundedAs<int>(ascent);
         if (AConvert) {
-            lap.Altitude = int(Round(lap.Altitude * kFeet));
-            lap.Ascent = int(Round(lap.Ascent * kFeet));
+            lap.Altitude = RoundedAs<int>(lap.Altitude * kFeet);
+            lap.Ascent = RoundedAs<int>(lap.Ascent * kFeet);
         }
         AddLap(AData, lap, split, distance / 1000 * miles);
     } else if (kind == QLatin1String("T3LAP")) {

@@ -5,6 +5,7 @@
 
 TEST_F(HeartImportTest, TextExportsAreStoredUnderTheirKindsExtension) {
     Options.HRSport = "Cycling";
+    Options.ConvertSuuntoToMiles = false;   // kilometres, as the Suunto file writes them
     hv::setClock([] { return EncodeDateTime(2026, 6, 1, 12, 0, 0, 0); });
     const struct {
         int index;
