@@ -33,17 +33,19 @@ TEST_F(LogWindow, ASuuntoRecordingShowsItsLapsOnTheHeartPage) {
     Show();
     form->resize(1280, 800);
     THeartPage &page = *HeartPage();
+    ASSERT_TRUE(page.Chart(hcSuunto));
+    page.Chart(hcSuunto)->SetHeartShowLaps(true);   // "Lap Markers" of the heart view's options
     page.vwHeart->Data().Rebuild();
     page.vwHeart->FocusDataRow(page.vwHeart->Data().DataRowAt(0));
     QApplication::processEvents();
 
     THeartChart *chart = page.Chart(hcSuunto);
-    ASSERT_TRUE(chart);
     EXPECT_TRUE(chart->isVisibleTo(&page));
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().lastText().toStdString();
     EXPECT_EQ(chart->Laps().size(), 3u);
     ASSERT_GT(chart->SeriesCount(), chart->GetLapSeriesIndex());
     EXPECT_EQ(chart->SeriesAt(chart->GetLapSeriesIndex()).Count(), 3);
+    EXPECT_TRUE(chart->SeriesAt(chart->GetLapSeriesIndex()).Active);
     EXPECT_GT(chart->SeriesAt(chart->GetHeartRateSeriesIndex()).Count(), 100);
     if (frmPolarLap)
         EXPECT_EQ(frmPolarLap->cdsLaps->RecordCount(), 3);
