@@ -3,6 +3,7 @@
 // imported by the real editor and listed on the heart page.
 #include "LogFixture.h"
 
+#include "editor/HeartImportKinds.h"
 #include "editor/Install_Editor.h"
 #include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Heart.h"
@@ -25,6 +26,8 @@ TEST_F(LogWindow, PolarImportOverTheStandInFillsTheHeartPage) {
     if (QDir(monitor).entryList({"*.hrm"}).size() != 7)
         GTEST_SKIP() << "fixture folder not found: " << monitor.toStdString();
     const TDeviceReaders savedReaders = DeviceReaders();
+    const auto savedKinds = HeartImportKinds();
+    const auto savedNewHeart = TfrmMain::NewHeartExerciseHook();
     // The program's folder is the build's top, where the module and its library lie.
     hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
     RegWriteBool("\\Software\\Halvoran", "Agent", false);
@@ -90,4 +93,6 @@ TEST_F(LogWindow, PolarImportOverTheStandInFillsTheHeartPage) {
     qunsetenv("HV_HRMCOM_FOLDER");
     hv::setProgramFolder(QString());
     DeviceReaders() = savedReaders;
+    HeartImportKinds() = savedKinds;
+    TfrmMain::NewHeartExerciseHook() = savedNewHeart;
 }
