@@ -54,8 +54,8 @@ struct TCursor {
     ~TCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// Runs the exercise editor's import, never shown; the editor goes on every path.
-void ImportWithEditor(TfrmMain *AForm, const QStringList &AFiles, int AIndex, const QString &AAthlete, bool AAgent) {
+// Runs a step on an exercise editor that is never shown; the editor goes on every path.
+void WithEditor(TfrmMain *AForm, const std::function<void(TfrmHVMaintenance &)> &AStep) {
     QPointer<TfrmHVMaintenance> editor(CreateMaintenanceForm(AForm));
     struct TRelease {
         QPointer<TfrmHVMaintenance> &e;
@@ -66,7 +66,13 @@ void ImportWithEditor(TfrmMain *AForm, const QStringList &AFiles, int AIndex, co
             }
         }
     } release{editor};
-    editor->ImportHeartFiles(AFiles, AIndex, true, false, AAthlete, AAgent);
+    AStep(*editor);
+}
+
+void ImportWithEditor(TfrmMain *AForm, const QStringList &AFiles, int AIndex, const QString &AAthlete, bool AAgent) {
+    WithEditor(AForm, [&](TfrmHVMaintenance &AEditor) {
+        AEditor.ImportHeartFiles(AFiles, AIndex, true, false, AAthlete, AAgent);
+    });
 }
 
 } // namespace
@@ -308,19 +314,7 @@ void THeartArrival::ShowCurrentRecording() {
 }
 
 void THeartArrival::actNewHeartExecute() {
-    RunImport([this] {
-        QPointer<TfrmHVMaintenance> editor(CreateMaintenanceForm(FForm));
-        struct TRelease {
-            QPointer<TfrmHVMaintenance> &e;
-            ~TRelease() {
-                if (e) {
-                    e->hide();
-                    delete e.data();
-                }
-            }
-        } release{editor};
-        editor->NewHeartEntry();
-    });
+    RunImport([this] { WithEditor(FForm, [](TfrmHVMaintenance &AEditor) { AEditor.NewHeartEntry(); }); });
     ShowCurrentRecording();
 }
 

@@ -333,30 +333,19 @@ void THVPolar::EndPolar(quint32 AHandle) {
     }
 }
 
-int THVPolar::GetPolarVersion() {
+int THVPolar::Version(bool AModule) {
     QMutexLocker busy(&FBusy);
     if (!IsLoaded()) {
         ShowModuleMissing();
         return 0;
     }
     try {
-        return Need(FModule->PolarVersion());
+        return Need(AModule ? FModule->HalvoranVersion() : FModule->PolarVersion());
     } catch (const std::exception &) {
         ErrorBox(kCommunicationError);
         return 0;
     }
 }
 
-int THVPolar::GetHalvoranVersion() {
-    QMutexLocker busy(&FBusy);
-    if (!IsLoaded()) {
-        ShowModuleMissing();
-        return 0;
-    }
-    try {
-        return Need(FModule->HalvoranVersion());
-    } catch (const std::exception &) {
-        ErrorBox(kCommunicationError);
-        return 0;
-    }
-}
+int THVPolar::GetPolarVersion() { return Version(false); }
+int THVPolar::GetHalvoranVersion() { return Version(true); }

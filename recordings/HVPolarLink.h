@@ -48,6 +48,7 @@ public:
     static QString StartFileName(qint64 ASeconds);
 
 private:
+    int Version(bool AModule);   // the module's own version, or its library's
     void LoadHalvoranLibrary();
     void FreeHalvoranLibrary();
     bool DoExtract(quint32 AHandle, const QString &APath, const QString &AAthlete, int AType, int AMonitor, bool AReady);
