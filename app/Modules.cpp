@@ -5,6 +5,7 @@
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Heart.h"
+#include "mainwindow/Form_Main_HeartArrival.h"
 #include "mainwindow/Form_Main_Log.h"
 #include "mainwindow/Form_Main_SidePages.h"
 #include "planner/PlannerModule.h"
@@ -19,5 +20,6 @@ void InstallModules() {
     InstallDeviceCharts();
     InstallChartPage();
     InstallHeartPage();
+    InstallHeartArrival();
     InstallSidePages();
 }
