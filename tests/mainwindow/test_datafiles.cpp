@@ -2,6 +2,7 @@
 #include "mainwindow/Form_Main_DataFiles.h"
 #include "LogFixture.h"
 #include "foundation/HVErrorForm.h"
+#include "foundation/HVPanels.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ribbon.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProgressBar>
 #include <QToolButton>
 
 namespace {
