@@ -374,6 +374,9 @@ void actImportBackupExecute(TfrmMain *AForm) {
                        .arg(GetFilesFolder()),
                    mtWarning, mbYes | mbNo) != mrYes)
         return;
+    // Backups are made on the desktop: look there first.
+    if (AForm->dlgOpenBackup.InitialDir.isEmpty())
+        AForm->dlgOpenBackup.InitialDir = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
     if (!AForm->dlgOpenBackup.Execute())
         return;
     const QString folder = QFileInfo(AForm->dlgOpenBackup.FileName).absolutePath() + QLatin1Char('/');
