@@ -51,8 +51,8 @@ bool UpgradeDataFile(hv::DataSet *ATarget, const QString &AFolder, const QString
 using TUpgradeError = std::function<void(std::exception_ptr)>;
 bool UpgradeExercises(hv::DataSet *AMaster, const QString &AFolder, const TUpgradeError &AFailed = {});
 bool UpgradeDays(hv::DataSet *ADays, const QString &AFolder, const TUpgradeError &AFailed = {});
-// True when the athletes were upgraded (AAthletesDone runs: the athlete tabs); the
-// measurements follow independently (AMeasurementsDone runs: the day marks).
+// The athletes, then independently the measurements; after each upgrade its step runs
+// (AAthletesDone: the athlete tabs; AMeasurementsDone: the day marks).
 void UpgradeAthletes(hv::DataSet *AAthletes, hv::DataSet *AMeasurements, const QString &AFolder,
                      const std::function<void()> &AAthletesDone, const std::function<void()> &AMeasurementsDone,
                      const TUpgradeError &AFailed = {});
@@ -89,8 +89,9 @@ struct TRestoreResult {
 // and swaps the data folder for it. Throws before the swap with nothing changed.
 TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QString &AFolder,
                                  const QString &ADataFolder, const std::function<void()> &AStep = {});
-// The older generation's last steps on the live tables once the settings are in: programmes
-// kept in the settings when the programmes table is empty, then the type and event names.
+// The older generation's settings file of AFolder imported (older branch moved to the current
+// one), then on the restored tables: programmes kept in the settings when the programmes
+// table is empty, and the type and event names; the changed tables are written.
 void RestoreOldBackup(const QString &AFolder);
 void ImportTypeNamesFromRegistry();
 void ImportEventNamesFromRegistry();
