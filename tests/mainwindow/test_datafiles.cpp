@@ -188,6 +188,7 @@ struct DataFilesWindow : logtest::LogWindow {
     }
     void TearDown() override {
         hv::Registry::HoldWrites(false);
+        TfrmMain::UpgradeDataFilesHook() = {};
         BackupTableWriter() = [](hv::DataSet &ATable, const QString &APath) { ATable.SaveToFile(APath); };
         Options.ConfirmExit = false;
         LogWindow::TearDown();
@@ -198,12 +199,14 @@ struct DataFilesWindow : logtest::LogWindow {
         hvtest::dialogs().answer(mrYes);
         form->actToolsBackup->trigger();
     }
+    int tabIndexAtRestart = -1;   // the page stored when the run ended
     // The window and data module gone as at the end of a run, and started again.
     void Restart() {
         form.reset();
         frmMain = nullptr;
         dm.reset();
         hv::Registry::HoldWrites(false);
+        tabIndexAtRestart = RegReadInteger(kOptions, "TabIndex", -1);
         TfrmMain::Hooks() = TMainPageHooks();
         TfrmMain::UpgradeDataFilesHook() = {};
         InstallPlanner();
@@ -331,6 +334,7 @@ TEST_F(DataFilesWindow, ARestoreReplacesDataAndSettingsAndTheNextStartShowsThem)
 
     AddExercise(At(2015, 4, 14), "Run", 1, 12, "Ann", "added later");
     RegWriteString(kOptions, "Marker", "later");
+    form->SetActivePage(apPlanner);   // stored at close unless the restore holds it
     Options.ConfirmExit = true;
     hvtest::dialogs().shown.clear();
     hvtest::dialogs().answer(mrYes);
@@ -345,6 +349,7 @@ TEST_F(DataFilesWindow, ARestoreReplacesDataAndSettingsAndTheNextStartShowsThem)
     Restart();
     EXPECT_EQ(Comments(*Tables().cdsMaster), QStringList{"in the backup"});
     EXPECT_EQ(RegReadString(kOptions, "Marker", ""), "backup");
+    EXPECT_EQ(tabIndexAtRestart, int(apLog));
     EXPECT_EQ(dm->GetLoginPassword("Ann"), "pw-Zq81x!");
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(GetDataFolder().chopped(1)).absolutePath() + "/.Data.previous"));
 }
