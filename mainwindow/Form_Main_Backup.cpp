@@ -175,8 +175,11 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
     // 3. The new data folder beside the old one, every file loaded back.
     const QString fresh = HiddenSibling(data, QStringLiteral(".restoring"));
     const QString previous = HiddenSibling(data, QStringLiteral(".previous"));
+    // A swap that was cut short leaves the earlier diary there: never ours to remove.
+    if (QFileInfo::exists(previous))
+        throw std::runtime_error(
+            QStringLiteral("An earlier restore did not finish; its data folder was kept as %1").arg(previous).toStdString());
     RemoveFolder(fresh);
-    RemoveFolder(previous);
     try {
         if (!QDir().mkpath(fresh))
             throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(fresh).toStdString());
