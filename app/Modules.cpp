@@ -3,6 +3,7 @@
 #include "dialogs/Install_Dialogs.h"
 #include "editor/Install_Editor.h"
 #include "mainwindow/Form_Main_Chart.h"
+#include "mainwindow/Form_Main_DataFiles.h"
 #include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Heart.h"
 #include "mainwindow/Form_Main_HeartArrival.h"
@@ -22,4 +23,5 @@ void InstallModules() {
     InstallHeartPage();
     InstallHeartArrival();
     InstallSidePages();
+    InstallDataFileCommands();
 }
