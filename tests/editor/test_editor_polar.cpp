@@ -140,6 +140,13 @@ TEST_F(PolarEditor, RealMonitorFilesFillTheEditorWithoutABox) {
         LoadPolarSummary(*form, *chart, file, file, "Ann", true);
         EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << name.toStdString();
         EXPECT_GT(form->edtAverageHeart->value(), 0) << name.toStdString();
-        EXPECT_EQ(qsizetype(PolarState(*form).Store.HeartRate.size()), chart->SeriesAt(0).Count());
+        bool failed = false;
+        const QStringList lines = LoadHrmLines(file, failed);
+        const qsizetype rows = GetHrmSection(lines, "[HRData]").size();
+        EXPECT_EQ(qsizetype(PolarState(*form).Store.HeartRate.size()), rows) << name.toStdString();
+        EXPECT_EQ(chart->SeriesAt(0).Count(), rows) << name.toStdString();
+        TDateTime length = 0;
+        ASSERT_TRUE(ParseHrmTime(GetHrmKey(GetHrmSection(lines, "[Params]"), "Length"), true, length));
+        EXPECT_NEAR(form->Duration(), length, 0.5 / SecsPerDay) << name.toStdString();
     }
 }
