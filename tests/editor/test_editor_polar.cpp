@@ -126,6 +126,9 @@ TEST_F(PolarEditor, DayFileGivesItsExercisesAndNoteOnce) {
     ASSERT_TRUE(Master()->Locate("Sport", "Cycling"));
     TExerciseTables *t = Tables();
     EXPECT_EQ(t->dsPomvexDateTime->AsDateTime(), EncodeDate(2014, 3, 5) + EncodeTime(7, 0, 0, 0));
+    // A type the diary did not know joins its table, white.
+    ASSERT_TRUE(dm->cdsTypes->Locate("Type", "Tempo"));
+    EXPECT_EQ(dm->cdsTypes->FieldByName("Colour")->AsInteger(), 0xFFFFFF);
     EXPECT_EQ(import(), 0);   // the same day again: nothing new
     EXPECT_EQ(Master()->RecordCount(), 2);
 }
