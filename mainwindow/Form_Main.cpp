@@ -16,7 +16,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QScreen>
 #include <QLabel>
 #include <QStackedWidget>
@@ -473,8 +476,18 @@ void TfrmMain::ApplyColourTheme() {
         panel->setAutoFillBackground(true);
         panel->setPalette(pal);
     }
+    // Lists, edits and combos keep the skin's own white field and dark text: the panel's
+    // light text on their white base would be invisible.
+    auto isField = [this](QWidget *AWidget) {
+        for (QWidget *w = AWidget; w && w != pnlOptions; w = w->parentWidget())
+            if (qobject_cast<QAbstractScrollArea *>(w) || qobject_cast<QLineEdit *>(w) ||
+                qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
+                return true;
+        return false;
+    };
     for (QWidget *w : pnlOptions->findChildren<QWidget *>())
-        w->setPalette(pal);
+        if (!isField(w))
+            w->setPalette(pal);
     pnlDockStrip->setPalette(pal);
     pnlDockStrip->setAutoFillBackground(true);
     // Charts, views and the floating windows redraw in the new colours.
