@@ -42,9 +42,9 @@ TEST(PowerTapFile, HeaderRulesTitlesAndRows) {
     ASSERT_EQ(f.Rows.size(), 1u);
     EXPECT_EQ(f.Rows[0], std::vector<double>({1, 2, 3, 4, 5, 6, 7, 8, 9}));   // values past the ninth ignored
 
-    // Rows always hold nine positions; missing ones and values that are no number are 0; a
-    // blank line is no row; "Minutes()" holds no start.
-    ASSERT_TRUE(ParsePowerTapLines({"Minutes(),Torq,Km/h,Watts,Km,Cadence,Hrate,Energy", "0.5,x,inf,nan", "   ",
+    // Rows always hold nine positions; missing ones and values that are no number (or none a
+    // device records) are 0; a blank line is no row; "Minutes()" holds no start.
+    ASSERT_TRUE(ParsePowerTapLines({"Minutes(),Torq,Km/h,Watts,Km,Cadence,Hrate,Energy", "0.5,x,inf,nan,1e300", "   ",
                                     "1,1,1,1,1,1,1,1,1,1,1"},
                                    false, f));
     EXPECT_FALSE(f.HasStart || f.VersionLine || f.AltitudePresent);
