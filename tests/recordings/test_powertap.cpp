@@ -116,6 +116,13 @@ TEST_F(PowerTap, LoadsStatisticsSeriesAndZones) {
     EXPECT_EQ(chart->SeriesAt(6).Color, QColor(Qt::red));
     EXPECT_EQ(chart->SeriesAt(6).YValues(), std::vector<double>({150, 170, 130}));
     EXPECT_EQ(chart->SeriesAt(6).XValues(), std::vector<double>({0.5, 1.0, 1.5}));
+    // A top-axis label at a point shows the distance there; the other axes keep their own.
+    QString label = "x";
+    chart->OnGetAxisLabel(chart->TopAxis(), &chart->SeriesAt(6), 1, 0, label);
+    EXPECT_EQ(label, " 0.3 ");
+    label = "x";
+    chart->OnGetAxisLabel(chart->LeftAxis(), &chart->SeriesAt(6), 1, 0, label);
+    EXPECT_EQ(label, "x");
 
     // The popup: three commands, a separator, one check item a column (tag 10 + k).
     const QList<QAction *> items = chart->Popup()->actions();
