@@ -1,6 +1,8 @@
 #include "dialogs/Install_Dialogs.h"
 
 #include "dialogs/Form_Goal.h"
+#include "dialogs/Form_Importer.h"
+#include "mainwindow/Form_Main_Online.h"
 #include "dialogs/Form_Setup.h"
 #include "dialogs/HVUserGrid.h"
 #include "dialogs/HVUserMaintenance.h"
@@ -42,4 +44,9 @@ void InstallDialogs() {
     };
     // Preferences: the options command on the main window's Tools tab.
     hooks.PageBuilders << [](TfrmMain *AMain) { AMain->InstallOptionsCommand(); };
+
+    // Online service and e-mail: the main window's commands, and the exercise editor's
+    // download of one exercise.
+    hooks.PageBuilders << [](TfrmMain *AMain) { InstallOnlineCommands(AMain); };
+    hooks.DownloadOnlineExercise = [] { return DownloadOnlineExercises(ptDaily); };
 }

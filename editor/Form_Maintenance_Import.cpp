@@ -22,6 +22,7 @@
 #include "recordings/Form_Athlete.h"
 #include "recordings/HVGarminChart.h"
 #include "recordings/HVHeartDataObject.h"
+#include "recordings/HVSLGChart.h"
 #include "recordings/HeartDataFile.h"
 #include "recordings/Unit_GarminFit.h"
 
@@ -592,6 +593,9 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
         return ImportFBE(AFiles, AFile);
     if (FIndex == hiSLG) {
         THeartChart *slg = e.DeviceChart(TDeviceChart::SLG);
+        // The written session never replaces another exercise's recording.
+        if (auto *chart = qobject_cast<THVSLGChart *>(slg))
+            chart->HeartFileTaken = HeartFileTaken;
         stored = slg ? DeviceReaders().SelectSLGSession(*slg, chosen, FAthlete) : QString();
         if (stored.isEmpty())
             return TStep::Skip;

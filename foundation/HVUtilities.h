@@ -83,6 +83,9 @@ void ExportSettings(const QString &AFileName, const QString &AKey, const TSettin
 // or Software\Halvoran\RV2 without AUpgrade; AUpgrade moves RV2 sections to RV3.
 // A file that cannot be read raises std::runtime_error, a bad number EConvertError.
 void ImportSettings(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress, bool AUpgrade);
+// Reads the file as ImportSettings would and writes nothing: raises the same errors
+// (std::runtime_error when unreadable, EConvertError for a bad number or byte).
+void CheckSettingsFile(const QString &AFileName, bool AUpgrade);
 
 // The rest of the unit, split by concern.
 #include "foundation/HVUtilities_Skins.h"  // themes, colour variables, gradients

@@ -299,26 +299,75 @@ int parseDWord(const QString &text) {
     return int(quint32(v));
 }
 
-void importRegistryValue(Registry &reg, const QString &name, const QString &value) {
+// A value part as the store takes it; a bad number or byte raises EConvertError.
+struct ParsedValue {
+    enum { String, DWord, Binary } kind = String;
+    QString text;
+    int number = 0;
+    QByteArray bytes;
+};
+
+ParsedValue parseValue(const QString &value) {
+    ParsedValue p;
     if (value.startsWith("DWORD:")) {
-        reg.WriteInteger(name, parseDWord(value.mid(6)));
+        p.kind = ParsedValue::DWord;
+        p.number = parseDWord(value.mid(6));
     } else if (value.startsWith("HEX:")) {
+        p.kind = ParsedValue::Binary;
         const int n = int(value.size() - 4) / 3;
-        QByteArray bytes(n, '\0');
+        p.bytes = QByteArray(n, '\0');
         for (int i = 0; i < n; ++i) {
             bool ok = false;
             const QString pair = value.mid(4 + 3 * i, 2);
             const uint b = pair.toUInt(&ok, 16);
             if (!ok || pair.size() != 2 || pair.startsWith('+') || pair.startsWith('-'))
                 throw EConvertError(QStringLiteral("'%1' is not a valid hexadecimal byte").arg(pair));
-            bytes[i] = char(b);
+            p.bytes[i] = char(b);
         }
-        reg.WriteBinaryData(name, bytes);
     } else if (value.startsWith("ESTR:")) {
-        reg.WriteString(name, unescapeString(value.mid(5)));
+        p.text = unescapeString(value.mid(5));
     } else {
         // "STR:" is skipped without being checked, as older files expect.
-        reg.WriteString(name, value.mid(4));
+        p.text = value.mid(4);
+    }
+    return p;
+}
+
+void importRegistryValue(Registry &reg, const QString &name, const QString &value) {
+    const ParsedValue p = parseValue(value);
+    switch (p.kind) {
+    case ParsedValue::DWord: reg.WriteInteger(name, p.number); break;
+    case ParsedValue::Binary: reg.WriteBinaryData(name, p.bytes); break;
+    case ParsedValue::String: reg.WriteString(name, p.text); break;
+    }
+}
+
+// Walks the file's values of the program's branch: AValue gets each key path, name and
+// value part. A file that cannot be read raises std::runtime_error.
+void forEachProgramValue(const QString &AFileName, bool AUpgrade, const TSettingsProgress &AProgress,
+                         const std::function<bool(const QString &)> &ASection,
+                         const std::function<void(const QString &, const QString &)> &AValue) {
+    QStringList lines;
+    if (!ReadTextLines(AFileName, lines))
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\".").arg(AFileName).toStdString());
+    Progress progress(AProgress);
+    progress.setMaximum(int(lines.size()));
+    bool sectionOpen = false;
+    for (const QString &line : lines) {
+        if (line.startsWith('[')) {
+            QString path = line.mid(1, line.size() - 2);
+            if (AUpgrade)
+                path.replace("Halvoran\\RV2", "Halvoran\\RV3", Qt::CaseInsensitive);
+            sectionOpen = inProgramBranch(path, AUpgrade);
+            if (sectionOpen && !ASection(path))
+                return;
+        } else if (sectionOpen) {
+            QString name, value;
+            // Lines without "=" (blank lines) and an unnamed value are never ours to write.
+            if (splitLine(line, name, value) && !name.isEmpty())
+                AValue(name, value);
+        }
+        progress.step();
     }
 }
 
@@ -343,30 +392,21 @@ void ExportSettings(const QString &AFileName, const QString &AKey, const TSettin
 
 void ImportSettings(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress, bool AUpgrade) {
     Q_UNUSED(AKey);
-    QStringList lines;
-    if (!ReadTextLines(AFileName, lines))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\".").arg(AFileName).toStdString());
-    Progress progress(AProgress);
-    progress.setMaximum(int(lines.size()));
     Registry reg(RegRoot::CurrentUser);
-    bool sectionOpen = false;
-    for (const QString &line : lines) {
-        if (line.startsWith('[')) {
+    forEachProgramValue(
+        AFileName, AUpgrade, AProgress,
+        [&](const QString &APath) {
             reg.CloseKey();
-            QString path = line.mid(1, line.size() - 2);
-            if (AUpgrade)
-                path.replace("Halvoran\\RV2", "Halvoran\\RV3", Qt::CaseInsensitive);
-            sectionOpen = inProgramBranch(path, AUpgrade);
-            if (sectionOpen && !reg.OpenKey(path, true)) {
-                MessageDlg(kImportError, mtError, mbOK);
-                return;
-            }
-        } else if (sectionOpen) {
-            QString name, value;
-            // Lines without "=" (blank lines) and an unnamed value are never ours to write.
-            if (splitLine(line, name, value) && !name.isEmpty())
-                importRegistryValue(reg, name, value);
-        }
-        progress.step();
-    }
+            if (reg.OpenKey(APath, true))
+                return true;
+            MessageDlg(kImportError, mtError, mbOK);
+            return false;
+        },
+        [&](const QString &AName, const QString &AValue) { importRegistryValue(reg, AName, AValue); });
+}
+
+void CheckSettingsFile(const QString &AFileName, bool AUpgrade) {
+    forEachProgramValue(
+        AFileName, AUpgrade, {}, [](const QString &) { return true; },
+        [](const QString &, const QString &AValue) { parseValue(AValue); });
 }

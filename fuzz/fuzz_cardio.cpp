@@ -20,5 +20,10 @@ HV_FUZZ_TARGET(cardio) {
     for (double v : f.Heart)
         if (!std::isfinite(v))
             std::abort();
+    double sum = 0;
+    for (double v : smoothed)
+        sum += v;
+    if (!std::isfinite(sum) || !std::isfinite(f.SessionDistance))
+        std::abort();
     return 0;
 }

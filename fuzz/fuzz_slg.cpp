@@ -4,6 +4,7 @@
 #include "recordings/HVUtilities_Rows.h"
 #include "recordings/SLGFile.h"
 
+#include <cmath>
 #include <cstdlib>
 
 HV_FUZZ_TARGET(slg) {
@@ -11,6 +12,9 @@ HV_FUZZ_TARGET(slg) {
     ParseSLGSessions(hvfuzz::Bytes(data, size), sessions);
     for (const TSLGSession &s : sessions) {
         SLGSessionDescription(s);
+        // The chart keeps these rounded to one decimal: never infinite.
+        if (!std::isfinite(RoundTo(s.Distance, -1)) || !std::isfinite(RoundTo(s.MaximumSpeed, -1)))
+            std::abort();
         QStringList titles;
         T2DArray rows;
         if (!ParseSL2Lines(DecodeLines(SL2Text(s)), titles, rows) || rows.size() != s.Samples.size() ||

@@ -10,7 +10,7 @@ namespace {
 bool Number(const QString &AText, double &AValue) {
     bool ok = false;
     AValue = AText.trimmed().toDouble(&ok);
-    return ok && std::isfinite(AValue);
+    return ok && IsDeviceValue(AValue);
 }
 
 // Three two-digit numbers at characters 1-2, 4-5 and 7-8 as a time of day.

@@ -6,6 +6,10 @@
 #include <QColor>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 QString Hex(int AValue, int ADigits) {
@@ -21,7 +25,10 @@ bool IsNumber(const QString &AText) {
 int IntValue(const QString &AText) {
     bool ok = false;
     const double v = AText.toDouble(&ok);
-    return ok ? int(v) : 0;
+    if (!ok || !std::isfinite(v))
+        return 0;
+    // A damaged file's huge value is the largest or smallest whole number, never undefined.
+    return int(std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 const char *ExtrudeTag(TRouteExtrudeType AType) {

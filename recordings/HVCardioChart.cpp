@@ -169,10 +169,7 @@ void TChartCardio::LoadFile(const QString &AName, const QString &AFileName, cons
 }
 
 void TChartCardio::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double, QString &AText) {
-    if (&AAxis != &TopAxis() || !ASeries || SeriesCount() <= 5 || AValueIndex < 0 ||
-        AValueIndex >= SeriesAt(5).Count())
-        return;
-    AText = Format(QStringLiteral(" %3.1f "), {SeriesAt(5).Y(AValueIndex)});
+    DistanceAxisLabel(*this, 5, AAxis, ASeries, AValueIndex, AText);
 }
 
 void TChartCardio::SetAxisTitles() {

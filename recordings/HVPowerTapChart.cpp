@@ -215,10 +215,15 @@ void THVPowerTapChart::PopupClick(int ATag, bool AChecked) {
 
 void THVPowerTapChart::ChartGetAxisLabel(hv::Axis &AAxis, hv::Series *ASeries, int AValueIndex, double,
                                          QString &AText) {
-    if (&AAxis != &TopAxis() || !ASeries || SeriesCount() <= 4 || AValueIndex < 0 ||
-        AValueIndex >= SeriesAt(4).Count())
+    DistanceAxisLabel(*this, 4, AAxis, ASeries, AValueIndex, AText);
+}
+
+void DistanceAxisLabel(THeartChart &AChart, int ADistanceSeries, hv::Axis &AAxis, hv::Series *ASeries,
+                       int AValueIndex, QString &AText) {
+    if (&AAxis != &AChart.TopAxis() || !ASeries || AChart.SeriesCount() <= ADistanceSeries || AValueIndex < 0 ||
+        AValueIndex >= AChart.SeriesAt(ADistanceSeries).Count())
         return;
-    AText = Format(QStringLiteral(" %3.1f "), {SeriesAt(4).Y(AValueIndex)});
+    AText = Format(QStringLiteral(" %3.1f "), {AChart.SeriesAt(ADistanceSeries).Y(AValueIndex)});
 }
 
 void THVPowerTapChart::SetAxisTitles() {

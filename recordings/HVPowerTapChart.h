@@ -9,6 +9,11 @@
 
 class QMenu;
 
+// The top axis label of a chart whose series ADistanceSeries holds the distance: at a
+// series' point it shows the distance there.
+void DistanceAxisLabel(THeartChart &AChart, int ADistanceSeries, hv::Axis &AAxis, hv::Series *ASeries,
+                       int AValueIndex, QString &AText);
+
 class THVPowerTapChart : public THeartChart {
     Q_OBJECT
 public:

@@ -76,7 +76,7 @@ bool ReadDecimal(const QString &AText, double &AValue) {
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !IsDeviceValue(v))
         return false;
     AValue = v;
     return true;
@@ -253,7 +253,7 @@ std::unique_ptr<TGarminConnectHeartDataObject> ReadGarminConnectExercise(const Q
             text.remove(QLatin1Char(',')).remove(QLatin1String("_m"));
             bool ok = false;
             summary->ExerciseDistance = text.toDouble(&ok);
-            if (!ok || !std::isfinite(summary->ExerciseDistance))
+            if (!ok || !IsDeviceValue(summary->ExerciseDistance))
                 return nullptr;
         }
         if (AIndexes.SportIndex >= 0) {
@@ -290,7 +290,7 @@ std::unique_ptr<TGarminConnectHeartDataObject> ReadGarminConnectExercise(const Q
                 return;
             bool ok = false;
             AValue = f[AIndex].toDouble(&ok);
-            if (!ok || !std::isfinite(AValue))
+            if (!ok || !IsDeviceValue(AValue))
                 AValue = 0;   // a pace such as 5:30
         };
         speed(AIndexes.AverageSpeedIndex, summary->ExerciseAverage);
@@ -316,14 +316,17 @@ bool KettlerToPowerTapLines(const QStringList &ALines, QStringList &AOut) {
         }
         if (line.contains(QLatin1String("Date:"))) {
             // Day, month, year, hour, minute, second at fixed places, kept as YYYYMMDDHHMMSS.
+            // A date line that holds no such digits gives no start (the reader then takes it
+            // from the stored name); its text never goes into the header, where a comma
+            // would split the first title.
             const QString day = line.mid(6, 2), month = line.mid(9, 2), year = line.mid(12, 4), hour = line.mid(17, 2),
                           minute = line.mid(20, 2), second = line.mid(23, 2);
             start = year + month + day + hour + minute + second;
+            bool digits = start.size() == 14;
             for (QChar c : start)
-                if (!c.isDigit())
-                    return false;
-            if (start.size() != 14)
-                return false;
+                digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            if (!digits)
+                start.clear();
         }
         if (line.contains(QLatin1String("(miles)")))
             miles = true;

@@ -27,8 +27,14 @@ QStringList DecodeLines(const QByteArray &ABytes);
 // quotes kept as one); a delimiter at the very end adds an empty field.
 QStringList SplitDelimitedRow(const QString &ALine, QChar ADelimiter = QLatin1Char(','));
 
+// The largest magnitude a value of a device file may have. Beyond it a value counts as one
+// that does not convert: no device records such figures, and sums and averages of the
+// values then always stay finite.
+constexpr double DeviceValueLimit = 1e9;
+inline bool IsDeviceValue(double AValue) { return AValue >= -DeviceValueLimit && AValue <= DeviceValueLimit; }
+
 // A number with "." or "," as the decimal separator (Kettler files follow the PC's locale);
-// false for anything else, infinities and NaN included.
+// false for anything else, infinities, NaN and values beyond DeviceValueLimit included.
 bool ReadDecimal(const QString &AText, double &AValue);
 
 // ---- PoolMate ---------------------------------------------------------------------------------------------

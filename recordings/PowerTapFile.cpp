@@ -32,11 +32,12 @@ bool EncodeParts(const int *AParts, TDateTime &AResult) {
     return true;
 }
 
-// A value of a row: "." decimals; anything else (infinities and NaN too) is 0.
+// A value of a row: "." decimals; anything else (infinities, NaN and values no device
+// records too) is 0.
 double RowValue(const QString &AText) {
     bool ok = false;
     const double v = AText.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return ok && IsDeviceValue(v) ? v : 0;
 }
 
 } // namespace

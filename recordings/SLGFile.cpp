@@ -1,5 +1,7 @@
 #include "recordings/SLGFile.h"
 
+#include "recordings/HVUtilities_Rows.h"
+
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -80,7 +82,8 @@ bool ParseSLGSessions(const QByteArray &ABytes, std::vector<TSLGSession> &ASessi
             !r.Skip(8) || !r.U16(samples))
             return false;
         if (session.Start < FirstDay || session.Start >= LastDay + 1 || session.Duration < 0 ||
-            session.Duration >= LastDay)
+            session.Duration >= LastDay || !IsDeviceValue(session.Distance) || !IsDeviceValue(session.AverageSpeed) ||
+            !IsDeviceValue(session.MaximumSpeed))
             return false;
         session.Samples.resize(size_t(samples));
         for (TSLGSample &sample : session.Samples)
@@ -127,7 +130,7 @@ bool ParseSL2Lines(const QStringList &ALines, QStringList &ATitles, T2DArray &AR
         for (qsizetype k = 0; k < ATitles.size(); ++k) {
             bool ok = false;
             const double v = values[k].trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(v))
+            if (!ok || !IsDeviceValue(v))
                 return false;
             row.push_back(v);
         }

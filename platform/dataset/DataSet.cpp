@@ -1136,7 +1136,7 @@ void DataSet::Close() {
     if (!d->active) return;
     if (BeforeClose) BeforeClose(*this);
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
-    if (!d->fileName.isEmpty() && (d->store->changedSinceSave || !FileExists(d->fileName)))
+    if (!d->fileName.isEmpty() && (d->store->changedSinceSave || (d->writeMissingFile && !FileExists(d->fileName))))
         SaveToFile(d->fileName);
     d->active = false;
     d->state = DataSetState::Inactive;
@@ -1267,6 +1267,10 @@ void DataSet::SetRecNo(int recNo) {
     d->moveTo(recNo - 1);
     d->eof = d->bof = false;
 }
+
+void DataSet::SetWriteMissingFile(bool on) { d->writeMissingFile = on; }
+
+int DataSet::StoredRecordCount() const { return d->active ? int(d->store->order.size()) : 0; }
 
 int DataSet::RecordCount() const {
     if (!d->active) return 0;

@@ -268,6 +268,11 @@ public:
     // ---- change tracking for files ----------------------------------------------------------------
     bool ChangedSinceSave() const;      // any post/delete/empty since load or save
     void SetChangedSinceSave(bool changed);
+    // Close writes the table when it changed, and also when its file does not exist yet;
+    // off: a missing file alone is no reason (a table whose file could not be made).
+    void SetWriteMissingFile(bool on);
+    // Rows of the shared store, whatever this cursor's filter, range or master link.
+    int StoredRecordCount() const;
 
     // ---- files -----------------------------------------------------------------------------------
     QString FileName() const;

@@ -26,6 +26,7 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     QHash<QString, int> byName;   // lower-case name -> field index
     int calcCount = 0;
     bool persistent = false;
+    bool writeMissingFile = true;
 
     bool active = false;
     DataSetState state = DataSetState::Inactive;

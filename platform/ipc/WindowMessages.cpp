@@ -124,10 +124,22 @@ void WindowMessageListener::setHandler(quint32 message, Handler handler) {
     const QString name = foldName(windowMessageName(message));
     if (name.isEmpty())
         return;
+    m_deferred.remove(name);
     if (handler)
         m_handlers.insert(name, std::move(handler));
     else
         m_handlers.remove(name);
+}
+
+void WindowMessageListener::setDeferredHandler(quint32 message, DeferredHandler handler) {
+    const QString name = foldName(windowMessageName(message));
+    if (name.isEmpty())
+        return;
+    m_handlers.remove(name);
+    if (handler)
+        m_deferred.insert(name, std::move(handler));
+    else
+        m_deferred.remove(name);
 }
 
 void WindowMessageListener::acceptConnections() {
@@ -164,20 +176,27 @@ void WindowMessageListener::readRequest(QLocalSocket *socket) {
         this,
         [this, guard = QPointer<QLocalSocket>(socket), name = QUrl::fromPercentEncoding(parts[0]),
          parameter = QUrl::fromPercentEncoding(parts[1])] {
+            // This window may be gone by the time of the answer: only the socket is looked at.
+            auto answer = [guard](bool AHandled) {
+                if (!guard || !guard->property(kBusy).toBool())
+                    return;
+                guard->setProperty(kBusy, false);
+                if (guard->state() != QLocalSocket::ConnectedState) {
+                    guard->deleteLater();
+                    return;
+                }
+                guard->write(AHandled ? kHandled : kUnhandled);
+                guard->flush();
+                guard->disconnectFromServer();
+            };
+            if (const DeferredHandler deferred = m_deferred.value(foldName(name))) {
+                deferred(parameter, [answer] { answer(true); });
+                return;
+            }
             const Handler handler = m_handlers.value(foldName(name));
             if (handler)
                 handler(parameter);
-            // This window may be gone now: only the socket is looked at.
-            if (!guard)
-                return;
-            guard->setProperty(kBusy, false);
-            if (guard->state() != QLocalSocket::ConnectedState) {
-                guard->deleteLater();
-                return;
-            }
-            guard->write(handler ? kHandled : kUnhandled);
-            guard->flush();
-            guard->disconnectFromServer();
+            answer(bool(handler));
         },
         Qt::QueuedConnection);
 }

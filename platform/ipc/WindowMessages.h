@@ -55,6 +55,10 @@ public:
 
     // The handler of a registered message (an empty handler removes it).
     void setHandler(quint32 message, Handler handler);
+    // A handler that answers later: the sender waits until answer() is called (at most once
+    // counts), so a message can be held back until the work it asks for has been done.
+    using DeferredHandler = std::function<void(const QString &parameter, const std::function<void()> &answer)>;
+    void setDeferredHandler(quint32 message, DeferredHandler handler);
 
 private:
     void acceptConnections();
@@ -63,6 +67,7 @@ private:
     QString m_caption;
     QLocalServer *m_server = nullptr;
     QHash<QString, Handler> m_handlers;   // by case-folded message name
+    QHash<QString, DeferredHandler> m_deferred;
 };
 
 } // namespace hv

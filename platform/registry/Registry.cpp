@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include <atomic>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,6 +180,18 @@ sqlite3 *connection(RegRoot root, bool forWrite) {
     return db;
 }
 
+std::atomic<bool> &writesHeld() {
+    static std::atomic<bool> held{false};
+    return held;
+}
+
+} // namespace
+
+void Registry::HoldWrites(bool hold) { writesHeld() = hold; }
+bool Registry::WritesHeld() { return writesHeld(); }
+
+namespace {
+bool held(RegRoot root) { return root == RegRoot::CurrentUser && writesHeld(); }
 } // namespace
 
 struct Registry::Impl {
@@ -236,7 +250,7 @@ struct Registry::Impl {
     // Runs fn inside one write transaction; false when the store refused it.
     template <typename Fn>
     bool writeTransaction(Fn fn) {
-        if (!ensure(true))
+        if (held(root) || !ensure(true))
             return false;
         if (!exec(db, "BEGIN IMMEDIATE"))
             return false;
@@ -282,6 +296,8 @@ struct Registry::Impl {
     }
 
     void store(const QString &name, int kind, const QString *text, qint64 number, const QByteArray *bytes) {
+        if (held(root))
+            return;
         const bool ok = writeTransaction([&] {
             const qint64 key = makeKey(current);
             if (key < 0)
@@ -335,6 +351,12 @@ QString Registry::storePath(RegRoot root) {
 
 bool Registry::OpenKey(const QString &key, bool canCreate) {
     const QStringList path = splitKey(key);
+    if (held(m_root)) {
+        if (!d->ensure(false) || d->findKey(path) < 0)
+            return false;
+        d->current = path;
+        return true;
+    }
     if (!d->ensure(true))
         return false;   // a store we may not write cannot be opened for writing
     bool ok = false;

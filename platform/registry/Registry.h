@@ -68,6 +68,12 @@ public:
     // that move HOME/XDG_CONFIG_HOME see a fresh store).
     static QString storePath(RegRoot root);
 
+    // Holds every later write of this process to the current user's store: keys open for
+    // writing only where they exist, values are neither written nor deleted (no error).
+    // A restore uses it so that nothing written on the way out replaces restored settings.
+    static void HoldWrites(bool hold);
+    static bool WritesHeld();
+
 private:
     struct Impl;
     RegRoot m_root;

@@ -126,6 +126,9 @@ TEST_F(PolarEditor, DayFileGivesItsExercisesAndNoteOnce) {
     ASSERT_TRUE(Master()->Locate("Sport", "Cycling"));
     TExerciseTables *t = Tables();
     EXPECT_EQ(t->dsPomvexDateTime->AsDateTime(), EncodeDate(2014, 3, 5) + EncodeTime(7, 0, 0, 0));
+    // A type the diary did not know joins its table, white.
+    ASSERT_TRUE(dm->cdsTypes->Locate("Type", "Tempo"));
+    EXPECT_EQ(dm->cdsTypes->FieldByName("Colour")->AsInteger(), 0xFFFFFF);
     EXPECT_EQ(import(), 0);   // the same day again: nothing new
     EXPECT_EQ(Master()->RecordCount(), 2);
 }
@@ -140,6 +143,13 @@ TEST_F(PolarEditor, RealMonitorFilesFillTheEditorWithoutABox) {
         LoadPolarSummary(*form, *chart, file, file, "Ann", true);
         EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << name.toStdString();
         EXPECT_GT(form->edtAverageHeart->value(), 0) << name.toStdString();
-        EXPECT_EQ(qsizetype(PolarState(*form).Store.HeartRate.size()), chart->SeriesAt(0).Count());
+        bool failed = false;
+        const QStringList lines = LoadHrmLines(file, failed);
+        const qsizetype rows = GetHrmSection(lines, "[HRData]").size();
+        EXPECT_EQ(qsizetype(PolarState(*form).Store.HeartRate.size()), rows) << name.toStdString();
+        EXPECT_EQ(chart->SeriesAt(0).Count(), rows) << name.toStdString();
+        TDateTime length = 0;
+        ASSERT_TRUE(ParseHrmTime(GetHrmKey(GetHrmSection(lines, "[Params]"), "Length"), true, length));
+        EXPECT_NEAR(form->Duration(), length, 0.5 / SecsPerDay) << name.toStdString();
     }
 }

@@ -113,6 +113,7 @@ TEST_F(Cardio, FilesThatAreNoRawFile) {
         noLast,                                          // "254" is the last line
         Raw(5, true, {"120 0 360 200 90 0 100"}),        // one sample: no zone shares
         Raw(0, false, {"120", "1x0", "122"}),            // a sample that is no number
+        Raw(5, false, {"120", "1e300", "122"}),          // or none a device records
         Raw(5, true, {"120 0 360", "120 0 360 200 90 0 100"}),   // a short line
         QByteArray("251\r\nfive\r\n0\r\n0\r\n0\r\n0\r\n0\r\n120\r\n10.15.30\r\n0\r\n254\r\n121\r\n"),
     };

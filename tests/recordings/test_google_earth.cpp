@@ -108,6 +108,11 @@ TEST(GoogleEarthKml, SegmentsStylesAndHeights) {
                               "Route2</name><visibility>1</visibility><styleUrl>#lineStyle4",
                               "Route3</name><visibility>1</visibility><styleUrl>#lineStyle5"})
         EXPECT_TRUE(routes.contains(QLatin1String(style))) << style;
+    // A heart rate beyond any whole number still counts as the top zone.
+    QStringList huge = Samples({{0, 100, "", "1.0", "2.0"}, {1, 99, "", "1.1", "2.1"}});
+    huge[0].replace("<hr>100</hr>", "<hr>40777777777</hr>");
+    ASSERT_TRUE(BuildGoogleEarthKml(huge, heart, kml));
+    EXPECT_TRUE(RoutesOf(kml).contains("Route0</name><visibility>1</visibility><styleUrl>#lineStyle0"));
     // A new segment starts at the previous point.
     EXPECT_TRUE(routes.contains("#lineStyle1</styleUrl><LineString><tessellate>1</tessellate><coordinates>2.0,1.0,0\t"
                                 "2.1,1.1,0\t"));

@@ -264,6 +264,36 @@ TEST(PolarFile, ShortModesAndRecordingsPastOneDay) {
     EXPECT_DOUBLE_EQ(d.Swap1, d.ExerciseDuration);   // no swap times: limit set 1 throughout
 }
 
+// Where the three limit sets end: the whole exercise for set 1 (set 3 for the F6 link)
+// without swap times, the two times of the section, or nothing when one is no time.
+TEST(PolarFile, SwapTimesOfTheLimitSets) {
+    struct {
+        QStringList swap;
+        bool f6;
+        std::array<double, 3> seconds;
+    } cases[] = {
+        {{}, false, {20, 0, 0}},
+        {{}, true, {0, 0, 20}},
+        {{"0:00:05.0", "0:00:12.5"}, false, {5, 12, 20}},
+        {{"0:00:05.0"}, false, {20, 0, 0}},
+        {{"0:00:05.0", "later"}, true, {0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        TPolarReadOptions o;
+        o.F6 = c.f6;
+        std::vector<TSection> sections;
+        if (!c.swap.isEmpty())
+            sections.push_back({"[SwapTimes]", c.swap});
+        sections.push_back({"[HRData]", {"140", "150"}});
+        const TPolarFile d = Read(Hrm(Params(), sections), o);
+        const std::string name = c.swap.join(",").toStdString() + (c.f6 ? " F6" : "");
+        EXPECT_TRUE(d.Boxes.empty()) << name;
+        EXPECT_DOUBLE_EQ(d.Swap1 * SecsPerDay, c.seconds[0]) << name;
+        EXPECT_DOUBLE_EQ(d.Swap2 * SecsPerDay, c.seconds[1]) << name;
+        EXPECT_DOUBLE_EQ(d.Swap3 * SecsPerDay, c.seconds[2]) << name;
+    }
+}
+
 TEST(PolarFile, HeartZoneShares) {
     TPolarReadOptions o;
     o.Zones = [](TDateTime ADate, THeartRanges &ARanges, TPowerRanges &) {

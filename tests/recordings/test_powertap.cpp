@@ -42,9 +42,9 @@ TEST(PowerTapFile, HeaderRulesTitlesAndRows) {
     ASSERT_EQ(f.Rows.size(), 1u);
     EXPECT_EQ(f.Rows[0], std::vector<double>({1, 2, 3, 4, 5, 6, 7, 8, 9}));   // values past the ninth ignored
 
-    // Rows always hold nine positions; missing ones and values that are no number are 0; a
-    // blank line is no row; "Minutes()" holds no start.
-    ASSERT_TRUE(ParsePowerTapLines({"Minutes(),Torq,Km/h,Watts,Km,Cadence,Hrate,Energy", "0.5,x,inf,nan", "   ",
+    // Rows always hold nine positions; missing ones and values that are no number (or none a
+    // device records) are 0; a blank line is no row; "Minutes()" holds no start.
+    ASSERT_TRUE(ParsePowerTapLines({"Minutes(),Torq,Km/h,Watts,Km,Cadence,Hrate,Energy", "0.5,x,inf,nan,1e300", "   ",
                                     "1,1,1,1,1,1,1,1,1,1,1"},
                                    false, f));
     EXPECT_FALSE(f.HasStart || f.VersionLine || f.AltitudePresent);
@@ -116,6 +116,13 @@ TEST_F(PowerTap, LoadsStatisticsSeriesAndZones) {
     EXPECT_EQ(chart->SeriesAt(6).Color, QColor(Qt::red));
     EXPECT_EQ(chart->SeriesAt(6).YValues(), std::vector<double>({150, 170, 130}));
     EXPECT_EQ(chart->SeriesAt(6).XValues(), std::vector<double>({0.5, 1.0, 1.5}));
+    // A top-axis label at a point shows the distance there; the other axes keep their own.
+    QString label = "x";
+    chart->OnGetAxisLabel(chart->TopAxis(), &chart->SeriesAt(6), 1, 0, label);
+    EXPECT_EQ(label, " 0.3 ");
+    label = "x";
+    chart->OnGetAxisLabel(chart->LeftAxis(), &chart->SeriesAt(6), 1, 0, label);
+    EXPECT_EQ(label, "x");
 
     // The popup: three commands, a separator, one check item a column (tag 10 + k).
     const QList<QAction *> items = chart->Popup()->actions();

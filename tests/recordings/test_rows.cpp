@@ -130,9 +130,13 @@ TEST(Rows, KettlerBecomesPowerTap) {
     ASSERT_TRUE(KettlerToPowerTapLines(miles, out));
     EXPECT_EQ(out, QStringList({"Minutes(20120523101530),Torq (N-m),Km/h,Watts,Km,Cadence,Hrate,Energy",
                                 "0.500,0.0,20.1,100,1.609,80,110,3", "1.500,0.0,16.1,150,3.219,85,120,9"}));
-    // Without a date line the title holds no start; without "(miles)" the values stay.
-    ASSERT_TRUE(KettlerToPowerTapLines({"header", "00:00:10;1;0.5;12,5;1;2;3"}, out));
-    EXPECT_EQ(out, QStringList({"Minutes(),Torq (N-m),Km/h,Watts,Km,Cadence,Hrate,Energy", "0.167,0.0,12.5,1,0.500,2,3,1"}));
+    // Without a date line, or with one that holds no date, the title holds no start; without
+    // "(miles)" the values stay.
+    for (const QString &header : {QString("header"), QString("Date: 2,.05.2012 10:15:30")}) {
+        ASSERT_TRUE(KettlerToPowerTapLines({header, "00:00:10;1;0.5;12,5;1;2;3"}, out));
+        EXPECT_EQ(out, QStringList({"Minutes(),Torq (N-m),Km/h,Watts,Km,Cadence,Hrate,Energy",
+                                    "0.167,0.0,12.5,1,0.500,2,3,1"}));
+    }
     for (const QStringList &bad : {QStringList{"00:00:10;1;0.5;12.5;1;2;3"}, QStringList{"header", "no data"},
                                    QStringList{"header", "00:00:10;1;0.5;fast;1;2;3"}, QStringList{"h", "00:00:10;1;2"}})
         EXPECT_FALSE(KettlerToPowerTapLines(bad, out));

@@ -176,6 +176,8 @@ TEST_F(SLG, DamagedFilesWriteNothing) {
     early.Start = 1;   // 31 December 1899
     TSessionBytes endless;
     endless.Distance = std::numeric_limits<double>::quiet_NaN();
+    TSessionBytes huge;
+    huge.Maximum = 1e300;   // finite, but infinite once rounded
     TSessionBytes none;
     none.Samples.clear();
     QByteArray cut = FileBytes({TSessionBytes()});
@@ -183,7 +185,8 @@ TEST_F(SLG, DamagedFilesWriteNothing) {
     QByteArray longName = FileBytes({TSessionBytes()});
     longName[12 + 75] = char(0xFF);   // a name longer than the file
     longName[12 + 76] = char(0xFF);
-    for (const QByteArray &bad : {cut, longName, FileBytes({early}), FileBytes({endless}), QByteArray("SLG")}) {
+    for (const QByteArray &bad : {cut, longName, FileBytes({early}), FileBytes({endless}), FileBytes({huge}),
+                                QByteArray("SLG")}) {
         hvtest::dialogs().shown.clear();
         Choose(0);
         EXPECT_EQ(chart->SelectSession(Write("bad.slg", bad), "Ann"), "");

@@ -211,3 +211,23 @@ TEST(WindowMessages, AWindowOfAnotherUserIsNeverSentTo) {
         if (fd >= 0)
             ::close(fd);
 }
+
+TEST(WindowMessages, ADeferredHandlerHoldsTheSenderUntilItAnswers) {
+    const quint32 msg = hv::registerWindowMessage("Halvoran Test Message");
+    hv::WindowMessageListener window(caption("deferred"));
+    std::function<void()> answer;
+    QString got;
+    window.setDeferredHandler(msg, [&](const QString &parameter, const std::function<void()> &AAnswer) {
+        got = parameter;
+        answer = AAnswer;   // the work it asks for comes later
+    });
+    ASSERT_TRUE(window.listen());
+    auto sent = sendLater(caption("deferred"), msg, "/media/WATCH");
+    ASSERT_TRUE(waitFor([&] { return bool(answer); }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    answer();
+    answer();   // a second answer changes nothing
+    EXPECT_EQ(serveUntilSent(sent), hv::SendStatus::Handled);
+    EXPECT_EQ(got, "/media/WATCH");
+}

@@ -1,0 +1,311 @@
+#include "dialogs/Form_Import.h"
+
+#include "dialogs/Form_SendTo.h"
+#include "dialogs/HVDialogRun.h"
+#include "foundation/HVModalRunner.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVUtilities.h"
+#include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main.h"
+#include "platform/dataset/DataSet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kImportError = "A problem ocurred while importing the file.  Please contact Halvoran support.";
+
+} // namespace
+
+// ---- save points ------------------------------------------------------------------------------------
+
+TExerciseTablesTransaction::TExerciseTablesTransaction(hv::DataSet *AMaster, hv::DataSet *ADetail)
+    : FMaster(AMaster), FDetail(ADetail), FMasterLog(AMaster->LogChanges()), FDetailLog(ADetail->LogChanges()) {
+    FMaster->SetLogChanges(true);
+    FDetail->SetLogChanges(true);
+    FMasterPoint = FMaster->SavePoint();
+    FDetailPoint = FDetail->SavePoint();
+}
+
+TExerciseTablesTransaction::~TExerciseTablesTransaction() {
+    if (!FCommitted) {
+        for (auto [table, point] : {std::pair{FMaster, FMasterPoint}, std::pair{FDetail, FDetailPoint}}) {
+            try {
+                if (table->State() != hv::DataSetState::Browse)
+                    table->Cancel();
+                table->SetSavePoint(point);
+            } catch (...) {
+            }
+        }
+    }
+    if (!FMasterLog)
+        FMaster->SetLogChanges(false);
+    if (!FDetailLog)
+        FDetail->SetLogChanges(false);
+}
+
+// ---- taking the rows in ------------------------------------------------------------------------------
+
+QSet<qint64> HeldExerciseKeys(hv::DataSet *AMaster) {
+    QSet<qint64> keys;
+    hv::DataSet all;
+    all.CloneCursor(*AMaster, true);
+    hv::Field *key = all.FieldByName(QStringLiteral("Key"));
+    for (all.First(); !all.Eof(); all.Next())
+        keys.insert(key->AsLargeInt());
+    return keys;
+}
+
+qint64 ReceivedExerciseKey(hv::DataSet *AMaster, qint64 AKey, TDateTime ADate, QSet<qint64> &AHeld,
+                           QHash<qint64, qint64> &ARemap) {
+    qint64 key = AKey;
+    if (AHeld.contains(key)) {
+        hv::Field *field = AMaster->FieldByName(QStringLiteral("Key"));
+        do
+            key = NewUniqueKey(AMaster, field, ADate);
+        while (AHeld.contains(key));
+        ARemap.insert(AKey, key);
+    }
+    AHeld.insert(key);
+    return key;
+}
+
+void CheckExchangeFields(const hv::DataSet &AFile, const hv::DataSet &ATable) {
+    for (const hv::FieldDef &def : AFile.FieldDefs()) {
+        hv::Field *target = ATable.FindField(def.name);
+        if (!target || target->IsCalculated())
+            throw hv::EDatabaseError(QStringLiteral("Field '%1' not found").arg(def.name));
+    }
+}
+
+void ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AExercises, hv::DataSet *ASets,
+                        const QString &AAthlete, bool AReplace, const TImportProgress &AProgress) {
+    if (AReplace && !AExercises.IsEmpty()) {
+        TDateTime first, last;
+        GetDateFieldRange(&AExercises, QStringLiteral("DateTime"), first, last);
+        TDataSetCursorKeeper keepMaster(AMaster, true);
+        TDataSetCursorKeeper keepDetail(ADetail);
+        AMaster->SetFilter(ExchangePeriodFilter(first, IncDay(DateOf(last)), AAthlete));
+        AMaster->SetFiltered(true);
+        hv::Field *key = AMaster->FieldByName(QStringLiteral("Key"));
+        while (!AMaster->IsEmpty()) {
+            AMaster->First();
+            DeleteDetailRows(ADetail, key->AsLargeInt());
+            AMaster->Delete();
+        }
+    }
+
+    QSet<qint64> held = HeldExerciseKeys(AMaster);
+    QHash<qint64, qint64> remap;
+    RunHook(AProgress.Begin, QStringLiteral("Importing exercises.  Please wait..."), AExercises.RecordCount());
+    hv::Field *fileKey = AExercises.FieldByName(QStringLiteral("Key"));
+    hv::Field *fileDate = AExercises.FindField(QStringLiteral("DateTime"));
+    for (AExercises.First(); !AExercises.Eof(); AExercises.Next()) {
+        const qint64 key = ReceivedExerciseKey(AMaster, fileKey->AsLargeInt(), fileDate ? fileDate->AsDateTime() : Date(),
+                                               held, remap);
+        AMaster->Append();
+        for (int i = 0; i < AExercises.FieldCount(); ++i) {
+            hv::Field *from = AExercises.Fields(i);
+            AMaster->FieldByName(from->FieldName())->SetValue(from->Value());
+        }
+        AMaster->FieldByName(QStringLiteral("Key"))->SetAsLargeInt(key);
+        // A recording is named by its file in the heart-files folder, nothing else.
+        for (const char *name : {"heartfile", "heartfile2"})
+            if (hv::Field *f = AMaster->FindField(QString::fromLatin1(name)); f && !IsPlainFileName(f->AsString()))
+                f->Clear();
+        auto text = [&](const char *AName) {
+            hv::Field *f = AMaster->FindField(QString::fromLatin1(AName));
+            return f ? f->AsString().trimmed() : QString();
+        };
+        if (dmHalvoran) {
+            if (!text("Sport").isEmpty())
+                dmHalvoran->CheckSportExists(text("Sport"));
+            if (!text("Event").isEmpty())
+                dmHalvoran->CheckEventExists(text("Event"));
+            if (!text("Group").isEmpty())
+                dmHalvoran->CheckGroupExists(text("Group"));
+        }
+        AMaster->Post();
+        RunHook(AProgress.Step);
+    }
+
+    if (!ASets)
+        return;
+    RunHook(AProgress.Begin, QStringLiteral("Importing sets.  Please wait..."), ASets->RecordCount());
+    hv::Field *detailKey = ASets->FieldByName(QStringLiteral("detailkey"));
+    for (ASets->First(); !ASets->Eof(); ASets->Next()) {
+        ADetail->Append();
+        for (int i = 0; i < ASets->FieldCount(); ++i) {
+            hv::Field *from = ASets->Fields(i);
+            ADetail->FieldByName(from->FieldName())->SetValue(from->Value());
+        }
+        const qint64 key = detailKey->AsLargeInt();
+        ADetail->FieldByName(QStringLiteral("detailkey"))->SetAsLargeInt(remap.value(key, key));
+        ADetail->Post();
+        RunHook(AProgress.Step);
+    }
+}
+
+// ---- the dialog ---------------------------------------------------------------------------------------
+
+TfrmImport::TfrmImport(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("frmImport")) {
+    setWindowTitle(QStringLiteral("Receive"));
+    if (btnApply)
+        btnApply->hide();
+    lblFile = new QLabel(QStringLiteral("Runvale exercises to receive"), ClientArea());
+    edtFile = new QLineEdit(ClientArea());
+    edtFile->setObjectName(QStringLiteral("edtFile"));
+    edtFile->setReadOnly(true);
+    edtFile->setMinimumWidth(320);
+    btnBrowse = new QPushButton(QStringLiteral("..."), ClientArea());
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    chkClear = new QCheckBox(QStringLiteral("Replace data "), ClientArea());
+    chkClear->setObjectName(QStringLiteral("chkClear"));
+    chkClear->setChecked(true);
+    btnOK->setText(QStringLiteral("Receive"));
+    btnOK->setEnabled(false);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(edtFile, 1);
+    row->addWidget(btnBrowse);
+    auto *layout = new QVBoxLayout(ClientArea());
+    layout->addWidget(lblFile);
+    layout->addLayout(row);
+    layout->addWidget(chkClear);
+    layout->addStretch(1);
+
+    connect(btnBrowse, &QPushButton::clicked, this, [this] { btnBrowseClick(); });
+    connect(chkClear, &QCheckBox::clicked, this, [this] { chkClearClick(); });
+}
+
+TfrmImport::~TfrmImport() = default;
+
+void TfrmImport::btnBrowseClick() {
+    QString file = edtFile->text();
+    if (!PromptForOpenFile(file, QStringLiteral("Halvoran Runvale Exercise Files|*.he1"), QString(),
+                           QStringLiteral("Halvoran Runvale Exercise File Import")))
+        return;
+    if (!file.isEmpty() && ExtractFileExt(file).isEmpty())
+        file += QStringLiteral(".he1");
+    edtFile->setText(file);
+    btnOK->setEnabled(!file.isEmpty());
+}
+
+void TfrmImport::chkClearClick() {
+    if (!chkClear->isChecked())
+        MessageDlg(QStringLiteral("Switching this option off may allow duplicate exercises to be imported.\r\n\r\n"
+                                  "Leaving it on will make sure the exercises are replaced which is recommended."),
+                   mtWarning, mbOK);
+}
+
+void TfrmImport::btnOKClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TCursor {
+        ~TCursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    ImportFile(edtFile->text());
+}
+
+void TfrmImport::FormClose(TCloseAction &AAction) {
+    TfrmHVDialog::FormClose(AAction);
+    AAction = caFree;
+}
+
+void TfrmImport::ImportFile(const QString &AFile) {
+    if (AFile.isEmpty() || !FileExists(AFile)) {
+        MessageDlg(QStringLiteral("Import file could not be found.  Please try again."), mtWarning, mbOK);
+        return;
+    }
+    if (!frmMain)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QList<QWidget *> grids{frmMain->Page(apPlanner), frmMain->Page(apLog)};
+    for (QWidget *g : grids)
+        if (g)
+            g->setEnabled(false);
+    struct TRestore {
+        QList<QWidget *> grids;
+        ~TRestore() {
+            for (QWidget *g : grids)
+                if (g)
+                    g->setEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } restore{grids};
+    try {
+        ImportExchangeFiles(AFile);
+        RunHook(TfrmMain::Hooks().ReloadPlanner);
+    } catch (const std::exception &) {
+        MessageDlg(QString::fromLatin1(kImportError), mtError, mbOK);
+    }
+}
+
+void TfrmImport::ImportExchangeFiles(const QString &AFile) {
+    THVDataSet *master = frmMain->Tables()->cdsMaster;
+    THVDataSet *detail = frmMain->Tables()->cdsDetail;
+    cdsImportMaster = std::make_unique<hv::DataSet>();
+    cdsImportDetail = std::make_unique<hv::DataSet>();
+    // Progress and status back to rest, and the file's rows let go, whatever happens.
+    struct TEnd {
+        TfrmImport *form;
+        ~TEnd() {
+            if (frmMain) {
+                frmMain->dxmStatusProgress->setValue(0);
+                frmMain->StatusText(QString());
+            }
+            form->cdsImportMaster.reset();
+            form->cdsImportDetail.reset();
+        }
+    } end{this};
+
+    // Both files whole and checked before anything changes.
+    cdsImportMaster->LoadFromFile(AFile);
+    const QString setsFile = ChangeFileExt(AFile, QStringLiteral(".he2"));
+    const bool haveSets = FileExists(setsFile);
+    if (haveSets)
+        cdsImportDetail->LoadFromFile(setsFile);
+    CheckExchangeFields(*cdsImportMaster, *master);
+    if (haveSets)
+        CheckExchangeFields(*cdsImportDetail, *detail);
+    cdsImportMaster->FieldByName(QStringLiteral("Key"));
+    if (haveSets)
+        cdsImportDetail->FieldByName(QStringLiteral("detailkey"));
+
+    hv::Field *person = cdsImportMaster->FieldByName(QStringLiteral("Person"));
+    cdsImportMaster->First();
+    const QString athlete = person->AsString();
+    for (; !cdsImportMaster->Eof(); cdsImportMaster->Next())
+        if (person->AsString() != athlete) {
+            MessageDlg(QStringLiteral("The Runvale exercise file can only contain exercises for one athlete."), mtError, mbOK);
+            return;
+        }
+
+    TImportProgress progress;
+    progress.Begin = [](const QString &AText, int ACount) {
+        frmMain->dxmStatusProgress->setValue(0);
+        frmMain->dxmStatusProgress->setMaximum(qMax(1, ACount));
+        frmMain->StatusText(AText);
+    };
+    progress.Step = [] {
+        frmMain->dxmStatusProgress->setValue(frmMain->dxmStatusProgress->value() + 1);
+        frmMain->dxmStatusProgress->repaint();
+    };
+    TExerciseTablesTransaction transaction(master, detail);
+    ImportExchangeRows(master, detail, *cdsImportMaster, haveSets ? cdsImportDetail.get() : nullptr, athlete,
+                       chkClear->isChecked(), progress);
+    transaction.Commit();
+}
+
+void ShowImport() { RunDialogOnce<TfrmImport>(new TfrmImport(frmMain)); }
+
+int TfrmImport::ShowModal() {
+    return RunModal(this, [this] { return TfrmHVDialog::ShowModal(); });
+}

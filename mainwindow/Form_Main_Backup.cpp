@@ -1,0 +1,469 @@
+// Backup of the diary's tables and settings to a dated folder on the desktop, and the
+// restore of such a folder (either generation), all or nothing.
+#include "mainwindow/Form_Main_DataFiles.h"
+#include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main.h"
+#include "foundation/Form_Info.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVMainForm.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/Ribbon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <stdexcept>
+
+const QString kBackupListName = QStringLiteral("Halvoran Backup Files.hvf");
+const QString kBackupSettingsName = QStringLiteral("settings30.ini");
+const QString kOldBackupSettingsName = QStringLiteral("settings.ini");
+
+namespace {
+
+const QString kSettingsKey = QStringLiteral("Software\\Halvoran\\RV3");
+const QString kSettingsProblem =
+    QStringLiteral("Problem importing backup settings.  Please contact Halvoran support.");
+
+// The settings file of a backup could not be read through.
+class ERestoreSettings : public std::runtime_error {
+public:
+    explicit ERestoreSettings(const std::string &AWhat) : std::runtime_error(AWhat) {}
+};
+
+// A sibling of AFolder (no trailing separator) whose name starts with a dot, so that file
+// managers hide it while it is being built.
+QString HiddenSibling(const QString &AFolder, const QString &ASuffix) {
+    const QFileInfo info(QDir::cleanPath(AFolder));
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + ASuffix;
+}
+
+void RemoveFolder(const QString &AFolder) {
+    if (!AFolder.isEmpty() && QFileInfo(AFolder).isDir())
+        QDir(AFolder).removeRecursively();
+}
+
+// Copies a file or folder tree; throws when any part fails.
+void CopyTree(const QString &AFrom, const QString &ATo) {
+    const QFileInfo info(AFrom);
+    if (info.isDir() && !info.isSymLink()) {
+        if (!QDir().mkpath(ATo))
+            throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(ATo).toStdString());
+        const QDir dir(AFrom);
+        for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            CopyTree(dir.filePath(name), ATo + QLatin1Char('/') + name);
+    } else if (!QFile::copy(AFrom, ATo)) {
+        throw std::runtime_error(QStringLiteral("Could not copy %1").arg(AFrom).toStdString());
+    }
+}
+
+} // namespace
+
+// ---- backup ---------------------------------------------------------------------------------------
+
+QString BackupFolderName(const QString &ADesktop, TDateTime ADate) {
+    return QDir::cleanPath(ADesktop) + QStringLiteral("/Halvoran Backup ") + FormatDateTime(QStringLiteral("dd mmm yyyy"), ADate);
+}
+
+std::function<void(hv::DataSet &, const QString &)> &BackupTableWriter() {
+    static std::function<void(hv::DataSet &, const QString &)> writer = [](hv::DataSet &ATable, const QString &APath) {
+        ATable.SaveToFile(APath);
+    };
+    return writer;
+}
+
+void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, const TSettingsProgress &AProgress) {
+    const QString folder = QDir::cleanPath(AFolder);
+    if (QFileInfo::exists(folder))
+        throw std::runtime_error(QStringLiteral("The folder %1 already exists").arg(folder).toStdString());
+    const QString working = HiddenSibling(folder, QStringLiteral(".writing"));
+    RemoveFolder(working);   // what an interrupted backup left
+    if (!QDir().mkpath(working))
+        throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(working).toStdString());
+    try {
+        QStringList list;
+        QList<QPair<QString, int>> written;   // file and the rows it must hold
+        for (const TDiaryTable &t : ATables) {
+            if (!t.InBackup || !t.Table)
+                continue;
+            // A copy: the table keeps its own file name and its mark of unsaved changes.
+            BackupTableWriter()(*t.Table, working + QLatin1Char('/') + t.FileName);
+            written.append({t.FileName, AllRows(*t.Table)});
+            list << folder + QLatin1Char('/') + t.FileName;
+        }
+        const QString settings = working + QLatin1Char('/') + kBackupSettingsName;
+        ExportSettings(settings, kSettingsKey, AProgress);
+        list << folder + QLatin1Char('/') + kBackupSettingsName;
+        QByteArray bytes;
+        for (const QString &line : list)
+            bytes += line.toUtf8() + "\r\n";
+        QSaveFile file(working + QLatin1Char('/') + kBackupListName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error("The backup's file list could not be written");
+
+        // Everything read back before the folder counts as a backup.
+        for (const auto &w : written) {
+            hv::DataSet check;
+            check.LoadFromFile(working + QLatin1Char('/') + w.first);
+            if (check.RecordCount() != w.second)
+                throw hv::EDatabaseError(QStringLiteral("The backup of %1 did not read back whole").arg(w.first));
+        }
+        if (!QFileInfo::exists(settings))
+            throw std::runtime_error("The settings could not be backed up");
+        CheckSettingsFile(settings, false);
+        if (!QDir().rename(working, folder))
+            throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(folder).toStdString());
+    } catch (...) {
+        RemoveFolder(working);
+        throw;
+    }
+}
+
+// ---- restore --------------------------------------------------------------------------------------
+
+TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QString &AFolder,
+                                 const QString &ADataFolder, const std::function<void()> &AStep) {
+    const QString source = QDir::cleanPath(AFolder) + QLatin1Char('/');
+    const QString data = QDir::cleanPath(ADataFolder);
+    TRestoreResult result;
+    result.OldGeneration = QFileInfo::exists(source + kOldBackupSettingsName);
+    auto step = [&] {
+        if (AStep)
+            AStep();
+    };
+
+    // 1. Every table the backup holds, loaded whole; null where the table stays as it stands.
+    std::vector<std::unique_ptr<hv::DataSet>> restored(size_t(ATables.size()));
+    for (int i = 0; i < ATables.size(); ++i) {
+        const TDiaryTable &t = ATables[i];
+        if (!t.Table || !t.InBackup)
+            continue;
+        if (result.OldGeneration) {
+            for (const QString &name : t.OldBackupFiles)
+                if (QFileInfo::exists(source + name))
+                    restored[size_t(i)] = ReadUpgradeCopy(*t.Table, source + name);
+        } else if (QFileInfo::exists(source + t.FileName)) {
+            restored[size_t(i)] = NewTableLike(*t.Table);
+            restored[size_t(i)]->LoadFromFile(source + t.FileName);
+        } else {
+            for (const QString &name : t.OlderFiles)
+                if (QFileInfo::exists(source + name)) {
+                    restored[size_t(i)] = ReadUpgradeCopy(*t.Table, source + name);
+                    break;
+                }
+        }
+        step();
+    }
+
+    // 2. The settings, read through before anything changes.
+    const QString settings = source + (result.OldGeneration ? kOldBackupSettingsName : kBackupSettingsName);
+    if (QFileInfo::exists(settings)) {
+        try {
+            CheckSettingsFile(settings, result.OldGeneration);
+        } catch (const std::exception &E) {
+            throw ERestoreSettings(E.what());
+        }
+        result.SettingsFile = settings;
+    }
+
+    // 3. The new data folder beside the old one, every file loaded back.
+    const QString fresh = HiddenSibling(data, QStringLiteral(".restoring"));
+    const QString previous = HiddenSibling(data, QStringLiteral(".previous"));
+    // A swap that was cut short leaves the earlier diary there: never ours to remove.
+    if (QFileInfo::exists(previous))
+        throw std::runtime_error(
+            QStringLiteral("An earlier restore did not finish; its data folder was kept as %1").arg(previous).toStdString());
+    RemoveFolder(fresh);
+    try {
+        if (!QDir().mkpath(fresh))
+            throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(fresh).toStdString());
+        QStringList tableFiles;
+        for (int i = 0; i < ATables.size(); ++i) {
+            const TDiaryTable &t = ATables[i];
+            tableFiles << t.FileName;
+            if (hv::DataSet *rows = restored[size_t(i)] ? restored[size_t(i)].get() : t.Table)
+                WriteTableVerified(*rows, fresh + QLatin1Char('/') + t.FileName);
+            step();
+        }
+        const QDir dir(data);
+        for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (!tableFiles.contains(name) || !QFileInfo::exists(fresh + QLatin1Char('/') + name))
+                CopyTree(dir.filePath(name), fresh + QLatin1Char('/') + name);
+
+        // 4. The swap: the previous folder is kept until the new one is in place.
+        if (!QDir().rename(data, previous))
+            throw std::runtime_error(QStringLiteral("Could not replace the data folder %1").arg(data).toStdString());
+        if (!QDir().rename(fresh, data)) {
+            QDir().rename(previous, data);
+            throw std::runtime_error(QStringLiteral("Could not replace the data folder %1").arg(data).toStdString());
+        }
+    } catch (...) {
+        RemoveFolder(fresh);
+        throw;
+    }
+    RemoveFolder(previous);
+    return result;
+}
+
+namespace {
+
+// One row per value name under the key: AField and Description the name, Colour white,
+// AZeroFields 0. Every error is ignored (a duplicate name, a missing key).
+void ImportNamesFromRegistry(const QString &AKey, hv::DataSet *ATable, const QString &AField,
+                             const QStringList &AZeroFields) {
+    try {
+        hv::Registry reg;
+        if (!ATable || !reg.OpenKeyReadOnly(AKey))
+            return;
+        for (const QString &name : reg.GetValueNames()) {
+            try {
+                ATable->Append();
+                ATable->FieldByName(AField)->SetAsString(name);
+                ATable->FieldByName(QStringLiteral("Colour"))->SetAsInteger(0xFFFFFF);
+                ATable->FieldByName(QStringLiteral("Description"))->SetAsString(name);
+                for (const QString &f : AZeroFields)
+                    ATable->FieldByName(f)->SetAsInteger(0);
+                ATable->Post();
+            } catch (const std::exception &) {
+                ATable->Cancel();
+            }
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+void ImportTypeNamesFromRegistry() {
+    ImportNamesFromRegistry(QStringLiteral("\\Software\\Halvoran\\RV3\\Settings\\Group\\Items"),
+                            dmHalvoran ? dmHalvoran->cdsTypes : nullptr, QStringLiteral("Type"),
+                            {QStringLiteral("HRLower"), QStringLiteral("HRUpper"), QStringLiteral("PowerLower"),
+                             QStringLiteral("PowerUpper")});
+}
+
+void ImportEventNamesFromRegistry() {
+    ImportNamesFromRegistry(QStringLiteral("\\Software\\Halvoran\\RV3\\Settings\\Event\\Items"),
+                            dmHalvoran ? dmHalvoran->cdsEvents : nullptr, QStringLiteral("Event"), {});
+}
+
+void RestoreOldBackup(const QString &AFolder) {
+    const QString settings = QDir::cleanPath(AFolder) + QLatin1Char('/') + kOldBackupSettingsName;
+    if (!QFileInfo::exists(settings))
+        return;
+    ImportSettings(settings, kSettingsKey, {}, true);
+    // The restored programme, type and event tables take what the older settings kept.
+    THVDataSet *tables[] = {dmHalvoran->cdsProgrammes, dmHalvoran->cdsProgrammeWeeks,
+                            dmHalvoran->cdsProgrammeExercises, dmHalvoran->cdsTypes, dmHalvoran->cdsEvents};
+    for (THVDataSet *t : tables)
+        if (QFileInfo::exists(t->FileName()))
+            t->LoadFromFile(t->FileName());
+    if (dmHalvoran->cdsProgrammes->IsEmpty()) {
+        if (dmHalvoran->DoMultiProgrammesExist())
+            dmHalvoran->ConvertMultiProgrammes();
+        else if (dmHalvoran->DoSingleProgrammesExist())
+            dmHalvoran->ConvertSingleProgrammes();
+    }
+    ImportTypeNamesFromRegistry();
+    ImportEventNamesFromRegistry();
+    for (THVDataSet *t : tables)
+        if (t->ChangedSinceSave())
+            WriteTableVerified(*t, t->FileName());
+}
+
+// ---- the commands ------------------------------------------------------------------------------------
+
+namespace {
+
+// The busy state of both commands: cursor, information window, status text and progress.
+class TBusy {
+public:
+    TBusy(TfrmMain *AForm, const QString &ATitle, const QString &AText, const QString &AStatus, int AMax)
+        : FForm(AForm) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ShowInfoPopupNonModal(ATitle, AText);
+        AForm->StatusText(AStatus);
+        AForm->dxmStatusProgress->setMaximum(AMax);
+        AForm->dxmStatusProgress->setValue(0);
+        AForm->repaint();
+    }
+    ~TBusy() { Finish(); }
+    void Finish() {
+        if (FDone)
+            return;
+        FDone = true;
+        FForm->dxmStatusProgress->setValue(FForm->dxmStatusProgress->maximum());
+        FForm->StatusText(QString());
+        QApplication::restoreOverrideCursor();
+        CloseInfoPopup();
+        if (FForm->ActivePage() == apPlanner || FForm->ActivePage() == apLog)
+            if (QWidget *page = FForm->Page(FForm->ActivePage()))
+                page->update();
+    }
+    TSettingsProgress Progress() const {
+        return [bar = FForm->dxmStatusProgress](int APosition, int AMaximum) {
+            bar->setMaximum(AMaximum);
+            bar->setValue(APosition);
+        };
+    }
+
+private:
+    TfrmMain *FForm;
+    bool FDone = false;
+};
+
+// The data-bound tables whose controls rest during a restore.
+QList<hv::DataSet *> BoundTables(TfrmMain *AForm) {
+    QList<hv::DataSet *> out;
+    if (TExerciseTables *t = AForm->Tables())
+        for (hv::DataSet *d : {static_cast<hv::DataSet *>(t->cdsMaster), static_cast<hv::DataSet *>(t->cdsPlanner),
+                               static_cast<hv::DataSet *>(t->cdsChart), static_cast<hv::DataSet *>(t->cdsHeart),
+                               static_cast<hv::DataSet *>(t->cdsDetail)})
+            if (d)
+                out << d;
+    if (dmHalvoran)
+        out << dmHalvoran->cdsSport << dmHalvoran->cdsUser << dmHalvoran->cdsStatistics;
+    return out;
+}
+
+} // namespace
+
+void actToolsBackupExecute(TfrmMain *AForm) {
+    const QString desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    const QString folder = BackupFolderName(desktop, Now());
+    if (QFileInfo::exists(folder)) {
+        MessageDlg(QStringLiteral("A backup already exists for today please move or rename the folder on your desktop "
+                                  "and try again."),
+                   mtWarning, mbOK);
+        return;
+    }
+    if (MessageDlg(QStringLiteral("Backup will create a new folder on your desktop containing a number of files.\r\n"
+                                  "Copy the folder to CD, DVD, BD, USB Key or other storage device.\r\n\r\n"
+                                  "Heart rate files will not be backed up, copy them from \r\n") +
+                       GetFilesFolder() + QStringLiteral("\r\n\r\nDo you wish to proceed?"),
+                   mtConfirmation, mbYes | mbNo) != mrYes)
+        return;
+    AForm->repaint();
+    if (!QDir().mkpath(desktop) || !QFileInfo(desktop).isWritable()) {
+        MessageDlg(QStringLiteral("Could not create backup, please contact Halvoran support."), mtWarning, mbOK);
+        return;
+    }
+    bool done = false;
+    try {
+        TBusy busy(AForm, QStringLiteral("Backing up..."),
+                   QStringLiteral("The backup may take a few minutes depending on the number of Exercises, Programmes "
+                                  "and Custom Views.  Please wait..."),
+                   QStringLiteral("Performing backup.  Please wait..."), 2000);
+        WriteBackup(DiaryTables(AForm), folder, busy.Progress());
+        busy.Finish();
+        done = true;
+        MessageDlg(QStringLiteral("Backup process completed successfully."), mtInformation, mbOK);
+        AForm->dxmStatusProgress->setValue(0);
+    } catch (...) {
+        AForm->dxmStatusProgress->setValue(0);
+        if (!done)
+            HandleApplicationException(AForm, std::current_exception());
+    }
+}
+
+void actImportBackupExecute(TfrmMain *AForm) {
+    if (MessageDlg(QStringLiteral("This will remove your existing data and settings, and replace it with the backup "
+                                  "data.\n\r\n\rHeart rate files should be copied to\r\n%1\r\n\r\nDo you wish to proceed?")
+                       .arg(GetFilesFolder()),
+                   mtWarning, mbYes | mbNo) != mrYes)
+        return;
+    // Backups are made on the desktop: look there first.
+    if (AForm->dlgOpenBackup.InitialDir.isEmpty())
+        AForm->dlgOpenBackup.InitialDir = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    if (!AForm->dlgOpenBackup.Execute())
+        return;
+    const QString folder = QFileInfo(AForm->dlgOpenBackup.FileName).absolutePath() + QLatin1Char('/');
+    const QList<TDiaryTable> tables = DiaryTables(AForm);
+    const QList<hv::DataSet *> bound = BoundTables(AForm);
+    for (hv::DataSet *d : bound)
+        d->DisableControls();
+    struct TEnable {
+        QList<hv::DataSet *> tables;
+        ~TEnable() {
+            for (hv::DataSet *d : tables)
+                d->EnableControls();
+        }
+    } enable{bound};
+
+    std::exception_ptr failure;
+    bool swapped = false;
+    {
+        TBusy busy(AForm, QStringLiteral("Restoring backup..."),
+                   QStringLiteral("The restoration may take a few minutes depending on the number of Exercises, "
+                                  "Programmes and Custom Views.  Please wait..."),
+                   QStringLiteral("Restoring backup.  Please wait..."), int(2 * tables.size()));
+        int position = 0;
+        try {
+            const TRestoreResult result = RestoreDataFolder(tables, folder, GetDataFolder(), [&] {
+                AForm->dxmStatusProgress->setValue(++position);
+            });
+            swapped = true;
+            // The restored files are the diary now: the tables in memory never write over them.
+            if (result.OldGeneration)
+                RestoreOldBackup(folder);
+            else if (!result.SettingsFile.isEmpty())
+                ImportSettings(result.SettingsFile, kSettingsKey, busy.Progress(), false);
+        } catch (const ERestoreSettings &) {
+            failure = nullptr;
+            busy.Finish();
+            MessageDlg(kSettingsProblem, mtError, mbOK);
+            AForm->dxmStatusProgress->setValue(0);
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (swapped) {
+            for (const TDiaryTable &t : tables)
+                if (t.Table)
+                    t.Table->SetFileName(QString());
+            // Nothing written on the way out replaces the backup's settings.
+            hv::Registry::HoldWrites(true);
+        }
+    }
+    if (swapped)
+        MessageDlg(QStringLiteral("You will need to restart the Runvale to complete the restoration process."),
+                   mtInformation, mbOK);
+    AForm->dxmStatusProgress->setValue(0);
+    if (failure)
+        HandleApplicationException(AForm, failure);
+    if (swapped) {
+        Options.ConfirmExit = false;
+        AForm->close();
+    }
+}
+
+// ---- installation -------------------------------------------------------------------------------------
+
+void InstallDataFileCommands() {
+    TfrmMain::UpgradeDataFilesHook() = UpgradeDataFiles;
+    TfrmMain::Hooks().PageBuilders.append([](TfrmMain *AForm) {
+        auto hint = [](QAction *AAction, const QString &AText) {
+            AAction->setToolTip(AText);
+            AAction->setStatusTip(AText);
+        };
+        AForm->actToolsBackup->setText(QStringLiteral("&Create Backup"));
+        hint(AForm->actToolsBackup, QStringLiteral("Backup data and settings"));
+        AForm->actImportBackup->setText(QStringLiteral("&Restore Backup"));
+        hint(AForm->actImportBackup, QStringLiteral("Restore data and settings from a Backup"));
+        AForm->dlgOpenBackup.Title = QStringLiteral("Restore data and settings");
+        AForm->dlgOpenBackup.Filter = QStringLiteral("Halvoran Runvale Backup File|*.hvf");
+        AForm->dlgOpenBackup.DefaultExt = QStringLiteral("hvf");
+        QObject::connect(AForm->actToolsBackup, &QAction::triggered, AForm, [AForm] { actToolsBackupExecute(AForm); });
+        QObject::connect(AForm->actImportBackup, &QAction::triggered, AForm, [AForm] { actImportBackupExecute(AForm); });
+        if (hv::RibbonTab *tools = AForm->Ribbon()->tab(QStringLiteral("Tools")))
+            if (hv::RibbonGroup *data = tools->group(QStringLiteral("Data"))) {
+                data->addSmallButton(AForm->actToolsBackup);
+                data->addSmallButton(AForm->actImportBackup);
+            }
+    });
+}

@@ -1,0 +1,513 @@
+// Upgrade of older table files, backup to the desktop and restore, each all or nothing.
+#include "mainwindow/Form_Main_DataFiles.h"
+#include "LogFixture.h"
+#include "foundation/HVErrorForm.h"
+#include "foundation/HVPanels.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ribbon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace {
+
+using logtest::At;
+
+const QString kOptions = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
+
+QByteArray Bytes(const QString &APath) {
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &APath, const QByteArray &ABytes) {
+    QFile f(APath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ABytes);
+}
+
+// Every file of a folder tree with its bytes.
+QMap<QString, QByteArray> Snapshot(const QString &AFolder) {
+    QMap<QString, QByteArray> out;
+    const QDir dir(AFolder);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        out.insert(info.fileName(), Bytes(info.filePath()));
+    return out;
+}
+
+// An exercise file of an older generation: a few of today's fields and one field the
+// current table no longer has; every row's comment names the file.
+void WriteOldExercises(const QString &APath, int ARows, const QString &AComment) {
+    hv::DataSet old;
+    old.AddField("Key", hv::FieldType::LargeInt);
+    old.AddField("DateTime", hv::FieldType::DateTime);
+    old.AddField("Person", hv::FieldType::String, 32);
+    old.AddField("Comment", hv::FieldType::Memo);
+    old.AddField("Retired", hv::FieldType::Integer);
+    old.CreateDataSet();
+    for (int i = 0; i < ARows; ++i)
+        old.AppendRecord({qlonglong(1000000000 + i), At(2009, 5, 1 + i), "Ann", AComment, 7});
+    old.SaveToFile(APath);
+}
+
+std::unique_ptr<hv::DataSet> NewMaster(const QString &AFileName) {
+    auto t = std::make_unique<hv::DataSet>();
+    TExerciseTables::DeclareMasterFields(*t);
+    t->CreateDataSet();
+    t->SetFileName(AFileName);
+    return t;
+}
+
+QStringList Comments(hv::DataSet &ATable) {
+    QStringList out;
+    for (ATable.First(); !ATable.Eof(); ATable.Next())
+        out << ATable.FieldByName("Comment")->AsString();
+    return out;
+}
+
+} // namespace
+
+// ---- upgrade -------------------------------------------------------------------------------------
+
+TEST(DataFileUpgrade, CopiesThePreferredOlderFileOnceAndOnlyWithoutTheCurrentOne) {
+    struct Case {
+        const char *name;
+        bool with31, with30, with41;
+        QStringList comments;
+    } cases[] = {
+        {"31 and 30", true, true, false, {"31", "31"}},
+        {"30 only", false, true, false, {"30", "30", "30"}},
+        {"41 present", true, true, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(GetDataFolder()).removeRecursively();
+        const QString data = GetDataFolder();
+        if (c.with31) WriteOldExercises(data + "exercises31.hvd", 2, "31");
+        if (c.with30) WriteOldExercises(data + "exercises30.hvd", 3, "30");
+        if (c.with41) NewMaster(data + "exercises41.hvd")->SaveToFile();
+        const QByteArray old31 = Bytes(data + "exercises31.hvd");
+
+        auto master = NewMaster(data + "exercises41.hvd");
+        EXPECT_EQ(UpgradeExercises(master.get(), data), !c.with41);
+        EXPECT_EQ(Comments(*master), c.comments);
+        // Fields the old file lacks stay empty; its own extra field is dropped.
+        if (!c.with41) {
+            EXPECT_TRUE(master->FieldByName("Sport")->IsNull());
+            EXPECT_EQ(master->FieldByName("Person")->AsString(), "Ann");
+        }
+        EXPECT_EQ(Bytes(data + "exercises31.hvd"), old31);   // old files stay untouched
+        EXPECT_FALSE(QFileInfo::exists(data + "exercises41.hvd.writing"));
+
+        // The next start finds the current file and copies nothing.
+        auto again = NewMaster(data + "exercises41.hvd");
+        again->LoadFromFile();
+        EXPECT_FALSE(UpgradeExercises(again.get(), data));
+        EXPECT_EQ(Comments(*again), c.comments);
+    }
+}
+
+TEST(DataFileUpgrade, AnOldFileThatDoesNotLoadWritesNothingAndALaterStartUpgrades) {
+    const QString data = GetDataFolder();
+    WriteBytes(data + "exercises31.hvd", "not a table file at all");
+    {
+        auto master = NewMaster(data + "exercises41.hvd");
+        QStringList errors;
+        EXPECT_FALSE(UpgradeExercises(master.get(), data, [&](std::exception_ptr AError) {
+            try { std::rethrow_exception(AError); } catch (const std::exception &E) { errors << E.what(); }
+        }));
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_TRUE(master->IsEmpty());
+        // Without the error handler the error reaches the caller.
+        auto other = NewMaster(data + "exercises41.hvd");
+        EXPECT_THROW(UpgradeExercises(other.get(), data), std::exception);
+        other->SetWriteMissingFile(false);
+    }   // closing the empty table writes no current file over the old diary
+    EXPECT_FALSE(QFileInfo::exists(data + "exercises41.hvd"));
+    EXPECT_EQ(Bytes(data + "exercises31.hvd"), QByteArray("not a table file at all"));
+
+    WriteOldExercises(data + "exercises31.hvd", 4, "31");
+    auto master = NewMaster(data + "exercises41.hvd");
+    EXPECT_TRUE(UpgradeExercises(master.get(), data));
+    EXPECT_EQ(master->RecordCount(), 4);
+}
+
+TEST(DataFileUpgrade, MeasurementDaysAreMarkedForTheCurrentAthleteOnly) {
+    TdmHalvoran dm;
+    for (const char *name : {"Ann", "Bob"})
+        dm.cdsUser->AppendRecord({QString::fromLatin1(name)});
+    hv::DataSet *m = dm.cdsStatistics;
+    auto add = [&](const QString &AName, TDateTime ADate, const char *AField, const QVariant &AValue) {
+        m->Append();
+        m->FieldByName("Name")->SetAsString(AName);
+        m->FieldByName("Date")->SetAsDateTime(ADate);
+        if (AField) m->FieldByName(QString::fromLatin1(AField))->SetValue(AValue);
+        m->Post();
+    };
+    dm.cdsUser->Locate("Name", "Ann");
+    add("Ann", At(2010, 1, 1), "Weight", 71.5);
+    add("Ann", At(2010, 1, 2), nullptr, {});
+    add("Ann", At(2010, 1, 3), "Notes", "felt tired");
+    add("Ann", At(2010, 1, 4), "RestHR", 48);
+    dm.cdsUser->Locate("Name", "Bob");
+    add("Bob", At(2010, 1, 5), "Weight", 80.0);
+    dm.cdsUser->Locate("Name", "Ann");
+
+    QStringList marks;
+    MarkMeasurementDays(m, [&](const QString &AAthlete, TDateTime ADate, bool AFlag) {
+        marks << QStringLiteral("%1 %2 %3").arg(AAthlete).arg(int(ADate)).arg(AFlag);
+    });
+    const int d = int(At(2010, 1, 1));
+    EXPECT_EQ(marks, QStringList({QStringLiteral("Ann %1 1").arg(d), QStringLiteral("Ann %1 0").arg(d + 1),
+                                  QStringLiteral("Ann %1 1").arg(d + 2), QStringLiteral("Ann %1 1").arg(d + 3)}));
+    EXPECT_EQ(m->RecNo(), 1);
+    EXPECT_FALSE(m->ControlsDisabled());
+}
+
+// ---- the main window ---------------------------------------------------------------------------------
+
+namespace {
+
+struct DataFilesWindow : logtest::LogWindow {
+    QString desktop;
+    QStringList errors;   // what reached the application's error window
+    void SetUp() override {
+        LogWindow::SetUp();
+        SetModalRunner([this](QDialog *ADialog) {
+            if (auto *e = qobject_cast<TfrmHVError *>(ADialog))
+                errors << e->lblErrorMessage->Text();
+            return int(mrCancel);
+        });
+        RegWriteBool("\\Software\\Halvoran", "Agent", false);
+        InstallDataFileCommands();
+        desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
+    }
+    void TearDown() override {
+        hv::Registry::HoldWrites(false);
+        TfrmMain::UpgradeDataFilesHook() = {};
+        BackupTableWriter() = [](hv::DataSet &ATable, const QString &APath) { ATable.SaveToFile(APath); };
+        Options.ConfirmExit = false;
+        LogWindow::TearDown();
+    }
+    QString TodaysFolder() const { return BackupFolderName(desktop, Now()); }
+    // Runs the backup command answering Yes to its question.
+    void Backup() {
+        hvtest::dialogs().answer(mrYes);
+        form->actToolsBackup->trigger();
+    }
+    int tabIndexAtRestart = -1;   // the page stored when the run ended
+    // The window and data module gone as at the end of a run, and started again.
+    void Restart() {
+        form.reset();
+        frmMain = nullptr;
+        dm.reset();
+        hv::Registry::HoldWrites(false);
+        tabIndexAtRestart = RegReadInteger(kOptions, "TabIndex", -1);
+        TfrmMain::Hooks() = TMainPageHooks();
+        TfrmMain::UpgradeDataFilesHook() = {};
+        InstallPlanner();
+        InstallLogPage();
+        InstallDataFileCommands();
+        Options.ConfirmExit = false;
+        dm = std::make_unique<TdmHalvoran>();
+        Show();
+    }
+};
+
+} // namespace
+
+TEST_F(DataFilesWindow, TheToolsTabCarriesBothCommandsAndTheUpgradeRunsAtFirstShow) {
+    // An older data folder: exercises and athletes of the older generation.
+    dm.reset();
+    const QString data = GetDataFolder();
+    WriteOldExercises(data + "exercises31.hvd", 3, "kept");
+    {
+        hv::DataSet athletes;
+        athletes.AddField("Name", hv::FieldType::String, 64);
+        athletes.CreateDataSet();
+        athletes.AppendRecord({"Old Ann"});
+        athletes.SaveToFile(data + "athletes30.hvd");
+    }
+    QFile::remove(data + "athletes40.hvd");
+    dm = std::make_unique<TdmHalvoran>();
+    Show();
+    EXPECT_EQ(form->actToolsBackup->text(), "&Create Backup");
+    EXPECT_EQ(form->actToolsBackup->statusTip(), "Backup data and settings");
+    EXPECT_EQ(form->actImportBackup->text(), "&Restore Backup");
+    EXPECT_EQ(form->actImportBackup->statusTip(), "Restore data and settings from a Backup");
+    EXPECT_EQ(form->dlgOpenBackup.Title, "Restore data and settings");
+    EXPECT_EQ(form->dlgOpenBackup.Filter, "Halvoran Runvale Backup File|*.hvf");
+    hv::RibbonGroup *group = form->Ribbon()->tab("Tools")->group("Data");
+    ASSERT_NE(group, nullptr);
+    QList<QAction *> actions;
+    for (QToolButton *b : group->findChildren<QToolButton *>())
+        actions << b->defaultAction();
+    EXPECT_TRUE(actions.contains(form->actToolsBackup));
+    EXPECT_TRUE(actions.contains(form->actImportBackup));
+
+    EXPECT_EQ(Tables().cdsMaster->RecordCount(), 3);
+    EXPECT_TRUE(QFileInfo::exists(data + "exercises41.hvd"));
+    EXPECT_TRUE(dm->cdsUser->Locate("Name", "Old Ann"));
+}
+
+TEST_F(DataFilesWindow, ABackupWritesSixteenFilesOnceADayAndKeepsUnsavedChanges) {
+    Options.ConfirmExit = false;
+    AddAthlete("Ann");
+    ASSERT_TRUE(dm->SetLoginPassword("Ann", "pw-Zq81x!"));
+    Show();
+    AddExercise(At(2015, 4, 14), "Run", 1, 10, "Ann", "before backup");
+    Backup();
+    const QString folder = TodaysFolder();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(files.size(), 16);
+    const QByteArray list = Bytes(folder + "/" + kBackupListName);
+    const QList<QByteArray> lines = list.split('\n');
+    ASSERT_EQ(lines.size(), 16);   // fifteen lines, each ending in CR LF
+    EXPECT_TRUE(lines.last().isEmpty());
+    EXPECT_EQ(lines.first(), (folder + "/exercises41.hvd\r").toUtf8());
+    EXPECT_EQ(lines.at(14), (folder + "/settings30.ini\r").toUtf8());
+    EXPECT_EQ(lines.at(8), (folder + "/zones30.hvd\r").toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/pzones41.hvd"));
+    // The copy holds the new exercise; the password is in no file of it.
+    hv::DataSet copy;
+    copy.LoadFromFile(folder + "/exercises41.hvd");
+    EXPECT_EQ(copy.RecordCount(), 1);
+    for (const QString &f : files)
+        EXPECT_FALSE(Bytes(folder + "/" + f).contains("pw-Zq81x!")) << f.toStdString();
+    // Only the backup folder is on the desktop, no working folder.
+    EXPECT_EQ(QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+
+    // A second backup on the same day is refused and writes nothing.
+    const auto before = Snapshot(folder);
+    hvtest::dialogs().shown.clear();
+    form->actToolsBackup->trigger();
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    EXPECT_EQ(hvtest::dialogs().lastText(),
+              "A backup already exists for today please move or rename the folder on your desktop and try again.");
+    EXPECT_EQ(Snapshot(folder), before);
+
+    // The exercise was never saved to the data folder: it still is at close.
+    form.reset();
+    frmMain = nullptr;
+    hv::DataSet saved;
+    saved.LoadFromFile(GetDataFolder() + "exercises41.hvd");
+    EXPECT_EQ(saved.RecordCount(), 1);
+}
+
+TEST_F(DataFilesWindow, AFailedBackupLeavesNoFolderAndNoSuccessMessage) {
+    Show();
+    int written = 0;
+    BackupTableWriter() = [&](hv::DataSet &ATable, const QString &APath) {
+        if (++written == 9)
+            throw std::runtime_error("disk full");
+        ATable.SaveToFile(APath);
+    };
+    Backup();
+    EXPECT_EQ(written, 9);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("disk full"));
+    EXPECT_FALSE(hvtest::dialogs().texts().contains("Backup process completed successfully."));
+    EXPECT_TRUE(QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(form->StatusPanelText().isEmpty());
+    EXPECT_EQ(form->dxmStatusProgress->value(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Nothing blocks the next attempt the same day.
+    BackupTableWriter() = [](hv::DataSet &ATable, const QString &APath) { ATable.SaveToFile(APath); };
+    Backup();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+}
+
+TEST_F(DataFilesWindow, ARestoreReplacesDataAndSettingsAndTheNextStartShowsThem) {
+    AddAthlete("Ann");
+    ASSERT_TRUE(dm->SetLoginPassword("Ann", "pw-Zq81x!"));
+    Show();
+    AddExercise(At(2015, 4, 10), "Run", 1, 10, "Ann", "in the backup");
+    RegWriteString(kOptions, "Marker", "backup");
+    Backup();
+    const QString list = TodaysFolder() + "/" + kBackupListName;
+
+    AddExercise(At(2015, 4, 14), "Run", 1, 12, "Ann", "added later");
+    RegWriteString(kOptions, "Marker", "later");
+    form->SetActivePage(apPlanner);   // stored at close unless the restore holds it
+    Options.ConfirmExit = true;
+    hvtest::dialogs().shown.clear();
+    hvtest::dialogs().answer(mrYes);
+    hvtest::dialogs().answerFiles({list});
+    form->actImportBackup->trigger();
+    const QStringList texts = hvtest::dialogs().texts();
+    EXPECT_EQ(texts.last(), "You will need to restart the Runvale to complete the restoration process.");
+    EXPECT_FALSE(texts.contains("Exit now?"));
+    EXPECT_EQ(hvtest::dialogs().shown.at(1).caption, "Restore data and settings");
+    EXPECT_FALSE(form->isVisible());
+
+    Restart();
+    EXPECT_EQ(Comments(*Tables().cdsMaster), QStringList{"in the backup"});
+    EXPECT_EQ(RegReadString(kOptions, "Marker", ""), "backup");
+    EXPECT_EQ(tabIndexAtRestart, int(apLog));
+    EXPECT_EQ(dm->GetLoginPassword("Ann"), "pw-Zq81x!");
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(GetDataFolder().chopped(1)).absolutePath() + "/.Data.previous"));
+}
+
+TEST_F(DataFilesWindow, AFailedRestoreChangesNothingAndTheProgramKeepsRunning) {
+    Show();
+    AddExercise(At(2015, 4, 10), "Run", 1, 10, "Ann", "current");
+    Tables().cdsMaster->SaveToFile();
+    RegWriteString(kOptions, "Marker", "current");
+    struct Case {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        QString message;   // the last message; empty: the error reached the error window
+    } cases[] = {
+        {"damaged exercises", "exercises41.hvd", "garbage", ""},
+        {"bad number in the settings", "settings30.ini", "[Software\\Halvoran\\RV3\\Options]\r\nA=DWORD:12x\r\n",
+         "Problem importing backup settings.  Please contact Halvoran support."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = desktop + "/" + c.name;
+        QDir().mkpath(folder);
+        WriteBytes(folder + "/" + c.file, c.bytes);
+        WriteBytes(folder + "/" + kBackupListName, "");
+        const auto before = Snapshot(GetDataFolder());
+        hvtest::dialogs().shown.clear();
+        errors.clear();
+        hvtest::dialogs().answer(mrYes);
+        hvtest::dialogs().answerFiles({folder + "/" + kBackupListName});
+        form->actImportBackup->trigger();
+        const QStringList texts = hvtest::dialogs().texts();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(texts.size(), 2);
+            EXPECT_EQ(errors.size(), 1);
+        } else {
+            ASSERT_EQ(texts.size(), 3);
+            EXPECT_EQ(texts.last(), c.message);
+            EXPECT_TRUE(errors.isEmpty());
+        }
+        EXPECT_FALSE(texts.contains("You will need to restart the Runvale to complete the restoration process."));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Snapshot(GetDataFolder()), before);
+        EXPECT_EQ(RegReadString(kOptions, "Marker", ""), "current");
+        EXPECT_EQ(Comments(*Tables().cdsMaster), QStringList{"current"});
+        EXPECT_FALSE(Tables().cdsMaster->ControlsDisabled());
+        EXPECT_TRUE(QDir(GetDataFolder()).exists());
+    }
+}
+
+// ---- restore as one table ----------------------------------------------------------------------------
+
+namespace {
+
+struct RestoreOneTable : ::testing::Test {
+    QString data, source;
+    std::unique_ptr<hv::DataSet> master, sets;
+    void SetUp() override {
+        data = GetDataFolder();
+        source = QDir::tempPath() + "/restore-source/";
+        QDir(source).removeRecursively();
+        QDir().mkpath(source);
+        master = NewMaster(data + "exercises41.hvd");
+        master->AppendRecord({qlonglong(1), At(2015, 1, 1), "", "Ann"});
+        master->Edit();
+        master->FieldByName("Comment")->SetAsString("current");
+        master->Post();
+        master->SaveToFile();
+        sets = std::make_unique<hv::DataSet>();
+        TExerciseTables::DeclareDetailFields(*sets);
+        sets->CreateDataSet();
+        sets->SetFileName(data + "sets30.hvd");
+        sets->AppendRecord({qlonglong(1), "current set"});
+        sets->SaveToFile();
+        WriteBytes(data + "pzones41.hvd", "power zones");
+    }
+    QList<TDiaryTable> Tables() {
+        return {{"exercises41.hvd", master.get(), {"exercises31.hvd", "exercises30.hvd"}, {"master.hvd"}},
+                {"sets30.hvd", sets.get(), {}, {"detail.hvd"}}};
+    }
+    QStringList Restored(const QString &AFile, const QString &AField) {
+        hv::DataSet t;
+        t.LoadFromFile(data + AFile);
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName(AField)->AsString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(RestoreOneTable, EachGenerationAndMissingFile) {
+    struct Case {
+        const char *name;
+        QStringList files;   // written into the backup folder, each with rows naming it
+        QStringList exercises, sets;
+        bool old;
+    } cases[] = {
+        {"without sets", {"exercises41.hvd"}, {"exercises41.hvd"}, {"current set"}, false},
+        {"only 31", {"exercises31.hvd", "sets30.hvd"}, {"exercises31.hvd"}, {"sets30.hvd"}, false},
+        {"older generation", {"settings.ini", "exercises41.hvd", "master.hvd"}, {"master.hvd"}, {"current set"}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const QString &f : c.files) {
+            if (f.startsWith("settings")) {
+                WriteBytes(source + f, "[Software\\Halvoran\\RV2\\Options]\r\nMarker=STR:old\r\n");
+            } else if (f == "sets30.hvd") {
+                hv::DataSet s;
+                TExerciseTables::DeclareDetailFields(s);
+                s.CreateDataSet();
+                s.AppendRecord({qlonglong(2), f});
+                s.SaveToFile(source + f);
+            } else if (f == "exercises41.hvd") {
+                auto m = NewMaster(source + f);
+                m->Append();
+                m->FieldByName("Comment")->SetAsString(f);
+                m->Post();
+                m->SaveToFile();
+            } else {
+                WriteOldExercises(source + f, 1, f);
+            }
+        }
+        const TRestoreResult r = RestoreDataFolder(Tables(), source, data);
+        EXPECT_EQ(r.OldGeneration, c.old);
+        EXPECT_EQ(Restored("exercises41.hvd", "Comment"), c.exercises);
+        EXPECT_EQ(Restored("sets30.hvd", "exercise"), c.sets);
+        EXPECT_EQ(Bytes(data + "pzones41.hvd"), QByteArray("power zones"));
+        // The tables in memory are as they were; the settings are for the caller to import.
+        EXPECT_EQ(Comments(*master), QStringList{"current"});
+        EXPECT_EQ(r.SettingsFile.isEmpty(), !c.old);
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(data.chopped(1)).absolutePath() + "/.Data.restoring"));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(data.chopped(1)).absolutePath() + "/.Data.previous"));
+    }
+}
+
+TEST_F(DataFilesWindow, AnOlderBackupBringsItsSettingsProgrammesTypesAndEvents) {
+    Show();
+    const QString folder = desktop + "/old backup/";
+    QDir().mkpath(folder);
+    WriteOldExercises(folder + "master.hvd", 2, "from the older program");
+    WriteBytes(folder + "settings.ini",
+               "[Software\\Halvoran\\RV2\\Options]\r\nMarker=STR:old\r\n"
+               "[Software\\Halvoran\\RV2\\Settings\\Group\\Items]\r\nTempo=STR:\r\n"
+               "[Software\\Halvoran\\RV2\\Settings\\Event\\Items]\r\nMarathon=STR:\r\n"
+               "[Software\\Other\\Key]\r\nEvil=STR:x\r\n");
+    WriteBytes(folder + kBackupListName, "");
+    hvtest::dialogs().answer(mrYes);
+    hvtest::dialogs().answerFiles({folder + kBackupListName});
+    form->actImportBackup->trigger();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "You will need to restart the Runvale to complete the restoration process.");
+
+    Restart();
+    EXPECT_EQ(Comments(*Tables().cdsMaster), QStringList({"from the older program", "from the older program"}));
+    EXPECT_EQ(RegReadString(kOptions, "Marker", ""), "old");
+    EXPECT_FALSE(RegKeyExists("\\Software\\Other\\Key"));
+    EXPECT_TRUE(dm->cdsTypes->Locate("Type", "Tempo"));
+    EXPECT_TRUE(dm->cdsEvents->Locate("Event", "Marathon"));
+}

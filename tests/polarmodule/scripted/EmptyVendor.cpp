@@ -1,0 +1,1 @@
+// Stands beside the scripted module where the communication library would.
