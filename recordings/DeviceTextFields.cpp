@@ -1,5 +1,7 @@
 #include "recordings/DeviceTextFields.h"
 
+#include "recordings/HVUtilities_Rows.h"
+
 #include <cmath>
 
 bool ReadDeviceNumber(QStringView AText, double &AValue, bool AAcceptComma) {
@@ -27,7 +29,7 @@ bool ReadDeviceNumber(QStringView AText, double &AValue, bool AAcceptComma) {
         return false;
     bool ok = false;
     const double value = digits.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok || !IsDeviceValue(value))
         return false;
     AValue = value;
     return true;

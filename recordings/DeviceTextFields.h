@@ -13,8 +13,9 @@
 #include <type_traits>
 #include <vector>
 
-// A finite decimal number with "." as the decimal separator, or also "," with AAcceptComma.
-// Blanks around it are allowed; no thousands separators, no exponent.
+// A decimal number with "." as the decimal separator, or also "," with AAcceptComma, within
+// DeviceValueLimit (HVUtilities_Rows.h). Blanks around it are allowed; no thousands
+// separators, no exponent.
 bool ReadDeviceNumber(QStringView AText, double &AValue, bool AAcceptComma = false);
 // A whole number (blanks around it allowed).
 bool ReadDeviceInteger(QStringView AText, int &AValue);

@@ -37,7 +37,7 @@ TEST(DeviceTextFields, SplitsAsTheDevicesSoftwareDoes) {
     EXPECT_TRUE(ReadDeviceNumber(u"12,5", v, true));
     EXPECT_EQ(v, 12.5);
     EXPECT_FALSE(ReadDeviceNumber(u"12,5", v));
-    for (const char16_t *bad : {u"", u"1e5", u"nan", u"inf", u"1.2.3", u"-", u"1 2"})
+    for (const char16_t *bad : {u"", u"1e5", u"nan", u"inf", u"1.2.3", u"-", u"1 2", u"2000000000"})
         EXPECT_FALSE(ReadDeviceNumber(bad, v, true)) << QString::fromUtf16(bad).toStdString();
     TDateTime t = 0;
     EXPECT_TRUE(ReadElapsedTime(u"1:02:03", t));
