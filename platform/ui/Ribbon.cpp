@@ -954,7 +954,13 @@ void Ribbon::applyScheme() {
                         "QToolButton:hover { border-color: %2; background: %3; color: #000000; }\n"
                         "QToolButton:pressed { border-color: %2; background: %4; color: #000000; }\n"
                         "QToolButton:checked { border-color: %2; background: %5; color: #000000; }\n"
-                        "QToolButton:disabled { color: %6; }\n")
+                        "QToolButton:disabled { color: %6; }\n"
+                        // A split button's arrow part needs its own rule: without one the style
+                        // sheet paints it as a solid black bar.
+                        "QToolButton[popupMode=\"1\"] { padding-right: 14px; }\n"
+                        "QToolButton::menu-button { border: 1px solid transparent; border-top-right-radius: 3px;"
+                        " border-bottom-right-radius: 3px; background: transparent; width: 13px; }\n"
+                        "QToolButton::menu-button:hover { border-color: %2; }\n")
              .arg(cssColour(s.dark ? QColor(20, 20, 20) : s.buttonText), cssColour(s.hotBorder),
                   cssGradient(s.hotTop, s.hotBottom), cssGradient(s.pressedTop, s.pressedBottom),
                   cssGradient(s.checkedTop, s.checkedBottom), cssColour(QColor(141, 141, 141)));

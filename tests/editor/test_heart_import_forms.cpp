@@ -31,8 +31,6 @@ template <class T> void WhenShown(const std::function<void(T &)> &AStep, int ATr
 void SaveShot(QWidget *AWidget, const QString &AName) {
     const QImage image = AWidget->grab().toImage();
     image.save(hvtest::outputDir() + "/" + AName);
-    QDir().mkpath("/work/wt/shots/i23import");
-    image.save("/work/wt/shots/i23import/" + AName);
 }
 
 } // namespace

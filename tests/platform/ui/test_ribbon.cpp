@@ -244,3 +244,24 @@ TEST(Ribbon, ADisabledItemOfTheNewItemPaneDoesNothing) {
     EXPECT_FALSE(menu.isExtraPaneItemEnabled(1));
     EXPECT_FALSE(menu.isExtraPaneItemEnabled(7));
 }
+
+// A split button's arrow part is drawn as an arrow on the ribbon's face, not a black bar.
+TEST(Ribbon, ASplitButtonsArrowPartIsNoBlackBar) {
+    hv::Ribbon r;
+    QAction import("Import");
+    QMenu menu;
+    menu.addAction("Import file...");
+    import.setMenu(&menu);
+    QToolButton *b = r.addTab("Home")->addGroup("Import")->addSmallButton(&import);
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+    r.resize(400, 140);
+    r.show();
+    QApplication::processEvents();
+    const QImage image = b->grab().toImage();
+    int dark = 0, all = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = image.width() - 12; x < image.width() - 2; ++x, ++all)
+            dark += qGray(image.pixel(x, y)) < 40;
+    ASSERT_GT(all, 0);
+    EXPECT_LT(dark * 5, all) << "dark pixels " << dark << " of " << all;
+}
