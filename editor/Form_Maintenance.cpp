@@ -34,6 +34,16 @@ namespace {
 
 const QString kOptionsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
 
+// A new entry starts at the current second: exercises are kept to the second (recordings,
+// exchange files and the online service know no milliseconds), and the time edit would keep
+// hidden milliseconds through whatever the user types.
+TDateTime NowToTheSecond() {
+    const TDateTime now = Now();
+    int h, m, s, ms;
+    DecodeTime(now, h, m, s, ms);
+    return DateOf(now) + EncodeTime(h, m, s, 0);
+}
+
 // A value shown rounded, halves away from zero.
 double Rounded(double AValue, int ADecimals) {
     const double scale = ADecimals == 2 ? 100 : ADecimals == 1 ? 10 : 1;
@@ -146,8 +156,8 @@ void TfrmMaintenance::FormCreate() {
     SetDetailDataSet(cdsDetail.get());
     BindSetsGrid();
 
-    dtDate->SetDateTime(Now());
-    dtTime->SetDateTime(Now());
+    dtDate->SetDateTime(NowToTheSecond());
+    dtTime->SetDateTime(NowToTheSecond());
     LoadRibbonState(barRibbon, barQuick);
     LoadZoneCaptions();
     // Without a calculator on the desktop the command is not offered.
@@ -338,8 +348,8 @@ void TfrmMaintenance::ClearEntry() {
     LoadItemLists();
     for (THVComboBox *c : {cbxTypes, cbxPerson, cbxEvents, cbxSport})
         c->setCurrentIndex(-1);
-    dtDate->SetDateTime(Now());
-    dtTime->SetDateTime(Now());
+    dtDate->SetDateTime(NowToTheSecond());
+    dtTime->SetDateTime(NowToTheSecond());
     SetDuration(0);
     edtComments->clear();
     for (THVSpinEdit *e : {edtDistance, edtAverage, edtRollingAverage, edtMaximum, edtEnergy, edtAveragePower,

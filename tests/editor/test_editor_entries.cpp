@@ -99,6 +99,22 @@ TEST_F(EditorTest, ANewEntrySavedTwiceWritesTwoRowsEachWithItsSets) {
     EXPECT_EQ(reloads, 2);
 }
 
+// The service and the exchange files know whole seconds only: an exercise entered now must
+// not keep the clock's milliseconds, or its own upload comes back as a new exercise.
+TEST_F(EditorTest, ANewEntryStartsAtAWholeSecond) {
+    auto form = Editor();
+    form->ClearEntry();
+    Choose(*form, "Ann", "Running");
+    form->SetDuration(EncodeTime(0, 40, 0, 0));
+    form->SaveEntry(false);
+    ASSERT_EQ(Keys().size(), 1);
+    ASSERT_TRUE(Master()->Locate("Key", Keys().first()));
+    int h, m, s, ms;
+    DecodeTime(Tables()->dsPomvexDateTime->AsDateTime(), h, m, s, ms);
+    EXPECT_EQ(ms, 0);
+    EXPECT_EQ(form->dtTime->time().msec(), 0);
+}
+
 TEST_F(EditorTest, ARecurrenceWritesARowAndACopyOfTheSetsPerTickedDay) {
     auto form = Editor();
     form->ClearEntry();
