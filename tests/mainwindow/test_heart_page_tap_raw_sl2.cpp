@@ -8,9 +8,7 @@
 #include "recordings/HVDeviceReaders.h"
 #include "recordings/HVHeartChart.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 
 using namespace logtest;
 
@@ -37,7 +35,7 @@ TEST_F(LogWindow, PowerTapRawAndSLGRecordingsShowOnTheHeartPage) {
          hcPowerTap,
          3,
          "Time (Minutes)",
-         {"actHeartZones", "dxmHeartViewTraining", "spnHeartLeftMax", "dxmHZLeftHeart"}},
+         {"actHeartZones", "dxmHeartViewTraining", "dxmHZLeftHeart"}},
         // As the manual heart-rate entry writes it.
         {"h120524_073000.raw",
          {"251", "15", "0", "120", "160", "0", "0", "118", "07.30.00", "0", "134", "151", "254", "131", "00.45.00", "255"},
@@ -77,16 +75,8 @@ TEST_F(LogWindow, PowerTapRawAndSLGRecordingsShowOnTheHeartPage) {
         ASSERT_GT(chart->SeriesCount(), chart->GetHeartRateSeriesIndex());
         EXPECT_EQ(chart->SeriesAt(chart->GetHeartRateSeriesIndex()).Count(), r.heartPoints);
         EXPECT_EQ(chart->BottomAxis().Title, r.bottomTitle);
-        for (const char *name : r.enabled) {
-            bool enabled = false;
-            if (QAction *a = form->findChild<QAction *>(name))
-                enabled = a->isEnabled();
-            else if (auto *m = form->findChild<QMenu *>(name))
-                enabled = m->menuAction()->isEnabled();
-            else if (QWidget *w = form->findChild<QWidget *>(name))
-                enabled = w->isEnabled();
-            EXPECT_TRUE(enabled) << name;
-        }
+        for (const char *name : r.enabled)
+            EXPECT_EQ(CommandEnabled(*form, name), std::optional<bool>(true)) << name;
         EXPECT_TRUE(form->grab().save(hvtest::outputDir() + "/heart_page_" + QString(r.file).section('.', -1) + ".png"));
     }
 

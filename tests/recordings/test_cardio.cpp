@@ -156,3 +156,11 @@ TEST(CardioFile, NumbersUseAPointWhateverTheLocale) {
     EXPECT_FALSE(ParseCardioLines(QString::fromUtf8(Raw(5, false, {"120,5", "121", "122"})).split("\r\n"), "a.raw", f));
     hv::setFormatSettings(hv::FormatSettings::english());
 }
+
+TEST_F(Cardio, RefreshReloadsTheFileOnlyWhenShownAndUnlocked) {
+    const QString file = Write("z120523_101530.raw", Raw(5, false, {"120", "130", "125"}));
+    chart->LoadFile("Ann", file, "Cycling");
+    ExpectRefreshReloadsWhenShown(*chart, file, Raw(5, false, {"120", "140", "125"}),
+                                  [this] { return chart->SessionMaxHR; });
+    EXPECT_EQ(chart->SessionMaxHR, 140);
+}
