@@ -28,6 +28,7 @@ TSpread SpreadOf(const std::vector<double> &AValues) {
 } // namespace
 
 TChartCardio::TChartCardio(QWidget *AOwner) : THeartChart(AOwner) {
+    AllowHeart = AllowSpeed = AllowSmoothing = AllowZones = AllowTrainingZones = true;
     OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int AIndex, double AValue, QString &AText) {
         ChartGetAxisLabel(AAxis, ASeries, AIndex, AValue, AText);
     };

@@ -30,6 +30,9 @@ QColor ColumnColour(int AColumn) {
 } // namespace
 
 THVPowerTapChart::THVPowerTapChart(QWidget *AOwner) : THeartChart(AOwner) {
+    AllowHeart = AllowSpeed = AllowCadence = AllowPower = AllowZones = AllowTrainingZones = AllowAdjust = true;
+    BottomAxis().Title = QStringLiteral("Time (Minutes)");
+    TopAxis().Title = QStringLiteral("Distance");
     FPopup = new QMenu(this);
     const std::pair<const char *, int> items[] = {{"Zoom &In", 1}, {"Zoom &Out", 2}, {"&Restore Chart", 3}};
     for (const auto &[caption, tag] : items) {

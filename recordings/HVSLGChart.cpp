@@ -44,6 +44,7 @@ void TfrmHVSLGSelector::FormCloseQuery(bool &ACanClose) {
 // ---- the chart -----------------------------------------------------------------------------------------------------
 
 THVSLGChart::THVSLGChart(QWidget *AOwner) : THeartChart(AOwner) {
+    AllowHeart = AllowAltitude = AllowZones = AllowTrainingZones = true;
     LeftAxis().Automatic = false;
     LeftAxis().Maximum = 220;
     LeftAxis().Title = QStringLiteral("Pulse");

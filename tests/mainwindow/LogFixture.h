@@ -12,6 +12,8 @@
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/credentials/Credentials.h"
+#include <QAction>
+#include <QMenu>
 #include <QTimer>
 #include "platform/grid/GridView.h"
 #include "support/ScriptedDialogs.h"
@@ -19,11 +21,24 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace logtest {
 
 inline TDateTime At(int AYear, int AMonth, int ADay, int AHour = 10, int AMinute = 0) {
     return EncodeDateTime(AYear, AMonth, ADay, AHour, AMinute, 0, 0);
+}
+
+// Whether the command ANamed under ARoot (an action, a menu or a control) is enabled; nothing
+// when there is none of that name.
+inline std::optional<bool> CommandEnabled(const QObject &ARoot, const QString &AName) {
+    if (auto *a = ARoot.findChild<QAction *>(AName))
+        return a->isEnabled();
+    if (auto *m = ARoot.findChild<QMenu *>(AName))
+        return m->menuAction()->isEnabled();
+    if (auto *w = ARoot.findChild<QWidget *>(AName))
+        return w->isEnabled();
+    return std::nullopt;
 }
 
 class TRecordingEditor : public TfrmHVMaintenance {

@@ -241,16 +241,10 @@ TEST_F(HeartPageTest, EachCapabilityFlagDisablesItsCommands) {
     auto disabled = [&] {
         QStringList out;
         for (const QString &name : tracked) {
-            bool enabled = true;
-            if (QAction *a = form->findChild<QAction *>(name))
-                enabled = a->isEnabled();
-            else if (auto *m = form->findChild<QMenu *>(name))
-                enabled = m->menuAction()->isEnabled();
-            else if (QWidget *w = form->findChild<QWidget *>(name))
-                enabled = w->isEnabled();
-            else
-                ADD_FAILURE() << "no command " << name.toStdString();
+            const std::optional<bool> enabled = logtest::CommandEnabled(*form, name);
             if (!enabled)
+                ADD_FAILURE() << "no command " << name.toStdString();
+            else if (!*enabled)
                 out << name;
         }
         return out;

@@ -3,6 +3,7 @@
 // 100 since 2000), and files written into the test's home.
 #include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
+#include "recordings/HVHeartChart_Samples.h"
 #include "platform/credentials/Credentials.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -36,3 +37,24 @@ protected:
     std::unique_ptr<TdmHalvoran> dm;
     std::unique_ptr<TChart> chart;
 };
+
+// AFile, loaded into AChart, is rewritten with ASecond: RefreshChart reloads it only while the
+// chart is shown and refreshing is not locked. AValue reads what tells the two files apart.
+template <class TChart, class TRead>
+void ExpectRefreshReloadsWhenShown(TChart &AChart, const QString &AFile, const QByteArray &ASecond, TRead AValue) {
+    const auto before = AValue();
+    QFile f(AFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ASecond);
+    f.close();
+    AChart.hide();
+    AChart.RefreshChart();
+    EXPECT_EQ(AValue(), before);
+    AChart.show();
+    ChartRefreshLocked = true;
+    AChart.RefreshChart();
+    ChartRefreshLocked = false;
+    EXPECT_EQ(AValue(), before);
+    AChart.RefreshChart();
+    EXPECT_NE(AValue(), before);
+}

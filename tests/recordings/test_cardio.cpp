@@ -145,3 +145,22 @@ TEST_F(Cardio, SmoothingAveragesFourTermsInPlace) {
     chart->LoadFile("Ann", Write("z120523_101530.raw", Raw(5, false, {"4", "8", "12", "16"})), "Cycling");
     EXPECT_EQ(chart->SeriesAt(0).YValues(), std::vector<double>({6, 5, 4, 6}));
 }
+
+TEST(CardioFile, NumbersUseAPointWhateverTheLocale) {
+    hv::FormatSettings comma = hv::FormatSettings::english();
+    comma.decimalSeparator = ',';
+    hv::setFormatSettings(comma);
+    TCardioFile f;
+    EXPECT_TRUE(ParseCardioLines(QString::fromUtf8(Raw(5, false, {"120.5", "121", "122"})).split("\r\n"), "a.raw", f));
+    EXPECT_EQ(f.HeartRead, std::vector<double>({120.5, 121, 122}));
+    EXPECT_FALSE(ParseCardioLines(QString::fromUtf8(Raw(5, false, {"120,5", "121", "122"})).split("\r\n"), "a.raw", f));
+    hv::setFormatSettings(hv::FormatSettings::english());
+}
+
+TEST_F(Cardio, RefreshReloadsTheFileOnlyWhenShownAndUnlocked) {
+    const QString file = Write("z120523_101530.raw", Raw(5, false, {"120", "130", "125"}));
+    chart->LoadFile("Ann", file, "Cycling");
+    ExpectRefreshReloadsWhenShown(*chart, file, Raw(5, false, {"120", "140", "125"}),
+                                  [this] { return chart->SessionMaxHR; });
+    EXPECT_EQ(chart->SessionMaxHR, 140);
+}

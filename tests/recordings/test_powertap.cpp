@@ -237,3 +237,15 @@ TEST_F(PowerTap, RealFiles) {
         EXPECT_FALSE(QFile::exists(tap));
     }
 }
+
+TEST_F(PowerTap, RefreshReloadsTheFileOnlyWhenShownAndUnlocked) {
+    const QString file = Write("120523_101530.tap", kIdLayout);
+    chart->LoadFile("Ann", file, "Cycling");
+    ExpectRefreshReloadsWhenShown(*chart, file, QByteArray(kIdLayout).replace(",170,", ",176,"),
+                                  [this] { return chart->MaximumHeartRate; });
+    EXPECT_EQ(chart->MaximumHeartRate, 176);
+    // The heart view titles each side by the quantities it shows.
+    EXPECT_EQ(chart->LeftAxis().Title, "Heart Rate   Speed   Cadence   ");
+    EXPECT_EQ(chart->RightAxis().Title, "Altitude   Power   ");
+    EXPECT_EQ(chart->BottomAxis().Title, "Time (Minutes)");
+}
