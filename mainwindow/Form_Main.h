@@ -206,6 +206,10 @@ struct TMainPageHooks {
     std::function<void(TDateTime ADate, const QString &AAthlete, bool AFlag, bool AUpdate)> SetPlannerDayMark;
     // Views of the programme cards, refreshed after every RefreshProgrammes (filled by the programmes page).
     QList<std::function<void()>> ProgrammesRefreshed;
+
+    // Heart-file arrival: the folder watch takes over the heart options once the options
+    // dialog has closed (filled by the heart-file arrival).
+    std::function<void()> ApplyHeartArrivalOptions;
 };
 
 // Runs a step of TMainPageHooks; an empty step does nothing.

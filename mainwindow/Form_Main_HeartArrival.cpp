@@ -270,6 +270,13 @@ void THeartArrival::UpdateWatch() {
         timHeartScan->start();
 }
 
+void THeartArrival::ApplyOptions() {
+    if (Options.HRAutoDetect)
+        ScanOptionsFolder();
+    else
+        UpdateWatch();
+}
+
 void THeartArrival::dxmStatusHeartClick() {
     ScanHeartFolder(Options.HRAutoPath, Options.HRAthlete, Options.HRDevice);
     QStringList &pending = PendingFiles();
@@ -575,6 +582,10 @@ void InstallHeartArrival() {
     h.ScanHeartFolder = [] {
         if (THeartArrival *a = HeartArrival())
             a->ScanOptionsFolder();
+    };
+    h.ApplyHeartArrivalOptions = [] {
+        if (THeartArrival *a = HeartArrival())
+            a->ApplyOptions();
     };
     h.RegisterTimer = [] {
         const QStringList arguments = QCoreApplication::arguments();

@@ -47,6 +47,9 @@ public:
     // watched and scanned again every 60 seconds.
     void ScanOptionsFolder();
     void UpdateWatch();
+    // After the options changed: the watch starts, moves or stops with them; a folder
+    // watched from now on is scanned at once.
+    void ApplyOptions();
     QString WatchedFolder() const;
 
     void dxmStatusHeartClick();

@@ -91,6 +91,7 @@ void TfrmMain::ApplyOptions() {
         RunHook(apply);
     ApplyHeartZoneSettings();
     ApplyPowerZoneColours();
+    RunHook(h.ApplyHeartArrivalOptions);
 }
 
 // ---- points recalculation -----------------------------------------------------------------------------

@@ -18,7 +18,10 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -37,9 +40,29 @@ public:
                           const QString &AAthlete, bool AAgent) override {
         EXPECT_TRUE(AImmediate);
         EXPECT_FALSE(AManual);
+        ++depth();
+        maxDepth() = std::max(maxDepth(), depth());
         QThread::msleep(Delay());
         calls().append({AFiles, AIndex, AAthlete, AAgent});
+        if (During()) {
+            auto during = std::exchange(During(), nullptr);
+            during();
+        }
         ++saved();
+        --depth();
+    }
+    // Run once inside the next import.
+    static std::function<void()> &During() {
+        static std::function<void()> f;
+        return f;
+    }
+    static int &depth() {
+        static int n = 0;
+        return n;
+    }
+    static int &maxDepth() {
+        static int n = 0;
+        return n;
     }
     static QList<TImportCall> &calls() {
         static QList<TImportCall> c;
@@ -89,6 +112,8 @@ struct HeartArrivalTest : logtest::LogWindow {
         TImportEditor::calls().clear();
         TImportEditor::saved() = 0;
         TImportEditor::Delay() = 0;
+        TImportEditor::During() = nullptr;
+        TImportEditor::depth() = TImportEditor::maxDepth() = 0;
         THeartArrival::PendingFiles().clear();
         InstallHeartArrival();
         AddAthlete("Ann");
@@ -204,6 +229,23 @@ TEST_F(HeartArrivalTest, AFileWrittenIntoTheWatchedFolderLightsTheHeart) {
     EXPECT_TRUE(TImportEditor::calls().isEmpty());   // nothing without the user's click
 }
 
+TEST_F(HeartArrivalTest, TheWatchFollowsTheOptionsWithoutARestart) {
+    THeartArrival &a = Arrival();
+    EXPECT_FALSE(a.timHeartScan->isActive());
+    // Turned on in the options dialog: the folder is watched once it closes.
+    Options.HRAutoDetect = true;
+    Options.HRAutoPath = FDrop;
+    form->ApplyOptions();
+    EXPECT_TRUE(a.timHeartScan->isActive());
+    touch(FDrop + "new.hrm");
+    QTRY_VERIFY_WITH_TIMEOUT(a.AutoHeartImport(), 2000);
+
+    // Turned off again: no more watching.
+    Options.HRAutoDetect = false;
+    form->ApplyOptions();
+    EXPECT_FALSE(a.timHeartScan->isActive());
+}
+
 TEST_F(HeartArrivalTest, HandOffByFirstParameter) {
     QString devices;
     GetGarminDevicesFolder(devices);
@@ -284,4 +326,31 @@ TEST_F(HeartArrivalTest, TheAgentsMessageIsAnsweredOnlyAfterTheImport) {
     EXPECT_EQ(savedAtAnswer, 1);
     ASSERT_EQ(TImportEditor::calls().size(), 1);
     EXPECT_EQ(TImportEditor::calls()[0].files, QStringList({mount + "/Garmin/Activities/a.fit"}));
+}
+
+TEST_F(HeartArrivalTest, AHandOffDuringAnImportWaitsForItsEnd) {
+    const QString first = hvtest::homeDir() + "/media/ONE", second = hvtest::homeDir() + "/media/TWO";
+    touch(first + "/Garmin/Activities/a.fit");
+    touch(second + "/Garmin/Activities/b.fit");
+    THeartArrival &a = Arrival();
+    bool polarEnabledDuring = true;
+    QThread *sender = nullptr;
+    TImportEditor::During() = [&] {
+        polarEnabledDuring = a.actPolarImport->isEnabled();
+        // The agent's message arrives while the first import still runs, and events are pumped.
+        sender = QThread::create([second] { hv::sendWindowMessage(RunvaleCaption, FITFileMessage, second); });
+        sender->start();
+        QTest::qWait(300);
+        EXPECT_EQ(TImportEditor::calls().size(), 1);
+    };
+    a.CommandLineHandOff("FIT:" + first);
+    QTRY_VERIFY_WITH_TIMEOUT(sender && sender->isFinished(), 5000);
+    sender->wait();
+    delete sender;
+    EXPECT_FALSE(polarEnabledDuring);
+    EXPECT_TRUE(a.actPolarImport->isEnabled());
+    EXPECT_EQ(TImportEditor::maxDepth(), 1);
+    ASSERT_EQ(TImportEditor::calls().size(), 2);
+    EXPECT_EQ(TImportEditor::calls()[0].files, QStringList({first + "/Garmin/Activities/a.fit"}));
+    EXPECT_EQ(TImportEditor::calls()[1].files, QStringList({second + "/Garmin/Activities/b.fit"}));
 }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -69,12 +70,27 @@ TEST_F(LogWindow, PolarImportOverTheStandInFillsTheHeartPage) {
     EXPECT_EQ(QDir(GetFilesFolder()).entryList({"*.hrm"}).size(), 7);
     EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
     QApplication::processEvents();
-    const QString shots = "/work/wt/shots/i31";
-    QDir().mkpath(shots);
     form->grab().save(hvtest::outputDir() + "/polar_import_heart_page.png");
-    if (QFileInfo(shots).isDir())
-        form->grab().save(shots + "/polar_import_heart_page.png");
-    EXPECT_TRUE(QFileInfo::exists(THeartArrival::LogFileName()));
+    // halvoran.log: the command's lines in their order, each exercise's hand-over among them.
+    QFile logFile(THeartArrival::LogFileName());
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    logFile.close();
+    const QString first = GetFilesFolder() + "20040103_021626.hrm";
+    qsizetype at = 0;
+    for (const QString &line : {QString("Polar IR Import started"), QString("Athlete is Ann"),
+                                "File path for athlete is " + GetFilesFolder(), QString("Polar Connection Mode is 2"),
+                                QString("About to extract exercises"),
+                                "Recieved Save event from Polar for " + first + " Ann",
+                                "About to import Polar file " + first + "\r\n for Ann",
+                                QString("Extracted exercises\r\n"), QString("Do we switch to log view?\r\n"),
+                                QString("Load last file in\r\n")}) {
+        const qsizetype found = log.indexOf(line, at);
+        EXPECT_GE(found, 0) << "missing or out of order: " << line.toStdString();
+        if (found >= 0)
+            at = found + line.size();
+    }
+    EXPECT_EQ(log.count("Recieved Save event from Polar for "), 7);
 
     // Again, with only new exercises asked for: none.
     hvtest::dialogs().shown.clear();
