@@ -31,7 +31,13 @@ namespace {
 const QString kOptionsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
 
 
-qint64 Milliseconds(TDateTime ADate) { return qint64(std::llround(ADate * 86400000.0)); }
+// The service keeps an exercise's date-time to the second (the upload sends it without its
+// milliseconds), so a diary exercise is matched by the second it starts in.
+qint64 WholeSecond(TDateTime ADate) {
+    int h, m, s, ms;
+    DecodeTime(ADate, h, m, s, ms);
+    return qint64(std::floor(DateOf(ADate))) * 86400 + h * 3600 + m * 60 + s;
+}
 
 // The grid's columns: field, caption.
 struct TColumn {
@@ -339,14 +345,14 @@ void TfrmImporter::DownloadWeek() {
         hv::DataSet all;
         all.CloneCursor(*frmMain->Tables()->cdsMaster, true);
         for (all.First(); !all.Eof(); all.Next()) {
-            taken.insert(Milliseconds(all.FieldByName(QStringLiteral("DateTime"))->AsDateTime()));
+            taken.insert(WholeSecond(all.FieldByName(QStringLiteral("DateTime"))->AsDateTime()));
             for (const char *f : {"heartfile", "heartfile2"})
                 heldFiles.insert(all.FieldByName(QString::fromLatin1(f))->AsString().toLower());
         }
     }
     TDownloadRowContext context;
     context.Athlete = cbxAthlete->currentText();
-    context.IsNew = [&taken](TDateTime ADate) { return !taken.contains(Milliseconds(ADate)); };
+    context.IsNew = [&taken](TDateTime ADate) { return !taken.contains(WholeSecond(ADate)); };
     context.SaveSamples = [&](const QString &ASamples, TDateTime ADuration, TDateTime AStart, QString &AFile) {
         try {
             AFile = SaveHeartSamples(ASamples, ADuration, AStart, [&](const QString &AName) {

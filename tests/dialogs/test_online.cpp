@@ -359,6 +359,25 @@ TEST_F(DownloadTest, AWeekIsDownloadedForTheChosenAthleteAndDailyModeTakesOne) {
     EXPECT_EQ(service.calls().size(), 1);
 }
 
+TEST_F(DownloadTest, ADiaryExerciseIsKnownByTheSecondItStartsIn) {
+    // The service keeps date-times to the second; an exercise made in the editor carries
+    // milliseconds and must still be known when it comes back.
+    const TDateTime monday = StartOfTheWeek(Date());
+    const QString day = FormatDateTime("yyyymmdd", monday);
+    service.setResult("DownloadExercises", "<DataSet>" + Row("<rvlg_date>" + day + "073000</rvlg_date>") +
+                                               Row("<rvlg_date>" + day + "073001</rvlg_date>") + "</DataSet>");
+    AddExercise("Ann", monday + EncodeTime(7, 30, 0, 728), "uploaded earlier");
+    QList<bool> flags;
+    Next<TfrmImporter>([&](TfrmImporter &f) {
+        f.cbxAthlete->setCurrentIndex(f.cbxAthlete->findText("Ann"));
+        for (f.cdsImport->First(); !f.cdsImport->Eof(); f.cdsImport->Next())
+            flags << f.cdsImport->FieldByName("Flag")->AsBoolean();
+        f.CloseDownloadClick();
+    });
+    EXPECT_FALSE(DownloadOnlineExercises(ptWeekly));
+    EXPECT_EQ(flags, (QList<bool>{false, true})) << "07:30:00 is held, 07:30:01 is new";
+}
+
 TEST_F(DownloadTest, FlaggedRowsBecomeExercisesAllOrNothing) {
     auto add = [&](TDateTime AKey, const QString &AComment, bool AFlag) {
         table.Append();
