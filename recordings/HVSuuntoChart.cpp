@@ -157,8 +157,10 @@ void TChartSuunto::PlotHeartView() {
     for (size_t i = 0; i < heart.size(); ++i)
         xs[i] = double(i) * FInterval / SecsPerDay + offset;
     std::vector<double> altitudeX, altitudeY;
+    // Times are whole seconds: a sample at the lap's end is not before it, whatever the rounding.
+    const double firstLapEnd = skipBeforeFirstLap ? FLaps.front().SplitTime - 0.5 / SecsPerDay : 0;
     for (size_t i = 0; i < altitude.size(); ++i)
-        if (!skipBeforeFirstLap || xs[i] >= FLaps.front().SplitTime) {
+        if (!skipBeforeFirstLap || xs[i] >= firstLapEnd) {
             altitudeX.push_back(xs[i]);
             altitudeY.push_back(altitude[i] - base);
         }

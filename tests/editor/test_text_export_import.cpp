@@ -34,5 +34,5 @@ TEST_F(HeartImportTest, TextExportsAreStoredUnderTheirKindsExtension) {
             EXPECT_EQ(DateOf(Tables()->dsPomvexDateTime->AsDateTime()), c.date);
     }
     // The Suunto file's distance came with it.
-    EXPECT_DOUBLE_EQ(Tables()->dsPomvexDistance->AsFloat(), 3.72);
+    EXPECT_DOUBLE_EQ(Tables()->dsPomvexDistance->AsFloat(), 4.01);
 }

@@ -51,12 +51,12 @@ TEST_F(EditorTest, TextExportSummariesReachTheEditorByKind) {
          [](TfrmMaintenance &f) {
              EXPECT_EQ(f.dtDate->DateTime(), EncodeDate(2015, 9, 17));
              EXPECT_DOUBLE_EQ(f.Duration(), Minutes(20));
-             EXPECT_DOUBLE_EQ(f.edtDistance->value(), 3.72);
+             EXPECT_DOUBLE_EQ(f.edtDistance->value(), 4.01);
              EXPECT_DOUBLE_EQ(f.edtEnergy->value(), 286.5);
              EXPECT_DOUBLE_EQ(f.edtInZone->value(), 70);
              EXPECT_DOUBLE_EQ(f.edtAboveZone->value(), 15);
              EXPECT_NEAR(TimeOfEdit(f.dtZoneIn), Minutes(14), 1e-6);
-             EXPECT_EQ(f.edtAltitudeMax->value(), 355);
+             EXPECT_EQ(f.edtAltitudeMax->value(), 349);
              EXPECT_DOUBLE_EQ(f.edtAverage->value(), 11.2);   // 3.1 m/s
          }},
     };

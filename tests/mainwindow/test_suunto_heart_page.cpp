@@ -25,7 +25,7 @@ TEST_F(LogWindow, ASuuntoRecordingShowsItsLapsOnTheHeartPage) {
     ASSERT_TRUE(QFile::copy(hvtest::testDataDir() + "/suunto/run.sdf", GetFilesFolder() + "run.sdf"));
 
     Create(apHeart);
-    const qint64 key = AddExercise(At(2015, 9, 17, 9, 45), "Running", 3.72, 20, "Ann");
+    const qint64 key = AddExercise(At(2015, 9, 17, 9, 45), "Running", 4.01, 20, "Ann");
     Tables().cdsMaster->Locate("Key", key);
     Tables().cdsMaster->Edit();
     Tables().cdsMasterheartfile->SetAsString("run.sdf");

@@ -262,3 +262,156 @@ TEST_F(SuuntoChart, DrawsTheTargetZoneLimitsAcrossTheExercise) {
     image = draw();
     EXPECT_EQ(black(image, mid, upper - 1, mid, upper + 1), 0);
 }
+
+TEST_F(SuuntoChart, TheHeartViewsSeriesStandOnTheAxesTheSettingsChoose) {
+    const struct {
+        TSeriesAxis altitude, heart, speed;
+        bool altitudeOn, heartOn, speedOn;
+        hv::VertAxisKind altitudeSide, heartSide, speedSide;
+    } cases[] = {
+        {saRight, saLeft, saLeft, true, true, true, hv::VertAxisKind::Right, hv::VertAxisKind::Left,
+         hv::VertAxisKind::Left},
+        {saLeft, saRight, saRight, true, true, true, hv::VertAxisKind::Left, hv::VertAxisKind::Right,
+         hv::VertAxisKind::Right},
+        {saNone, saNone, saNone, false, false, false, hv::VertAxisKind::Right, hv::VertAxisKind::Left,
+         hv::VertAxisKind::Right},
+    };
+    const QStringList file = Sdf({Log(120, 100, 0, 2), Lap("09.50.00", 1000), Log(130, 110, 10, 2)});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.altitude) * 100 + int(c.heart) * 10 + int(c.speed));
+        chart.SetHeartAxisAltitude(c.altitude);
+        chart.SetHeartAxisHeart(c.heart);
+        chart.SetHeartAxisSpeed(c.speed);
+        chart.SetHeartShowLaps(true);
+        chart.SetHeartAxisLeftMin(20);
+        chart.SetHeartAxisLeftMax(210);
+        chart.ApplyHeartSettings();
+        Load(file);
+        ASSERT_FALSE(Unsupported());
+        ASSERT_GE(chart.SeriesCount(), 5);
+        const hv::Series &altitude = chart.SeriesAt(0), &heart = chart.SeriesAt(1), &speed = chart.SeriesAt(2);
+        EXPECT_EQ(altitude.Active, c.altitudeOn);
+        EXPECT_EQ(heart.Active, c.heartOn);
+        EXPECT_EQ(speed.Active, c.speedOn);
+        EXPECT_EQ(altitude.VertAxis, c.altitudeSide);
+        EXPECT_EQ(heart.VertAxis, c.heartSide);
+        EXPECT_EQ(speed.VertAxis, c.speedSide);
+    }
+    // What does not depend on the settings.
+    const char *titles[] = {"Altitude", "Heart Rate", "Speed", "Distance", "Laps"};
+    const QColor colours[] = {QColor(0, 0x80, 0), Qt::red, Qt::blue, QColor(0xC0, 0xDC, 0xC0), QColor(0xFF, 0x90, 0x20)};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(chart.SeriesAt(i).Title, titles[i]);
+        EXPECT_EQ(chart.SeriesAt(i).Color, colours[i]) << titles[i];
+        EXPECT_EQ(chart.SeriesAt(i).LineWidth, int(chart.LineWidth()) + 1) << titles[i];
+    }
+    EXPECT_EQ(chart.SeriesAt(0).Type, hv::SeriesType::Area);
+    EXPECT_FALSE(chart.SeriesAt(3).Active);
+    EXPECT_TRUE(chart.SeriesAt(3).HorizAxisTop);
+    EXPECT_FALSE(chart.SeriesAt(3).ShowInLegend);
+    const hv::Series &laps = chart.SeriesAt(4);
+    EXPECT_EQ(laps.Type, hv::SeriesType::Point);
+    EXPECT_EQ(laps.PointerSize * 2, 14);
+    EXPECT_TRUE(laps.Active);
+    EXPECT_FALSE(laps.ShowInLegend);
+    EXPECT_EQ(laps.Y(0), 20 + 7);   // the left axis minimum + 7
+    EXPECT_EQ(chart.BottomAxis().Title, "Time");
+    EXPECT_FALSE(chart.LeftAxis().Automatic);
+    EXPECT_EQ(chart.LeftAxis().Maximum, 210);
+    // Altitude as a line.
+    chart.SetHeartAltitudeAsLine(true);
+    chart.ApplyHeartSettings();
+    Load(file);
+    EXPECT_EQ(chart.SeriesAt(0).Type, hv::SeriesType::FastLine);
+}
+
+TEST_F(SuuntoChart, AltitudeBaseRealTimeAndTheFirstLap) {
+    // Samples every 10 s from 09:45:00; the first lap ends 20 s in; MINALT 250.
+    const QStringList file = Sdf({Log(120, 300), Log(180, 310), Lap("09.45.20", 100), Log(120, 320), Log(120, 330)});
+    const TDateTime start = EncodeTime(9, 45, 0, 0);
+    const struct {
+        const char *name;
+        bool startAtZero, lowestPointZero, zeroFirstLap, realTime;
+        int altitudePoints;
+        double firstAltitude, firstX;
+    } cases[] = {
+        {"as read", false, false, false, false, 4, 300, 0},
+        {"from the start", true, false, false, false, 4, 0, 0},
+        {"from the lowest point", false, true, false, false, 4, 50, 0},
+        {"after the first lap", false, false, true, false, 2, 320, Seconds(20)},
+        {"real time", false, false, false, true, 4, 300, start},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        chart.SetHeartAltitudeStartAtZero(c.startAtZero);
+        chart.SetHeartAltitudeLowestPointZero(c.lowestPointZero);
+        chart.SetHeartZeroFirstLapAltitude(c.zeroFirstLap);
+        chart.SetHeartShowRealTime(c.realTime);
+        chart.ApplyHeartSettings();
+        Load(file);
+        ASSERT_FALSE(Unsupported());
+        const hv::Series &altitude = chart.SeriesAt(0);
+        ASSERT_EQ(altitude.Count(), c.altitudePoints);
+        EXPECT_EQ(altitude.Y(0), c.firstAltitude);
+        EXPECT_NEAR(altitude.X(0), c.firstX, 1e-9);
+        EXPECT_EQ(chart.SeriesAt(1).Count(), 4);
+        const double offset = c.realTime ? start : 0;
+        EXPECT_NEAR(chart.SeriesAt(1).X(3), offset + Seconds(30), 1e-9);
+        EXPECT_NEAR(chart.SeriesAt(4).X(0), offset + Seconds(20), 1e-9);
+    }
+    // Smoothing evens the plotted heart rate, not the samples read.
+    chart.SetHeartShowRealTime(false);
+    chart.SetHeartSmoothing(3);
+    chart.ApplyHeartSettings();
+    Load(file);
+    EXPECT_LT(chart.SeriesAt(1).Y(1), 180);
+    EXPECT_EQ(chart.Data().HeartRate[1], 180);
+}
+
+TEST(SuuntoFile, SummaryValuesThatMayBeMissingOrOdd) {
+    const QStringList base = Sdf({Log(120, 100), Log(130, 110)});
+    const struct {
+        const char *name;
+        QStringList lines;
+        bool read;
+        int upper, lower, avgHR, samples;
+        double avgSpeed;
+    } cases[] = {
+        {"as written", base, true, 160, 130, 140, 2, 18},
+        {"names in any case", QStringList(base).replaceInStrings("AVGHR=140", "avghr=141"), true, 160, 130, 141, 2, 18},
+        {"a limit that is no number", Sdf({Log(120, 100), Log(130, 110)}, {"HRLIMITHIGH=high"}), true, 0, 0, 140, 2, 18},
+        {"no speed", Sdf({Log(120, 100), Log(130, 110)}, {"AVGSPEED="}), true, 160, 130, 140, 2, 0},
+        {"a speed that is no number", Sdf({Log(120, 100), Log(130, 110)}, {"AVGSPEED=fast"}), false, 0, 0, 140, 0, 0},
+        // A full file without "[CUSTOM1]" reads its records to the end.
+        {"no custom part", base.mid(0, base.size() - 2) + QStringList{Log(140, 120)}, true, 160, 130, 140, 3, 18},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSuuntoData data;
+        EXPECT_EQ(ReadSuuntoLines(c.lines, false, data), c.read);
+        EXPECT_EQ(data.UpperLimit1, c.upper);
+        EXPECT_EQ(data.LowerLimit1, c.lower);
+        EXPECT_EQ(data.SessionAvgHR, c.avgHR);
+        EXPECT_EQ(int(data.HeartRate.size()), c.samples);
+        EXPECT_NEAR(data.SessionAvgSpeed, c.avgSpeed, 1e-9);
+    }
+    // INTERVAL on the first line only: no full file, so no altitudes and no interval.
+    QStringList first = Sdf({Log(120, 100), Log(130, 110)}, {}, false);
+    first[0] = "INTERVAL=10";
+    TSuuntoData data;
+    ASSERT_TRUE(ReadSuuntoLines(first, false, data));
+    EXPECT_FALSE(data.Full);
+    EXPECT_EQ(data.Interval, 0);
+    EXPECT_EQ(data.SessionAvgAltitude, 0);
+}
+
+TEST(SuuntoFile, ALapEndingAfterMidnightEndsOnTheNextDay) {
+    TSuuntoData data;
+    ASSERT_TRUE(ReadSuuntoLines(Sdf({Log(120, 100), Lap("23.55.00", 1000), Log(130, 100), Lap("00.05.00", 2000)},
+                                    {"STARTTIME=17.09.2015 23:50:00"}),
+                                false, data));
+    ASSERT_EQ(data.Laps.size(), 2u);
+    EXPECT_NEAR(data.Laps[0].SplitTime, EncodeTime(0, 5, 0, 0), 1e-9);
+    EXPECT_NEAR(data.Laps[1].SplitTime, EncodeTime(0, 15, 0, 0), 1e-9);
+    EXPECT_NEAR(data.Laps[1].SplitDuration, EncodeTime(0, 10, 0, 0), 1e-9);
+}
