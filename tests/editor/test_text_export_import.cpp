@@ -30,8 +30,9 @@ TEST_F(HeartImportTest, TextExportsAreStoredUnderTheirKindsExtension) {
         EXPECT_EQ(Tables()->cdsMasterheartfile->AsString(), c.stored);
         EXPECT_TRUE(FileExists(GetFilesFolder() + c.stored));
         EXPECT_NEAR(Tables()->dsPomvexDuration->AsFloat(), c.duration / MinsPerDay, 1.0 / SecsPerDay);
-        if (c.date != 0)
+        if (c.date != 0) {
             EXPECT_EQ(DateOf(Tables()->dsPomvexDateTime->AsDateTime()), c.date);
+        }
     }
     // The Suunto file's distance came with it.
     EXPECT_DOUBLE_EQ(Tables()->dsPomvexDistance->AsFloat(), 4.01);

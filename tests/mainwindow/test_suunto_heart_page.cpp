@@ -47,8 +47,9 @@ TEST_F(LogWindow, ASuuntoRecordingShowsItsLapsOnTheHeartPage) {
     EXPECT_EQ(chart->SeriesAt(chart->GetLapSeriesIndex()).Count(), 3);
     EXPECT_TRUE(chart->SeriesAt(chart->GetLapSeriesIndex()).Active);
     EXPECT_GT(chart->SeriesAt(chart->GetHeartRateSeriesIndex()).Count(), 100);
-    if (frmPolarLap)
+    if (frmPolarLap) {
         EXPECT_EQ(frmPolarLap->cdsLaps->RecordCount(), 3);
+    }
     EXPECT_TRUE(form->grab().save(hvtest::outputDir() + "/suunto_heart_page.png"));
 
     form.reset();
