@@ -23,6 +23,7 @@
 #include "recordings/HVGarminChart.h"
 #include "recordings/HVHeartDataObject.h"
 #include "recordings/HVSLGChart.h"
+#include "recordings/HVTimexChart.h"
 #include "recordings/HeartDataFile.h"
 #include "recordings/Unit_GarminFit.h"
 
@@ -572,8 +573,13 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
         if (StoreCopy(chosen, stored, false) != TStored::Stored)
             return TStep::Next;
     } else if (FIndex == hiTimex) {
-        // The Timex chart reads the export and writes the sample file itself; its summary
-        // loader gives the editor the stored name.
+        // The Timex chart reads the export and writes the sample file itself, under the name
+        // the import chose (a long one would not fit the exercise) and never over another
+        // exercise's recording; its summary loader gives the editor the stored name.
+        if (auto *timex = qobject_cast<TChartTimex *>(e.DeviceChart(TDeviceChart::Timex))) {
+            timex->SampleFileName = stored;
+            timex->HeartFileTaken = HeartFileTaken;
+        }
         stored.clear();
     }
 

@@ -1,14 +1,18 @@
 // What the Timex, trainer and iBike charts hand the exercise editor, reached through the
 // import's table of summary loaders.
 #include "EditorFixture.h"
+#include "HeartImportFixture.h"
 #include "editor/HVCommentEdit.h"
 #include "editor/HeartImportKinds.h"
+#include "mainwindow/Form_Main_Chart.h"
+#include "mainwindow/Form_Main_Heart.h"
 #include "recordings/HVDeviceReaders.h"
 #include "recordings/HVTimexChart.h"
 #include "recordings/HViBikeChart.h"
 #include "recordings/HVTacxChart.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -85,4 +89,69 @@ TEST_F(TrainerSummaries, TimexAndTacxValues) {
     EXPECT_DOUBLE_EQ(tacx->edtAverage->value(), 26);
     EXPECT_DOUBLE_EQ(tacx->edtMaximumPower->value(), 210);
     EXPECT_EQ(tacx->edtMaxHeart->value(), 250);
+}
+
+// The import hands a Timex export to the chart, which writes the sample file: under the
+// import's name, skipped as a duplicate, beside another exercise's file of that name.
+TEST_F(HeartImportTest, TimexExportBecomesTheExercisesSampleFile) {
+    const QString run = hvtest::testDataDir() + "/timex/run_km.csv";
+    QFile file(run);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const auto firstSample = [](const QString &AName) {
+        QStringList lines;
+        EXPECT_TRUE(ReadTextLines(GetFilesFolder() + AName, lines)) << AName.toStdString();
+        return lines.value(1);
+    };
+
+    Options.HRIgnoreDuplicates = true;
+    Import({run}, hiTimex);
+    Import({run}, hiTimex);
+    ASSERT_EQ(Master()->RecordCount(), 1);
+    Master()->First();
+    EXPECT_EQ(Tables()->cdsMasterheartfile->AsString(), "run_km.tmx");
+    EXPECT_EQ(firstSample("run_km.tmx"), "0,140,0,0,0");
+
+    Options.HRIgnoreDuplicates = false;
+    QByteArray changed = text;
+    changed.replace("\"0\",\"140\"", "\"0\",\"141\"");
+    Import({WriteFile("other/run_km.csv", changed)}, hiTimex);
+    ASSERT_TRUE(Master()->Locate("heartfile", "run_km_2.tmx"));
+    EXPECT_EQ(firstSample("run_km_2.tmx"), "0,141,0,0,0");
+    EXPECT_EQ(firstSample("run_km.tmx"), "0,140,0,0,0");
+
+    // A name longer than the exercise's field holds: the import's time name.
+    Import({WriteFile("in/" + QString(33, 'a') + ".csv", text)}, hiTimex);
+    ASSERT_EQ(Master()->RecordCount(), 3);
+    QStringList names;
+    for (const auto &row : Rows())
+        names << row.value("heartfile").toString();
+    const QStringList timed = names.filter(QRegularExpression("^\\d{6}_\\d{6}\\.tmx$"));
+    ASSERT_EQ(timed.size(), 1) << names.join(' ').toStdString();
+    EXPECT_EQ(firstSample(timed[0]), "0,140,0,0,0");
+}
+
+// The two trainers and iBike through the import: stored under their own extension, the
+// exercise filled from the chart, and the heart page's chart of that extension shows them.
+TEST_F(HeartImportTest, TrainerAndIBikeFilesReachTheDiaryAndTheirHeartPageChart) {
+    const struct {
+        int index;
+        const char *file, *stored;
+        TDateTime start;
+        int chart;
+    } cases[] = {
+        {hiTacx, "trainers/ride.rtf", "ride.tax", EncodeDateTime(2011, 3, 15, 8, 30, 0, 0), hcTacx},
+        {hiCompuTrainer, "trainers/comma_2011-03-15-08-30-00.txt", "2011-03-15-08-30-00.cpt",
+         EncodeDateTime(2011, 3, 15, 8, 30, 0, 0), hcCompuTrainer},
+        {hiiBike, "ibike/ride.csv", "ride.ibk", EncodeDateTime(2009, 7, 13, 17, 37, 35, 0), hciBike},
+    };
+    for (const auto &c : cases) {
+        Import({hvtest::testDataDir() + "/" + c.file}, c.index);
+        ASSERT_TRUE(Master()->Locate("heartfile", c.stored)) << c.file;
+        EXPECT_TRUE(FileExists(GetFilesFolder() + c.stored)) << c.file;
+        EXPECT_DOUBLE_EQ(Tables()->dsPomvexDateTime->AsDateTime(), c.start) << c.file;
+        EXPECT_EQ(HeartChartOfFile(c.stored), c.chart) << c.file;
+    }
+    EXPECT_EQ(HeartChartOfFile("run.tmx"), hcTimex);
+    EXPECT_EQ(Master()->RecordCount(), 3);
 }

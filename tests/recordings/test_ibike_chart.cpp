@@ -117,7 +117,16 @@ TEST_F(IBikeChart, DistributionViewsAndTheirLabels) {
     QString label;
     chart->ChartGetAxisLabel(chart->BottomAxis(), &chart->SeriesAt(0), 1, label);
     EXPECT_EQ(label, QStringLiteral("%1-%2").arg(chart->DistributionSpeedRange).arg(2 * chart->DistributionSpeedRange - 1));
-    // A ride without cadence has no cadence bars; a range of 0 takes its substitute.
+    // A range below 1 would give no bins: the substitute (5 for speed) stands in.
+    chart->DistributionSpeedRange = -3;
+    chart->SwitchView(hzvHeart);
+    chart->SwitchView(hzvSpeed);
+    ASSERT_GT(chart->SeriesAt(0).Count(), 1);
+    EXPECT_DOUBLE_EQ(chart->SeriesAt(0).X(1), 5);
+    label.clear();
+    chart->ChartGetAxisLabel(chart->BottomAxis(), &chart->SeriesAt(0), 1, label);
+    EXPECT_EQ(label, "5-9");
+    // A ride without cadence has no cadence bars.
     chart->DistributionCadenceRange = 0;
     chart->SwitchView(hzvHeart);
     chart->LoadFile("Ann", Write("nocad.csv", Ride(3, "10,0,100,1,0,150,100,0,60")), "Cycling");

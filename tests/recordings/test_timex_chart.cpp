@@ -129,6 +129,12 @@ TEST_F(TimexChart, ADuplicateIsIgnoredWithoutWritingAndATakenNameGetsASuffix) {
 }
 
 TEST_F(TimexChart, ASampleFileIsReadAsItStands) {
+    // A single heart-rate record (150, inside zone 2) forms no shares: all 0, never a division by 0.
+    chart->LoadFile("Ann", Write("one.tmx", "head\r\n0,150,0,0,0\r\n"), "Running");
+    ASSERT_EQ(chart->SeriesAt(0).Count(), 1);
+    for (double zone : {chart->HeartZone1(), chart->HeartZone2(), chart->HeartZone3(), chart->HeartZone4(),
+                        chart->HeartZone5()})
+        EXPECT_EQ(zone, 0);
     // No heart-rate record: no curve and a minimum of 0.
     chart->LoadFile("Ann", Write("speed.tmx", "head\r\n60,0,10,1.5,1\r\n"), "Running");
     EXPECT_EQ(chart->SeriesAt(0).Count(), 0);

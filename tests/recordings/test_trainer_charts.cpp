@@ -150,6 +150,8 @@ TEST_F(TrainerCharts, TacxStartThatDoesNotReadWarnsAndUsesNow) {
                                                     "Please send this information to Halvoran support for a fix.");
         EXPECT_DOUBLE_EQ(chart.SessionDateTime, EncodeDateTime(2026, 1, 2, 3, 4, 5, 0));
         EXPECT_EQ(chart.Recording().Count(), 1u);
+        // One entry (heart rate 140) cannot form zone shares.
+        EXPECT_EQ(chart.HeartZone2() + chart.HeartZone3(), 0);
     }
 }
 
