@@ -257,7 +257,8 @@ TEST(Ribbon, ASplitButtonsArrowPartIsNoBlackBar) {
     r.resize(400, 140);
     r.show();
     QApplication::processEvents();
-    const QImage image = b->grab().toImage();
+    // Grabbed through the ribbon: the button itself has no background of its own.
+    const QImage image = r.grab(QRect(b->mapTo(&r, QPoint(0, 0)), b->size())).toImage();
     int dark = 0, all = 0;
     for (int y = 2; y < image.height() - 2; ++y)
         for (int x = image.width() - 12; x < image.width() - 2; ++x, ++all)
