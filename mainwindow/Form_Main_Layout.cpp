@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -205,8 +206,14 @@ void TfrmMain::BuildNavigator() {
     pnlNavigatorHeading = heading;
     layout->addWidget(heading);
 
-    // One task box per page; the active page's is shown.
-    FTaskBoxStack = new QStackedWidget(pnlOptions);
+    // One task box per page; the active page's is shown. The boxes scroll, so a tall box
+    // never makes the window taller than a small screen.
+    auto *taskScroll = new QScrollArea(pnlOptions);
+    taskScroll->setObjectName(QStringLiteral("scrTaskBoxes"));
+    taskScroll->setFrameShape(QFrame::NoFrame);
+    taskScroll->setWidgetResizable(true);
+    taskScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FTaskBoxStack = new QStackedWidget(taskScroll);
     FTaskBoxStack->setObjectName(QStringLiteral("pnlTaskBoxes"));
     for (int i = 0; i < 10; ++i) {
         THVTaskBox *box = i == apHelp ? findChild<THVTaskBox *>(QStringLiteral("gbxHelp")) : new THVTaskBox(nullptr);
@@ -231,7 +238,17 @@ void TfrmMain::BuildNavigator() {
     // Half of the task box: the list and the space below it share the height equally.
     plannerBox->addWidget(pnlProgrammes, 1);
     plannerBox->addStretch(1);
-    layout->addWidget(FTaskBoxStack, 1);
+    // Only the shown box asks for height; a hidden tall box would scroll a short one.
+    const auto askOnlyShownBox = [this](int current) {
+        for (int i = 0; i < FTaskBoxes.size(); ++i)
+            FTaskBoxes[i]->setSizePolicy(FTaskBoxes[i]->sizePolicy().horizontalPolicy(),
+                                         i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        FTaskBoxStack->updateGeometry();
+    };
+    connect(FTaskBoxStack, &QStackedWidget::currentChanged, this, askOnlyShownBox);
+    askOnlyShownBox(FTaskBoxStack->currentIndex());
+    taskScroll->setWidget(FTaskBoxStack);
+    layout->addWidget(taskScroll, 1);
 }
 
 void TfrmMain::BuildBars() {
