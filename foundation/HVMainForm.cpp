@@ -5,6 +5,7 @@
 #include "foundation/HVMaintenanceForm.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/Unit_SingleInstance.h"
+#include "platform/ui/DateTimeSections.h"
 #include "platform/ui/LinkService.h"
 #include "platform/ui/MessageService.h"
 
@@ -628,7 +629,10 @@ void HandleApplicationException(QObject *Sender, std::exception_ptr AError) {
     }
 }
 
-THVApplication::THVApplication(int &argc, char **argv) : QApplication(argc, argv) { std::set_terminate(lastResort); }
+THVApplication::THVApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    std::set_terminate(lastResort);
+    hv::SelectDateTimeSectionsOnClick(this);
+}
 
 bool THVApplication::notify(QObject *AReceiver, QEvent *AEvent) {
     try {
