@@ -3,7 +3,9 @@
 #include "platform/grid/GridView.h"
 
 #include "platform/dataset/DataSet.h"
+#include <algorithm>
 #include <QAbstractListModel>
+#include <QFontMetrics>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -90,8 +92,14 @@ public:
             pt->drawText(title.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
         }
         int y = title.bottom() + 4;
-        const int half = r.width() * 2 / 5;
         const int dataRow = d.DataRowAt(index.row());
+        // Every card's values start at one place, whichever rows a card leaves out.
+        QStringList captions;
+        const int titleColumn = d.ColumnIndex(v->captionColumn);
+        for (int c : d.VisibleColumns())
+            if (c != titleColumn && d.Column(c).showCaption)
+                captions << d.Column(c).caption + ':';
+        const int half = GridCardView::CaptionWidth(QFontMetrics(bold), captions, r.width());
         for (int c : rows(dataRow)) {
             const GridColumn &col = d.Column(c);
             // A row without its caption gives the value the whole width.
@@ -128,6 +136,14 @@ public:
     }
     GridCardView *v;
 };
+
+int GridCardView::CaptionWidth(const QFontMetrics &ABold, const QStringList &ACaptions, int AInnerWidth) {
+    int widest = 0;
+    for (const QString &caption : ACaptions)
+        widest = std::max(widest, ABold.horizontalAdvance(caption));
+    // 6 pixels before the caption, 8 between it and the value.
+    return std::clamp(widest + 14, AInnerWidth / 4, std::max(AInnerWidth / 4, AInnerWidth * 3 / 5));
+}
 
 class GridCardViewPrivate {
 public:

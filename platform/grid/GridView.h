@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QFontMetrics;
 class QPainter;
 class QStackedLayout;
 
@@ -214,6 +215,9 @@ public:
     // The cards' sizes and pictures after a change of the options above.
     void RelayoutCards();
     QWidget *ListWidget() const;
+    // Width of a card's caption column: the widest caption of the card where the card allows,
+    // so that "Date of Birth:" is not cut while the values keep at least two fifths.
+    static int CaptionWidth(const QFontMetrics &ABold, const QStringList &ACaptions, int AInnerWidth);
 
 private:
     std::unique_ptr<GridCardViewPrivate> p;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTreeView>
 #include <QApplication>
+#include <QFontMetrics>
 
 using namespace hv;
 
@@ -138,6 +139,20 @@ TEST(GridView, CardViewShowsOneCardPerRow) {
     EXPECT_EQ(cards->FocusedDataRow(), 2);
     QDir().mkpath(hvtest::outputDir());
     EXPECT_TRUE(grid.grab().save(hvtest::outputDir() + "/grid_cards.png"));
+}
+
+TEST(GridView, CardCaptionsGetTheWidthOfTheWidestWhereTheCardAllows) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const QStringList captions{"Sex:", "Date of Birth:", "Blood Pressure:"};
+    const int widest = fm.horizontalAdvance("Blood Pressure:");
+    // A card as wide as the athletes' shows every caption whole.
+    EXPECT_GE(GridCardView::CaptionWidth(fm, captions, 236), widest + 8);
+    // Short captions leave the values more room, long ones keep the values two fifths.
+    EXPECT_EQ(GridCardView::CaptionWidth(fm, {"A:"}, 236), 236 / 4);
+    EXPECT_EQ(GridCardView::CaptionWidth(fm, {QString(80, 'W')}, 236), 236 * 3 / 5);
+    EXPECT_EQ(GridCardView::CaptionWidth(fm, {}, 0), 0);
 }
 
 TEST(GridView, PictureOfGroupedFootedAndBandedViews) {
