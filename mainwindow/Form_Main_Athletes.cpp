@@ -59,7 +59,10 @@ void PaintCardTitle(QPainter *APainter, const QRect &ARect, bool ASelected, cons
     APainter->setPen(clThemeBorder);
     APainter->drawLine(ARect.bottomLeft(), ARect.bottomRight());
     APainter->setPen(ASelected ? QColor(Qt::black) : clThemeHeaderText);
-    APainter->drawText(ARect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, AText);
+    // One line: a wrapped title would be cut through the middle of both lines.
+    const QRect text = ARect.adjusted(2, 2, -2, -2);
+    APainter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                       APainter->fontMetrics().elidedText(AText, Qt::ElideRight, text.width()));
 }
 
 // ---- the last-exercise list ------------------------------------------------------------------------------
