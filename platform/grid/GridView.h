@@ -215,7 +215,7 @@ public:
     // The cards' sizes and pictures after a change of the options above.
     void RelayoutCards();
     QWidget *ListWidget() const;
-    // Width of a card's caption column: the widest caption of the card where the card allows,
+    // Width of the cards' caption column: the view's widest caption where the card allows,
     // so that "Date of Birth:" is not cut while the values keep at least two fifths.
     static int CaptionWidth(const QFontMetrics &ABold, const QStringList &ACaptions, int AInnerWidth);
 
