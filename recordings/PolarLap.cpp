@@ -458,6 +458,11 @@ void TfrmPolarLap::LapsChanged() {
     for (hv::GridTableView *view : {vwLaps, vwIntervals, vwDistance, vwSpeed, vwPace, vwPower, vwAdvanced}) {
         view->Data().InvalidateData();
         view->Refresh();
+        // Each column as wide as its caption and values: captions such as "Total Distance"
+        // are wider than a column's standard width.
+        if (view->Data().NeedsRebuild())
+            view->Data().Rebuild();
+        view->BestFit();
     }
     FillChart();
     ApplyEditingRule();
