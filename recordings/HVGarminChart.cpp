@@ -68,6 +68,9 @@ double Kilometres(double AMetres) { return double(RoundHalfUp(AMetres / 100)) / 
 
 THVGarminChart::THVGarminChart(QWidget *AOwner) : THeartChart(AOwner) {
     AllowComments = AllowZoomInfo = AllowLapChanges = AllowDistribution = AllowGPS = true;
+    AllowZones = AllowExerciseZones = AllowTrainingZones = AllowLaps = AllowAverageLines = AllowSmoothing =
+        AllowRealTime = AllowAdjust = AllowAltitude = true;
+    AllowHeart = AllowSpeed = AllowCadence = AllowPower = true;
     OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int AIndex, double AValue, QString &AText) {
         ChartGetAxisLabel(AAxis, ASeries, AIndex, AValue, AText);
     };

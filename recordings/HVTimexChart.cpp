@@ -19,6 +19,9 @@ bool IsSampleFile(const QString &AFileName) {
 } // namespace
 
 TChartTimex::TChartTimex(QWidget *AOwner) : THeartChart(AOwner) {
+    // Zones and average lines only: the axes are fixed and a refresh draws nothing anew, so
+    // axis limits, smoothing and real time would change nothing on screen.
+    AllowHeart = AllowSpeed = AllowZones = AllowTrainingZones = AllowAverageLines = true;
     hv::Series &heart = AddSeries(hv::SeriesType::Line, QStringLiteral("Heart Rate"));
     heart.Color = Qt::red;
     heart.VertAxis = hv::VertAxisKind::Left;

@@ -28,6 +28,8 @@ TColumnStats StatsOf(const std::vector<double> &AValues) {
 } // namespace
 
 THVTrainerChart::THVTrainerChart(QWidget *AOwner) : THeartChart(AOwner) {
+    AllowHeart = AllowSpeed = AllowCadence = AllowPower = AllowZones = AllowTrainingZones = AllowAdjust =
+        AllowAverageLines = true;
     OnGetAxisLabel = [this](hv::Axis &AAxis, hv::Series *ASeries, int AIndex, double, QString &AText) {
         TopAxisLabel(AAxis, ASeries, AIndex, AText);
     };

@@ -37,6 +37,12 @@ hv::VertAxisKind RightWhen(TSeriesAxis AAxis) {
 
 TPolarChart::TPolarChart(QWidget *AOwner) : THeartChart(AOwner) {
     AllowLapChanges = AllowDistribution = AllowComments = AllowZoomInfo = true;
+    // Everything the heart page offers: the file carries zones, target limits, laps and
+    // every channel a Polar monitor records.
+    AllowZones = AllowExerciseZones = AllowTrainingZones = AllowLaps = AllowAverageLines = AllowSmoothing =
+        AllowRealTime = AllowAdjust = AllowAltitude = true;
+    AllowHeart = AllowSpeed = AllowCadence = AllowPower = AllowTemperature = AllowPedalIndex = AllowPedalBalance =
+        true;
     CreateSeries();
     FData.SampleRate = 5;
     FShow3D = Aspect.View3D;
