@@ -430,6 +430,10 @@ void TfrmMain::LoadOptions() {
     actPolarImportDefault->setChecked(Options.DefaultHeartImportIsPolar);
     HeartRateCorrectionOn = Options.HRCorrection;
     RunHook(Hooks().ApplyDeviceChartOptions);
+    for (const auto &apply : Hooks().ApplyDistributionOptions)
+        RunHook(apply);
+    for (const auto &apply : Hooks().ApplyGoogleEarthOptions)
+        RunHook(apply);
     SetHeartArrangement(Options.HeartExerciseArrangement);
     ApplyHeartZoneSettings();
     ApplyPowerZoneColours();

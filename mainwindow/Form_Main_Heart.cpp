@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -146,6 +147,8 @@ THeartPage::THeartPage(TfrmMain *AForm) : QWidget(AForm), FForm(AForm) {
     BuildCharts();
     BuildMap();
     BuildCommands();
+    pnlHeart->installEventFilter(this);
+    ShowChartSize(false);
 }
 
 THeartPage::~THeartPage() {
@@ -351,13 +354,12 @@ void THeartPage::vwHeartSelectionChanged() {
         sport = t->cdsHeart->ValueAt(row, t->dsPomvexSport->Index()).toString();
     }
     HeartFileChanged(index, GetFilesFolder(), person, file, sport);
-    if (webGarmin && webGarmin->isVisibleTo(this)) {
-        if (IsInternetConnected()) {
-            BuildRouteMap();
-            FMapHasChanged = false;
-        } else {
-            FMapHasChanged = true;
-        }
+    // The map follows the selection while the user looks at it; a selection that changes
+    // with the page out of sight (an entry saved on the calendar, a programme applied) only
+    // marks it out of date, without a word.
+    if (MapOnScreen() && IsInternetConnected()) {
+        BuildRouteMap();
+        FMapHasChanged = false;
     } else {
         FMapHasChanged = true;
     }
@@ -488,7 +490,37 @@ void THeartPage::HeartChartMouseUp(THeartChart *AChart, QMouseEvent *AEvent) {
         RunHook(TfrmMain::Hooks().OpenAthleteZones, true);
 }
 
+void THeartPage::ShowChartSize(bool AOn) {
+    if (QLabel *size = FForm->dxmStatusSize) {
+        size->setVisible(AOn);
+        if (AOn)
+            FForm->FormResize();
+    }
+}
+
+void THeartPage::showEvent(QShowEvent *AEvent) {
+    QWidget::showEvent(AEvent);
+    ShowChartSize(true);
+    // Back on the page with the map up: the map catches up with a selection made meanwhile.
+    if (FMapHasChanged && webGarmin && webGarmin->isVisibleTo(this) && IsInternetConnected()) {
+        FMapHasChanged = false;
+        QTimer::singleShot(0, this, [this] {
+            if (MapOnScreen())
+                BuildRouteMap(true);
+            else
+                FMapHasChanged = true;
+        });
+    }
+}
+
+void THeartPage::hideEvent(QHideEvent *AEvent) {
+    QWidget::hideEvent(AEvent);
+    ShowChartSize(false);
+}
+
 bool THeartPage::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    if (AWatched == pnlHeart && AEvent->type() == QEvent::Resize && isVisible())
+        FForm->FormResize();
     if (AEvent->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(AEvent);
         if (AWatched == vwHeart->BandHeaderWidget()) {
@@ -514,7 +546,8 @@ void InstallHeartPage() {
     };
     auto page = [] { return HeartPage(); };
     h.DeviceCharts = [page] { return page() ? page()->Charts() : QList<THeartChart *>(); };
-    h.HeartChart = [page]() -> QWidget * { return page() ? page()->Chart(hcPolar) : nullptr; };
+    // The charts' panel: every chart takes all of it, and a chart never shown has no size yet.
+    h.HeartChart = [page]() -> QWidget * { return page() ? page()->pnlHeart : nullptr; };
     h.ShowHeartFile = [page](const QString &AAthlete, const QString &AFileName, const QString &ASport) {
         return page() && page()->ShowHeartFile(AAthlete, AFileName, ASport);
     };
@@ -574,10 +607,5 @@ void InstallHeartPage() {
     h.LastExportFile[apHeart] = [page] {
         THeartPage *p = page();
         return p && p->VisibleChart() ? p->VisibleChart()->LastExportFileName : QString();
-    };
-    h.ApplyGoogleEarthOptions << [page] {
-        if (THeartPage *p = page())
-            if (THVGarminChart *garmin = p->chtGarmin())
-                garmin->LoadDeviceSettings();
     };
 }

@@ -115,8 +115,14 @@ public:
     bool MapHasChanged() const { return FMapHasChanged; }
     void SetMapHasChanged(bool AValue) { FMapHasChanged = AValue; }
     void btnGarminMapViewClick();
-    void BuildRouteMap();
+    // The route of the current row; AQuiet: a row without positions empties the map unsaid
+    // (the map was not asked for, it is only brought up to date).
+    void BuildRouteMap(bool AQuiet = false);
     void HideMapBrowser();
+    // The map is up on the heart page while that page is on screen.
+    bool MapOnScreen() const;
+    // The map is hidden and the chart's own view is chosen again.
+    void LeaveMap();
     void dxmHeartViewGPSClick();
     void btnGoogleEarthClick();
     void dxmGoogleEarthOptionsClick();
@@ -130,6 +136,8 @@ public:
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void showEvent(QShowEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
 
 signals:
     // The route page reported loaded (true) or failed to load (false).
@@ -144,6 +152,7 @@ private:
     QAction *NewCommand(const char *AName, const QString &ACaption, bool ACheckable = false);
     void MapPageLoadFinished(bool AOk);
     void DrawRoute();
+    void ShowChartSize(bool AOn);   // the status bar's size of the chart, on this page only
     int CurrentRow() const;   // the grid's focused data row, or -1
 
     TfrmMain *FForm;

@@ -3,6 +3,7 @@
 // and the picture exports.
 #include "mainwindow/Form_Main_Heart.h"
 
+#include "foundation/HVWebBrowser.h"
 #include "mainwindow/Form_Main.h"
 #include "platform/ui/Ribbon.h"
 #include "recordings/HVGarminChart.h"
@@ -281,10 +282,31 @@ void THeartPage::SetHeartView(int AIndex) {
     case 4: dxmHeartViewDistribution->trigger(); break;
     case 5: dxmHeartViewPower->trigger(); break;
     case 6: dxmHeartGPSView->trigger(); break;
-    case 7: actHeartLaps->trigger(); break;
-    case 8: dxmHeartStats->trigger(); break;
+    // The lap and statistics windows belong to the chart: the map makes way for it.
+    case 7:
+        LeaveMap();
+        actHeartLaps->trigger();
+        break;
+    case 8:
+        LeaveMap();
+        dxmHeartStats->trigger();
+        break;
     default: break;
     }
+}
+
+void THeartPage::LeaveMap() {
+    if (!webGarmin || !webGarmin->isVisibleTo(this))
+        return;
+    HideMapBrowser();
+    EnableZoomControls(true);
+    const THeartZoneView view = FVisible ? FVisible->HeartZoneView() : hzvHeart;
+    Check(view == hzvPedal           ? dxmPowerDataView
+          : view == hzvDistribution ? dxmHeartViewDistribution
+          : view == hzvSpeed        ? dxmHeartViewSpeed
+          : view == hzvPower        ? dxmHeartViewPower
+                                    : dxmHeartDataView,
+          true);
 }
 
 void THeartPage::SwitchViews(int AView) {

@@ -183,6 +183,10 @@ void THeartPage::HideMapBrowser() {
         FStack->setCurrentWidget(FVisible);
 }
 
+bool THeartPage::MapOnScreen() const {
+    return webGarmin && webGarmin->isVisible() && FForm->ActivePage() == apHeart;
+}
+
 void THeartPage::btnGarminMapViewClick() {
     webGarmin->setVisible(true);
     FStack->setCurrentWidget(webGarmin);
@@ -200,7 +204,7 @@ void THeartPage::btnGarminMapViewClick() {
     }
 }
 
-void THeartPage::BuildRouteMap() {
+void THeartPage::BuildRouteMap(bool AQuiet) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FForm->StatusText(QStringLiteral("Building Map Data.  Please wait..."));
     struct TRestore {
@@ -226,7 +230,8 @@ void THeartPage::BuildRouteMap() {
         lines = garmin->GetLatLng(
             FForm->Tables()->cdsHeart->ValueAt(row, FForm->Tables()->cdsMasterheartfile->Index()).toString());
     if (lines.join(QString()).isEmpty()) {
-        MessageDlg(QStringLiteral("There is no GPS data to add to the map."), mtInformation, mbOK);
+        if (!AQuiet)
+            MessageDlg(QStringLiteral("There is no GPS data to add to the map."), mtInformation, mbOK);
         return;
     }
     QProgressBar *progress = FForm->dxmStatusProgress;
