@@ -98,8 +98,11 @@ void THeartChart::DrawExerciseZones(QPainter &ACanvas, int ABelowZone, int AInZo
     } blocks[3] = {{inner.top(), aboveHeight, AAboveZone, kAboveColour},
                    {inner.top() + aboveHeight, inHeight, AInZone, kInColour},
                    {inner.top() + aboveHeight + inHeight, inner.height() - aboveHeight - inHeight, ABelowZone, kBelowColour}};
+    // A recording without a target zone (all three shares 0) leaves the bar empty rather than
+    // fill it with a "Below Zone" of 0 %.
+    const bool target = AInZone + ABelowZone + AAboveZone > 0;
     for (const auto &b : blocks) {
-        if (b.height <= 0)
+        if (b.height <= 0 || !target)
             continue;
         const QRect block(inner.left(), b.top, inner.width(), b.height);
         ACanvas.fillRect(block, b.colour);
