@@ -10,6 +10,7 @@
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 
@@ -140,6 +141,16 @@ void THVUserGrid::Export(int AKind, bool AAll) {
     dialog.DefaultExt = QString::fromLatin1(kinds[AKind].ext);
     if (!dialog.Execute())
         return;
+    // The first view is written; the view shown (an athlete's measurements) stays.
+    const QPointer<hv::GridView> shown = ActiveView();
+    struct TShown {
+        THVUserGrid *grid;
+        const QPointer<hv::GridView> &view;
+        ~TShown() {
+            if (view)
+                grid->SetActiveView(view);
+        }
+    } restore{this, shown};
     SetActiveView(view);
     const hv::ExportRows rows = AAll ? hv::ExportRows::All : hv::ExportRows::Selected;
     try {

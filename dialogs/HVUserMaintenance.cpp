@@ -19,22 +19,29 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kName = QStringLiteral("Name");
+// The date of birth's picker shows this lowest date as empty: no date of birth.
+const QDate kNoBirthDate(1800, 1, 1);
+
+QDate Today() { return DateTimeToQDateTime(Date()).date(); }
 
 bool Editing(const hv::DataSet *ATable) {
     return ATable->State() == hv::DataSetState::Edit || ATable->State() == hv::DataSetState::Insert;
@@ -105,6 +112,11 @@ void TUserMaintenance::BuildGeneralPage() {
     QWidget *page = tabGeneral;
     edtName = NewEdit(page, "edtName", 32);
     dtDOB = NewDatePicker(page, QStringLiteral("dtDOB"));
+    // A date of birth may be unknown: the picker's lowest date stands for none and shows empty.
+    dtDOB->setMinimumDate(kNoBirthDate);
+    dtDOB->setSpecialValueText(QStringLiteral(" "));
+    dtDOB->installEventFilter(this);
+    dtDOB->calendarWidget()->installEventFilter(this);
     cbxSex = new QComboBox(page);
     cbxSex->setObjectName(QStringLiteral("cbxSex"));
     cbxSex->addItems({QStringLiteral("Female"), QStringLiteral("Male")});
@@ -206,8 +218,18 @@ void TUserMaintenance::BuildRibbon() {
     // This dialog edits one athlete: no saving without closing, no deleting, printing or stepping.
     for (QAction *a : {dxmSave, dxmDelete, dxmPrintSets, dxmPrintPreview, dxmPrevious, dxmNext})
         a->setEnabled(false);
-    // A second editor would post or move the athlete row this one is editing.
-    dxmNew->setEnabled(false);
+    // New, and the application menu's "Athlete", first close this editor: a second editor
+    // would post or move the athlete row this one is editing.
+    disconnect(dxmNew, &QAction::triggered, this, nullptr);
+    connect(dxmNew, &QAction::triggered, this, [this] { dxmNewAthleteClick(); });
+    disconnect(barApplicationMenu, &hv::ApplicationMenu::extraPaneItemClick, this,
+               &TfrmHVRibbonDialog::barApplicationMenuExtraPaneItemClick);
+    connect(barApplicationMenu, &hv::ApplicationMenu::extraPaneItemClick, this, [this](int AIndex) {
+        if (AIndex == FNewItem)
+            dxmNewAthleteClick();
+        else
+            barApplicationMenuExtraPaneItemClick(AIndex);
+    });
 
     barExercisesBar3->show();
     auto *pages = new QActionGroup(this);
@@ -325,8 +347,9 @@ void TUserMaintenance::LoadAthlete() {
     auto text = [this](const char *AField) { return FUsers->FieldByName(QString::fromLatin1(AField))->AsString(); };
     edtName->setText(text("Name"));
     hv::Field *birth = FUsers->FieldByName(QStringLiteral("BirthDate"));
-    FBirthDateSet = !birth->IsNull();
-    SetPickedDate(dtDOB, birth->IsNull() ? Date() : birth->AsDateTime());
+    // The stored date is written back only once the user changed the picker.
+    FBirthDateSet = false;
+    SetBirthDate(birth->IsNull() ? 0 : birth->AsDateTime());
     cbxSex->setCurrentIndex(cbxSex->findText(text("Sex"), Qt::MatchFixedString));
     const bool metric = FUsers->FieldByName(QStringLiteral("WeightUnit"))->AsInteger() == 0;
     rbMetric->setChecked(metric);
@@ -360,8 +383,13 @@ void TUserMaintenance::WriteRow(bool AName) {
     };
     if (AName)
         set("Name", edtName->text());
-    if (FBirthDateSet)
-        FUsers->FieldByName(QStringLiteral("BirthDate"))->SetAsDateTime(PickedDate(dtDOB));
+    if (FBirthDateSet) {
+        hv::Field *birth = FUsers->FieldByName(QStringLiteral("BirthDate"));
+        if (BirthDateEmpty())
+            birth->Clear();
+        else
+            birth->SetAsDateTime(PickedDate(dtDOB));
+    }
     set("Sex", cbxSex->currentText());
     set("LoginEmail", edtLoginEmail->text());
     set("Comment", memComment->Text());
@@ -447,6 +475,15 @@ bool TUserMaintenance::SaveAthlete() {
     return true;
 }
 
+void TUserMaintenance::dxmNewAthleteClick() {
+    if (!dxmNew->isEnabled())
+        return;
+    FNewRequested = true;
+    ClickButton(btnOK);
+    if (ModalResult() != mrOk)
+        FNewRequested = false;
+}
+
 void TUserMaintenance::btnOKClick() {
     TfrmHVRibbonDialog::btnOKClick();
     if (!SaveAthlete())
@@ -480,6 +517,7 @@ void TUserMaintenance::FormShow() {
 }
 
 void TUserMaintenance::FormClose(TCloseAction &AAction) {
+    SettleNewMeasurement();
     chtStatistics->SaveSeriesSettings();
     TfrmHVRibbonDialog::FormClose(AAction);
 }
@@ -502,10 +540,47 @@ void TUserMaintenance::FilterZoneTables() {
 
 // ---- picture and texts ----------------------------------------------------------------------------------------
 
+bool TUserMaintenance::BirthDateEmpty() const { return dtDOB->date() <= dtDOB->minimumDate(); }
+
+void TUserMaintenance::SetBirthDate(TDateTime ADate) {
+    const QDate date = ADate > 0 ? DateTimeToQDateTime(ADate).date() : QDate();
+    dtDOB->setDate(date.isValid() && date > dtDOB->minimumDate() ? date : dtDOB->minimumDate());
+}
+
 bool TUserMaintenance::eventFilter(QObject *AWatched, QEvent *AEvent) {
     if (AWatched == imgPicture && AEvent->type() == QEvent::MouseButtonDblClick) {
         LoadAthletePicture();
         return true;
+    }
+    if (AWatched == dtDOB && AEvent->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        QLineEdit *text = dtDOB->findChild<QLineEdit *>();
+        const bool all = text && text->hasSelectedText() && text->selectedText() == text->text();
+        // Delete or Backspace over the whole date: unknown again.
+        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && all && !BirthDateEmpty()) {
+            dtDOB->setDate(dtDOB->minimumDate());
+            return true;
+        }
+        // Stepping from an unknown date starts at today.
+        const bool step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
+                          key->key() == Qt::Key_PageDown;
+        if (BirthDateEmpty() && step) {
+            dtDOB->setDate(Today());
+            return true;
+        }
+        // A digit typed into the empty picker starts a date (today's) at its first part.
+        if (BirthDateEmpty() && !key->text().isEmpty() && key->text().at(0).isDigit()) {
+            dtDOB->setDate(Today());
+            dtDOB->setCurrentSectionIndex(0);
+            dtDOB->setSelectedSection(dtDOB->sectionAt(0));
+        }
+    }
+    // The calendar of an unknown date opens on this month, not on the picker's lowest date.
+    if (AWatched == dtDOB->calendarWidget() && AEvent->type() == QEvent::Show && BirthDateEmpty()) {
+        const QDate today = Today();
+        QTimer::singleShot(0, dtDOB->calendarWidget(), [calendar = dtDOB->calendarWidget(), today] {
+            calendar->setCurrentPage(today.year(), today.month());
+        });
     }
     return TfrmHVRibbonDialog::eventFilter(AWatched, AEvent);
 }
@@ -578,19 +653,32 @@ struct TCancelPending {
     }
 };
 
+// The ribbon's New of an editor that has closed: the main window's new athlete, now that no
+// editor holds the row.
+void NewAthleteAfterClose(bool ARequested) {
+    if (ARequested && ApplicationMainForm)
+        ApplicationMainForm->InvokeNewItem(3);
+}
+
 } // namespace
 
 QString NewAthlete(hv::GridView *AView) {
     hv::DataSet *users = UsersOf(AView);
     if (!users || !users->Active() || Editing(users) || OpenEditors > 0)
         return QString();
-    users->Append();
-    TCancelPending cancel{users};
-    users->FieldByName(QStringLiteral("WeightUnit"))->SetAsInteger(0);
     // The name the athlete is stored under once OK closed the editor.
     QString name;
-    RunDialogOnce<TUserMaintenance>(new TUserMaintenance(AView, users),
-                                    [&name](TUserMaintenance &AForm) { name = AForm.StoredName(); });
+    bool newAfter = false;
+    {
+        users->Append();
+        TCancelPending cancel{users};
+        users->FieldByName(QStringLiteral("WeightUnit"))->SetAsInteger(0);
+        RunDialogOnce<TUserMaintenance>(new TUserMaintenance(AView, users), [&](TUserMaintenance &AForm) {
+            name = AForm.StoredName();
+            newAfter = AForm.NewRequested();
+        });
+    }
+    NewAthleteAfterClose(newAfter);
     return name;
 }
 
@@ -599,10 +687,14 @@ void OpenAthlete(hv::GridView *AView, int APage, TDateTime ADate) {
     hv::DataSet *users = UsersOf(AView);
     if (!users || !users->Active() || users->IsEmpty() || Editing(users) || OpenEditors > 0)
         return;
-    TCancelPending cancel{users};
-    auto *form = new TUserMaintenance(AView, users);
-    form->edtName->setEnabled(false);
-    if (APage > 0 && APage <= TUserMaintenance::pgHeartZones)
-        form->SetPage(APage);
-    RunDialogOnce<TUserMaintenance>(form);
+    bool newAfter = false;
+    {
+        TCancelPending cancel{users};
+        auto *form = new TUserMaintenance(AView, users);
+        form->edtName->setEnabled(false);
+        if (APage > 0 && APage <= TUserMaintenance::pgHeartZones)
+            form->SetPage(APage);
+        RunDialogOnce<TUserMaintenance>(form, [&newAfter](TUserMaintenance &AForm) { newAfter = AForm.NewRequested(); });
+    }
+    NewAthleteAfterClose(newAfter);
 }

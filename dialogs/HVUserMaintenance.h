@@ -26,6 +26,7 @@ class THVHyperLink;
 class THVLinkMemo;
 namespace hv {
 class DataSet;
+class Field;
 class GridTableView;
 class GridView;
 }
@@ -51,6 +52,13 @@ int BodyMassIndex(double AWeight, double AHeight, bool AMetric);
 QString ZoneRangeText(const QString &AUpper, const QString &ANextUpper, bool ALowest);
 // The power set's top zone: the next zone's upper limit + 1 followed by "+".
 QString TopZoneText(const QString &AOwn, const QString &ANextUpper);
+
+// Whether a measurement field holds a value: text that is not blank, a number that is not 0
+// (the measurements grid shows 0 as an empty cell).
+bool MeasurementValueSet(const hv::Field &AField);
+// Whether the current measurement row holds any value besides its date, athlete and units: a
+// row the editor added and nobody filled in yet holds none.
+bool MeasurementHasValues(const hv::DataSet &ARow);
 
 // A series of the measurements chart and the ribbon check item that switches it.
 struct TStatisticsSeries {
@@ -130,6 +138,9 @@ public:
     // Stores the picture of a file (JPEG by its extension, else any picture format) fitted
     // into 1024 x 1024; a file that cannot be decoded is reported and the old picture stays.
     bool LoadPictureFile(const QString &AFileName);
+    // The date of birth's picker: empty when the athlete has none (ADate 0).
+    void SetBirthDate(TDateTime ADate);
+    bool BirthDateEmpty() const;
     // Re-reads the chart's points for the year shown.
     void RefreshChart();
     void ShowYear(int AYear);
@@ -157,6 +168,11 @@ public:
     void LoadAthletePicture();
     void lblLoginEmailClick();
     void lblLoginPasswordClick();
+    // The ribbon's New: this athlete is saved and the editor closed as by OK, then the entry
+    // operation asks the main window for a new athlete (NewRequested). When OK is refused
+    // the editor stays open and nothing else happens.
+    void dxmNewAthleteClick();
+    bool NewRequested() const { return FNewRequested; }
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
@@ -193,6 +209,9 @@ private:
     void SetMeasurementFromChoice(int AChoice, const QString &AField, double (*AValue)(int, bool));
     bool MeasurementRow() const;
     bool UsesMetric() const;
+    // The row Add made: removed at close while it holds no value; dated today when it got
+    // values without a date.
+    void SettleNewMeasurement();
 
     hv::DataSet *FUsers = nullptr;
     hv::DataSet *FStatistics = nullptr;
@@ -201,6 +220,8 @@ private:
     int64_t FRow = -1;        // the athlete's row once it is stored
     bool FLoading = false;
     bool FBirthDateSet = false;
+    bool FNewRequested = false;
+    int64_t FNewMeasurement = -1;  // the measurement row Add made, until the editor closes
     struct TZoneFilter {
         QString filter;
         bool filtered = false;

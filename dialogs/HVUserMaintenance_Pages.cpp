@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,6 +129,8 @@ bool TUserMaintenance::MeasurementRow() const { return FStatistics && FStatistic
 bool TUserMaintenance::UsesMetric() const { return !dmHalvoran || dmHalvoran->IsUsingMetric(StoredName()); }
 
 void TUserMaintenance::ChangeMeasurement(const std::function<void(hv::DataSet &)> &AChange) {
+    // A cell being typed into is written first, so the change lands on the row as the user left it.
+    grdStatistics->PostEditor();
     try {
         FStatistics->Edit();
         AChange(*FStatistics);
@@ -139,20 +142,76 @@ void TUserMaintenance::ChangeMeasurement(const std::function<void(hv::DataSet &)
     }
 }
 
+bool MeasurementValueSet(const hv::Field &AField) {
+    if (AField.IsNull())
+        return false;
+    switch (AField.DataType()) {
+    case hv::FieldType::Integer:
+    case hv::FieldType::LargeInt:
+    case hv::FieldType::Float:
+        return AField.AsFloat() != 0;
+    default:
+        return !AField.AsString().trimmed().isEmpty();
+    }
+}
+
+bool MeasurementHasValues(const hv::DataSet &ARow) {
+    static const QStringList kNotValues{"Date", "Name", "WeightUnit", "HeightUnit"};
+    for (int i = 0; i < ARow.FieldCount(); ++i) {
+        const hv::Field *field = ARow.Fields(i);
+        if (!kNotValues.contains(field->FieldName(), Qt::CaseInsensitive) && MeasurementValueSet(*field))
+            return true;
+    }
+    return false;
+}
+
 void TUserMaintenance::btnAddStatisticClick() {
     if (!FStatistics || !FStatistics->Active())
         return;
+    // One new row at a time: the last one goes unless it was filled in.
+    SettleNewMeasurement();
+    // A new row before the first one, in which only what the user completes is written: the
+    // date shows today in its editor and enters the row when the user takes it.
+    if (grdStatistics->Data().RowCount() > 0)
+        grdStatistics->FocusDataRow(grdStatistics->Data().DataRowAt(0));
+    const int row = grdStatistics->AppendRow(false);
+    if (row < 0)
+        return;
+    FNewMeasurement = FStatistics->GetBookmark();
+    grdStatistics->setFocus();
+    if (!grdStatistics->EditCell(row, grdStatistics->Data().ColumnIndex(QStringLiteral("vwStatisticsDate"))))
+        return;
+    if (auto *edit = qobject_cast<QLineEdit *>(grdStatistics->ActiveEditor())) {
+        edit->setText(DateToStr(Date()));
+        edit->selectAll();
+    }
+}
+
+void TUserMaintenance::SettleNewMeasurement() {
+    const int64_t row = FNewMeasurement;
+    FNewMeasurement = -1;
+    if (row < 0 || !FStatistics || !FStatistics->Active() || !FStatistics->BookmarkValid(row))
+        return;
+    // A value still being typed is written first; the row it lands in decides.
+    grdStatistics->PostEditor();
+    if (!FStatistics->BookmarkValid(row))
+        return;
     try {
-        FStatistics->Append();
-        FStatistics->FieldByName(QStringLiteral("Date"))->SetAsDateTime(Date());
-        FStatistics->Post();
+        if (FStatistics->State() != hv::DataSetState::Browse)
+            FStatistics->Cancel();
+        FStatistics->GotoBookmark(row);
+        if (!MeasurementHasValues(*FStatistics)) {
+            FStatistics->Delete();
+        } else if (FStatistics->FieldByName(QStringLiteral("Date"))->IsNull()) {
+            FStatistics->Edit();
+            FStatistics->FieldByName(QStringLiteral("Date"))->SetAsDateTime(Date());
+            FStatistics->Post();
+        }
     } catch (const std::exception &E) {
         if (FStatistics->State() != hv::DataSetState::Browse)
             FStatistics->Cancel();
         MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
-        return;
     }
-    grdStatistics->EditCell(FStatistics->RecNo() - 1, grdStatistics->Data().ColumnIndex(QStringLiteral("vwStatisticsDate")));
 }
 
 void TUserMaintenance::btnRemoveStatisticClick() {

@@ -5,9 +5,11 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "dialogs/HVUserGrid.h"
+#include "dialogs/HVUserMaintenance.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGrid.h"
 #include "foundation/HVPanels.h"
+#include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/GridView.h"
@@ -23,6 +25,21 @@
 namespace {
 
 const QString kAllAthletes = QStringLiteral("All Athletes");
+// Where the athlete cards keep which rows they show; earlier versions used kEarlierGridKey.
+const QString kAthleteGridKey = QStringLiteral("\\Software\\Halvoran\\RV3\\User");
+const QString kEarlierGridKey = QStringLiteral("\\Software\\Halvoran\\RV3\\UserGrid");
+
+// The rows stored under the earlier key move to the current one, once; rows stored under
+// the current key already win.
+void MoveEarlierAthleteGridRows(THVUserGrid &AGrid) {
+    if (!RegKeyExists(kEarlierGridKey))
+        return;
+    if (!RegKeyExists(kAthleteGridKey + QStringLiteral("\\Rows"))) {
+        AGrid.LoadRows(kEarlierGridKey);
+        AGrid.SaveRows(kAthleteGridKey);
+    }
+    RegDeleteKeyTree(kEarlierGridKey);
+}
 
 // The choices' captions by Tag.
 const char *const kCardChoices[10] = {
@@ -169,7 +186,8 @@ TAthletesPage::TAthletesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     layout->addWidget(lvlUser);
     User = new THVUserGrid(pnlUser);
     User->setObjectName(QStringLiteral("User"));
-    User->SetRegistryPath(QStringLiteral("\\Software\\Halvoran\\RV3\\UserGrid"));
+    User->SetRegistryPath(kAthleteGridKey);
+    User->SetStoreInRegistry(true);
     User->FavouriteRegPath = QStringLiteral("\\Software\\Halvoran\\RV3\\Favourites\\Users");
     layout->addWidget(User, 1);
     hv::DataSet *users = dmHalvoran ? dmHalvoran->cdsUser : nullptr;
@@ -197,6 +215,7 @@ TAthletesPage::TAthletesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     stats.groupByBox = false;
     vwStatistics->SetDataSet(dmHalvoran ? dmHalvoran->cdsStatistics : nullptr);
     User->SetActiveView(vwUser);
+    MoveEarlierAthleteGridRows(*User);
     User->Loaded();
     connect(lvlUser, &QTabBar::currentChanged, this, &TAthletesPage::LevelChanged);
     connect(vwUser, &hv::GridView::doubleClicked, AForm, [AForm] { AForm->actOpenAnyExecute(); });
@@ -319,6 +338,9 @@ void TAthletesPage::dxmAthleteListClick(const QString &AName) {
 }
 
 void TAthletesPage::MeasurementPosted(hv::DataSet &AMeasurements) {
+    // A row the athlete editor is still filling in is no measurement yet.
+    if (AMeasurements.FieldByName(QStringLiteral("Date"))->IsNull() || !MeasurementHasValues(AMeasurements))
+        return;
     const QString name = AMeasurements.FieldByName(QStringLiteral("Name"))->AsString();
     const TDateTime date = AMeasurements.FieldByName(QStringLiteral("Date"))->AsDateTime();
     hv::DataSet *users = Users();
@@ -330,9 +352,11 @@ void TAthletesPage::MeasurementPosted(hv::DataSet &AMeasurements) {
             ~TEnable() { d->EnableControls(); }
         } enable{users};
         users->Edit();
+        // What the measurement leaves empty keeps the athlete's last known value.
         for (const char *field : kMeasurementFields) {
             const QString f = QString::fromLatin1(field);
-            users->FieldByName(f)->SetValue(AMeasurements.FieldByName(f)->Value());
+            if (hv::Field *value = AMeasurements.FieldByName(f); MeasurementValueSet(*value))
+                users->FieldByName(f)->SetValue(value->Value());
         }
         users->Post();
     }
@@ -340,6 +364,9 @@ void TAthletesPage::MeasurementPosted(hv::DataSet &AMeasurements) {
 }
 
 void TAthletesPage::MeasurementDeleting(hv::DataSet &AMeasurements) {
+    // An empty row never marked its day; the day may hold another measurement's mark.
+    if (!MeasurementHasValues(AMeasurements))
+        return;
     RunHook(TfrmMain::Hooks().SetPlannerDayMark, AMeasurements.FieldByName(QStringLiteral("Date"))->AsDateTime(),
             AMeasurements.FieldByName(QStringLiteral("Name"))->AsString(), false, false);
 }

@@ -2,6 +2,7 @@
 // status choices that filter them, and the comments shown under each goal on request.
 #include "mainwindow/Form_Main_SidePages.h"
 #include "mainwindow/Form_Main.h"
+#include "dialogs/HVUserGrid.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGrid.h"
 #include "foundation/HVPanels.h"
@@ -35,9 +36,10 @@ QString GoalFilter(int ATag) {
 TGoalsPage::TGoalsPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     setObjectName(QStringLiteral("GoalsPage"));
     hv::DataSet *goals = dmHalvoran ? dmHalvoran->cdsGoals : nullptr;
-    grdGoal = new hv::Grid(AForm);
+    // The athlete grid's exports; its rows are not stored.
+    grdGoal = new THVUserGrid(AForm);
     grdGoal->setObjectName(QStringLiteral("grdGoal"));
-    grdGoal->SetGridStyle(GridStyleFromTheme());
+    grdGoal->SetRegistryPath(QStringLiteral("\\Software\\Halvoran\\RV3\\Goals"));
     vwGoal = grdGoal->AddTableView(QStringLiteral("vwGoal"));
     hv::GridViewData &data = vwGoal->Data();
     data.name = QStringLiteral("vwGoal");

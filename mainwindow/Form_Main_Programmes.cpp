@@ -2,6 +2,7 @@
 // cards each time they are refreshed, with four choices of what the cards show.
 #include "mainwindow/Form_Main_SidePages.h"
 #include "mainwindow/Form_Main.h"
+#include "dialogs/HVUserGrid.h"
 #include "foundation/HVGrid.h"
 #include "foundation/HVPanels.h"
 #include "platform/dataset/DataSet.h"
@@ -54,8 +55,10 @@ QStringList ProgrammeViewRows(int ATag) {
 
 TProgrammesPage::TProgrammesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     setObjectName(QStringLiteral("ProgrammesPage"));
-    grdProgramme = new hv::Grid(AForm);
+    // The athlete grid's exports; its rows are not stored.
+    grdProgramme = new THVUserGrid(AForm);
     grdProgramme->setObjectName(QStringLiteral("grdProgramme"));
+    grdProgramme->SetRegistryPath(QStringLiteral("\\Software\\Halvoran\\RV3\\Programme"));
     // The cards are not bound to a table of the diary: a table of their texts stands behind
     // them, living as long as the grid.
     FCards = new hv::DataSet(grdProgramme);
@@ -64,7 +67,6 @@ TProgrammesPage::TProgrammesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) 
     FCards->CreateDataSet();
     FCards->SetLogChanges(false);
 
-    grdProgramme->SetGridStyle(GridStyleFromTheme());
     vwProgramme = grdProgramme->AddCardView(QStringLiteral("vwProgramme"));
     hv::GridViewData &data = vwProgramme->Data();
     data.name = QStringLiteral("vwProgramme");

@@ -114,6 +114,42 @@ void InstallSidePages() {
         if (TAthletesPage *page = AthletesPage())
             page->ApplyCardChoice(1);
     };
+    // A click on the heart page's training-zone bar: the focused athlete's heart or power zones.
+    h.OpenAthleteZones = [](bool APower) {
+        TAthletesPage *page = AthletesPage();
+        if (!page)
+            return;
+        if (APower)
+            page->User->OpenUserPowerZones();
+        else
+            page->User->OpenUserHeartZones();
+    };
+    // The Export commands on these pages write the page's own grid, every row.
+    const struct {
+        THVActivePage page;
+        THVUserGrid *(*grid)();
+    } grids[] = {{apUser, [] { return AthletesPage() ? AthletesPage()->User : nullptr; }},
+                 {apGoal, [] { return GoalsPage() ? GoalsPage()->grdGoal : nullptr; }},
+                 {apProgramme, [] { return ProgrammesPage() ? ProgrammesPage()->grdProgramme : nullptr; }}};
+    for (const auto &entry : grids) {
+        const THVActivePage page = entry.page;
+        THVUserGrid *(*const grid)() = entry.grid;
+        h.ExportDocument[int(page)] = [grid](int AKind) {
+            THVUserGrid *g = grid();
+            if (!g)
+                return;
+            switch (AKind) {
+            case 0: g->ExportToExcel(true); break;
+            case 1: g->ExportToHTML(true); break;
+            case 2: g->ExportToText(true); break;
+            default: g->ExportToXML(true); break;
+            }
+        };
+        h.LastExportFile[int(page)] = [grid] {
+            THVUserGrid *g = grid();
+            return g ? g->LastExportFileName : QString();
+        };
+    }
     // Goals.
     h.ExpandGoalGroups = [] {
         if (TGoalsPage *page = GoalsPage())

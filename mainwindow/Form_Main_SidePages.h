@@ -79,8 +79,9 @@ public:
     void actNewUserExecute();
     void dxmAthleteListPopup();
     void dxmAthleteListClick(const QString &AName);
-    // The measurements table's events: a posted measurement is copied into its athlete and
-    // marks its day; a deleted one clears the mark.
+    // The measurements table's events: a posted measurement's values are copied into its
+    // athlete (an empty value leaves the athlete's) and it marks its day; a deleted one clears
+    // the mark. A row without a date or without any value is not a measurement yet.
     void MeasurementPosted(hv::DataSet &AMeasurements);
     void MeasurementDeleting(hv::DataSet &AMeasurements);
 
@@ -99,7 +100,7 @@ class TGoalsPage : public QObject {
 public:
     explicit TGoalsPage(TfrmMain *AForm);
     TfrmMain *Form;
-    hv::Grid *grdGoal = nullptr;
+    THVUserGrid *grdGoal = nullptr;
     hv::GridTableView *vwGoal = nullptr;
     QButtonGroup *grpGoals = nullptr;   // radGoalsAll .. radGoalsAheadOfTarget, ids 0..5
     QCheckBox *chkGoalComment = nullptr;
@@ -121,7 +122,7 @@ class TProgrammesPage : public QObject {
 public:
     explicit TProgrammesPage(TfrmMain *AForm);
     TfrmMain *Form;
-    hv::Grid *grdProgramme = nullptr;
+    THVUserGrid *grdProgramme = nullptr;
     hv::GridCardView *vwProgramme = nullptr;
     QButtonGroup *grpProgrammes = nullptr; // the four view buttons, ids 0..3
     QAction *actNewProgramme = nullptr;

@@ -102,7 +102,8 @@ TEST_F(AthleteTest, MeasurementsPagePostsTheNewAthleteWhichSurvivesCancel) {
     EXPECT_EQ(NewAthlete(nullptr), "");
     EXPECT_EQ(Names(Users(), "Name"), QStringList{"Ann"});
     EXPECT_EQ(Names(Users(), "WeightUnit"), QStringList{"1"});
-    EXPECT_EQ(Names(dm->cdsStatistics, "Name"), QStringList{"Ann"});
+    // The row Add offered was never filled in: it is taken back.
+    EXPECT_EQ(Names(dm->cdsStatistics, "Name"), QStringList{});
     EXPECT_EQ(hvtest::dialogs().texts().filter("You must enter an athlete name before proceeding.").size(), 1);
 }
 

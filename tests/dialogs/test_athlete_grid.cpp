@@ -212,7 +212,7 @@ TEST_F(AthleteGridTest, MainWindowCommandsReachTheEditor) {
     int tabs = 0;
     TfrmMain::Hooks().DoAthleteTabs = [&tabs] { ++tabs; };
     Next<TUserMaintenance>([](TUserMaintenance &AForm) {
-        EXPECT_FALSE(AForm.dxmNew->isEnabled());
+        EXPECT_TRUE(AForm.dxmNew->isEnabled());  // asks the main window for the next athlete
         AForm.edtName->setText("Ann");
         AForm.ClickButton(AForm.btnOK);
     });

@@ -45,6 +45,10 @@ protected:
             AForm.edtName->setText("Ann");
             ASSERT_TRUE(AForm.SetPage(TUserMaintenance::pgMeasurements));
             AForm.btnAddStatisticClick();
+            // Today's date taken and a weight typed: a measurement to keep.
+            hv::GridTableView *grid = AForm.grdStatistics;
+            grid->PostEditor();
+            ASSERT_TRUE(grid->SetCellText(grid->FocusedDataRow(), grid->Data().ColumnIndex("vwStatisticsWeight"), "60"));
             ASSERT_TRUE(AForm.SetPage(TUserMaintenance::pgHeartZones));
             AForm.actAddZoneExecute();
             AForm.edtLoginPassword->setText("pw");
