@@ -737,12 +737,6 @@ bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &A
         AFileName = target;
         return true;
     }
-    // The same recording once more: the file in place stays as it is.
-    if (SameContent(target, temporary)) {
-        QFile::remove(temporary);
-        AFileName = target;
-        return true;
-    }
     // A rename over an existing file makes the file system force the new data to disk first
     // (tens of milliseconds a file); the old file is moved aside instead, and back when the
     // new one cannot take its place.

@@ -128,26 +128,34 @@ constexpr qint64 AfterSessionSeconds = 3600;
 // Without a session: how far records may run from the first one.
 constexpr qint64 WithoutSessionSeconds = 86400;
 
-constexpr std::array<uint16_t, 256> CrcTable = [] {
-    std::array<uint16_t, 256> table{};
+// The check sum's tables for eight bytes at a time: [0] for one byte, [k] for a byte followed
+// by k more.
+constexpr std::array<std::array<uint16_t, 256>, 8> CrcTables = [] {
+    std::array<std::array<uint16_t, 256>, 8> tables{};
     for (unsigned i = 0; i < 256; ++i) {
         uint16_t crc = uint16_t(i);
         for (int bit = 0; bit < 8; ++bit)
             crc = crc & 1 ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
-        table[i] = crc;
+        tables[0][i] = crc;
     }
-    return table;
+    for (size_t k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            tables[k][i] = uint16_t(tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
+    return tables;
 }();
 
 // The records decoded so far, handed over in chunks when the decoder is to keep none.
+// Chunks and pieces stay small: the heap keeps them, where larger blocks would be mapped
+// and unmapped for every file, each unmapping costing more than a small file's decoding.
 using TRecordChunk = std::function<void(std::vector<TRecordData> &ARecords)>;
-constexpr size_t RecordChunkSize = 8192;
+constexpr size_t RecordChunkSize = 1024;
 
 class TFitDecoder {
 public:
     // AKeepRecords false: only the first record's time is noted (a pass for the session,
     // laps and times). AChunk: called with every RecordChunkSize records and the last ones,
     // which are then cleared.
+    // AChunk also means a second pass over bytes whose check sums the first one tested.
     TFitDecoder(QByteArrayView ABytes, TFitActivity &AActivity, QStringList *ALog, bool AKeepRecords = true,
                 const TRecordChunk *AChunk = nullptr)
         : FData(reinterpret_cast<const uint8_t *>(ABytes.data())), FSize(size_t(ABytes.size())),
@@ -206,17 +214,8 @@ private:
         const uint64_t end = uint64_t(start) + Load32(FData + APos + 4, false);
         if (end > FSize)
             return Fail(QStringLiteral("The file ends before its data does (%1 of %2 bytes).").arg(FSize).arg(end));
-        // A damaged check sum is noted, and the file read all the same: a real file's
-        // recording is worth more than its check sum.
-        if (FData[APos] >= 14) {
-            const uint16_t stored = Load16(FData + APos + 12, false);
-            if (stored != 0 && stored != FitCrc({FData + APos, 12}))
-                Warn(QStringLiteral("The check sum of the FIT header at byte %1 is wrong.").arg(APos));
-        }
-        if (FSize - end < 2)
-            Warn(QStringLiteral("The file check sum after byte %1 is missing.").arg(end));
-        else if (Load16(FData + end, false) != FitCrc({FData + APos, qsizetype(end - APos)}))
-            Warn(QStringLiteral("The file check sum after byte %1 is wrong.").arg(end));
+        if (!FChunk)
+            CheckSums(APos, size_t(end));
         FLocal = {};
         size_t pos = start;
         while (pos < end)
@@ -224,6 +223,20 @@ private:
                 return false;
         ANext = size_t(end) + 2;
         return true;
+    }
+
+    // A damaged check sum is noted, and the file read all the same: a real file's recording
+    // is worth more than its check sum.
+    void CheckSums(size_t AStart, size_t AEnd) {
+        if (FData[AStart] >= 14) {
+            const uint16_t stored = Load16(FData + AStart + 12, false);
+            if (stored != 0 && stored != FitCrc({FData + AStart, 12}))
+                Warn(QStringLiteral("The check sum of the FIT header at byte %1 is wrong.").arg(AStart));
+        }
+        if (FSize - AEnd < 2)
+            Warn(QStringLiteral("The file check sum after byte %1 is missing.").arg(AEnd));
+        else if (Load16(FData + AEnd, false) != FitCrc({FData + AStart, qsizetype(AEnd - AStart)}))
+            Warn(QStringLiteral("The file check sum after byte %1 is wrong.").arg(AEnd));
     }
 
     bool Message(size_t &APos, size_t AEnd) {
@@ -558,8 +571,16 @@ bool TFitSampleTimes::Take(qint64 &ATime) {
 }
 
 uint16_t FitCrc(QByteArrayView ABytes, uint16_t ACrc) {
-    for (const char c : ABytes)
-        ACrc = uint16_t(ACrc >> 8) ^ CrcTable[(ACrc ^ uint8_t(c)) & 0xFF];
+    const auto *p = reinterpret_cast<const uint8_t *>(ABytes.data());
+    size_t n = size_t(ABytes.size());
+    const auto &t = CrcTables;
+    for (; n >= 8; n -= 8, p += 8) {
+        const uint64_t v = Load64(p, false) ^ ACrc;
+        ACrc = t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
+               t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56];
+    }
+    for (; n > 0; --n, ++p)
+        ACrc = uint16_t(ACrc >> 8) ^ t[0][(ACrc ^ *p) & 0xFF];
     return ACrc;
 }
 
@@ -703,7 +724,7 @@ private:
 // lines go out to AOut in pieces as they are decoded.
 bool StreamFitHeartData(QByteArrayView ABytes, const TFitActivity &AActivity, size_t ARecords, QIODevice &AOut,
                         TFitProgress &AProgress) {
-    constexpr size_t pieceSize = 1 << 20;
+    constexpr size_t pieceSize = 64 * 1024;
     THeartDataWriter writer(pieceSize + 4096);
     WriteFitHead(AActivity, writer);
     TFitSampleTimes times(AActivity);
@@ -745,14 +766,16 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
                            ChangeFileExt(ExtractFileName(AFileName), QStringLiteral(".gf3"));
     QStringList log;
     QFile file(AFileName);
-    // Mapped rather than read: the pages are the file's own and cost no copy.
+    // A large file is mapped rather than read: its pages are the file's own and cost no copy.
+    // A small one is read, since unmapping costs more than reading it.
+    constexpr qint64 mapFrom = 16 * 1024 * 1024;
     QByteArray bytes;
     QByteArrayView view;
-    bool readable = file.open(QIODevice::ReadOnly);
+    const bool readable = file.open(QIODevice::ReadOnly);
     if (readable && file.size() > 0) {
-        if (const uchar *mapped = file.map(0, file.size()))
+        if (const uchar *mapped = file.size() >= mapFrom ? file.map(0, file.size()) : nullptr) {
             view = QByteArrayView(mapped, file.size());
-        else {
+        } else {
             bytes = file.readAll();
             view = bytes;
         }
