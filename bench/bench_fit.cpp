@@ -2,9 +2,12 @@
 // others. Reports MB/s of FIT input (bytes_per_second) and records per second.
 //
 //   build/bench/bench_fit [benchmark flags] [file.fit ...]
+//   build/bench/bench_fit --once file.fit      (one conversion, for the peak memory)
 //
-// Without files it takes every activity of the fixtures' fit folder: one benchmark per
-// file, largest first, and one over all of them. Files that do not decode are left out.
+// Without files it takes every activity of the fixtures' fit folder: per file the end-to-end
+// conversion (ConvertFitFile) and the same work in memory (InMemory: decode and write the
+// text), largest first, and the conversion of all of them. Files that do not decode are left
+// out.
 #include "recordings/Unit_GarminFit.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +17,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <QElapsedTimer>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +83,19 @@ void Decode(benchmark::State &AState, const QByteArray &ABytes) {
     AState.counters["records"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
 }
 
+// Decoding and writing the heart-data text, both in memory: what the conversion costs
+// without the file steps.
+void InMemory(benchmark::State &AState, const QByteArray &ABytes) {
+    for (auto _ : AState) {
+        TFitActivity activity;
+        DecodeFitData(ABytes, activity);
+        THeartDataWriter writer(activity.Records.size() * 150 + 512);
+        WriteFitHeartData(activity, writer);
+        benchmark::DoNotOptimize(writer.Bytes().data());
+    }
+    AState.SetBytesProcessed(AState.iterations() * ABytes.size());
+}
+
 // Writing the heart-data text of a decoded activity, in memory.
 void Write(benchmark::State &AState, const QByteArray &ABytes) {
     TFitActivity activity;
@@ -96,6 +114,15 @@ void Write(benchmark::State &AState, const QByteArray &ABytes) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
+        QTemporaryDir folder;
+        QElapsedTimer clock;
+        clock.start();
+        QString written;
+        const bool converted = ConvertFitFile(QString::fromLocal8Bit(argv[2]), folder.path() + QLatin1Char('/'), written);
+        std::printf("%s in %lld ms\n", converted ? "converted" : "failed", qint64(clock.elapsed()));
+        return converted ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -111,6 +138,11 @@ int main(int argc, char **argv) {
         const std::string name = QFileInfo(input.Path).fileName().toStdString();
         benchmark::RegisterBenchmark(("ConvertFitFile/" + name).c_str(), [input, out](benchmark::State &s) {
             Convert(s, {input}, out);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        QFile file(input.Path);
+        file.open(QIODevice::ReadOnly);
+        benchmark::RegisterBenchmark(("InMemory/" + name).c_str(), [bytes = file.readAll()](benchmark::State &s) {
+            InMemory(s, bytes);
         })->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::RegisterBenchmark("ConvertFitFile/all", [inputs, out](benchmark::State &s) {

@@ -25,6 +25,7 @@
 #include "recordings/HVSLGChart.h"
 #include "recordings/HVTimexChart.h"
 #include "recordings/HeartDataFile.h"
+#include "recordings/HVUtilities_Rows.h"
 #include "recordings/Unit_GarminFit.h"
 
 #include <QApplication>
@@ -718,9 +719,9 @@ THeartImporter::TStep THeartImporter::ImportPoolMate(const QString &AFile) {
 }
 
 THeartImporter::TStep THeartImporter::ImportGarminConnect(const QString &AFile) {
-    int count = 0;
+    int count = 0, rows = 0, readRows = 0;
+    QStringList lines;
     try {
-        QStringList lines;
         if (!ReadTextLines(AFile, lines) || lines.size() < 3)
             throw std::runtime_error("no header");
         const TDeviceReaders::TGarminConnectRowReader read = DeviceReaders().ReadGarminConnectColumns(lines[2]);
@@ -729,12 +730,19 @@ THeartImporter::TStep THeartImporter::ImportGarminConnect(const QString &AFile) 
         for (int i = 3; i < lines.size(); ++i) {
             if (Trim(lines[i]).isEmpty())
                 continue;
+            ++rows;
             std::unique_ptr<TGarminConnectHeartDataObject> row = read(lines[i]);
+            readRows += row != nullptr;
             if (row && AddRowExercise(*row, [&] { LoadGarminConnectSummary(e, *row); }))
                 ++count;
         }
     } catch (const std::exception &) {
         ShowUnsupported();
+        return TStep::Next;
+    }
+    // Rows none of which reads are no success of 0 exercises.
+    if (rows > 0 && readRows == 0) {
+        MessageDlg(GarminConnectNothingReadMessage(AFile, lines[2], rows), mtError, mbOK);
         return TStep::Next;
     }
     MessageDlg(QStringLiteral("Successfully imported %1 Garmin Connect exercise(s)").arg(count), mtInformation, mbOK);

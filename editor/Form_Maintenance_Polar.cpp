@@ -44,6 +44,16 @@ double MinOf(const std::vector<double> &AValues) {
     return AValues.empty() ? 0 : *std::min_element(AValues.begin(), AValues.end());
 }
 
+// Selects AName when the list holds it; otherwise the choice made stays.
+void SelectNamed(THVComboBox *ACombo, const QString &AName) {
+    if (AName.isEmpty())
+        return;
+    if (ACombo->Lookup && ACombo->findText(AName) < 0)
+        ACombo->LoadLookupItems();
+    if (const int index = ACombo->findText(AName); index >= 0)
+        ACombo->setCurrentIndex(index);
+}
+
 // Selects AName in a list of names; no selection when it is not there.
 void Select(THVComboBox *ACombo, const QString &AName) {
     if (ACombo->Lookup && ACombo->findText(AName) < 0)
@@ -164,7 +174,8 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
         units = QStringLiteral("00000000");
     const int unitsPosition = version == 105 ? 3 : 8;
     const bool metric = unitsPosition <= units.size() && units[unitsPosition - 1] == QLatin1Char('0');
-    const bool converting = metric && AChart.Convert;
+    // Set below, once the sport is known: the file's own units into those of the sport.
+    bool converting = metric && AChart.Convert, toMetric = false;
 
     const QStringList h = GetHrmSection(lines, QStringLiteral("[Halvoran]"));
     const auto key = [&](const char *AName) { return HrmStrToInt(GetHrmKey(h, QLatin1String(AName))); };
@@ -219,7 +230,28 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
             e.edtPedalBalance->setValue(0);
             e.edtBalanceRight->setValue(0);
         }
-        const double altitudeScale = converting ? MetresToFeet : 1;
+        // The athlete, sport and type of the Polar software's files beside the recording, where
+        // the editor's lists hold them; otherwise the choices made stay.
+        state.FAthlete.clear();
+        state.FSport.clear();
+        state.FExerciseType.clear();
+        state.FEnergy = 0;
+        ReadPolarDayFile(e, AFileName);
+        SelectNamed(e.cbxPerson, state.FAthlete);
+        SelectNamed(e.cbxSport, state.FSport);
+        SelectNamed(e.cbxTypes, state.FExerciseType);
+        // A sport kept in miles shows a metric file in miles, one kept in km an imperial file
+        // in km; for other units the conversion option decides.
+        QString sportUnit;
+        int points = 0;
+        if (e.cbxSport->currentIndex() > 0)
+            GetSportUnitAndPoints(e.cbxSport->currentText(), sportUnit, points, false);
+        if (sportUnit == QLatin1String("miles"))
+            converting = metric;
+        else if (sportUnit == QLatin1String("km"))
+            converting = false, toMetric = !metric;
+
+        const double altitudeScale = converting ? MetresToFeet : toMetric ? 1 / MetresToFeet : 1;
         e.edtAltitudeAvg->setValue(whole(MeanOf(store.AltitudeValues) * altitudeScale));
         e.edtAltitudeMin->setValue(whole(MinOf(store.AltitudeValues) * altitudeScale));
         e.edtAltitudeMax->setValue(whole(MaxOf(store.AltitudeValues) * altitudeScale));
@@ -229,6 +261,8 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
             distance = Decimals(summaryDistance, 2);
         if (converting)
             distance = Decimals(distance * KmToMiles, 2);
+        else if (toMetric)
+            distance = Decimals(distance / KmToMiles, 2);
         e.edtDistance->setValue(distance);
         double rolling = Decimals(store.RollingAverage, 1), average = Decimals(store.AverageSpeed, 1),
                maximum = Decimals(store.MaximumSpeed, 1);
@@ -236,24 +270,17 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
             average = avgSpeed;
         if (maximum == 0)
             maximum = maxSpeed;
-        if (converting) {
-            rolling = Decimals(rolling * KmToMiles, 1);
-            average = Decimals(average * KmToMiles, 1);
-            maximum = Decimals(maximum * KmToMiles, 1);
+        if (converting || toMetric) {
+            const double factor = converting ? KmToMiles : 1 / KmToMiles;
+            rolling = Decimals(rolling * factor, 1);
+            average = Decimals(average * factor, 1);
+            maximum = Decimals(maximum * factor, 1);
         }
         e.edtRollingAverage->setValue(rolling);
         e.edtAverage->setValue(average);
         e.edtMaximum->setValue(maximum);
         e.edtTemperature->setValue(averageTemperature / 10);
 
-        state.FAthlete.clear();
-        state.FSport.clear();
-        state.FExerciseType.clear();
-        state.FEnergy = 0;
-        ReadPolarDayFile(e, AFileName);
-        Select(e.cbxPerson, state.FAthlete);
-        Select(e.cbxSport, state.FSport);
-        Select(e.cbxTypes, state.FExerciseType);
         if (e.cbxSport->currentIndex() > 0) {
             double speed = 0, pace = 0;
             if (CalculateSpeedAndPace(dmHalvoran ? dmHalvoran->cdsSport : nullptr, e.cbxSport->currentText(), speed,
@@ -264,8 +291,8 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
             e.edtComments->setPlainText(state.FExerciseComment);
         e.edtEnergy->setValue(state.FEnergy != 0 ? state.FEnergy : calories);
         double climb = state.FClimbed != 0 ? state.FClimbed : ascent;
-        if (converting)
-            climb = double(Round(climb * MetresToFeet));
+        if (converting || toMetric)
+            climb = double(Round(climb * altitudeScale));
         e.edtAltitudeClimbed->setValue(climb);
     }
 
@@ -292,6 +319,8 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
         double temperature = store.LapTemperature;
         if (converting)
             temperature = CelsiusToFahrenheit(temperature);
+        else if (toMetric)
+            temperature = (temperature - 32) * 5 / 9;
         e.edtTemperature->setValue(Decimals(temperature, 1));
     }
     ShowHeartRateCurve(e, AChart);

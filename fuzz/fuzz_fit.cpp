@@ -1,6 +1,6 @@
 // FIT files come from watches, bike computers and their software: any bytes must decode or
 // be refused, a refused file's decode log must come to the same end, and what is written
-// must read back.
+// must read back with its sample times in order.
 #include "fuzz/FuzzTarget.h"
 #include "recordings/Unit_GarminFit.h"
 
@@ -25,5 +25,9 @@ HV_FUZZ_TARGET(fit) {
     if (!ParseHeartData(text, {}, read) || read.Time.size() != activity.Records.size() ||
         read.Laps.size() != activity.Laps.size())
         std::abort();
+    // Sample times never run backwards.
+    for (size_t i = 1; i < read.Time.size(); ++i)
+        if (read.Time[i] < read.Time[i - 1])
+            std::abort();
     return 0;
 }

@@ -44,11 +44,18 @@ bool THVGarminChart::SplitHistoryFile(const QString &AFileName, const QString &)
 QStringList THVGarminChart::SelectSession(const QString &AFileName, const QString &AAthlete, bool ASingleExercise,
                                           bool AUploader, bool AAgent) {
     QStringList files;
-    SplitHistoryFile(AFileName, AAthlete);
+    const bool split = SplitHistoryFile(AFileName, AAthlete);
     std::vector<TGarminSession> &sessions = History().Sessions;
     if (AAgent && std::none_of(sessions.begin(), sessions.end(),
                                [](const TGarminSession &s) { return s.ExerciseSelected; }))
         return files;
+    // A file with no session to offer (empty, or a route without an activity) is said to be
+    // one the program cannot read, rather than shown as an empty choice.
+    if (sessions.empty()) {
+        if (split)
+            MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        return files;
+    }
 
     {
         TfrmHVGarminSelector form;

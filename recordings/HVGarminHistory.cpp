@@ -244,7 +244,11 @@ bool TGarminHistory::SplitTCXHistory(const QByteArray &ABytes, QString *AError) 
         return true;
     }
     for (size_t id = Find(text, "<id>"); id != npos;) {
-        if (!AddSession(UtcAt(text, id + 4), 0, 0, GetMultiSportName(id), -1, -2, AError))
+        // An activity's id is its start time. Another id (a course's name in the folders of
+        // a route file) names nothing that converts, so it is not offered.
+        int64_t seconds = 0;
+        if (id + 4 < text.size() && ParseDateTimeSeconds(text.substr(id + 4, 20), seconds) &&
+            !AddSession(seconds, 0, 0, GetMultiSportName(id), -1, -2, AError))
             return false;
         const size_t end = Find(text, "</id>", id);
         id = end == npos ? npos : Find(text, "<id>", end);

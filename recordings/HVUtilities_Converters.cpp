@@ -269,7 +269,9 @@ bool ConvertPolarXMLText(sv AText, const QString &ASport, std::string &AOut, QSt
         return Fail(AError, QStringLiteral("The duration does not read."));
     const int64_t durationSeconds = hours * 3600 + minutes * 60 + seconds;
     int64_t distance = 0, calories = 0;
-    if (!ParseTruncated(TagValue(AText, "distance"), distance))
+    // An export without a distance (a lap or session that lacks it) has none: 0, as for the
+    // other values; only a distance that is there and no number is refused.
+    if (!Optional(TagValue(AText, "distance"), 0, true, distance))
         return Fail(AError, QStringLiteral("The distance is not a number."));
     if (!Optional(TagValue(AText, "calories"), 0, false, calories))
         return Fail(AError, QStringLiteral("The calories are not a number."));

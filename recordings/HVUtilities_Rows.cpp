@@ -184,6 +184,46 @@ std::unique_ptr<TGarminConnectColumnIndexes> ReadGarminConnectColumns(const QStr
     return indexes;
 }
 
+bool GarminConnectHeaderKnown(const TGarminConnectColumnIndexes &AIndexes) {
+    for (const TColumnTitle &c : kColumns)
+        if (AIndexes.*c.Index >= 0)
+            return true;
+    return false;
+}
+
+QString GarminConnectNothingReadMessage(const QString &AFileName, const QString &AHeader, int ARows) {
+    const QString name = ExtractFileName(AFileName);
+    if (!GarminConnectHeaderKnown(*ReadGarminConnectColumns(AHeader)))
+        return QStringLiteral("No exercise could be read from %1: its third line is not a Garmin Connect header "
+                              "(it names none of its columns, such as \"Activity Type\", \"Start\", \"Time\" or "
+                              "\"Distance\").")
+            .arg(name);
+    return QStringLiteral("No exercise could be read from %1: none of its %2 rows holds its values in the form "
+                          "Garmin Connect writes them (dates as \"Sat, 5 Jul 2014 9:30\").")
+        .arg(name)
+        .arg(ARows);
+}
+
+bool ReadGarminConnectNumber(const QString &AText, double &AValue) {
+    QString text = AText.trimmed();
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.')), comma = text.lastIndexOf(QLatin1Char(','));
+    if (dot >= 0 && comma >= 0) {
+        // Both: the later one separates the decimals.
+        const QChar grouping = dot > comma ? QLatin1Char(',') : QLatin1Char('.');
+        text.remove(grouping);
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (comma >= 0) {
+        const bool thousands = text.count(QLatin1Char(',')) > 1 || text.size() - comma - 1 == 3;
+        if (thousands)
+            text.remove(QLatin1Char(','));
+        else
+            text.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    AValue = text.toDouble(&ok);
+    return ok && IsDeviceValue(AValue);
+}
+
 TDateTime ParseDurationText(const QString &AText) {
     QString text = AText.trimmed();
     if (text.size() < 6)
@@ -230,6 +270,8 @@ std::unique_ptr<TGarminConnectHeartDataObject> ReadGarminConnectExercise(const Q
         QString line = ALine;
         line.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1String("--"), QLatin1String("0"));
         const QStringList f = SplitDelimitedRow(line);
+        if (!GarminConnectHeaderKnown(AIndexes))
+            return nullptr;
         for (const TColumnTitle &c : kColumns)
             if (AIndexes.*c.Index >= f.size())
                 return nullptr;   // a column the row does not reach
@@ -250,10 +292,8 @@ std::unique_ptr<TGarminConnectHeartDataObject> ReadGarminConnectExercise(const Q
             summary->ExerciseDuration = ParseDurationText(f[AIndexes.DurationIndex]);
         if (AIndexes.DistanceIndex >= 0) {
             QString text = f[AIndexes.DistanceIndex];
-            text.remove(QLatin1Char(',')).remove(QLatin1String("_m"));
-            bool ok = false;
-            summary->ExerciseDistance = text.toDouble(&ok);
-            if (!ok || !IsDeviceValue(summary->ExerciseDistance))
+            text.remove(QLatin1String("_m"));
+            if (!ReadGarminConnectNumber(text, summary->ExerciseDistance))
                 return nullptr;
         }
         if (AIndexes.SportIndex >= 0) {
@@ -288,9 +328,7 @@ std::unique_ptr<TGarminConnectHeartDataObject> ReadGarminConnectExercise(const Q
         const auto speed = [&](int AIndex, double &AValue) {
             if (AIndex < 0)
                 return;
-            bool ok = false;
-            AValue = f[AIndex].toDouble(&ok);
-            if (!ok || !IsDeviceValue(AValue))
+            if (!ReadGarminConnectNumber(f[AIndex], AValue))
                 AValue = 0;   // a pace such as 5:30
         };
         speed(AIndexes.AverageSpeedIndex, summary->ExerciseAverage);

@@ -62,6 +62,14 @@ std::unique_ptr<TGarminConnectColumnIndexes> ReadGarminConnectColumns(const QStr
 // convert). A speed that does not convert (a pace) reads as 0.
 std::unique_ptr<TGarminConnectHeartDataObject> ReadGarminConnectExercise(const QString &ALine,
                                                                          const TGarminConnectColumnIndexes &AIndexes);
+// Whether a header names any column an exercise is read from. A row read with a header
+// that names none gives no exercise.
+bool GarminConnectHeaderKnown(const TGarminConnectColumnIndexes &AIndexes);
+// What the import says of an export none of whose ARows data rows could be read.
+QString GarminConnectNothingReadMessage(const QString &AFileName, const QString &AHeader, int ARows);
+// A number of an export: "." or "," as the decimal separator, the other one (and a comma
+// followed by exactly three digits, as "1,234") grouping thousands. False when it does not read.
+bool ReadGarminConnectNumber(const QString &AText, double &AValue);
 // "Sat, 5 Jul 2014 9:30": the start as Garmin Connect writes it. Throws EConvertError.
 TDateTime ParseGarminConnectDate(const QString &AText);
 // "45:10" (minutes and seconds) or "1:45:10"; ":" always. Throws EConvertError, also for 24

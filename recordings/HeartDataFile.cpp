@@ -575,12 +575,18 @@ private:
     THeartData &FData;
 };
 
-bool SameContent(const QString &AFileName, std::string_view ABytes) {
-    QFile file(AFileName);
-    if (file.size() != qint64(ABytes.size()) || !file.open(QIODevice::ReadOnly))
+// Whether two files hold the same bytes, compared piece by piece.
+bool SameContent(const QString &AFileName, const QString &AOther) {
+    QFile file(AFileName), other(AOther);
+    if (file.size() != other.size() || !file.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray existing = file.readAll();
-    return sv(existing.constData(), size_t(existing.size())) == ABytes;
+    constexpr qint64 piece = 1 << 20;
+    while (!file.atEnd()) {
+        const QByteArray a = file.read(piece), b = other.read(piece);
+        if (a != b || a.isEmpty())
+            return false;
+    }
+    return other.atEnd();
 }
 
 } // namespace
@@ -694,26 +700,57 @@ void THeartDataWriter::Session(TDateTime ADate, const QString &ASport, qint64 AD
 }
 
 bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken) {
-    QString target = AFileName;
-    if (ATaken) {
-        const QString folder = ExtractFilePath(AFileName), extension = ExtractFileExt(AFileName);
-        const QString base = ChangeFileExt(ExtractFileName(AFileName), QString());
-        for (int n = 2; ATaken(ExtractFileName(target)) && FileExists(target) && !SameContent(target, ABytes); ++n)
-            target = folder + base + QStringLiteral("_%1").arg(n) + extension;
-    }
+    return SaveHeartDataFile(
+        AFileName,
+        [&](QIODevice &AOut) { return AOut.write(ABytes.data(), qint64(ABytes.size())) == qint64(ABytes.size()); },
+        ATaken);
+}
+
+bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
+                       const THeartFileTaken &ATaken) {
     // Written under a name of its own beside the target and renamed over it, so the target is
     // never seen half-written. Not forced to disk: the device file it came from stays, and a
     // forced write would cost more than the whole conversion.
-    const QString temporary = target + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    const QString temporary = AFileName + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const bool written = file.write(ABytes.data(), qint64(ABytes.size())) == qint64(ABytes.size()) && file.flush();
+    const bool written = AWrite(file) && file.flush();
     file.close();
-    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+    QString target = AFileName;
+    if (written && ATaken) {
+        const QString folder = ExtractFilePath(AFileName), extension = ExtractFileExt(AFileName);
+        const QString base = ChangeFileExt(ExtractFileName(AFileName), QString());
+        for (int n = 2; ATaken(ExtractFileName(target)) && FileExists(target) && !SameContent(target, temporary); ++n)
+            target = folder + base + QStringLiteral("_%1").arg(n) + extension;
+    }
+    if (!written) {
         QFile::remove(temporary);
         return false;
     }
+    const QByteArray from = QFile::encodeName(temporary), to = QFile::encodeName(target);
+    if (!FileExists(target)) {
+        if (std::rename(from.constData(), to.constData()) != 0) {
+            QFile::remove(temporary);
+            return false;
+        }
+        AFileName = target;
+        return true;
+    }
+    // A rename over an existing file makes the file system force the new data to disk first
+    // (tens of milliseconds a file); the old file is moved aside instead, and back when the
+    // new one cannot take its place.
+    const QByteArray aside = QFile::encodeName(target + QStringLiteral(".%1.old").arg(QCoreApplication::applicationPid()));
+    if (std::rename(to.constData(), aside.constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        std::rename(aside.constData(), to.constData());
+        QFile::remove(temporary);
+        return false;
+    }
+    std::remove(aside.constData());
     AFileName = target;
     return true;
 }

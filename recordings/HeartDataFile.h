@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+class QIODevice;
+
 // What a sample array holds for a value the sample does not have (IsGapSample is true).
 constexpr double HeartDataAbsent = -100000;
 
@@ -120,6 +122,8 @@ public:
     }
 
     std::string_view Bytes() const { return {FBuffer.get(), FLength}; }
+    // Forgets the text written so far (once it is out), keeping the room.
+    void Clear() { FLength = 0; }
 
 private:
     // Room for AExtra more characters at the end; the caller writes there and moves FLength.
@@ -158,3 +162,7 @@ using THeartFileTaken = std::function<bool(const QString &AName)>;
 // the recording goes to the first free "<name>_2.gf3", "<name>_3.gf3"... instead, since a
 // conversion never replaces another exercise's recording. AFileName becomes the path used.
 bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken = {});
+// The same for a text too large to hold at once: AWrite writes it to the device in pieces
+// and says whether all of it went out.
+bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
+                       const THeartFileTaken &ATaken = {});

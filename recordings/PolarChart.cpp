@@ -581,7 +581,9 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
     FData.IsMetric = header.IsMetric;
     FData.SMode = header.SMode;
     const QString date = GetHrmKey(params, QStringLiteral("Date"));
-    summary->ExerciseDateTime = (date.size() == 8 ? header.ExerciseDate : 0) + header.ExerciseTime;
+    // A file without a full date keeps the day the summary started with (today), not day 0.
+    summary->ExerciseDateTime =
+        (date.size() == 8 ? header.ExerciseDate : std::floor(summary->ExerciseDateTime)) + header.ExerciseTime;
     summary->ExerciseDuration = header.ExerciseDuration;
 
     QString comment;

@@ -3,7 +3,11 @@
 #include "foundation/HVConstants.h"
 #include "platform/ui/MessageService.h"
 
+#include "foundation/Form_Info.h"
+
+#include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <array>
 #include <charconv>
@@ -20,7 +24,7 @@ constexpr uint16_t MsgSession = 18, MsgLap = 19, MsgRecord = 20;
 // The fields kept, by message.
 enum TFitTarget : uint8_t {
     ftNone,
-    ftSessionStart, ftSessionSport, ftSessionDuration, ftSessionDistance, ftSessionCalories,
+    ftSessionStart, ftSessionSport, ftSessionElapsed, ftSessionDuration, ftSessionDistance, ftSessionCalories,
     ftLapTime, ftLapDistance, ftLapCalories, ftLapSpeed, ftLapHeartRate, ftLapMaxHeartRate, ftLapCadence,
     ftLapMaxCadence,
     ftRecordHeartRate, ftRecordAltitude, ftRecordEnhancedAltitude, ftRecordSpeed, ftRecordEnhancedSpeed,
@@ -33,6 +37,7 @@ TFitTarget TargetOf(uint16_t AGlobal, int AField) {
         switch (AField) {
         case 2: return ftSessionStart;
         case 5: return ftSessionSport;
+        case 7: return ftSessionElapsed;
         case 8: return ftSessionDuration;
         case 9: return ftSessionDistance;
         case 11: return ftSessionCalories;
@@ -117,15 +122,49 @@ void StoreWhole(qint64 &AField, double AValue) {
 // FIT times are 32-bit seconds.
 bool IsFitTime(double AValue) { return AValue >= 0 && AValue < 4294967295.0; }
 
+// A session may end a little after its last record is written; a record later than this
+// after the latest session's end is far outside it.
+constexpr qint64 AfterSessionSeconds = 3600;
+// Without a session: how far records may run from the first one.
+constexpr qint64 WithoutSessionSeconds = 86400;
+
+// The check sum's tables for eight bytes at a time: [0] for one byte, [k] for a byte followed
+// by k more.
+constexpr std::array<std::array<uint16_t, 256>, 8> CrcTables = [] {
+    std::array<std::array<uint16_t, 256>, 8> tables{};
+    for (unsigned i = 0; i < 256; ++i) {
+        uint16_t crc = uint16_t(i);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+        tables[0][i] = crc;
+    }
+    for (size_t k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            tables[k][i] = uint16_t(tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
+    return tables;
+}();
+
+// The records decoded so far, handed over in chunks when the decoder is to keep none.
+// Chunks and pieces stay small: the heap keeps them, where larger blocks would be mapped
+// and unmapped for every file, each unmapping costing more than a small file's decoding.
+using TRecordChunk = std::function<void(std::vector<TRecordData> &ARecords)>;
+constexpr size_t RecordChunkSize = 1024;
+
 class TFitDecoder {
 public:
-    TFitDecoder(QByteArrayView ABytes, TFitActivity &AActivity, QStringList *ALog)
+    // AKeepRecords false: only the first record's time is noted (a pass for the session,
+    // laps and times). AChunk: called with every RecordChunkSize records and the last ones,
+    // which are then cleared.
+    // AChunk also means a second pass over bytes whose check sums the first one tested.
+    TFitDecoder(QByteArrayView ABytes, TFitActivity &AActivity, QStringList *ALog, bool AKeepRecords = true,
+                const TRecordChunk *AChunk = nullptr)
         : FData(reinterpret_cast<const uint8_t *>(ABytes.data())), FSize(size_t(ABytes.size())),
-          FActivity(AActivity), FLog(ALog) {}
+          FActivity(AActivity), FLog(ALog), FKeepRecords(AKeepRecords), FChunk(AChunk) {}
 
     bool Decode() {
         FActivity = TFitActivity{};
-        FActivity.Records.reserve(FSize / 40);
+        if (FKeepRecords)
+            FActivity.Records.reserve(FChunk ? RecordChunkSize : FSize / 40);
         size_t pos = 0;
         for (bool first = true;; first = false) {
             if (!first && !NextFileFollows(pos))
@@ -133,12 +172,17 @@ public:
             if (!File(pos, pos))
                 return false;
         }
+        if (FChunk && !FActivity.Records.empty()) {
+            (*FChunk)(FActivity.Records);
+            FActivity.Records.clear();
+        }
         if (FActivity.StartTime() == FitAbsent)
             return Fail(QStringLiteral("The file holds no session and no record with a time."));
         return true;
     }
 
     QString Error;
+    size_t RecordsSeen = 0;
 
 private:
     bool Fail(const QString &AReason) {
@@ -146,6 +190,11 @@ private:
         if (FLog)
             *FLog << QStringLiteral("Error: ") + AReason;
         return false;
+    }
+    void Warn(const QString &AText) {
+        FActivity.Warnings << AText;
+        if (FLog)
+            *FLog << QStringLiteral("Warning: ") + AText;
     }
 
     // Another FIT file follows the data and its check sum when its header says so; other
@@ -159,10 +208,14 @@ private:
     bool File(size_t APos, size_t &ANext) {
         if (FSize - APos < 12 || FData[APos] < 12 || FData[APos] > FSize - APos)
             return Fail(QStringLiteral("The FIT header at byte %1 is cut short or damaged.").arg(APos));
+        if (std::memcmp(FData + APos + 8, ".FIT", 4) != 0)
+            return Fail(QStringLiteral("The file is no FIT file: its header at byte %1 lacks the \".FIT\" mark.").arg(APos));
         const size_t start = APos + FData[APos];
         const uint64_t end = uint64_t(start) + Load32(FData + APos + 4, false);
         if (end > FSize)
             return Fail(QStringLiteral("The file ends before its data does (%1 of %2 bytes).").arg(FSize).arg(end));
+        if (!FChunk)
+            CheckSums(APos, size_t(end));
         FLocal = {};
         size_t pos = start;
         while (pos < end)
@@ -170,6 +223,20 @@ private:
                 return false;
         ANext = size_t(end) + 2;
         return true;
+    }
+
+    // A damaged check sum is noted, and the file read all the same: a real file's recording
+    // is worth more than its check sum.
+    void CheckSums(size_t AStart, size_t AEnd) {
+        if (FData[AStart] >= 14) {
+            const uint16_t stored = Load16(FData + AStart + 12, false);
+            if (stored != 0 && stored != FitCrc({FData + AStart, 12}))
+                Warn(QStringLiteral("The check sum of the FIT header at byte %1 is wrong.").arg(AStart));
+        }
+        if (FSize - AEnd < 2)
+            Warn(QStringLiteral("The file check sum after byte %1 is missing.").arg(AEnd));
+        else if (Load16(FData + AEnd, false) != FitCrc({FData + AStart, qsizetype(AEnd - AStart)}))
+            Warn(QStringLiteral("The file check sum after byte %1 is wrong.").arg(AEnd));
     }
 
     bool Message(size_t &APos, size_t AEnd) {
@@ -265,24 +332,38 @@ private:
             time = FLastTimestamp = qint64(value);
         switch (m.Global) {
         case MsgSession:
-            if (!FActivity.HasSession) {
-                FActivity.HasSession = true;
-                FActivity.Session.Timestamp = time;
-                Session(m, d);
-            }
+            Session(m, d, time);
             break;
         case MsgLap:
             Lap(m, d);
             break;
         case MsgRecord:
-            Record(m, d, time == FitAbsent ? FLastTimestamp : time);
+            if (time == FitAbsent)
+                time = FLastTimestamp;
+            if (FActivity.FirstRecordTime == FitAbsent)
+                FActivity.FirstRecordTime = time;
+            ++RecordsSeen;
+            if (FKeepRecords) {
+                Record(m, d, time);
+                if (FChunk && FActivity.Records.size() >= RecordChunkSize) {
+                    (*FChunk)(FActivity.Records);
+                    FActivity.Records.clear();
+                }
+            }
             break;
         }
         return true;
     }
 
-    void Session(const TLocalMessage &AMessage, const uint8_t *AData) {
+    // Every session's end counts; the values are the first session's.
+    void Session(const TLocalMessage &AMessage, const uint8_t *AData, qint64 ATime) {
+        const bool first = !FActivity.HasSession;
         TSessionData &s = FActivity.Session;
+        if (first) {
+            FActivity.HasSession = true;
+            s.Timestamp = ATime;
+        }
+        qint64 start = FitAbsent, length = 0;
         for (const TFieldSlot &f : AMessage.Slots) {
             double v = 0;
             if (!DecodeFitField(AData + f.Offset, f.Field.FieldLength, f.Field.FieldType, AMessage.BigEndian, v))
@@ -290,15 +371,33 @@ private:
             switch (f.Target) {
             case ftSessionStart:
                 if (IsFitTime(v))
-                    s.StartTime = qint64(v);
+                    start = qint64(v);
                 break;
-            case ftSessionSport: s.Sport = FitSportName(QString::number(Whole(v))); break;
-            case ftSessionDuration: StoreWhole(s.Duration, v / 1000); break;
-            case ftSessionDistance: StoreWhole(s.Distance, v / 100); break;
-            case ftSessionCalories: StoreWhole(s.Calories, v); break;
-            default: break;
+            case ftSessionElapsed:
+            case ftSessionDuration:
+                if (v / 1000 < 4294967295.0)
+                    length = std::max(length, qint64(std::ceil(v / 1000)));
+                if (first && f.Target == ftSessionDuration)
+                    StoreWhole(s.Duration, v / 1000);
+                break;
+            default:
+                if (first)
+                    switch (f.Target) {
+                    case ftSessionSport: s.Sport = FitSportName(QString::number(Whole(v))); break;
+                    case ftSessionDistance: StoreWhole(s.Distance, v / 100); break;
+                    case ftSessionCalories: StoreWhole(s.Calories, v); break;
+                    default: break;
+                    }
+                break;
             }
         }
+        if (first)
+            s.StartTime = start;
+        qint64 end = ATime;
+        if (start != FitAbsent)
+            end = std::max(end, start + length);
+        if (end != FitAbsent)
+            FActivity.SessionsEnd = std::max(FActivity.SessionsEnd, end);
     }
 
     void Lap(const TLocalMessage &AMessage, const uint8_t *AData) {
@@ -357,6 +456,8 @@ private:
     size_t FSize;
     TFitActivity &FActivity;
     QStringList *FLog;
+    bool FKeepRecords;
+    const TRecordChunk *FChunk;
     std::array<TLocalMessage, 16> FLocal;
     qint64 FLastTimestamp = FitAbsent;
 };
@@ -439,25 +540,68 @@ bool DecodeFitField(const uint8_t *AData, int ASize, int ABaseType, bool ABigEnd
 }
 
 qint64 TFitActivity::StartTime() const {
-    qint64 firstRecord = FitAbsent;
-    for (const TRecordData &r : Records)
-        if (r.Time != FitAbsent) {
-            firstRecord = r.Time;
-            break;
-        }
-    // A recording that began before its session (a warm-up ahead of a multisport race)
-    // starts with its first record, so that no sample is counted back from the start.
+    // The exercise is the session's: records before its start (a warm-up recorded ahead of
+    // a multisport race) move neither the date nor the time axis.
     if (Session.StartTime != FitAbsent)
-        return firstRecord == FitAbsent ? Session.StartTime : std::min(Session.StartTime, firstRecord);
-    return firstRecord != FitAbsent ? firstRecord : Session.Timestamp;
+        return Session.StartTime;
+    return FirstRecordTime != FitAbsent ? FirstRecordTime : Session.Timestamp;
+}
+
+TFitSampleTimes::TFitSampleTimes(const TFitActivity &AActivity)
+    : FFirst(AActivity.StartTime()), FLast(FFirst), FPrevious(FFirst) {
+    if (FFirst == FitAbsent)
+        return;
+    FLast = AActivity.SessionsEnd != FitAbsent ? std::max(AActivity.SessionsEnd, FFirst) + AfterSessionSeconds
+                                               : FFirst + WithoutSessionSeconds;
+}
+
+bool TFitSampleTimes::Take(qint64 &ATime) {
+    if (ATime == FitAbsent) {
+        ATime = FPrevious;
+        return true;
+    }
+    if (ATime < FFirst || ATime > FLast) {
+        ++FDropped;
+        return false;
+    }
+    if (ATime < FPrevious)
+        ATime = FPrevious;
+    FPrevious = ATime;
+    return true;
+}
+
+uint16_t FitCrc(QByteArrayView ABytes, uint16_t ACrc) {
+    const auto *p = reinterpret_cast<const uint8_t *>(ABytes.data());
+    size_t n = size_t(ABytes.size());
+    const auto &t = CrcTables;
+    for (; n >= 8; n -= 8, p += 8) {
+        const uint64_t v = Load64(p, false) ^ ACrc;
+        ACrc = t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
+               t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56];
+    }
+    for (; n > 0; --n, ++p)
+        ACrc = uint16_t(ACrc >> 8) ^ t[0][(ACrc ^ *p) & 0xFF];
+    return ACrc;
 }
 
 bool DecodeFitData(QByteArrayView ABytes, TFitActivity &AActivity, QString *AError, QStringList *ALog) {
     TFitDecoder decoder(ABytes, AActivity, ALog);
     const bool ok = decoder.Decode();
-    if (!ok && AError)
-        *AError = decoder.Error;
-    return ok;
+    if (!ok) {
+        if (AError)
+            *AError = decoder.Error;
+        return false;
+    }
+    TFitSampleTimes times(AActivity);
+    std::vector<TRecordData> &records = AActivity.Records;
+    size_t kept = 0;
+    for (TRecordData &r : records)
+        if (times.Take(r.Time))
+            records[kept++] = r;
+    records.resize(kept);
+    if (ALog && times.Dropped() > 0)
+        *ALog << QStringLiteral("Records outside the session left out: %1").arg(times.Dropped());
+    return true;
 }
 
 // ---- writing -----------------------------------------------------------------------------------------
@@ -494,10 +638,13 @@ std::string_view FitDegreesText(double ASemicircles, char (&ABuffer)[48]) {
     return {ABuffer, r.ec == std::errc() ? size_t(r.ptr - ABuffer) : 0};
 }
 
-void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter) {
-    const qint64 start = AActivity.StartTime();
+namespace {
+
+// The session and lap lines.
+void WriteFitHead(const TFitActivity &AActivity, THeartDataWriter &AWriter) {
     const TSessionData &s = AActivity.Session;
-    AWriter.Session(FitTimeToLocalDateTime(start), s.Sport, s.Duration, s.Distance, s.Calories, s.Comment);
+    AWriter.Session(FitTimeToLocalDateTime(AActivity.StartTime()), s.Sport, s.Duration, s.Distance, s.Calories,
+                    s.Comment);
     for (const TLapData &lap : AActivity.Laps) {
         AWriter.Integer("lapt", lap.Time);
         AWriter.Decimal("lapd", lap.Distance, 2);
@@ -509,6 +656,10 @@ void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter)
         AWriter.Integer("lapx", lap.MaxCadence);
         AWriter.EndLine();
     }
+}
+
+// One sample line; its time in seconds from AStart.
+void WriteFitSample(const TRecordData &ARecord, qint64 AStart, THeartDataWriter &AWriter) {
     const auto whole = [&](std::string_view ATag, qint64 AValue) {
         if (AValue == FitAbsent)
             AWriter.Empty(ATag);
@@ -522,18 +673,91 @@ void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter)
         else
             AWriter.Raw(ATag, FitDegreesText(AValue, buffer));
     };
-    for (const TRecordData &r : AActivity.Records) {
-        // Differences of UTC times: a change of daylight saving time moves no sample.
-        AWriter.Integer("time", r.Time == FitAbsent ? 0 : std::llabs(r.Time - start));
-        whole("hr", r.HeartRate);
-        whole("alt", r.Altitude);
-        whole("spd", r.Speed);
-        whole("cad", r.Cadence);
-        position("lat", r.Latitude);
-        position("lon", r.Longitude);
-        whole("pow", r.Power);
-        AWriter.EndLine();
+    // Differences of UTC times: a change of daylight saving time moves no sample.
+    AWriter.Integer("time", ARecord.Time == FitAbsent ? 0 : std::llabs(ARecord.Time - AStart));
+    whole("hr", ARecord.HeartRate);
+    whole("alt", ARecord.Altitude);
+    whole("spd", ARecord.Speed);
+    whole("cad", ARecord.Cadence);
+    position("lat", ARecord.Latitude);
+    position("lon", ARecord.Longitude);
+    whole("pow", ARecord.Power);
+    AWriter.EndLine();
+}
+
+// The progress of a conversion that runs for more than a second, by the bytes decoded.
+class TFitProgress {
+public:
+    explicit TFitProgress(const QString &AFileName, qint64 ABytes) : FName(AFileName), FBytes(ABytes) {
+        FClock.start();
     }
+    ~TFitProgress() {
+        if (FShown)
+            EndInfoProgress();
+    }
+    // AFraction of the work done, from 0 to 1000.
+    void Step(int AFraction) {
+        // Only where windows can be shown (not in a tool without them).
+        if (!FShown && FClock.elapsed() > 1000 && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            FShown = true;
+            StartInfoProgress(QStringLiteral("Garmin FIT"),
+                              QStringLiteral("Converting %1 (%2 MB)...")
+                                  .arg(ExtractFileName(FName))
+                                  .arg(FBytes / 1048576.0, 0, 'f', 1),
+                              1000);
+        }
+        if (FShown && AFraction != FLast) {
+            SetInfoProgress(FLast = AFraction);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+
+private:
+    QString FName;
+    qint64 FBytes;
+    QElapsedTimer FClock;
+    bool FShown = false;
+    int FLast = -1;
+};
+
+// Decodes ABytes twice: once for the session, laps and times, then for the samples, whose
+// lines go out to AOut in pieces as they are decoded.
+bool StreamFitHeartData(QByteArrayView ABytes, const TFitActivity &AActivity, size_t ARecords, QIODevice &AOut,
+                        TFitProgress &AProgress) {
+    constexpr size_t pieceSize = 64 * 1024;
+    THeartDataWriter writer(pieceSize + 4096);
+    WriteFitHead(AActivity, writer);
+    TFitSampleTimes times(AActivity);
+    const qint64 start = AActivity.StartTime();
+    const qint64 total = qint64(std::max<size_t>(1, ARecords));
+    qint64 done = 0;
+    bool written = true;
+    const TRecordChunk chunk = [&](std::vector<TRecordData> &ARecords) {
+        for (TRecordData &r : ARecords)
+            if (times.Take(r.Time))
+                WriteFitSample(r, start, writer);
+        if (writer.Bytes().size() >= pieceSize) {
+            written = written && AOut.write(writer.Bytes().data(), qint64(writer.Bytes().size())) ==
+                                     qint64(writer.Bytes().size());
+            writer.Clear();
+        }
+        done += qint64(ARecords.size());
+        AProgress.Step(int(std::min<qint64>(1000, done * 1000 / total)));
+    };
+    TFitActivity samples;
+    TFitDecoder decoder(ABytes, samples, nullptr, true, &chunk);
+    if (!decoder.Decode())
+        return false;
+    return written && AOut.write(writer.Bytes().data(), qint64(writer.Bytes().size())) == qint64(writer.Bytes().size());
+}
+
+} // namespace
+
+void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter) {
+    WriteFitHead(AActivity, AWriter);
+    const qint64 start = AActivity.StartTime();
+    for (const TRecordData &r : AActivity.Records)
+        WriteFitSample(r, start, AWriter);
 }
 
 bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QString &AGF3FileName,
@@ -542,26 +766,51 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
                            ChangeFileExt(ExtractFileName(AFileName), QStringLiteral(".gf3"));
     QStringList log;
     QFile file(AFileName);
+    // A large file is mapped rather than read: its pages are the file's own and cost no copy.
+    // A small one is read, since unmapping costs more than reading it.
+    constexpr qint64 mapFrom = 16 * 1024 * 1024;
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    QByteArrayView view;
+    const bool readable = file.open(QIODevice::ReadOnly);
+    if (readable && file.size() > 0) {
+        if (const uchar *mapped = file.size() >= mapFrom ? file.map(0, file.size()) : nullptr) {
+            view = QByteArrayView(mapped, file.size());
+        } else {
+            bytes = file.readAll();
+            view = bytes;
+        }
+    }
+    if (!readable || file.error() != QFileDevice::NoError) {
         log << QStringLiteral("Error: The file %1 cannot be read.").arg(AFileName);
     } else {
         TFitActivity activity;
-        if (DecodeFitData(bytes, activity)) {
-            THeartDataWriter writer(activity.Records.size() * 150 + activity.Laps.size() * 160 + 512);
-            WriteFitHeartData(activity, writer);
+        TFitProgress progress(AFileName, view.size());
+        // The first pass keeps no samples; it counts them for the progress.
+        TFitDecoder summary(view, activity, nullptr, false);
+        if (summary.Decode()) {
+            const size_t count = summary.RecordsSeen;
             QString written = target;
-            if (SaveHeartDataFile(written, writer.Bytes(), ATaken)) {
+            bool decoded = true;
+            const bool saved = SaveHeartDataFile(
+                written,
+                [&](QIODevice &AOut) { return decoded = StreamFitHeartData(view, activity, count, AOut, progress); },
+                ATaken);
+            if (saved) {
                 AGF3FileName = written;
+                if (!activity.Warnings.isEmpty()) {
+                    QStringList warnings;
+                    for (const QString &warning : std::as_const(activity.Warnings))
+                        warnings << QStringLiteral("Warning: ") + warning;
+                    WriteTextLines(written + QStringLiteral(".err"), warnings);
+                }
                 return true;
             }
-            log << QStringLiteral("Error: The converted file %1 cannot be written.").arg(written);
+            if (decoded)
+                log << QStringLiteral("Error: The converted file %1 cannot be written.").arg(written);
         }
         // The log is kept only for a file that fails, so it is made by decoding once more.
         QStringList decodeLog;
-        DecodeFitData(bytes, activity, nullptr, &decodeLog);
+        DecodeFitData(view, activity, nullptr, &decodeLog);
         log = decodeLog + log;
     }
     WriteTextLines(target + QStringLiteral(".err"), log);
@@ -576,12 +825,21 @@ TDateTime FitTimeToDateTime(qint64 ASeconds) { return EncodeDate(1989, 12, 31) +
 TDateTime FitTimeToDateTime(const QString &AText) { return FitTimeToDateTime(AText.toLongLong()); }
 
 QString FitSportName(const QString &AText) {
-    static const char *const names[] = {"Generic", "Running", "Cycling", "Transition", "FitnessEquipment",
-                                        "Swimming", "Basketball", "Soccer", "Tennis", "AmericanFootball",
-                                        "Training", "CrossCountrySkiing", "AlpineSkiing", "Snowboarding",
-                                        "Rowing"};
+    // The FIT profile's sport numbers; the gaps are numbers it does not name.
+    static const char *const names[] = {
+        "Generic", "Running", "Cycling", "Transition", "FitnessEquipment", "Swimming", "Basketball", "Soccer",
+        "Tennis", "AmericanFootball", "Training", "Walking", "CrossCountrySkiing", "AlpineSkiing", "Snowboarding",
+        "Rowing", "Mountaineering", "Hiking", "Multisport", "Paddling", "Flying", "EBiking", "Motorcycling",
+        "Boating", "Driving", "Golf", "HangGliding", "HorsebackRiding", "Hunting", "Fishing", "InlineSkating",
+        "RockClimbing", "Sailing", "IceSkating", "SkyDiving", "Snowshoeing", "Snowmobiling",
+        "StandUpPaddleboarding", "Surfing", "Wakeboarding", "WaterSkiing", "Kayaking", "Rafting", "Windsurfing",
+        "Kitesurfing", "Tactical", "Jumpmaster", "Boxing", "FloorClimbing", "Baseball", nullptr, nullptr, nullptr,
+        "Diving", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "HIIT", nullptr, "Racket",
+        "WheelchairPushWalk", "WheelchairPushRun", "Meditation", nullptr, "DiscGolf", nullptr, "Cricket", "Rugby",
+        "Hockey", "Lacrosse", "Volleyball", "WaterTubing", "Wakesurfing", nullptr, nullptr, "MixedMartialArts",
+        nullptr, "Snorkeling", "Dance", "JumpRope"};
     bool ok = false;
     const int value = AText.toInt(&ok);
-    return ok && value >= 0 && value < int(std::size(names)) ? QString::fromLatin1(names[value])
-                                                             : QStringLiteral("Unknown");
+    return ok && value >= 0 && value < int(std::size(names)) && names[value] ? QString::fromLatin1(names[value])
+                                                                            : QStringLiteral("Unknown");
 }

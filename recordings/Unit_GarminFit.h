@@ -57,17 +57,41 @@ struct TRecordData {
 struct TFitActivity {
     bool HasSession = false;
     TSessionData Session;
+    // The latest end of any session (its time written, or its start plus its elapsed or
+    // timer time); FitAbsent without sessions.
+    qint64 SessionsEnd = FitAbsent;
+    // The time of the first record that carried one, as the file gives it.
+    qint64 FirstRecordTime = FitAbsent;
     std::vector<TLapData> Laps;
     std::vector<TRecordData> Records;
-    // The session's start, or the first record's time when that is earlier or there is no
-    // session start; else when the session was written.
+    // What was wrong in a file that was read all the same (check sums).
+    QStringList Warnings;
+    // The first session's start; without one the first record's time, else when the session
+    // was written.
     qint64 StartTime() const;
 };
 
-// Decodes the bytes of a FIT file (several FIT files one after another are read through).
-// False with the reason when the file is damaged or holds no activity (no time at all).
-// With ALog, the decode log lines are appended: "Definition: ...", "Data: ...", and at a
-// failure "Error: " and the reason.
+// Where the samples of an activity lie. A device clock that jumps writes records far from
+// the session (years away) before it returns; records before the session's start belong to
+// no exercise time. Both are dropped. A record whose time steps back within the session, or
+// that has no time yet, is clamped to the time before it, so sample times never run backwards.
+class TFitSampleTimes {
+public:
+    explicit TFitSampleTimes(const TFitActivity &AActivity);
+    // False for a record to leave out; otherwise ATime is the time to write (FIT seconds).
+    bool Take(qint64 &ATime);
+    qint64 Dropped() const { return FDropped; }
+
+private:
+    qint64 FFirst, FLast, FPrevious, FDropped = 0;
+};
+
+// Decodes the bytes of a FIT file (several FIT files one after another are read through);
+// the records are those TFitSampleTimes keeps, with its times. False with the reason when the
+// file is no FIT file, is damaged or holds no activity (no time at all). A wrong check sum
+// is read all the same and noted in Warnings. With ALog, the decode log lines are appended:
+// "Definition: ...", "Data: ...", "Warning: " and the check-sum failure, and at a failure
+// "Error: " and the reason.
 bool DecodeFitData(QByteArrayView ABytes, TFitActivity &AActivity, QString *AError = nullptr,
                    QStringList *ALog = nullptr);
 // The heart-data text of a decoded activity: the start in local time, sample times in
@@ -76,18 +100,24 @@ void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter)
 
 // Decodes AFileName into ADestFolder + its name with the extension ".gf3" (with a suffix only
 // when that name holds another exercise's recording, see SaveHeartDataFile). On success sets
-// AGF3FileName to the path written; on failure saves the decode log as that path + ".err",
+// AGF3FileName to the path written (and a file read despite a wrong check sum leaves that
+// path + ".err" with the warning); on failure saves the decode log as that path + ".err",
 // shows UnsupportedFileMessage and leaves AGF3FileName alone. The source is never changed.
+// The samples are written out as they are decoded, so a large file needs little more memory
+// than its own size; one that takes over a second shows its progress.
 bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QString &AGF3FileName,
                     const THeartFileTaken &ATaken = {});
 
 // The FIT epoch (1989-12-31 00:00:00) plus that many seconds, in the file's UTC.
 TDateTime FitTimeToDateTime(const QString &AText);
 TDateTime FitTimeToDateTime(qint64 ASeconds);
-// The session sport's name ("Running", "Cycling", ..., "Unknown").
+// The session sport's name by the FIT profile's sport numbers ("Running", "Cycling",
+// "Walking", ..., "Diving"); "Unknown" for a number the profile does not name.
 QString FitSportName(const QString &AText);
 // Reads one field by its base type from its first bytes. False when it holds no value: a
 // string or unknown base type, a field smaller than its type, or FIT's invalid value.
 bool DecodeFitField(const uint8_t *AData, int ASize, int ABaseType, bool ABigEndian, double &AValue);
+// FIT's check sum (CRC-16, as the header's and the file's last two bytes hold it).
+uint16_t FitCrc(QByteArrayView ABytes, uint16_t ACrc = 0);
 // A position in semicircles as degrees with 15 decimals, exactly as printf's "%.15f".
 std::string_view FitDegreesText(double ASemicircles, char (&ABuffer)[48]);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <optional>
 
@@ -136,7 +137,11 @@ TEST(FitFixtures, EveryActivityConvertsAndEveryDamagedFileFails) {
         THeartData d;
         QString error;
         ASSERT_TRUE(ReadHeartDataFile(written, {}, d, &error)) << error.toStdString();
-        EXPECT_EQ(int(d.Time.size()), census.Records);
+        // Records far outside the session (a device clock's jump) or before its start are
+        // left out; the others are all there.
+        static const QMap<QString, int> leftOut{{"2013-04-11-17-32-50.fit", 14},
+                                                {"activity-large-fenxi2-multisport.fit", 2700}};
+        EXPECT_EQ(int(d.Time.size()), census.Records - leftOut.value(name));
         EXPECT_EQ(int(d.Laps.size()), census.Laps);
         if (census.Distance) {
             EXPECT_EQ(d.SessionDistance, Round(*census.Distance / 100.0));
@@ -144,7 +149,7 @@ TEST(FitFixtures, EveryActivityConvertsAndEveryDamagedFileFails) {
         if (census.TimerTime && *census.TimerTime < 86400000) {
             EXPECT_EQ(Round(d.ExerciseDuration * SecsPerDay), Round(*census.TimerTime / 1000.0));
         }
-        // The samples begin at the start (devices' own clock steps stay as recorded).
+        // The samples begin at the start.
         ASSERT_FALSE(d.Time.empty());
         EXPECT_LT(d.Time.front(), 60);
     }
