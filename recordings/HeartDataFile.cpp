@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
 #include <limits>
 
 namespace {
@@ -738,19 +740,18 @@ bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &A
         return true;
     }
     // A rename over an existing file makes the file system force the new data to disk first
-    // (tens of milliseconds a file); the old file is moved aside instead, and back when the
-    // new one cannot take its place.
-    const QByteArray aside = QFile::encodeName(target + QStringLiteral(".%1.old").arg(QCoreApplication::applicationPid()));
-    if (std::rename(to.constData(), aside.constData()) != 0) {
+    // (tens of milliseconds a file). Swapping the two names instead is as atomic – the target
+    // is the old or the new file at every moment – and leaves the old text under the
+    // temporary name, removed next.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
         QFile::remove(temporary);
-        return false;
+        AFileName = target;
+        return true;
     }
     if (std::rename(from.constData(), to.constData()) != 0) {
-        std::rename(aside.constData(), to.constData());
         QFile::remove(temporary);
         return false;
     }
-    std::remove(aside.constData());
     AFileName = target;
     return true;
 }
