@@ -25,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QWebEngineView>
 #include <QWidgetAction>
@@ -425,12 +426,22 @@ TBrowserLoads &BrowserLoads() {
     return loads;
 }
 
+// What the pages and the ribbon show (the rest of the window is in the view state; the
+// status bar's clock and hints are no effect of a command).
+struct TPicture {
+    QImage page, ribbon;
+    bool operator!=(const TPicture &AOther) const { return page != AOther.page || ribbon != AOther.ribbon; }
+};
+TPicture PictureOf(TfrmMain *AForm) {
+    return {AForm->pnlMain->grab().toImage(), AForm->Ribbon()->grab().toImage()};
+}
+
 struct TCensusState {
     TState base;
     int loads = 0;
     QStringList tables;
     QMap<QString, QString> exported;
-    QImage picture;
+    TPicture picture;
     QSet<QWidget *> windows;
 };
 
@@ -453,16 +464,6 @@ QStringList TablesOf(TfrmMain *AForm) {
 }
 const char *const kTableNames[] = {"exercises", "sets", "athletes", "measurements", "goals", "programmes",
                                    "programme weeks", "programme exercises", "sports", "zones", "events", "types"};
-
-// The window as a user sees it, without the status bar (its clock and hints).
-QImage PictureOf(TfrmMain *AForm) {
-    QImage picture = AForm->grab().toImage();
-    if (AForm->stbMain && AForm->stbMain->isVisible()) {
-        QPainter p(&picture);
-        p.fillRect(QRect(AForm->stbMain->mapTo(AForm, QPoint(0, 0)), AForm->stbMain->size()), Qt::black);
-    }
-    return picture;
-}
 
 QSet<QWidget *> WindowsOf(TfrmMain *AForm) {
     QSet<QWidget *> out;
@@ -707,6 +708,7 @@ TEST_F(CommandCensus, EachChartKindAllowsItsCommandsAndEachWorks) {
     THeartPage *page = HeartPage();
     ASSERT_NE(page, nullptr);
     QStringList holes;
+    int worked = 0;
     for (const TRecording &r : kRecordings) {
         const QString kind = QString::fromLatin1(r.name);
         THeartChart *chart = ShowRecording(r);
@@ -762,6 +764,8 @@ TEST_F(CommandCensus, EachChartKindAllowsItsCommandsAndEachWorks) {
                             w->close();
                     if (CensusEffect(window, c.action, before, after, catcher.Seen, links, wasChecked).isEmpty())
                         holes << QStringLiteral("chart %1: %2").arg(kind, c.place);
+                    else
+                        ++worked;
                     // A toggle back as it was; a view back to the heart view.
                     if (c.action && c.action->isCheckable() && c.action->isChecked() != wasChecked && !c.action->actionGroup())
                         c.action->trigger();
@@ -772,6 +776,7 @@ TEST_F(CommandCensus, EachChartKindAllowsItsCommandsAndEachWorks) {
         }
     }
     Finish();
+    EXPECT_GT(worked, 60) << "the walk reached the charts' commands";
     for (const QString &hole : holes)
         if (!kKnownHoles.contains(hole))
             ADD_FAILURE() << hole.toStdString();
