@@ -60,6 +60,12 @@ const QMap<QString, QString> &OptionalPageHooks() {
     return optional;
 }
 
+QStringList PageHookNames() {
+#define HV_HOOK_NAME(AName) QStringLiteral(#AName),
+    return {HV_MAIN_PAGE_HOOKS(HV_HOOK_NAME)};
+#undef HV_HOOK_NAME
+}
+
 QStringList EmptyPageHooks(const TMainPageHooks &AHooks) {
     QStringList empty;
 #define HV_HOOK_CHECK(AName) Check(#AName, AHooks.AName, empty);

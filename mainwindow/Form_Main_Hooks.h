@@ -35,6 +35,8 @@
     X(HeartFileChanged) X(OpenAthleteZones) X(SetPlannerAthleteTabs) X(SetPlannerDayMark) \
     X(ProgrammesRefreshed) X(ApplyHeartArrivalOptions)
 
+// The names of the members, in the struct's order.
+QStringList PageHookNames();
 // The members the window runs without, each with the reason.
 const QMap<QString, QString> &OptionalPageHooks();
 // The members of AHooks that are empty and not optional; a map member is named by the page

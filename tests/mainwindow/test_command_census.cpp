@@ -624,6 +624,10 @@ TEST_F(CommandCensus, EveryStepACommandCallsIsFilledByTheInstallation) {
         if (hole.startsWith("hook ")) {
             EXPECT_TRUE(known.contains(hole.mid(5))) << hole.toStdString() << " is filled now: take it off the list";
         }
+    for (auto it = OptionalPageHooks().cbegin(); it != OptionalPageHooks().cend(); ++it) {
+        EXPECT_TRUE(PageHookNames().contains(it.key())) << it.key().toStdString() << " is no member";
+        EXPECT_FALSE(it.value().isEmpty()) << it.key().toStdString() << " says why it may stay empty";
+    }
     // The window's own entry points of the pages.
     EXPECT_TRUE(TfrmMain::NewUserHook());
     EXPECT_TRUE(TfrmMain::NewGoalHook());
