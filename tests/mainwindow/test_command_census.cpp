@@ -52,11 +52,7 @@ const QStringList kKnownHoles = {
     "Training Programmes: Ribbon Home / Export / Export to XML...",
     "Training Programmes: Ribbon Home / Export / Export to HTML...",
     "Training Programmes: Ribbon Home / Export / Export to Text...",
-    // Not mended yet: the chart's position commands are enabled on the calendar, which shows
-    // no chart; the notes' Edit and Remove are enabled with no note selected.
-    "Training Calendar: Ribbon Home / View / Restore Size and Position",
-    "Training Calendar: Ribbon Home / View / Move > Left", "Training Calendar: Ribbon Home / View / Move > Right",
-    "Training Calendar: Ribbon Home / View / Move > Up", "Training Calendar: Ribbon Home / View / Move > Down",
+    // Not mended yet: the notes' Edit and Remove are enabled with no note selected.
     "Heart Zone: Ribbon Heart Tools / Chart / Notes > Edit Note",
     "Heart Zone: Ribbon Heart Tools / Chart / Notes > Remove Note",
     // The capability flags the Polar, Garmin, Timex and trainer charts leave unset.
