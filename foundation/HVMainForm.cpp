@@ -51,6 +51,10 @@ std::function<int()> &printerCounter() {
     return counter;
 }
 
+// Where the print dialog can print: the installed printers and a PDF file, which it always
+// offers, so every desktop can print.
+int PrintDestinations() { return TfrmHVMain::PrinterCount() + 1; }
+
 // Restores the cursor however the command ends.
 struct HourGlass {
     HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -253,7 +257,7 @@ void TfrmHVMain::FormCreate() {
     if (StartupPause() > 0)
         QThread::msleep(ulong(StartupPause()));
     LoadOptions();
-    actPrint->setEnabled(PrinterCount() > 0);
+    actPrint->setEnabled(PrintDestinations() > 0);
     actPrintPreview->setEnabled(actPrint->isEnabled());
     actPrintSetup->setEnabled(actPrint->isEnabled());
     SetApplicationExceptionHandler([this](QObject *Sender, const std::exception &E) { ApplicationException(Sender, E); });

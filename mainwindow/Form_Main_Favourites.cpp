@@ -87,8 +87,9 @@ TFavouritesMenus::TFavouritesMenus(TfrmMain *AForm) : QObject(AForm), Form(AForm
         QMenu *menu = mnuFavourites->addMenu(QString::fromLatin1(menus[i][1]));
         menu->setObjectName(QString::fromLatin1(menus[i][0]));
         menu->setProperty("Tag", i + 1);
-        // An empty menu would not open: its "(empty)" item is there until it opens.
-        menu->addAction(THVTreeView::EmptyFavourite);
+        // An empty menu would not open: its "(empty)" item is there until it opens, greyed
+        // since choosing it does nothing.
+        menu->addAction(THVTreeView::EmptyFavourite)->setEnabled(false);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { FavouritesPopup(menu); });
         *targets[i] = menu;
     }
@@ -150,7 +151,7 @@ void TFavouritesMenus::FavouritesPopup(QMenu *AMenu) {
         connect(item, &QAction::triggered, this, [this, AMenu, name] { FavouriteClick(AMenu, name); });
     }
     if (names.isEmpty())
-        AMenu->addAction(THVTreeView::EmptyFavourite);
+        AMenu->addAction(THVTreeView::EmptyFavourite)->setEnabled(false);
 }
 
 void TFavouritesMenus::FavouriteClick(QMenu *AMenu, const QString &AName) {

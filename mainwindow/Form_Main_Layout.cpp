@@ -550,6 +550,11 @@ void TfrmMain::ApplyPageCommands() {
     dxRibbon->setTabVisible(tabContextHeart, p == apHeart && hasGroups(tabContextHeart));
 
     barView->setVisible(OnPage(p, {apPlanner, apChart, apHeart}));
+    // Position acts on the training chart and the device charts: greyed on the calendar.
+    for (const char *name : {"actViewRestoreChart", "dxmChartMove", "actViewMoveLeft", "actViewMoveRight",
+                             "actViewMoveUp", "actViewMoveDown"})
+        if (QAction *a = findChild<QAction *>(QString::fromLatin1(name)))
+            a->setEnabled(OnPage(p, {apChart, apHeart}));
     barExercises->setVisible(OnPage(p, {apPlanner, apLog}));
     barEditing->setVisible(p == apLog);
     barGoTo->setVisible(p == apPlanner);

@@ -282,12 +282,12 @@ TEST_F(MainBase, ExitQuestionFollowsTheOption) {
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << "never asks";
 }
 
-TEST_F(MainBase, PrintCommandsNeedAPrinter) {
+TEST_F(MainBase, PrintCommandsNeedNoInstalledPrinterSinceAPdfFileIsOne) {
     for (const int printers : {0, 2}) {
         TfrmHVMain::SetPrinterCounter([printers] { return printers; });
         TTestMain form;
         for (QAction *a : {form.actPrint, form.actPrintPreview, form.actPrintSetup})
-            EXPECT_EQ(a->isEnabled(), printers > 0) << a->objectName().toStdString();
+            EXPECT_TRUE(a->isEnabled()) << printers << " printers: " << a->objectName().toStdString();
     }
 }
 
