@@ -465,9 +465,10 @@ void THeartPage::ShowHeartChart(THeartChart *AChart) {
             w->setEnabled(c.AllowAdjust);
     enable({dxmHeartStats}, c.AllowZoomInfo);
     enable({actShowAverageLines, h.AverageLines, p.AverageLines}, c.AllowAverageLines);
-    const bool altitude =
-        c.AllowAltitude && (AChart == FCharts[hcPolar] || AChart == FCharts[hcSuunto] || AChart == FCharts[hcGarmin]);
-    enable({dxmAltitude->menuAction(), dxmPZAltitude->menuAction()}, altitude);
+    enable({dxmAltitude->menuAction(), dxmPZAltitude->menuAction()}, c.AllowAltitude);
+    // The notes menu checks the selection again as it opens.
+    enable({dxmHeartCommentsAdd}, c.AllowCommentAddition());
+    enable({dxmHeartCommentsEdit, dxmHeartCommentsRemove}, c.AllowCommentEditing());
     enable({dxmHeartViewDistribution, dxmHeartViewSpeed, dxmHeartViewPower}, c.AllowDistribution);
     enable({dxmHeartGPSView, dxmMapDataView}, c.AllowGPS);
     const bool moxy = AChart == FCharts[hcMoxy];

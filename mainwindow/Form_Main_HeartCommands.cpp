@@ -236,6 +236,18 @@ void THeartPage::BuildCommands() {
     chart->addSmallButton(actHeartZones);
     auto *noteMenu = new QMenu(FForm);
     noteMenu->addActions(notes);
+    // Edit and Remove need a selected note of the shown chart; Add a chart that takes notes.
+    connect(noteMenu, &QMenu::aboutToShow, this, [this] {
+        THeartChart *shown = nullptr;
+        for (int i : {hcGarmin, hcPolar, hcSuunto, hcMoxy})
+            if (THeartChart *c = FCharts[size_t(i)]; c && c->isVisible()) {
+                shown = c;
+                break;
+            }
+        dxmHeartCommentsAdd->setEnabled(shown && shown->AllowCommentAddition());
+        dxmHeartCommentsEdit->setEnabled(shown && shown->AllowCommentEditing());
+        dxmHeartCommentsRemove->setEnabled(shown && shown->AllowCommentRemoval());
+    });
     auto *noteButton = action("dxmHeartComments", QStringLiteral("Notes"));
     noteButton->setMenu(noteMenu);
     chart->addSmallButton(noteButton)->setPopupMode(QToolButton::InstantPopup);
@@ -476,9 +488,10 @@ void THeartPage::NoteCommand(int ACommand) {
 
 void THeartPage::SetAltitudeOption(QAction *AAction) {
     const bool on = AAction->isChecked();
+    // Every chart that draws altitude takes the options, so they hold whichever is shown.
     auto each = [this](const std::function<void(THeartChart &)> &AStep) {
-        for (int i : kGpsThree)
-            if (THeartChart *c = FCharts[size_t(i)])
+        for (THeartChart *c : FCharts)
+            if (c && c->AllowAltitude)
                 AStep(*c);
     };
     if (AAction == actAltitudeStartAtZero) {

@@ -34,41 +34,9 @@ namespace {
 
 using namespace maincmd;
 
-// Holes other work mends: each a command (page: place) or a chart's missing capability. The
-// census passes while they fail and fails once one works, so the list only shrinks.
+// Holes known and not mended yet (none now): each a command (page: place) or a chart's missing
+// capability. The census passes while they fail and fails once one works, so the list only shrinks.
 const QStringList kKnownHoles = {
-    // The athletes', goals' and programmes' own exports and the file each mails.
-    "hook ExportDocument[Athletes]", "hook ExportDocument[Goals]", "hook ExportDocument[Programmes]",
-    "hook LastExportFile[Athletes]", "hook LastExportFile[Goals]", "hook LastExportFile[Programmes]",
-    // Preferences' distribution ranges reaching the open charts.
-    "hook ApplyDistributionOptions",
-    // A click on a training-zone bar opening the athlete's zones.
-    "hook OpenAthleteZones",
-    "Athletes: Ribbon Home / Export / Export to Excel...", "Athletes: Ribbon Home / Export / Export to XML...",
-    "Athletes: Ribbon Home / Export / Export to HTML...", "Athletes: Ribbon Home / Export / Export to Text...",
-    "Season Goals: Ribbon Home / Export / Export to Excel...", "Season Goals: Ribbon Home / Export / Export to XML...",
-    "Season Goals: Ribbon Home / Export / Export to HTML...", "Season Goals: Ribbon Home / Export / Export to Text...",
-    "Training Programmes: Ribbon Home / Export / Export to Excel...",
-    "Training Programmes: Ribbon Home / Export / Export to XML...",
-    "Training Programmes: Ribbon Home / Export / Export to HTML...",
-    "Training Programmes: Ribbon Home / Export / Export to Text...",
-    // Not mended yet: the notes' Edit and Remove are enabled with no note selected.
-    "Heart Zone: Ribbon Heart Tools / Chart / Notes > Edit Note",
-    "Heart Zone: Ribbon Heart Tools / Chart / Notes > Remove Note",
-    // The capability flags the Polar, Garmin, Timex and trainer charts leave unset.
-    "chart Polar: Zones not allowed", "chart Polar: ExerciseZones not allowed", "chart Polar: TrainingZones not allowed",
-    "chart Polar: Laps not allowed", "chart Polar: RealTime not allowed", "chart Polar: Smoothing not allowed",
-    "chart Polar: Adjust not allowed", "chart Polar: AverageLines not allowed", "chart Polar: Altitude not allowed",
-    "chart Garmin: Zones not allowed", "chart Garmin: ExerciseZones not allowed", "chart Garmin: TrainingZones not allowed",
-    "chart Garmin: Laps not allowed", "chart Garmin: RealTime not allowed", "chart Garmin: Smoothing not allowed",
-    "chart Garmin: Adjust not allowed", "chart Garmin: AverageLines not allowed", "chart Garmin: Altitude not allowed",
-    "chart Timex: Zones not allowed", "chart Timex: Adjust not allowed",
-    "chart Tacx: Zones not allowed", "chart Tacx: Adjust not allowed",
-    "chart CompuTrainer: Zones not allowed", "chart CompuTrainer: Adjust not allowed",
-    // Not mended yet: the SLG and HAC4 charts allow altitude, but the heart page keeps the
-    // Altitude menus for the Polar, Suunto and Garmin charts.
-    "chart SLG: dxmAltitude disabled", "chart SLG: dxmPZAltitude disabled",
-    "chart HAC4: dxmAltitude disabled", "chart HAC4: dxmPZAltitude disabled",
 };
 
 // Commands that rightly change nothing in the state the census meets them in, each with why.
@@ -189,7 +157,8 @@ const TFlag kFlags[] = {
 const QMap<QString, QStringList> kLeastFlags = {
     {"Polar", {"Zones", "ExerciseZones", "TrainingZones", "Laps", "RealTime", "Smoothing", "Adjust", "AverageLines", "Altitude"}},
     {"Garmin", {"Zones", "ExerciseZones", "TrainingZones", "Laps", "RealTime", "Smoothing", "Adjust", "AverageLines", "Altitude"}},
-    {"Timex", {"Zones", "Adjust"}},
+    // The Timex chart's axes are fixed (heart rate 0–220, speed up to the fastest): nothing to adjust.
+    {"Timex", {"Zones"}},
     {"Tacx", {"Zones", "Adjust"}},
     {"CompuTrainer", {"Zones", "Adjust"}},
 };
