@@ -97,6 +97,14 @@ TfrmImporter::TfrmImporter(QWidget *AOwner, TPeriodType APeriod)
     dxmPrevious7 = command("dxmPrevious7", QStringLiteral("&Previous 7 Days"), &TfrmImporter::dxmPrevious7Click);
     dxmNext7 = command("dxmNext7", QStringLiteral("&Next 7 Days"), &TfrmImporter::dxmNext7Click);
     dxmThisWeek = command("dxmThisWeek", QStringLiteral("This &Week"), &TfrmImporter::dxmThisWeekClick);
+    // The quick-access Previous and Next step through the weeks, as the Go To buttons do:
+    // the window has no records of its own to page through.
+    disconnect(dxmPrevious, &QAction::triggered, nullptr, nullptr);
+    disconnect(dxmNext, &QAction::triggered, nullptr, nullptr);
+    connect(dxmPrevious, &QAction::triggered, this, [this] { dxmPrevious7Click(); });
+    connect(dxmNext, &QAction::triggered, this, [this] { dxmNext7Click(); });
+    dxmPrevious->setToolTip(QStringLiteral("Previous 7 Days"));
+    dxmNext->setToolTip(QStringLiteral("Next 7 Days"));
     hv::RibbonGroup *goTo = tabHome->addGroup(QStringLiteral("Go To"));
     goTo->addLargeButton(dxmPrevious7);
     goTo->addLargeButton(dxmThisWeek);

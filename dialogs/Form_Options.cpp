@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -443,16 +444,12 @@ void TfrmOptions::EnableAutoImport() {
 void TfrmOptions::chkHRAutoDetectClick() { EnableAutoImport(); }
 
 void TfrmOptions::btnHRAutoPathClick() {
-    QStringList files;
-    if (!PromptForOpenFiles(files,
-                            QStringLiteral("Polar Heart Rate Monitor Files (*.hrm)|*.hrm|Power Tap Files (*.csv)|*.csv|"
-                                           "Specialized Sport Log Files (.slg)|*.slg|Timex Body Link Files (*.csv)|"
-                                           "*.csv|Raw Files (*.raw)|*.raw|Ciclotour Files (*.txt)|*.txt|Suunto Files "
-                                           "(*.sdf)|*.sdf|Garmin Files (.xml)|*.xml|SRM Files (*.txt)|*.txt"),
-                            edtHRAutoPath->text(), QStringLiteral("Import Heart Rate Monitor File")) ||
-        files.isEmpty())
+    // The folder itself is chosen (the platform's form of "the folder of the chosen file"), so
+    // a folder the watch has not written to yet can be picked too.
+    QString folder = edtHRAutoPath->text();
+    if (!SelectDirectory(QStringLiteral("Import Heart Rate Monitor File"), folder) || folder.trimmed().isEmpty())
         return;
-    edtHRAutoPath->setText(QFileInfo(files.first()).absolutePath());
+    edtHRAutoPath->setText(QDir::cleanPath(folder));
 }
 
 void TfrmOptions::EnableSonicLink() {

@@ -362,14 +362,33 @@ void TfrmSetup::ShowPage(int AIndex) {
     btnNext->setText(AIndex == last ? QStringLiteral("Finish") : QStringLiteral("Next >"));
     lblStep->setText(QStringLiteral("Step %1 of %2").arg(AIndex + 1).arg(pgcSetup->count()));
     barSteps->setValue(AIndex);
+    PageFocusWidget()->setFocus();
+    // A window manager may have left the keyboard elsewhere (with the splash, say): ask for it,
+    // and the page's control takes it once the window is active.
+    if (isVisible() && !isActiveWindow())
+        activateWindow();
+}
+
+QWidget *TfrmSetup::PageFocusWidget() const {
     QWidget *page = pgcSetup->currentWidget();
-    QWidget *focus = page == tabName       ? static_cast<QWidget *>(edtName)
-                     : page == tabOnline   ? static_cast<QWidget *>(edtEmail)
-                     : page == tabSwimming ? static_cast<QWidget *>(Swimming.cbxDistance)
-                     : page == tabCycling  ? static_cast<QWidget *>(Cycling.cbxDistance)
-                     : page == tabRunning  ? static_cast<QWidget *>(Running.cbxDistance)
-                                           : static_cast<QWidget *>(btnNext);
-    focus->setFocus();
+    return page == tabName       ? static_cast<QWidget *>(edtName)
+           : page == tabOnline   ? static_cast<QWidget *>(edtEmail)
+           : page == tabSwimming ? static_cast<QWidget *>(Swimming.cbxDistance)
+           : page == tabCycling  ? static_cast<QWidget *>(Cycling.cbxDistance)
+           : page == tabRunning  ? static_cast<QWidget *>(Running.cbxDistance)
+                                 : static_cast<QWidget *>(btnNext);
+}
+
+void TfrmSetup::changeEvent(QEvent *AEvent) {
+    QDialog::changeEvent(AEvent);
+    // When the window gets the keyboard, the shown page's control has it, unless the user has
+    // already put it on another control of the page.
+    if (AEvent->type() == QEvent::ActivationChange && isActiveWindow() && pgcSetup) {
+        QWidget *focus = focusWidget();   // the window's own, restored as it activates
+        QWidget *page = pgcSetup->currentWidget();
+        if (!focus || focus == this || !page->isAncestorOf(focus))
+            PageFocusWidget()->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void TfrmSetup::showEvent(QShowEvent *AEvent) {

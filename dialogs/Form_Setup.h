@@ -67,8 +67,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    void changeEvent(QEvent *AEvent) override;
 
 private:
+    QWidget *PageFocusWidget() const;   // the control of the shown page that takes the keyboard
     QWidget *NewPage(const char *AName, const QString &AHeading, const QStringList &ATexts);
     void AddNote(QWidget *APage, const QString &ANote);
     void NewUnitLists(QWidget *APage, const char *ASport, TUnitLists &AUnits, const QString &AUnit,

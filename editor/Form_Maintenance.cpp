@@ -558,6 +558,15 @@ void TfrmMaintenance::FormShow() {
         if (!Trim(athlete).isEmpty())
             SelectText(cbxPerson, athlete);
     }
+    // A new exercise left without an athlete by its defaults takes the options' default
+    // athlete, or the diary's only one.
+    if (!FEditMode && Trim(cbxPerson->currentText()).isEmpty()) {
+        if (!Trim(Options.HRAthlete).isEmpty() && cbxPerson->findText(Options.HRAthlete, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+            SelectText(cbxPerson, Options.HRAthlete);
+        else if (const int first = cbxPerson->AddOn ? 1 : 0;   // past the "add" entry
+                 cbxPerson->count() == first + 1 && !Trim(cbxPerson->itemText(first)).isEmpty())
+            cbxPerson->setCurrentIndex(first);
+    }
     dtEndBy->SetDateTime(dtDate->DateTime());
     lblUserText->setText(Options.CustomTextLabel);
     lblUserTime->setText(Options.CustomTimeLabel);

@@ -26,6 +26,7 @@ const char *const kSelectAddress = "You must select an email address.";
 const char *const kSendError =
     "An error was encountered while sending the message.\r\n\r\nPlease check you are connected to the "
     "internet.\r\n\r\nAlso, check the sender (%s) and recipient (%s) are correct.";
+const char *const kSentMessage = "The message has been sent to %s.";
 
 bool HasLineBreak(const QString &AText) { return hv::MailHeaderText(AText) != AText; }
 
@@ -217,10 +218,17 @@ void SendEmail(const QString &AHost, const QString &ARecipient, const QString &A
     message.subject = ASubject;
     message.body = ABody;
     message.attachments = AAttachments;
-    const hv::MailResult result = hv::SendMail(server, message);
-    // Back to the arrow, whatever was shown before.
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    hv::MailResult result;
+    {
+        // Only this routine's hourglass goes: a caller's own wait cursor stays for it to end.
+        struct TRestore {
+            ~TRestore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        result = hv::SendMail(server, message);
+    }
     if (!result.ok)
         MessageDlg(Format(QString::fromLatin1(kSendError), {sender, recipient}), mtError, mbOK);
+    else
+        // Sending is silent otherwise: the user is told the message has gone, and where.
+        MessageDlg(Format(QString::fromLatin1(kSentMessage), {recipient}), mtInformation, mbOK);
 }

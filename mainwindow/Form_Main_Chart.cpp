@@ -11,6 +11,7 @@
 #include "foundation/HVPanels.h"
 #include "planner/Frame_Planner.h"
 #include "recordings/HVHeartChart.h"
+#include "platform/registry/Registry.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -543,8 +544,12 @@ void InstallChartPage() {
             return;
         p->chtSummary->LoadChartSettings(ADoSettingsLoaded);
         // The stored period comes back once, when the options are read; later loads (saved
-        // chart views among them) show the period on screen.
-        if (!ADoSettingsLoaded)
+        // chart views among them) show the period on screen. Nothing stored yet (a first
+        // start): the chart's own default is the year's start, so the window takes the period
+        // around today instead.
+        hv::Registry stored;
+        if (!ADoSettingsLoaded && stored.OpenKeyReadOnly(p->chtSummary->ChartKey()) &&
+            stored.ValueExists(QStringLiteral("FilterStartDate")))
             AForm->SetDisplayPeriodDates(p->chtSummary->FilterStartDate, p->chtSummary->FilterEndDate);
     };
     h.TrainingChart = [page]() -> THVGraph * { return page() ? page()->chtSummary : nullptr; };

@@ -97,7 +97,8 @@ const TColumnDef kColumns[] = {
     {"Duration", "Duration", "Duration", 4, true, Tim, "", 75},
     {"Average", "Average", "Average", 4, true, Num, "", 80},
     {"Maximum", "Maximum", "Maximum", 4, false, Num, "", 80},
-    {"RollingAverage", "Rolling Average", "RollingAverage", 4, true, Num, "", 90},
+    // Shown as the other speeds are, so its footer's average does not run to ten decimals.
+    {"RollingAverage", "Rolling Average", "RollingAverage", 4, true, Num, "#####.##", 90},
     {"Pace", "Pace", "PaceAverage", 4, true, Tim, "", 70},
 
     {"Weather", "Weather", "Weather", 5, true, Txt, "", 80},
@@ -349,6 +350,8 @@ QList<int> BandPresetBands(int APreset) {
 
 // ---- the grid ------------------------------------------------------------------------------
 
+static void SortLogByDateWhenUnsorted(hv::GridTableView *AView);
+
 THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     auto *grid = new THVGrid(AParent);
     grid->setObjectName(QStringLiteral("Grid"));
@@ -503,10 +506,26 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     view->SetDetail(ATables->cdsDetail, QStringLiteral("Key"), QStringLiteral("detailkey"));
     view->SetDetailVisible(true);
     view->SetDataSet(master);
-    // The layouts and options of the last run.
+    // As designed the log reads by date; the layouts and options of the last run come over it.
+    SortLogByDateWhenUnsorted(view);
     grid->Loaded();
+    SortLogByDateWhenUnsorted(view);
     view->EndUpdate();
     return grid;
+}
+
+static void SortLogByDateWhenUnsorted(hv::GridTableView *AView) {
+    // Entry order says nothing to a reader: a layout without a sort of its own (one stored
+    // before the log had a designed order, or a favourite saved unsorted) shows the newest first.
+    hv::GridViewData &d = AView->Data();
+    bool sorted = false;
+    for (int i = 0; i < d.ColumnCount() && !sorted; ++i)
+        sorted = d.Column(i).sortOrder != hv::SortOrder::None && d.Column(i).groupIndex < 0;
+    const int date = d.ColumnIndex(QStringLiteral("vwMasterDate"));
+    if (!sorted && date >= 0 && d.Column(date).groupIndex < 0) {
+        d.SetSort(date, hv::SortOrder::Descending);
+        AView->Refresh();
+    }
 }
 
 // ---- the page ------------------------------------------------------------------------------
@@ -537,6 +556,39 @@ TLogPage::TLogPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     BuildPanel();
     BuildCommands();
     BuildWindowCommands();
+
+    // "Remove Filter" and "Toggle Filter" act on the view's filter as on the table's: a search
+    // or a column's filter is a filter like the hide-future one. The window's own handler
+    // (connected first) has switched the table's filter off.
+    connect(Form->actFilter, &QAction::triggered, this, [this] {
+        {
+            TViewUpdate update(vwMaster);
+            vwMaster->Data().ClearFilter();
+        }
+        FilterChanged();
+        if (chkLogHideFuture->isChecked()) {
+            for (const auto &box : TfrmMain::Hooks().HideFutureBoxes)
+                if (box)
+                    box(false);
+            RunHook(TfrmMain::Hooks().ApplyChartFilter);
+            RunHook(TfrmMain::Hooks().RefreshSummaryChart);
+        }
+    });
+    connect(Form->actFilterActive, &QAction::triggered, this, [this] {
+        hv::GridFilter filter = vwMaster->Data().Filter();
+        if (!filter.isEmpty()) {
+            filter.active = !filter.active;
+            {
+                TViewUpdate update(vwMaster);
+                vwMaster->Data().SetFilter(filter, false);
+            }
+            FilterChanged();
+            return;
+        }
+        const THVDataSet *master = Form->Tables()->cdsMaster;
+        if (!master->Filter().isEmpty())
+            SetHideFuture(!master->Filtered());
+    });
 }
 
 TLogPage::~TLogPage() {
@@ -939,6 +991,8 @@ void TLogPage::SyncGridCommands() {
     actColumnHeaders->setChecked(d.columnHeaders);
     SetGridColour(Grid->GridColour());
     view->SetDetailVisible(actShowSets->isChecked());
+    if (view == vwMaster)
+        SortLogByDateWhenUnsorted(view);
 }
 
 void TLogPage::SetGridColour(TGridColour AColour) {

@@ -197,9 +197,13 @@ void TfrmMain::actListUpdate() {
     actSelectAll2->setEnabled(selectAll && *selectAll);
 
     // The log's filter commands and search box come with the log page.
-    const bool filterSet = master->Filtered() || !master->Filter().isEmpty();
+    // A filter of the log's view (the comment search, a column's) counts as much as the table's.
+    const auto *logGrid = findChild<THVGrid *>(QStringLiteral("Grid"));
+    const hv::GridView *logView = logGrid ? logGrid->ViewByName(QStringLiteral("vwMaster")) : nullptr;
+    const bool viewFilter = logView && !logView->Data().Filter().isEmpty();
+    const bool filterSet = master->Filtered() || !master->Filter().isEmpty() || viewFilter;
     actFilter->setEnabled(filterSet);
-    actFilterActive->setEnabled(PageHasContent(apLog) && !master->Filter().isEmpty());
+    actFilterActive->setEnabled(PageHasContent(apLog) && (!master->Filter().isEmpty() || viewFilter));
     edtLogSearch->setEnabled(PageHasContent(apLog));
     // Zooming acts on the chart of the chart and heart pages.
     actViewZoomIn->setEnabled(zoomPage && content);

@@ -5,6 +5,7 @@
 #include "planner/PlannerSettings.h"
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities.h"
+#include "platform/registry/Registry.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -231,6 +232,12 @@ void TframePlanner::ReadSettings() {
     const int conversion =
         ReadSettingOr([] { return RegReadInteger(kPlannerKey, QStringLiteral("DistanceConversion"), int(dcKM)); }, int(dcKM));
     SetDistanceConversion(conversion >= dcDefault && conversion <= dcYard ? TDistanceConversion(conversion) : dcKM);
+    FConversionFromSports = !ReadSettingOr(
+        [] {
+            hv::Registry stored;
+            return stored.OpenKeyReadOnly(kPlannerKey) && stored.ValueExists(QStringLiteral("DistanceConversion"));
+        },
+        true);
     const TDateTime now = Now();
     const TDateTime first = FirstWeekOfMonth();
     FSelectedDate =
@@ -359,6 +366,7 @@ void TframePlanner::SetWeeklySummary(TWeeklySummary AValue) {
 }
 
 void TframePlanner::SetDistanceConversion(TDistanceConversion AValue) {
+    FConversionFromSports = false;
     FDistanceConversion = AValue;
     FDistanceUnit = PlannerDistanceUnit(AValue);
     FSummary.Distance = AValue != dcDefault;

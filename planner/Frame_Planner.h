@@ -295,6 +295,8 @@ private:
     TPlannerSummaryFlags FSummary;
     TDistanceConversion FDistanceConversion = dcKM;
     QString FDistanceUnit;
+    // No unit chosen yet: the weekly total follows the unit most of the diary's sports use.
+    bool FConversionFromSports = false;
     int FDayMultiplier = 1;
     bool FColourSport = true;
     QHash<QString, QString> FSportUnits;

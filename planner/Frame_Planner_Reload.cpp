@@ -144,6 +144,13 @@ void TframePlanner::ReloadData() {
         if (haveSports)
             sportTable.CloneCursor(*sportsSource, true);
         hv::DataSet *sportsCursor = haveSports ? &sportTable : nullptr;
+        if (FConversionFromSports && sportsCursor) {
+            // Until a unit is chosen, the total is in the unit the sports mostly use, so a
+            // diary kept in miles does not read its weeks in km.
+            const TDistanceConversion conversion = PlannerConversionOfSports(*sportsCursor);
+            FDistanceConversion = conversion;
+            FDistanceUnit = PlannerDistanceUnit(conversion);
+        }
         auto sportColour = [&](const QString &ASport) {
             auto it = FSportColours.constFind(ASport);
             if (it != FSportColours.constEnd())

@@ -1,4 +1,6 @@
 #include "planner/PlannerData.h"
+#include "platform/dataset/DataSet.h"
+#include <QHash>
 
 #include <cmath>
 
@@ -173,6 +175,24 @@ QString PlannerDistanceUnit(TDistanceConversion AConversion) {
     case dcDefault: break;
     }
     return QString();
+}
+
+TDistanceConversion PlannerConversionOfSports(hv::DataSet &ASports) {
+    hv::Field *unitField = ASports.FindField(QStringLiteral("Unit"));
+    if (!unitField)
+        return dcKM;
+    QHash<int, int> votes;
+    const int unit = unitField->Index();
+    for (int i = 0; i < ASports.RecordCount(); ++i) {
+        const QString u = ASports.ValueAt(i, unit).toString().trimmed();
+        if (u == QLatin1String("miles") || u == QLatin1String("mi"))
+            ++votes[dcMile];
+        else if (u == QLatin1String("yards") || u == QLatin1String("yd"))
+            ++votes[dcMile];   // a diary in yards counts its weeks in miles
+        else if (u == QLatin1String("km") || u == QLatin1String("metres") || u == QLatin1String("m"))
+            ++votes[dcKM];
+    }
+    return votes.value(dcMile) > votes.value(dcKM) ? dcMile : dcKM;
 }
 
 int PlannerRowHeight(int AGridHeight, int AHeaderHeight, int AWeeks, int ARow) {

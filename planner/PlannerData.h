@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace hv {
+class DataSet;
+}
+
 enum TDragMovePeriod { dmpWeek, dmpDay, dmpExercise };
 enum TDragMoveType { dmtMove, dmtCopy };
 // Note the order: dlHigh is 1 and dlMedium 2 (stored as such under "DetailLevel").
@@ -99,6 +103,9 @@ QString PlannerDayRangeFilter(const QString &AField, TDateTime AFrom, TDateTime 
 
 // "km", "metres", "miles", "yards"; "" for dcDefault.
 QString PlannerDistanceUnit(TDistanceConversion AConversion);
+// The weekly total's unit for a diary whose sports say nothing else: miles when most of the
+// sports count in miles or yards, else km.
+TDistanceConversion PlannerConversionOfSports(hv::DataSet &ASports);
 
 // ---- painting ---------------------------------------------------------------------------
 // Height of a row: the rows share the grid's height below the header (one pixel of

@@ -1,6 +1,7 @@
 #include "planner/PlannerGrid.h"
 #include "planner/PlannerMime.h"
 #include "planner/Frame_Planner.h"
+#include "planner/PlannerData.h"
 #include "foundation/HVUtilities_Skins.h"
 
 #include <QApplication>
@@ -88,7 +89,26 @@ bool TPlannerGrid::CellSelected(int ARow, int AColumn) const {
     return ARow == FFocusedRow && AColumn == FFocusedColumn;
 }
 
-int TPlannerGrid::ColumnLeft(int AColumn) const { return AColumn * width() / ColumnCount; }
+int TPlannerGrid::WeekWidthFor(int AWidth) const {
+    const int share = AWidth / ColumnCount;
+    const QFontMetrics fm(font());
+    int widest = 0;
+    for (int r = 0; r < FRowCount; ++r)
+        for (const QString &line : PlannerCellLines(FFrame->CellText(r, WeekColumn)))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+    // The text's margins and the double line at the column's left edge.
+    const int need = widest + 12;
+    // The days keep at least three quarters of their share.
+    const int most = std::max(share, AWidth - (ColumnCount - 1) * (share * 3 / 4));
+    return std::clamp(need, share, most);
+}
+
+int TPlannerGrid::ColumnLeft(int AColumn) const {
+    if (AColumn >= ColumnCount)
+        return width();
+    const int week = FWeekWidth > 0 ? FWeekWidth : width() / ColumnCount;
+    return AColumn * (width() - week) / WeekColumn;
+}
 
 int TPlannerGrid::RowTop(int ARow) const {
     int y = HeaderHeight;
@@ -106,7 +126,9 @@ QRect TPlannerGrid::CellRect(int ARow, int AColumn) const {
 bool TPlannerGrid::CellAt(const QPoint &APoint, int &ARow, int &AColumn) const {
     if (APoint.y() < HeaderHeight || APoint.x() < 0 || APoint.x() >= width())
         return false;
-    AColumn = std::min(ColumnCount - 1, APoint.x() * ColumnCount / std::max(1, width()));
+    AColumn = 0;
+    while (AColumn < ColumnCount - 1 && APoint.x() >= ColumnLeft(AColumn + 1))
+        ++AColumn;
     int y = HeaderHeight;
     for (int r = 0; r < FRowCount; ++r) {
         y += FFrame->vwPlannerGetCellHeight(r) + 1;
@@ -119,6 +141,7 @@ bool TPlannerGrid::CellAt(const QPoint &APoint, int &ARow, int &AColumn) const {
 }
 
 void TPlannerGrid::paintEvent(QPaintEvent *) {
+    FWeekWidth = WeekWidthFor(width());
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.setFont(font());

@@ -51,6 +51,8 @@ protected:
 
 private:
     int ColumnLeft(int AColumn) const;
+    // The Week column's width: its widest line where the days can spare it, else a day's share.
+    int WeekWidthFor(int AWidth) const;
     int RowTop(int ARow) const;
     void StartDrag(Qt::KeyboardModifiers AModifiers);
 
@@ -62,6 +64,7 @@ private:
     QPoint FPressPos;
     int FPressRow = -1, FPressColumn = -1;
     int FWheelRemainder = 0;
+    int FWeekWidth = 0;   // as last painted; 0: an eighth of the width
 };
 
 // The bar above the grid: the shown span in bold, the week buttons at its sides.

@@ -75,6 +75,10 @@ TfrmHVGarminSelector::TfrmHVGarminSelector(QWidget *AOwner) : TfrmHVDialog(AOwne
     chkSelect->setObjectName("chkSelect");
     ButtonRow()->insertWidget(0, chkSelect);
     connect(chkSelect, &QCheckBox::clicked, this, [this] { chkSelectClick(); });
+    connect(grdGarmin, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *AItem) {
+        if (AItem && AItem->column() == colSelected)
+            SyncSelectAll();
+    });
     FormCreate();
 }
 
@@ -116,6 +120,14 @@ void TfrmHVGarminSelector::SetSessions(const std::vector<TGarminSession> &ASessi
         sport->setCurrentIndex(int(items.indexOf(s.ExerciseSport)));
         grdGarmin->setCellWidget(row, colSport, sport);
     }
+    SyncSelectAll();
+}
+
+void TfrmHVGarminSelector::SyncSelectAll() {
+    bool all = grdGarmin->rowCount() > 0;
+    for (int row = 0; row < grdGarmin->rowCount() && all; ++row)
+        all = grdGarmin->item(row, colSelected) && grdGarmin->item(row, colSelected)->checkState() == Qt::Checked;
+    chkSelect->setChecked(all);
 }
 
 void TfrmHVGarminSelector::Choices(std::vector<TGarminSession> &ASessions) const {

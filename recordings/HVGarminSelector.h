@@ -36,5 +36,6 @@ public:
     void FormCloseQuery(bool &ACanClose) override;
 
 private:
+    void SyncSelectAll();   // ticked exactly while every row is
     QStringList FSports;
 };

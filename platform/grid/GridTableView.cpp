@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -185,8 +186,15 @@ public:
     // Moves the current index of a data row to the model column of a data column.
     bool focusColumn(int column);
     void placeQuickButton();
-    // autoWidth: the columns share the width in the proportions of their widths.
+    // autoWidth: the columns share the width in the proportions of their widths; date and
+    // time columns keep the width of their values, the others give way first.
     void shareWidths();
+    int valueWidth(int column) const; // 0: the column may shrink as far as the header lets it
+    // A header dragged onto the group box groups by its column instead of moving it.
+    int headerDragColumn = -1;        // data column of the section pressed, -1
+    QPoint headerPressPos;            // in the header's viewport
+    bool overGroupBox(const QPoint &globalPos) const;
+    void markGroupBox(bool on);
 };
 
 int GridTableViewPrivate::rowHeight() const { return fontHeight() + 6; }
@@ -1122,23 +1130,83 @@ void GridTableViewPrivate::applyHeader() {
     shareWidths();
 }
 
+int GridTableViewPrivate::valueWidth(int column) const {
+    const GridViewData &dd = q->Data();
+    const GridColumn &c = dd.Column(column);
+    if (!dd.IsDateColumn(column) || c.OnGetPicture)
+        return 0;
+    const QFontMetrics fm = tree->fontMetrics();
+    int widest = 0;
+    const Field *field = dd.dataSet() && c.fieldIndex >= 0 ? dd.dataSet()->Fields(c.fieldIndex) : nullptr;
+    const QString pattern = !c.displayFormat.isEmpty() ? c.displayFormat : (field ? field->DisplayFormat() : QString());
+    if (!pattern.isEmpty() && !c.OnGetDisplayText) {
+        // Wide digits, the longest English day and month names, an evening hour.
+        widest = fm.horizontalAdvance(FormatDateTime(pattern, EncodeDateTime(2000, 9, 27, 22, 58, 58, 0)));
+    } else {
+        // The texts themselves: durations grow past 24 hours.
+        const int rows = std::min(dd.RowCount(), 1000);
+        for (int pos = 0; pos < rows; ++pos)
+            widest = std::max(widest, fm.horizontalAdvance(dd.CellText(pos, column)));
+    }
+    // The cell's text margins (see the delegate), and a pixel to spare.
+    return widest > 0 ? widest + 10 : 0;
+}
+
 void GridTableViewPrivate::shareWidths() {
     const GridViewData &dd = d();
     const int space = tree->viewport()->width();
+    const size_t n = model->cols.size();
     int total = 0;
     for (int c : model->cols)
         total += std::max(0, dd.Column(c).width);
     if (!dd.autoWidth || total <= 0 || space <= 0)
         return;
-    // The columns keep their own widths; the sections take their shares of the space.
-    applying = true;
-    int used = 0;
-    for (size_t mc = 0; mc < model->cols.size(); ++mc) {
-        const int share = mc + 1 == model->cols.size() ? space - used
-                                                        : int(qint64(space) * std::max(0, dd.Column(model->cols[mc]).width) / total);
-        tree->header()->resizeSection(int(mc), std::max(share, tree->header()->minimumSectionSize()));
-        used += share;
+    // The columns keep their own widths; the sections take their shares of the space. A date
+    // or time column never gets less than its values need: it keeps that much, and the rest
+    // is shared again among the others.
+    QHeaderView *h = tree->header();
+    std::vector<int> keep(n, 0);
+    for (size_t mc = 0; mc < n; ++mc) {
+        keep[mc] = valueWidth(model->cols[mc]);
+        if (mc == 0 && keep[mc] > 0 && tree->rootIsDecorated())
+            keep[mc] += tree->indentation() * int(1 + dd.GroupedColumns().size());
     }
+    std::vector<bool> fixed(n, false);
+    std::vector<int> share(n, 0);
+    for (bool again = true; again;) {
+        again = false;
+        int freeSpace = space;
+        qint64 freeTotal = 0;
+        for (size_t mc = 0; mc < n; ++mc) {
+            if (fixed[mc])
+                freeSpace -= keep[mc];
+            else
+                freeTotal += std::max(0, dd.Column(model->cols[mc]).width);
+        }
+        int used = 0;
+        size_t lastFree = n;
+        for (size_t mc = 0; mc < n; ++mc)
+            if (!fixed[mc])
+                lastFree = mc;
+        for (size_t mc = 0; mc < n; ++mc) {
+            if (fixed[mc]) {
+                share[mc] = keep[mc];
+                continue;
+            }
+            const int w = std::max(0, dd.Column(model->cols[mc]).width);
+            share[mc] = mc == lastFree ? std::max(0, freeSpace - used)
+                                       : (freeTotal > 0 ? int(qint64(std::max(0, freeSpace)) * w / freeTotal) : 0);
+            used += share[mc];
+        }
+        for (size_t mc = 0; mc < n; ++mc)
+            if (!fixed[mc] && keep[mc] > 0 && share[mc] < keep[mc]) {
+                fixed[mc] = true;
+                again = true;
+            }
+    }
+    applying = true;
+    for (size_t mc = 0; mc < n; ++mc)
+        h->resizeSection(int(mc), std::max(share[mc], h->minimumSectionSize()));
     applying = false;
 }
 
@@ -1188,6 +1256,94 @@ void GridTableViewPrivate::placeQuickButton() {
     quickButton->raise();
 }
 
+// ---- dragging a column header onto the group box -------------------------------------------------------------
+
+// Watches the header's viewport: a section dragged over the group box is held in place (the
+// header's own move would put it where the pointer's x lies) and, dropped there, groups the
+// view by its column.
+class GridHeaderDrag : public QObject {
+public:
+    GridHeaderDrag(GridTableViewPrivate *p, QObject *parent) : QObject(parent), p(p) {}
+    bool synthetic = false;     // an event of ours is on its way to the header
+    bool suppressClick = false; // the header's release must not sort
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (synthetic)
+            return false;
+        auto *viewport = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            p->headerDragColumn = -1;
+            if (e->button() != Qt::LeftButton || !p->d().groupByBox)
+                break;
+            const int logical = p->tree->header()->logicalIndexAt(e->position().toPoint());
+            if (logical >= 0 && logical < int(p->model->cols.size()) &&
+                p->d().Column(p->model->cols[size_t(logical)]).allowGroup) {
+                p->headerDragColumn = p->model->cols[size_t(logical)];
+                p->headerPressPos = e->position().toPoint();
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (p->headerDragColumn < 0 || !(e->buttons() & Qt::LeftButton))
+                break;
+            const bool over = p->overGroupBox(viewport->mapToGlobal(e->position().toPoint()));
+            p->markGroupBox(over);
+            if (over) {
+                holdInPlace(viewport, e);
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            const int column = p->headerDragColumn;
+            p->headerDragColumn = -1;
+            p->markGroupBox(false);
+            if (column < 0 || e->button() != Qt::LeftButton ||
+                !p->overGroupBox(viewport->mapToGlobal(e->position().toPoint())))
+                break;
+            // The header ends its drag where it began, then the column joins the grouping.
+            holdInPlace(viewport, e);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p->headerPressPos), viewport->mapToGlobal(QPointF(p->headerPressPos)),
+                                Qt::LeftButton, Qt::NoButton, e->modifiers());
+            synthetic = suppressClick = true;
+            QCoreApplication::sendEvent(viewport, &release);
+            synthetic = suppressClick = false;
+            if (p->d().Column(column).groupIndex < 0) {
+                p->d().GroupBy(column);
+                p->q->Refresh();
+            }
+            return true;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    // A move to where the press was: the header's drop target becomes the dragged section itself.
+    void holdInPlace(QWidget *viewport, QMouseEvent *e) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p->headerPressPos), viewport->mapToGlobal(QPointF(p->headerPressPos)),
+                         Qt::NoButton, e->buttons() | Qt::LeftButton, e->modifiers());
+        synthetic = true;
+        QCoreApplication::sendEvent(viewport, &move);
+        synthetic = false;
+    }
+    GridTableViewPrivate *p;
+};
+
+bool GridTableViewPrivate::overGroupBox(const QPoint &globalPos) const {
+    return groupBox->isVisible() && groupBox->rect().contains(groupBox->mapFromGlobal(globalPos));
+}
+
+void GridTableViewPrivate::markGroupBox(bool on) {
+    groupBox->setFrameStyle(on ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+}
+
 // ---- GridTableView --------------------------------------------------------------------------------------------
 
 GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_unique<GridTableViewPrivate>(this)) {
@@ -1196,6 +1352,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
     lay->setSpacing(0);
 
     p->groupBox = new QLabel(this);
+    p->groupBox->setObjectName(QStringLiteral("GroupByBox"));
     p->groupBox->setMargin(6);
     p->groupBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(p->groupBox, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -1277,8 +1434,10 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
     connect(p->filterCustomize, &QPushButton::clicked, this, [this] { ShowCustomization(); });
 
     QHeaderView *h = p->tree->header();
-    connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
-        if (logical < 0 || logical >= int(p->model->cols.size()))
+    auto *headerDrag = new GridHeaderDrag(p.get(), this);
+    h->viewport()->installEventFilter(headerDrag);
+    connect(h, &QHeaderView::sectionClicked, this, [this, headerDrag](int logical) {
+        if (headerDrag->suppressClick || logical < 0 || logical >= int(p->model->cols.size()))
             return;
         const int col = p->model->cols[size_t(logical)];
         if (!Data().Column(col).allowSort)

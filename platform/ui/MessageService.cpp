@@ -1,6 +1,7 @@
 #include "platform/ui/MessageService.h"
 #include <QApplication>
 #include <QColorDialog>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -112,6 +113,10 @@ private:
             dlg.setFileMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AnyFile
                             : req.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
             if (!req.defaultValue.isEmpty()) dlg.selectFile(req.defaultValue);
+            // A typed name is completed in place: the list a completer drops below the name
+            // would cover "Files of type" under it.
+            for (QCompleter *c : dlg.findChildren<QCompleter *>())
+                c->setCompletionMode(QCompleter::InlineCompletion);
             if (dlg.exec() == QDialog::Accepted) {
                 a.files = dlg.selectedFiles();
                 a.result = mrOk;

@@ -333,19 +333,17 @@ TEST_F(OptionsTest, FolderAndDevicesFollowTheImportBoxAndMonitorsFollowSonicLink
     });
 }
 
-TEST_F(OptionsTest, FolderOfTheChosenFileBecomesTheImportFolder) {
+TEST_F(OptionsTest, TheImportFolderIsChosenAsAFolder) {
     Options.HRAutoDetect = true;
     Options.HRAutoPath = "/media/watch";
     Run([](TfrmOptions &f) {
-        hvtest::dialogs().answerFiles({"/home/ann/polar/0601.hrm", "/home/ann/polar/0602.hrm"});
+        // An empty folder can be chosen: the dialog asks for a folder, not for a file in it.
+        hvtest::dialogs().answerFiles({"/home/ann/polar/"});
         f.btnHRAutoPath->click();
         const hv::DialogRequest &r = hvtest::dialogs().shown.last();
-        EXPECT_EQ(r.kind, hv::DialogRequest::OpenFile);
+        EXPECT_EQ(r.kind, hv::DialogRequest::SelectFolder);
         EXPECT_EQ(r.caption, "Import Heart Rate Monitor File");
-        EXPECT_TRUE(r.multiSelect);
         EXPECT_EQ(r.initialDir, "/media/watch");
-        EXPECT_TRUE(r.filter.startsWith("Polar Heart Rate Monitor Files (*.hrm)|*.hrm|Power Tap Files (*.csv)|*.csv|"));
-        EXPECT_TRUE(r.filter.endsWith("|Garmin Files (.xml)|*.xml|SRM Files (*.txt)|*.txt"));
         EXPECT_EQ(f.edtHRAutoPath->text(), "/home/ann/polar");
         hvtest::dialogs().answerFiles({});
         f.btnHRAutoPath->click();

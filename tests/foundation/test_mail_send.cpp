@@ -62,7 +62,9 @@ TEST_F(MailTest, MessageArrivesWithItsAttachmentAndTheHostAsHeloName) {
     SendEmail("127.0.0.1", "you@example.org", "Error in Halvoran Software", "report\n\ndescription",
               {shot, hvtest::homeDir() + "/gone.jpg", QString()});
 
-    EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().lastText().toStdString();
+    // The one message is the confirmation.
+    EXPECT_EQ(hvtest::dialogs().texts(), QStringList{"The message has been sent to you@example.org."});
+    EXPECT_EQ(hvtest::dialogs().shown.last().dlgType, mtInformation);
     EXPECT_TRUE(server.hasCommand("EHLO 127.0.0.1"));
     EXPECT_TRUE(server.hasCommand("MAIL FROM:<me@example.org>"));
     EXPECT_TRUE(server.hasCommand("RCPT TO:<you@example.org>"));

@@ -1,0 +1,51 @@
+// The wizard's name field has the keyboard when its page shows, also when the window gets the
+// keyboard only after the page changed (as a window manager may hand it over late).
+#include "DialogsFixture.h"
+
+#include "dialogs/Form_Setup.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+using SetupFocus = hvtest::DialogsTest;
+
+} // namespace
+
+TEST_F(SetupFocus, TheNameFieldTakesTheKeyboardWhenTheWindowGetsIt) {
+    TfrmSetup f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+    // Another window has the keyboard while the user clicks "Next >".
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isActiveWindow(); }));
+    f.btnNext->click();
+    ASSERT_EQ(f.pgcSetup->currentWidget(), f.tabName);
+    // The click's own focus reaches the button after the page changed.
+    f.btnNext->setFocus(Qt::MouseFocusReason);
+
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), f.edtName);
+    QTest::keyClicks(QApplication::focusWidget(), "Ann");
+    EXPECT_EQ(f.edtName->text(), "Ann");
+
+    // A control the user chose on the page keeps the keyboard when the window comes back.
+    f.btnNext->click();
+    ASSERT_EQ(f.pgcSetup->currentWidget(), f.tabOnline);
+    f.edtPassword->setFocus(Qt::MouseFocusReason);
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isActiveWindow(); }));
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }));
+    EXPECT_EQ(QApplication::focusWidget(), f.edtPassword);
+    f.reject();
+}
