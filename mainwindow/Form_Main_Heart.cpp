@@ -465,7 +465,9 @@ void THeartPage::ShowHeartChart(THeartChart *AChart) {
             w->setEnabled(c.AllowAdjust);
     enable({dxmHeartStats}, c.AllowZoomInfo);
     enable({actShowAverageLines, h.AverageLines, p.AverageLines}, c.AllowAverageLines);
-    enable({dxmAltitude->menuAction(), dxmPZAltitude->menuAction()}, c.AllowAltitude);
+    const bool altitude =
+        c.AllowAltitude && (AChart == FCharts[hcPolar] || AChart == FCharts[hcSuunto] || AChart == FCharts[hcGarmin]);
+    enable({dxmAltitude->menuAction(), dxmPZAltitude->menuAction()}, altitude);
     // The notes menu checks the selection again as it opens.
     enable({dxmHeartCommentsAdd}, c.AllowCommentAddition());
     enable({dxmHeartCommentsEdit, dxmHeartCommentsRemove}, c.AllowCommentEditing());

@@ -488,10 +488,9 @@ void THeartPage::NoteCommand(int ACommand) {
 
 void THeartPage::SetAltitudeOption(QAction *AAction) {
     const bool on = AAction->isChecked();
-    // Every chart that draws altitude takes the options, so they hold whichever is shown.
     auto each = [this](const std::function<void(THeartChart &)> &AStep) {
-        for (THeartChart *c : FCharts)
-            if (c && c->AllowAltitude)
+        for (int i : kGpsThree)
+            if (THeartChart *c = FCharts[size_t(i)])
                 AStep(*c);
     };
     if (AAction == actAltitudeStartAtZero) {
