@@ -27,29 +27,34 @@ const char *const kImportError = "A problem ocurred while importing the file.  P
 
 // ---- save points ------------------------------------------------------------------------------------
 
-TExerciseTablesTransaction::TExerciseTablesTransaction(hv::DataSet *AMaster, hv::DataSet *ADetail)
-    : FMaster(AMaster), FDetail(ADetail), FMasterLog(AMaster->LogChanges()), FDetailLog(ADetail->LogChanges()) {
-    FMaster->SetLogChanges(true);
-    FDetail->SetLogChanges(true);
-    FMasterPoint = FMaster->SavePoint();
-    FDetailPoint = FDetail->SavePoint();
+TExerciseTablesTransaction::TExerciseTablesTransaction(hv::DataSet *AMaster, hv::DataSet *ADetail) {
+    QList<hv::DataSet *> tables{AMaster, ADetail};
+    // A received or downloaded exercise may name a sport, event or type the lists lack.
+    if (dmHalvoran)
+        tables << dmHalvoran->cdsSport << dmHalvoran->cdsEvents << dmHalvoran->cdsTypes;
+    for (hv::DataSet *table : tables) {
+        if (!table || (table != AMaster && table != ADetail && !table->Active()))
+            continue;
+        FPoints.append({table, table->LogChanges(), 0});
+        table->SetLogChanges(true);
+        FPoints.last().point = table->SavePoint();
+    }
 }
 
 TExerciseTablesTransaction::~TExerciseTablesTransaction() {
     if (!FCommitted) {
-        for (auto [table, point] : {std::pair{FMaster, FMasterPoint}, std::pair{FDetail, FDetailPoint}}) {
+        for (const TPoint &p : std::as_const(FPoints)) {
             try {
-                if (table->State() != hv::DataSetState::Browse)
-                    table->Cancel();
-                table->SetSavePoint(point);
+                if (p.table->State() != hv::DataSetState::Browse)
+                    p.table->Cancel();
+                p.table->SetSavePoint(p.point);
             } catch (...) {
             }
         }
     }
-    if (!FMasterLog)
-        FMaster->SetLogChanges(false);
-    if (!FDetailLog)
-        FDetail->SetLogChanges(false);
+    for (const TPoint &p : std::as_const(FPoints))
+        if (!p.logged)
+            p.table->SetLogChanges(false);
 }
 
 // ---- taking the rows in ------------------------------------------------------------------------------
@@ -86,8 +91,8 @@ void CheckExchangeFields(const hv::DataSet &AFile, const hv::DataSet &ATable) {
     }
 }
 
-void ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AExercises, hv::DataSet *ASets,
-                        const QString &AAthlete, bool AReplace, const TImportProgress &AProgress) {
+int ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AExercises, hv::DataSet *ASets,
+                       const QString &AAthlete, bool AReplace, const TImportProgress &AProgress) {
     if (AReplace && !AExercises.IsEmpty()) {
         TDateTime first, last;
         GetDateFieldRange(&AExercises, QStringLiteral("DateTime"), first, last);
@@ -105,10 +110,12 @@ void ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &A
 
     QSet<qint64> held = HeldExerciseKeys(AMaster);
     QHash<qint64, qint64> remap;
+    QSet<qint64> received;
     RunHook(AProgress.Begin, QStringLiteral("Importing exercises.  Please wait..."), AExercises.RecordCount());
     hv::Field *fileKey = AExercises.FieldByName(QStringLiteral("Key"));
     hv::Field *fileDate = AExercises.FindField(QStringLiteral("DateTime"));
     for (AExercises.First(); !AExercises.Eof(); AExercises.Next()) {
+        received.insert(fileKey->AsLargeInt());
         const qint64 key = ReceivedExerciseKey(AMaster, fileKey->AsLargeInt(), fileDate ? fileDate->AsDateTime() : Date(),
                                                held, remap);
         AMaster->Append();
@@ -138,10 +145,18 @@ void ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &A
     }
 
     if (!ASets)
-        return;
+        return 0;
     RunHook(AProgress.Begin, QStringLiteral("Importing sets.  Please wait..."), ASets->RecordCount());
     hv::Field *detailKey = ASets->FieldByName(QStringLiteral("detailkey"));
+    int skipped = 0;
     for (ASets->First(); !ASets->Eof(); ASets->Next()) {
+        // A set names its exercise by key only: one that is not in the file would land on
+        // whatever exercise of this diary holds that key.
+        if (!received.contains(detailKey->AsLargeInt())) {
+            ++skipped;
+            RunHook(AProgress.Step);
+            continue;
+        }
         ADetail->Append();
         for (int i = 0; i < ASets->FieldCount(); ++i) {
             hv::Field *from = ASets->Fields(i);
@@ -152,6 +167,7 @@ void ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &A
         ADetail->Post();
         RunHook(AProgress.Step);
     }
+    return skipped;
 }
 
 // ---- the dialog ---------------------------------------------------------------------------------------
@@ -298,10 +314,17 @@ void TfrmImport::ImportExchangeFiles(const QString &AFile) {
         frmMain->dxmStatusProgress->setValue(frmMain->dxmStatusProgress->value() + 1);
         frmMain->dxmStatusProgress->repaint();
     };
-    TExerciseTablesTransaction transaction(master, detail);
-    ImportExchangeRows(master, detail, *cdsImportMaster, haveSets ? cdsImportDetail.get() : nullptr, athlete,
-                       chkClear->isChecked(), progress);
-    transaction.Commit();
+    int skipped = 0;
+    {
+        TExerciseTablesTransaction transaction(master, detail);
+        skipped = ImportExchangeRows(master, detail, *cdsImportMaster, haveSets ? cdsImportDetail.get() : nullptr,
+                                     athlete, chkClear->isChecked(), progress);
+        transaction.Commit();
+    }
+    if (skipped > 0)
+        MessageDlg(skipped == 1 ? QStringLiteral("1 set was not received: its exercise is not in the file.")
+                                : QStringLiteral("%1 sets were not received: their exercises are not in the file.").arg(skipped),
+                   mtWarning, mbOK);
 }
 
 void ShowImport() { RunDialogOnce<TfrmImport>(new TfrmImport(frmMain)); }

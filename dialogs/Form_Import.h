@@ -8,6 +8,7 @@
 #include "platform/core/HVCompat.h"
 
 #include <QHash>
+#include <QList>
 #include <functional>
 #include <memory>
 
@@ -18,8 +19,9 @@ class QPushButton;
 class THVDataSet;
 namespace hv { class DataSet; }
 
-// Save points of the exercise and sets tables: what was changed after the transaction
-// began is rolled back unless Commit was called.
+// Save points of the exercise and sets tables, and of the sport, event and type lists that
+// taking exercises in adds to: what was changed after the transaction began is rolled back
+// unless Commit was called.
 class TExerciseTablesTransaction {
 public:
     TExerciseTablesTransaction(hv::DataSet *AMaster, hv::DataSet *ADetail);
@@ -28,9 +30,12 @@ public:
     TExerciseTablesTransaction &operator=(const TExerciseTablesTransaction &) = delete;
     void Commit() { FCommitted = true; }
 private:
-    hv::DataSet *FMaster, *FDetail;
-    bool FMasterLog, FDetailLog;
-    int FMasterPoint, FDetailPoint;
+    struct TPoint {
+        hv::DataSet *table;
+        bool logged;
+        int point;
+    };
+    QList<TPoint> FPoints;
     bool FCommitted = false;
 };
 
@@ -52,8 +57,9 @@ void CheckExchangeFields(const hv::DataSet &AFile, const hv::DataSet &ATable);
 
 // Takes the exercises (and the sets, when ASets is not null) into the tables, after
 // removing the athlete's exercises of every day from the first to the last day of the file
-// when AReplace. The caller holds a transaction.
-void ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AExercises, hv::DataSet *ASets,
+// when AReplace. Only sets of the file's own exercises are taken; answers how many others
+// were skipped. The caller holds a transaction.
+int ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AExercises, hv::DataSet *ASets,
                         const QString &AAthlete, bool AReplace, const TImportProgress &AProgress = {});
 
 class TfrmImport : public TfrmHVDialog {

@@ -388,6 +388,7 @@ void TfrmMaintenance::LoadEntry() {
     FEditKey = FMasterKey;
     FHasEditKey = true;
     UpdatePoints();
+    RememberValues();
 }
 
 void TfrmMaintenance::ReadRow(hv::DataSet *ASource) {
@@ -578,6 +579,7 @@ void TfrmMaintenance::FormShow() {
     SetUnitCaptions();
     barQuick->setVisible(true);
     UpdatePoints();
+    RememberValues();
 }
 
 void TfrmMaintenance::FormCloseQuery(bool &ACanClose) {

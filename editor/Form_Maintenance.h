@@ -350,6 +350,9 @@ private:
     hv::DataSet *SourceDataSet() const;
     bool OnPlanner() const;
     void SpeedAndPace(bool AOnlyEmpty);
+    // What the editor shows as loaded or last saved, and whether it shows something else now.
+    void RememberValues();
+    bool ValuesChanged() const;
 
     bool FDraggedEntry = false;
     bool FLoading = true;

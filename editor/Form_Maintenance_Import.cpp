@@ -12,12 +12,14 @@
 #include "foundation/HVComboBox.h"
 #include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVPageControl.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVMainForm_Options.h"
 #include "foundation/HVSpinEdit.h"
 #include "foundation/HVUtilities.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
+#include "mainwindow/Form_Main_HeartArrival.h"
 #include "platform/ui/MessageService.h"
 #include "recordings/Form_Athlete.h"
 #include "recordings/HVGarminChart.h"
@@ -28,11 +30,18 @@
 #include "recordings/HVUtilities_Rows.h"
 #include "recordings/Unit_GarminFit.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -147,6 +156,56 @@ TStored FitNameToField(QString &AStored) {
     AStored = shorter;
     return TStored::Stored;
 }
+
+// A stored name that the unique suffix or a chart made longer than the exercise's field holds
+// moves to the import-time name, which the editor then keeps.
+bool FitHeartFileName(TfrmMaintenance &AEditor) {
+    const QString name = AEditor.HeartFileName();
+    if (name.size() <= HeartFileNameLength)
+        return true;
+    QString stored = GetFilesFolder() + name;
+    if (FitNameToField(stored) != TStored::Stored)
+        return false;
+    AEditor.SetHeartFileName(ExtractFileName(stored));
+    return true;
+}
+
+// Every value the inputs under APages show, one a line, with the rows of ASets.
+QString InputValues(const QWidget *APages, hv::DataSet *ASets) {
+    QStringList values;
+    for (const QWidget *w : APages->findChildren<QWidget *>()) {
+        const QString name = w->objectName() + '=';
+        if (auto *combo = qobject_cast<const QComboBox *>(w))
+            values << name + combo->currentText();
+        else if (auto *date = qobject_cast<const QDateTimeEdit *>(w))
+            values << name + date->dateTime().toString(Qt::ISODateWithMs);
+        else if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+            values << name + spin->text();
+        else if (auto *line = qobject_cast<const QLineEdit *>(w)) {
+            // The edit line of a combo or spin box counts with its owner.
+            if (!qobject_cast<const QComboBox *>(w->parentWidget()) && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget()))
+                values << name + line->text();
+        } else if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+            values << name + plain->toPlainText();
+        else if (auto *text = qobject_cast<const QTextEdit *>(w))
+            values << name + text->toPlainText();
+        else if (auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isCheckable())
+            values << name + (button->isChecked() ? '1' : '0');
+    }
+    if (ASets && ASets->Active()) {
+        hv::DataSet rows;
+        rows.CloneCursor(*ASets, true);
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            QStringList row;
+            for (int i = 0; i < rows.FieldCount(); ++i)
+                row << rows.Fields(i)->AsString();
+            values << row.join('\t');
+        }
+    }
+    return values.join('\n');
+}
+
+const char *const kRememberedValues = "hvRememberedValues";
 
 template <class R> R RunStep(const std::function<R()> &AStep) { return AStep ? AStep() : R(); }
 
@@ -283,14 +342,19 @@ void TfrmMaintenance::btnImportHRMClick() {
     }
     dlg.Title = QStringLiteral("Import Heart Rate Monitor File");
     dlg.Filter = HeartImportFilter();
-    dlg.AllowMultiSelect = true;
+    // An open editor fills one exercise: a second file would be stored for no exercise and
+    // later skipped as a duplicate. Unseen, every file becomes an exercise of its own.
+    dlg.AllowMultiSelect = FHeartEntry;
     dlg.OnCanClose = [this](bool &ACanClose) { dlgOpenCanClose(ACanClose); };
     if (dlg.Execute()) {
         RegWriteInteger(kOptionsKey, QStringLiteral("HRM"), dlg.FilterIndex);
         QStringList files = dlg.Files;
-        // The question promised the first Specialized file only.
-        if (dlg.FilterIndex == hiSLG && files.size() > 1)
+        // The question promised the first Specialized file only; an open editor takes one.
+        if ((dlg.FilterIndex == hiSLG || !FHeartEntry) && files.size() > 1)
             files = files.mid(0, 1);
+        // The files leave the arrived list, whose heart then shows only what still waits.
+        if (THeartArrival *arrival = HeartArrival())
+            arrival->FilesImported(files);
         ImportHeartFiles(files, dlg.FilterIndex, FHeartEntry, false, athlete, false);
     }
     UpdatePoints();
@@ -304,6 +368,22 @@ void TfrmMaintenance::dlgOpenCanClose(bool &ACanClose) {
     ACanClose = MessageDlg(OneFileMessage(maker), mtWarning, mbYes | mbNo) == mrYes;
 }
 
+// ---- unsaved entries -----------------------------------------------------------------------------------
+
+void TfrmMaintenance::RememberValues() {
+    setProperty(kRememberedValues, FHeartFileName + '|' + QString::number(CategoryValue()) + '\n' +
+                                       InputValues(tabMaintenance, cdsDetail.get()));
+}
+
+bool TfrmMaintenance::ValuesChanged() const {
+    // An exercise never written is lost by any close.
+    const QVariant remembered = property(kRememberedValues);
+    if (!FHasEditKey || !remembered.isValid())
+        return true;
+    return remembered.toString() != FHeartFileName + '|' + QString::number(CategoryValue()) + '\n' +
+                                        InputValues(tabMaintenance, cdsDetail.get());
+}
+
 // ---- the heart-zone link -------------------------------------------------------------------------------
 
 void TfrmMaintenance::btnHeartZoneClick() {
@@ -314,6 +394,19 @@ void TfrmMaintenance::btnHeartZoneClick() {
     if (Trim(cbxPerson->currentText()).isEmpty()) {
         MessageDlg(QStringLiteral("There is no athlete associated with this exercise."), mtInformation, mbOK);
         return;
+    }
+    // The link closes the editor: what the user entered is saved, dropped or kept first.
+    if (isVisible() && ValuesChanged()) {
+        const int answer = MessageDlg(QStringLiteral("Do you want to save the changes to this exercise before "
+                                                     "showing it in the Heart Zone chart?"),
+                                      mtConfirmation, mbYes | mbNo | mbCancel);
+        if (answer == mrYes) {
+            SaveEntry(FEditMode);
+            if (!FCanClose)
+                return;
+        } else if (answer != mrNo) {
+            return;
+        }
     }
     if (frmMain) {
         if (const auto &show = TfrmMain::Hooks().ShowHeartFile)
@@ -613,6 +706,10 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
         return TStep::Skip;
     if (!stored.isEmpty())
         e.SetHeartFileName(ExtractFileName(stored));
+    if (!FitHeartFileName(e)) {
+        MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+        return TStep::Stop;
+    }
     if (!FFBEProcessed)
         SaveExercise();
     return TStep::Next;

@@ -110,6 +110,7 @@ void TfrmMaintenance::SaveEntry(bool AEditMode) {
     }
     FEditKey = FMasterKey;
     FHasEditKey = true;
+    RememberValues();
 }
 
 void TfrmMaintenance::InsertExercise(hv::DataSet *AMaster, hv::DataSet *ADetail) {

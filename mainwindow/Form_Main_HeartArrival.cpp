@@ -202,6 +202,13 @@ void THeartArrival::SetAutoHeartImport(bool AValue) {
                                          : QStringLiteral("color:#808080"));
 }
 
+void THeartArrival::FilesImported(const QStringList &AFiles) {
+    QStringList &pending = PendingFiles();
+    for (const QString &file : AFiles)
+        pending.removeAll(file);
+    SetAutoHeartImport(!pending.isEmpty());
+}
+
 QString THeartArrival::FolderPart(const QString &APath) const {
     // A folder typed without its trailing separator is still that folder.
     if (!APath.endsWith('/') && QFileInfo(APath).isDir())
@@ -220,6 +227,11 @@ void THeartArrival::ScanHeartFolder(const QString &APath, const QString &AAthlet
     const TDateTime lastScan = RegReadFloat(OptionsRegistryKey, QStringLiteral("LastScanTime"), Date());
     const QString files = GetFilesFolder();
     QStringList &pending = PendingFiles();
+    // A waiting file that is gone, or whose name the heart-files folder now holds, was
+    // imported or removed meanwhile.
+    const bool pruned = pending.removeIf([&](const QString &AFile) {
+        return !QFileInfo::exists(AFile) || QFileInfo::exists(files + QFileInfo(AFile).fileName());
+    }) > 0;
     // Name filters of QDir ignore letter case.
     QDirIterator it(folder, {mask}, QDir::Files | QDir::Hidden | QDir::System);
     int count = 0, asked = 1000;
@@ -245,6 +257,8 @@ void THeartArrival::ScanHeartFolder(const QString &APath, const QString &AAthlet
     }
     if (!pending.isEmpty())
         SetAutoHeartImport(true);
+    else if (pruned)
+        SetAutoHeartImport(false);
 }
 
 QString THeartArrival::WatchedFolder() const { return FolderPart(Options.HRAutoPath); }

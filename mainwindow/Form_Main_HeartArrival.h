@@ -42,6 +42,9 @@ public:
     static QStringList &PendingFiles();
     bool AutoHeartImport() const { return FAutoHeartImport; }
     void SetAutoHeartImport(bool AValue);
+    // Files the editor's import takes: they wait no more, and the heart goes out unless
+    // others still wait.
+    void FilesImported(const QStringList &AFiles);
     void ScanHeartFolder(const QString &APath, const QString &AAthlete, int ADevice);
     // The scan of the options' folder, device and athlete; with AutoDetect on, the folder is
     // watched and scanned again every 60 seconds.

@@ -2,6 +2,7 @@
 
 #include "foundation/HVModalRunner.h"
 #include "recordings/HVPolarLink.h"
+#include "platform/ui/MessageService.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,13 +17,15 @@ TfrmPolarTimeout *frmPolarTimeout = nullptr;
 TPolarTimeoutThread *PolarTimeoutThread = nullptr;
 
 void TPolarTimeoutThread::run() {
-    QWidget *main = nullptr;
+    if (PolarLink && PolarLink->CheckPolarIRDAConnection(WindowHandle))
+        PolarDetected = true;
+}
+
+quint32 MainWindowHandle() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmMain"))
-            main = w;
-    const quint32 handle = main ? quint32(main->winId()) : 0;
-    if (PolarLink && PolarLink->CheckPolarIRDAConnection(handle))
-        PolarDetected = true;
+            return quint32(w->winId());
+    return 0;
 }
 
 TfrmPolarTimeout::TfrmPolarTimeout(QWidget *AOwner) : TfrmHVInfo(AOwner, QStringLiteral("frmPolarTimeout")) {
@@ -102,6 +105,8 @@ bool DetectPolarMonitor(int ATimeout, THVPolar *APolar) {
     if (!PolarTimeoutThread) {
         auto *thread = new TPolarTimeoutThread;
         thread->PolarLink = APolar;
+        // Widgets belong to the GUI thread: the handle is read here, not by the thread.
+        thread->WindowHandle = MainWindowHandle();
         PolarTimeoutThread = thread;
         QObject::connect(thread, &QThread::finished, qApp, [thread] {
             if (PolarTimeoutThread == thread)
@@ -127,6 +132,10 @@ bool DetectPolarMonitor(int ATimeout, THVPolar *APolar) {
 }
 
 void WaitForPolarDetection() {
-    if (PolarTimeoutThread)
-        PolarTimeoutThread->wait();
+    if (!PolarTimeoutThread)
+        return;
+    // The thread may be waiting for this thread to show one of its boxes: they are
+    // answered at once while this thread waits.
+    hv::TCancelThreadDialogs cancel;
+    PolarTimeoutThread->wait();
 }

@@ -19,6 +19,7 @@ class TPolarTimeoutThread : public QThread {
     Q_OBJECT
 public:
     THVPolar *PolarLink = nullptr;
+    quint32 WindowHandle = 0;   // the main window's, read before the thread starts
 
 protected:
     void run() override;
@@ -47,5 +48,8 @@ extern TPolarTimeoutThread *PolarTimeoutThread;
 
 // True when the monitor answered before the window closed. ATimeout in seconds (at most 30).
 bool DetectPolarMonitor(int ATimeout, THVPolar *APolar);
-// Waits for a detection thread still inside the module (the program's end).
+// Waits for a detection thread still inside the module (the program's end); boxes the thread
+// asks for meanwhile are answered Cancel, so neither waits for the other.
 void WaitForPolarDetection();
+// The window handle of the main window, or 0; on the GUI thread only.
+quint32 MainWindowHandle();

@@ -71,7 +71,9 @@ THVPolar::THVPolar(QObject *AOwner, const QString &AModuleFolder)
 }
 
 THVPolar::~THVPolar() {
-    // A detection thread still inside the module finishes before the module goes.
+    // A detection thread still inside the module finishes before the module goes; a box it
+    // waits to show is answered meanwhile, or both threads would wait for each other.
+    hv::TCancelThreadDialogs cancel;
     QMutexLocker busy(&FBusy);
     FreeHalvoranLibrary();
     CloseLog();

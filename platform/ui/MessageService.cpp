@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QWaitCondition>
 
 namespace hv {
 
@@ -41,6 +42,20 @@ QStringList QtNameFilters(const QString &filter, bool &AHideDetails) {
 
 namespace {
 
+// Boxes asked from other threads wait for the GUI thread to show them; while the GUI thread
+// itself waits for such a thread (TCancelThreadDialogs), they are answered Cancel instead.
+struct TThreadDialogs {
+    QMutex lock;
+    QWaitCondition changed;
+    int cancelling = 0;
+    int waiting = 0;
+};
+
+TThreadDialogs &ThreadDialogs() {
+    static TThreadDialogs state;
+    return state;
+}
+
 class QtDialogService : public DialogService {
 public:
     DialogAnswer ask(const DialogRequest &req) override {
@@ -49,14 +64,49 @@ public:
             answer.result = mrCancel;
             return answer;
         }
-        if (QThread::currentThread() != qApp->thread()) {
-            QMetaObject::invokeMethod(qApp, [&] { answer = show(req); }, Qt::BlockingQueuedConnection);
-            return answer;
-        }
+        if (QThread::currentThread() != qApp->thread())
+            return askFromThread(req);
         return show(req);
     }
 
 private:
+    static DialogAnswer askFromThread(const DialogRequest &req) {
+        struct TAsked {
+            bool done = false;
+            DialogAnswer answer;
+        };
+        TThreadDialogs &g = ThreadDialogs();
+        auto asked = std::make_shared<TAsked>();
+        asked->answer.result = mrCancel;
+        QMutexLocker lock(&g.lock);
+        if (g.cancelling > 0)
+            return asked->answer;
+        QMetaObject::invokeMethod(
+            qApp,
+            [asked, req] {
+                TThreadDialogs &g = ThreadDialogs();
+                {
+                    QMutexLocker lock(&g.lock);
+                    if (asked->done)
+                        return;   // given up meanwhile
+                }
+                const DialogAnswer a = show(req);
+                QMutexLocker lock(&g.lock);
+                if (!asked->done) {
+                    asked->answer = a;
+                    asked->done = true;
+                }
+                g.changed.wakeAll();
+            },
+            Qt::QueuedConnection);
+        ++g.waiting;
+        while (!asked->done && g.cancelling == 0)
+            g.changed.wait(&g.lock);
+        asked->done = true;
+        --g.waiting;
+        return asked->answer;
+    }
+
     static DialogAnswer show(const DialogRequest &req) {
         DialogAnswer a;
         QWidget *parent = QApplication::activeWindow();
@@ -164,6 +214,25 @@ DialogService &dialogs() {
 void setDialogService(std::shared_ptr<DialogService> service) {
     QMutexLocker lock(&g_mutex);
     g_service = std::move(service);
+}
+
+TCancelThreadDialogs::TCancelThreadDialogs() {
+    TThreadDialogs &g = ThreadDialogs();
+    QMutexLocker lock(&g.lock);
+    ++g.cancelling;
+    g.changed.wakeAll();
+}
+
+TCancelThreadDialogs::~TCancelThreadDialogs() {
+    TThreadDialogs &g = ThreadDialogs();
+    QMutexLocker lock(&g.lock);
+    --g.cancelling;
+}
+
+int threadDialogsWaiting() {
+    TThreadDialogs &g = ThreadDialogs();
+    QMutexLocker lock(&g.lock);
+    return g.waiting;
 }
 
 } // namespace hv

@@ -58,6 +58,18 @@ public:
 DialogService &dialogs();
 void setDialogService(std::shared_ptr<DialogService> service); // null restores the Qt service
 
+// While one lives, the GUI thread waits for another thread: every box that thread asks for
+// (waiting or new) is answered Cancel at once instead of waiting for the GUI thread to show it.
+class TCancelThreadDialogs {
+public:
+    TCancelThreadDialogs();
+    ~TCancelThreadDialogs();
+    TCancelThreadDialogs(const TCancelThreadDialogs &) = delete;
+    TCancelThreadDialogs &operator=(const TCancelThreadDialogs &) = delete;
+};
+// Boxes of other threads waiting for the GUI thread now.
+int threadDialogsWaiting();
+
 // A filter of the program ("Label|*.a;*.b|...") as Qt's name filters. AHideDetails: every
 // label carries its own parentheses, so the dialog shows the labels alone.
 QStringList QtNameFilters(const QString &filter, bool &AHideDetails);

@@ -98,13 +98,13 @@ TEST_F(HeartImportTest, TheEditorsImportFillsTheOpenExerciseAndShowsItsCurves) {
 
 TEST_F(HeartImportTest, TwoGarminFilesAskFirstAndTheHeartZoneLinkNeedsAFile) {
     auto editor = Editor();
-    editor->ClearEntry();
-    Choose(*editor, "Ann", "Running");
-    // No Garmin file at all: nothing happens but the question.
+    // No Garmin file at all: nothing happens but the question. Several files are chosen only
+    // for the unseen heart entry (an open editor's dialog takes one).
+    Options.HRAthlete = "Ann";
     hvtest::dialogs().answerFiles({"/nope/a.tcx", "/nope/b.tcx"}, hiGarmin);
     hvtest::dialogs().answer(mrNo);
     hvtest::dialogs().answerFiles({});
-    editor->btnImportHRMClick();
+    editor->NewHeartEntry();
     EXPECT_TRUE(hvtest::dialogs().texts().at(1).startsWith("You can only select one Garmin file at a time"));
 
     // The link: no heart file, then no athlete.

@@ -1,0 +1,143 @@
+// What the open editor's import and its device chart must not lose: the entry when the
+// chart's link closes the editor, a second chosen file that belongs to no exercise, and a
+// stored name made longer than the exercise's heart-file field by the unique suffix.
+#include "HeartImportFixture.h"
+
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+const QString kSaveQuestion =
+    "Do you want to save the changes to this exercise before showing it in the Heart Zone chart?";
+
+QByteArray ReadBytes(const QString &APath) {
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A click on the chart of an imported, unsaved entry asks first: Cancel stays, No drops the
+// entry, Yes saves it; the heart page then shows it and the editor is gone.
+TEST_F(HeartImportTest, TheChartsLinkAsksBeforeTheEditorClosesOverAnUnsavedEntry) {
+    StandIn(TDeviceChart::Cateye);
+    const QString ride = WriteFile("in/ride.csv", "42.5");
+    for (int answer : {mrNo, mrYes}) {
+        Master()->EmptyDataSet();
+        main->SetActivePage(apLog);
+        bool stayed = false, closed = false;
+        WhileShown([&](TfrmMaintenance &f) {
+            Choose(f, "Ann", "Running");
+            hvtest::dialogs().answerFiles({ride}, hiCateye);
+            f.btnImportHRMClick();
+            QWidget *chart = f.pnlDeviceCharts->currentWidget();
+            ASSERT_EQ(chart->objectName(), "chtCateye");
+            QPointer<TfrmMaintenance> editor(&f);
+
+            hvtest::dialogs().answer(mrCancel);
+            QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return hvtest::dialogs().texts().contains(kSaveQuestion); }, 5000));
+            QApplication::processEvents();
+            stayed = editor && editor->isVisible() && Master()->RecordCount() == 0;
+
+            hvtest::dialogs().answer(answer);
+            QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
+            closed = QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }, 5000);
+        });
+        CreateMaintenanceForm(main.get())->NewEntry(QString());
+        EXPECT_TRUE(stayed) << "Cancel keeps the editor and writes nothing";
+        EXPECT_TRUE(closed) << answer;
+        EXPECT_EQ(hvtest::dialogs().texts().count(kSaveQuestion), 2);
+        EXPECT_EQ(main->ActivePage(), apHeart);
+        if (answer == mrNo) {
+            EXPECT_EQ(Master()->RecordCount(), 0);
+        } else {
+            ASSERT_EQ(Master()->RecordCount(), 1);
+            Master()->First();
+            EXPECT_EQ(Tables()->cdsMasterheartfile->AsString(), "ride.cat");
+            EXPECT_DOUBLE_EQ(Tables()->dsPomvexDistance->AsFloat(), 42.5);
+        }
+        hvtest::dialogs().shown.clear();
+    }
+
+    // An exercise opened and left as it was goes to the heart page without a question;
+    // changed, it asks.
+    for (bool change : {false, true}) {
+        main->SetActivePage(apLog);
+        Master()->First();
+        WhileShown([&](TfrmMaintenance &f) {
+            if (change)
+                f.edtDistance->setValue(50);
+            hvtest::dialogs().answer(mrNo);
+            f.btnHeartZoneClick();
+        });
+        CreateMaintenanceForm(main.get())->OpenEntry();
+        EXPECT_EQ(hvtest::dialogs().texts().count(kSaveQuestion), change ? 1 : 0);
+        EXPECT_EQ(main->ActivePage(), apHeart);
+        Master()->First();
+        EXPECT_DOUBLE_EQ(Tables()->dsPomvexDistance->AsFloat(), 42.5) << "No keeps the row as it was";
+        hvtest::dialogs().shown.clear();
+    }
+}
+
+// The open editor fills one exercise: its dialog takes one file, and only that file is
+// stored.
+TEST_F(HeartImportTest, TheOpenEditorsImportTakesOneFile) {
+    StandIn(TDeviceChart::Cateye);
+    const QString a = WriteFile("in/a.csv", "1"), b = WriteFile("in/b.csv", "2");
+    auto editor = Editor();
+    editor->ClearEntry();
+    Choose(*editor, "Ann", "Running");
+    hvtest::dialogs().answerFiles({a, b}, hiCateye);
+    editor->btnImportHRMClick();
+    ASSERT_FALSE(hvtest::dialogs().shown.isEmpty());
+    EXPECT_EQ(hvtest::dialogs().shown.first().caption, "Import Heart Rate Monitor File");
+    EXPECT_FALSE(hvtest::dialogs().shown.first().multiSelect);
+    EXPECT_EQ(editor->HeartFileName(), "a.cat");
+    EXPECT_DOUBLE_EQ(editor->edtDistance->value(), 1);
+    EXPECT_TRUE(FileExists(GetFilesFolder() + "a.cat"));
+    EXPECT_FALSE(FileExists(GetFilesFolder() + "b.cat")) << "a copy no exercise refers to";
+    EXPECT_EQ(Master()->RecordCount(), 0);
+}
+
+// A name of 32 characters taken by another exercise's recording gets the suffix and with it
+// 34 characters: the exercise then keeps the import-time name, and that file holds its data.
+TEST_F(HeartImportTest, ANameTheSuffixMakesTooLongBecomesTheImportTime) {
+    Options.HRIgnoreDuplicates = false;
+    const QByteArray timex = ReadBytes(hvtest::testDataDir() + "/timex/run_km.csv");
+    ASSERT_FALSE(timex.isEmpty());
+    QByteArray changed = timex;
+    changed.replace("\"0\",\"140\"", "\"0\",\"141\"");
+
+    StandIn(TDeviceChart::Garmin);
+    DeviceReaders().ConvertTimexPWXtoGF3 = [](const QString &AFrom, const QString &ATo) {
+        return QFile::copy(AFrom, ATo);
+    };
+    const QString base(28, 'b');
+    const struct {
+        QString name;
+        QByteArray first, second, expected;
+        int line;
+    } cases[] = {
+        {base + ".csv", timex, changed, "0,141,0,0,0", 1},   // the Timex chart writes the .tmx
+        {base + ".pwx", "1", "2", "2", 0},                   // converted to .gf3
+    };
+    for (const auto &c : cases) {
+        Master()->EmptyDataSet();
+        Import({WriteFile("in/" + c.name, c.first)}, hiTimex);
+        Import({WriteFile("other/" + c.name, c.second)}, hiTimex);
+        ASSERT_EQ(Master()->RecordCount(), 2) << c.name.toStdString();
+        QStringList names;
+        for (const auto &row : Rows())
+            names << row.value("heartfile").toString();
+        const QString ext = c.name.endsWith(".pwx") ? ".gf3" : ".tmx";
+        EXPECT_TRUE(names.contains(base + ext)) << names.join(' ').toStdString();
+        const QStringList timed = names.filter(QRegularExpression("^\\d{6}_\\d{6}\\" + ext + "$"));
+        ASSERT_EQ(timed.size(), 1) << names.join(' ').toStdString();
+        const QStringList lines = QString::fromUtf8(ReadBytes(GetFilesFolder() + timed[0])).split("\r\n");
+        EXPECT_EQ(lines.value(c.line).trimmed(), c.expected) << c.name.toStdString();
+        EXPECT_FALSE(FileExists(GetFilesFolder() + base + "_2" + ext)) << "no file left under the long name";
+    }
+}
