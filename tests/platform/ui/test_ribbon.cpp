@@ -187,11 +187,14 @@ TEST(Ribbon, GroupsThatDoNotFitCollapseAndTheWindowKeepsItsWidth) {
     int previousCollapsed = 0;
     for (int width : {1400, 1024, 800, 640}) {
         window.resize(width, 200);
-        // Laid out: the groups fit the new width.
+        // Laid out: every group has its level's width and together they fit.
         (void)QTest::qWaitFor([&] {
             int used = 0;
-            for (hv::RibbonGroup *g : home->groups())
+            for (hv::RibbonGroup *g : home->groups()) {
+                if (g->width() < g->widthAt(g->level()) - 1)
+                    return false;
                 used += g->width();
+            }
             return window.width() == width && used <= home->width();
         }, 5000);
         EXPECT_EQ(window.width(), width) << "the window keeps its width";
