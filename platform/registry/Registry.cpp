@@ -324,9 +324,26 @@ struct Registry::Impl {
         QByteArray bytes;
     };
 
+    // The lookups of one read share one read transaction, so the store's file is locked
+    // and unlocked once per read rather than once per key level.
+    struct ReadTransaction {
+        Impl *impl = nullptr;
+        explicit ReadTransaction(Impl *i) {
+            if (!sqlite3_get_autocommit(i->db))
+                return;   // already inside one
+            if (i->statement("BEGIN")->step() == SQLITE_DONE)
+                impl = i;
+        }
+        ~ReadTransaction() {
+            if (impl && impl->statement("COMMIT")->step() != SQLITE_DONE)
+                exec(impl->db, "ROLLBACK");
+        }
+    };
+
     std::optional<Value> fetch(const QString &name) {
         if (!ensure(false))
             return std::nullopt;
+        ReadTransaction reading(this);
         const qint64 key = findKey(current);
         if (key < 0)
             return std::nullopt;
