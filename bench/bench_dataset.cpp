@@ -180,6 +180,50 @@ static void BM_EditAndPostWithClonesOpen(benchmark::State &state) {
 }
 BENCHMARK(BM_EditAndPostWithClonesOpen)->Unit(benchmark::kMicrosecond);
 
+// Points recalculation's pattern: every row edited once, the first pass after opening.
+static void BM_EditEveryRowFirstAfterLoad(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t = loaded();
+        Field *f = t->FieldByName("Int2");
+        state.ResumeTiming();
+        t->DisableControls();
+        for (t->First(); !t->Eof(); t->Next()) {
+            t->Edit();
+            f->SetAsInteger(f->AsInteger() + 1);
+            t->Post();
+        }
+        t->EnableControls();
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditEveryRowFirstAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The editor's save: the first new row after opening, then the old row deleted.
+static void BM_AppendFirstRowAfterLoad(benchmark::State &state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto t = loaded();
+        t->SetRecNo(kRows / 2);
+        std::vector<QVariant> row;
+        for (int i = 0; i < t->FieldCount(); ++i) row.push_back(t->Fields(i)->Value());
+        state.ResumeTiming();
+        t->Append();
+        for (int i = 0; i < t->FieldCount(); ++i)
+            if (!t->Fields(i)->IsCalculated()) t->Fields(i)->SetValue(row[size_t(i)]);
+        t->FieldByName("Key")->SetAsLargeInt(1);
+        t->Post();
+        t->SetRecNo(kRows / 2);
+        t->Delete();
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AppendFirstRowAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     setFormatSettings(FormatSettings::english());

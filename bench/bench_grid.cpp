@@ -156,6 +156,48 @@ void BM_GridViewSortAndRegroup(benchmark::State &state) {
 }
 BENCHMARK(BM_GridViewSortAndRegroup)->Unit(benchmark::kMillisecond);
 
+// The log's detail level: every exercise's sets looked up when the view refreshes and
+// lays out (100,000 sets for the 100,000 exercises, keyed by the exercise's key).
+void BM_GridViewDetailRefresh(benchmark::State &state) {
+    static std::unique_ptr<hv::DataSet> sets;
+    if (!sets) {
+        sets = std::make_unique<hv::DataSet>();
+        sets->AddField("detailkey", hv::FieldType::LargeInt);
+        sets->AddField("exercise", hv::FieldType::String, 32);
+        sets->CreateDataSet();
+        sets->DisableControls();
+        for (int i = 0; i < kRows; ++i) sets->AppendRecord({qint64(1 + (i * 7) % kRows), QString("Squat")});
+        sets->EnableControls();
+    }
+    hv::Grid grid;
+    hv::GridTableView *view = grid.AddTableView("vwMaster");
+    defineView(view->Data());
+    grid.resize(1000, 700);
+    view->SetDataSet(&diary());
+    view->DetailData().AddColumn("vwDetailExercise", "Exercise", "exercise");
+    view->SetDetail(sets.get(), "Key", "detailkey");
+    view->SetDetailVisible(true);
+    auto *tree = static_cast<QTreeView *>(view->TreeWidget());
+    hv::DataSet &master = diary();
+    int i = 0;
+    for (auto _ : state) {
+        // A set changes (the detail rows are gathered again), then an exercise (every
+        // exercise's sets are looked up again as the view lays out).
+        sets->SetRecNo(1 + i % 100);
+        sets->Edit();
+        sets->FieldByName("exercise")->SetAsString(i % 2 ? "Squat" : "Lunge");
+        sets->Post();
+        master.SetRecNo(1 + i % 100);
+        master.Edit();
+        master.FieldByName("Distance")->SetAsFloat(i);
+        master.Post();
+        ++i;
+        tree->doItemsLayout();
+        benchmark::DoNotOptimize(view->FocusedDataRow());
+    }
+}
+BENCHMARK(BM_GridViewDetailRefresh)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {

@@ -664,7 +664,8 @@ void DataSet::Impl::undoEntry(const LogEntry &e) {
         }
         break;
     case LogEntry::Modify:
-        store->writeRow(e.slot, e.oldValues);
+        for (size_t i = 0; i < e.changedCols.size() && i < e.oldValues.size(); ++i)
+            store->cols[size_t(e.changedCols[i])].set(e.slot, e.oldValues[i]);
         if (store->alive[size_t(e.slot)]) store->notify(StoreListener::RowChanged, e.slot, this);
         break;
     case LogEntry::Delete:
@@ -1336,7 +1337,7 @@ void DataSet::Edit() {
         return;
     }
     if (BeforeEdit) BeforeEdit(*this);
-    d->buffer = d->store->rowValues(d->curSlot);
+    d->store->readRow(d->curSlot, d->buffer);
     d->editSlot = d->curSlot;
     d->state = DataSetState::Edit;
     d->modified = false;
@@ -1389,12 +1390,16 @@ void DataSet::Post() {
         LogEntry e;
         e.kind = LogEntry::Modify;
         e.slot = slot;
-        std::vector<QVariant> old = s.rowValues(slot);
         std::vector<int> changedCols;
-        for (size_t c = 0; c < old.size(); ++c)
-            if (old[c] != d->buffer[c] || old[c].isNull() != d->buffer[c].isNull()) changedCols.push_back(int(c));
-        if (s.logChanges) e.oldValues = std::move(old);
-        s.writeRow(slot, d->buffer);
+        for (size_t c = 0; c < s.cols.size() && c < d->buffer.size(); ++c) {
+            QVariant old = s.cols[c].get(slot);
+            if (old != d->buffer[c] || old.isNull() != d->buffer[c].isNull()) {
+                changedCols.push_back(int(c));
+                if (s.logChanges) e.oldValues.push_back(std::move(old));
+            }
+        }
+        if (s.logChanges) e.changedCols = changedCols;
+        for (int c : changedCols) s.cols[size_t(c)].set(slot, d->buffer[size_t(c)]);
         d->logEntry(std::move(e));
         d->markChanged();
         d->state = DataSetState::Browse;

@@ -403,7 +403,14 @@ void readTableFile(const QString &path, Store &into) {
     }
     into.setLayout(defs);
     const int n = int(rowCount);
-    for (auto &c : into.cols) c.resize(size_t(n));
+    // Room for the rows a session adds, so the first new row does not move every column.
+    const size_t room = size_t(n) + size_t(n) / 8 + 64;
+    for (auto &c : into.cols) {
+        c.reserve(room);
+        c.resize(size_t(n));
+    }
+    into.seq.reserve(room);
+    into.alive.reserve(room);
     std::vector<int> filled(defs.size(), 0);
     {
         Stmt st(db.m_db, "SELECT chunk, field, rows, data FROM records ORDER BY chunk, field", path);

@@ -309,6 +309,11 @@ std::vector<QVariant> Store::rowValues(int slot) const {
     return r;
 }
 
+void Store::readRow(int slot, std::vector<QVariant> &into) const {
+    into.resize(cols.size());
+    for (size_t c = 0; c < cols.size(); ++c) into[c] = cols[c].get(slot);
+}
+
 void Store::writeRow(int slot, const std::vector<QVariant> &values) {
     for (size_t c = 0; c < cols.size() && c < values.size(); ++c) cols[c].set(slot, values[c]);
 }

@@ -88,7 +88,10 @@ struct CalcValues {
 struct LogEntry {
     enum Kind { Insert, Modify, Delete, Empty } kind = Modify;
     int slot = -1;
-    std::vector<QVariant> oldValues;   // Modify: the row before the change
+    // Modify: the columns the change touched and their values before it (a row of ninety
+    // fields edited row after row would otherwise keep ninety values per change).
+    std::vector<int> changedCols;
+    std::vector<QVariant> oldValues;
     std::vector<int> rowSlots;            // Empty: the rows removed
 };
 
@@ -143,6 +146,7 @@ struct Store {
     void rebuildOrder();
     QVariant value(int slot, int col) const { return cols[size_t(col)].get(slot); }
     std::vector<QVariant> rowValues(int slot) const;
+    void readRow(int slot, std::vector<QVariant> &into) const;   // reuses into's memory
     void writeRow(int slot, const std::vector<QVariant> &values);
     void notify(StoreListener::Kind kind, int slot, StoreListener *origin);
     int aliveCount() const { return int(order.size()); }

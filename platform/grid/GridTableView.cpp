@@ -119,7 +119,46 @@ public:
     GridViewData detailData;
     QString masterKeyField, detailKeyField;
     bool detailVisible = false;
-    std::unordered_map<QString, std::vector<int>> detailRows;
+    // The detail rows by their key's text. Whole-number keys (the usual case) are kept by
+    // value, which spares a text per row; their text is the number's, so lookups agree.
+    struct DetailIndex {
+        bool numeric = false;
+        std::unordered_map<qint64, std::vector<int>> byNumber;
+        std::unordered_map<QString, std::vector<int>> byText;
+        std::vector<int> nullKey;   // a null key's text is empty
+        void clear() { numeric = false; byNumber.clear(); byText.clear(); nullKey.clear(); }
+        static bool isWhole(const QVariant &v) {
+            switch (v.typeId()) {
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::Long:
+                return true;
+            default:
+                return false;
+            }
+        }
+        const std::vector<int> *find(const QVariant &key) const {
+            if (!numeric) {
+                auto it = byText.find(key.toString());
+                return it == byText.end() ? nullptr : &it->second;
+            }
+            if (!key.isValid() || key.isNull())
+                return &nullKey;
+            qint64 n = 0;
+            if (isWhole(key)) {
+                n = key.toLongLong();
+            } else {
+                const QString text = key.toString();
+                if (text.isEmpty())
+                    return &nullKey;
+                bool ok = false;
+                n = text.toLongLong(&ok);
+                if (!ok || QString::number(n) != text)
+                    return nullptr;
+            }
+            auto it = byNumber.find(n);
+            return it == byNumber.end() ? nullptr : &it->second;
+        }
+    };
+    DetailIndex detailRows;
     QMetaObject::Connection detailConn1, detailConn2;
 
     GridViewData &d() { return q->Data(); }
@@ -164,8 +203,8 @@ public:
             return nullptr;
         const std::vector<int> *&slot = detailOfRow[size_t(row)];
         if (slot == &unknown) {
-            auto it = detailRows.find(ds->ValueAt(row, detailMasterField).toString());
-            slot = (it == detailRows.end() || it->second.empty()) ? &none : &it->second;
+            const std::vector<int> *found = detailRows.find(ds->ValueAt(row, detailMasterField));
+            slot = (!found || found->empty()) ? &none : found;
         }
         return slot == &none ? nullptr : slot;
     }
@@ -990,8 +1029,17 @@ void GridTableViewPrivate::rebuildDetailRows() {
     if (!f)
         return;
     const int n = detailClone->RecordCount();
-    for (int r = 0; r < n; ++r)
-        detailRows[detailClone->ValueAt(r, f->Index()).toString()].push_back(r);
+    const FieldType type = f->DataType();
+    detailRows.numeric = type == FieldType::Integer || type == FieldType::LargeInt;
+    for (int r = 0; r < n; ++r) {
+        const QVariant key = detailClone->ValueAt(r, f->Index());
+        if (!detailRows.numeric)
+            detailRows.byText[key.toString()].push_back(r);
+        else if (!key.isValid() || key.isNull())
+            detailRows.nullKey.push_back(r);
+        else
+            detailRows.byNumber[key.toLongLong()].push_back(r);
+    }
     detailData.InvalidateData();
 }
 

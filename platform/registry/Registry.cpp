@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -40,11 +41,22 @@ ERegistryException failedSet(const QString &name) {
     return ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
-// A prepared statement that finalizes itself.
+// A prepared statement that finalizes itself, or one lent by the connection's cache
+// (see cachedStatement), which is reset and handed back instead.
 class Stmt {
 public:
     Stmt(sqlite3 *db, const char *sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK; }
-    ~Stmt() { sqlite3_finalize(m_stmt); }
+    struct Lent { sqlite3_stmt *stmt; bool *inUse; };
+    explicit Stmt(Lent lent) : m_stmt(lent.stmt), m_ok(lent.stmt != nullptr), m_inUse(lent.inUse) {}
+    ~Stmt() {
+        if (m_inUse) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+            *m_inUse = false;
+        } else {
+            sqlite3_finalize(m_stmt);
+        }
+    }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
     bool ok() const { return m_ok; }
@@ -72,6 +84,7 @@ public:
 private:
     sqlite3_stmt *m_stmt = nullptr;
     bool m_ok = false;
+    bool *m_inUse = nullptr;
 };
 
 bool exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -97,10 +110,22 @@ struct CachedConnection {
     ino_t ino = 0;
     pid_t pid = 0;
 
+    // The reads the program makes most often, prepared once per connection (by their
+    // SQL text, which is a string literal).
+    struct Prepared {
+        sqlite3_stmt *stmt = nullptr;
+        bool inUse = false;
+    };
+    std::map<const char *, Prepared> prepared;
+
     ~CachedConnection() { drop(); }
     void drop() {
-        if (db && pid == getpid())
+        if (db && pid == getpid()) {
+            for (auto &p : prepared)
+                sqlite3_finalize(p.second.stmt);
             sqlite3_close_v2(db);
+        }
+        prepared.clear();
         db = nullptr;
         writable = false;
     }
@@ -114,6 +139,24 @@ CachedConnection &threadConnection(RegRoot root) {
     static std::map<std::pair<std::thread::id, int>, CachedConnection> connections;
     std::lock_guard<std::mutex> lock(mutex);
     return connections[{std::this_thread::get_id(), root == RegRoot::LocalMachine ? 1 : 0}];
+}
+
+// A statement of literal SQL from the thread's cached connection to db; a fresh one
+// when db is not that connection or the cached statement is already in use.
+Stmt::Lent cachedStatement(RegRoot root, sqlite3 *db, const char *sql) {
+    CachedConnection &c = threadConnection(root);
+    if (c.db != db || c.pid != getpid())
+        return {nullptr, nullptr};
+    CachedConnection::Prepared &p = c.prepared[sql];
+    if (p.inUse)
+        return {nullptr, nullptr};
+    if (!p.stmt && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &p.stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(p.stmt);
+        p.stmt = nullptr;
+        return {nullptr, nullptr};
+    }
+    p.inUse = true;
+    return {p.stmt, &p.inUse};
 }
 
 bool statFile(const QByteArray &native, struct stat &st) {
@@ -207,10 +250,17 @@ struct Registry::Impl {
     }
 
     // -1 when missing; 0 is the root.
+    // A statement of literal SQL, prepared once per connection where possible.
+    std::unique_ptr<Stmt> statement(const char *sql) {
+        const Stmt::Lent lent = cachedStatement(root, db, sql);
+        return lent.stmt ? std::make_unique<Stmt>(lent) : std::make_unique<Stmt>(db, sql);
+    }
+
     qint64 findKey(const QStringList &path) {
         qint64 id = 0;
         for (const QString &part : path) {
-            Stmt q(db, "SELECT id FROM keys WHERE parent=?1 AND lname=?2");
+            const std::unique_ptr<Stmt> st = statement("SELECT id FROM keys WHERE parent=?1 AND lname=?2");
+            Stmt &q = *st;
             if (!q.ok())
                 return -1;
             q.bind(1, id);
@@ -274,13 +324,31 @@ struct Registry::Impl {
         QByteArray bytes;
     };
 
+    // The lookups of one read share one read transaction, so the store's file is locked
+    // and unlocked once per read rather than once per key level.
+    struct ReadTransaction {
+        Impl *impl = nullptr;
+        explicit ReadTransaction(Impl *i) {
+            if (!sqlite3_get_autocommit(i->db))
+                return;   // already inside one
+            if (i->statement("BEGIN")->step() == SQLITE_DONE)
+                impl = i;
+        }
+        ~ReadTransaction() {
+            if (impl && impl->statement("COMMIT")->step() != SQLITE_DONE)
+                exec(impl->db, "ROLLBACK");
+        }
+    };
+
     std::optional<Value> fetch(const QString &name) {
         if (!ensure(false))
             return std::nullopt;
+        ReadTransaction reading(this);
         const qint64 key = findKey(current);
         if (key < 0)
             return std::nullopt;
-        Stmt q(db, "SELECT kind, data FROM vals WHERE key=?1 AND lname=?2");
+        const std::unique_ptr<Stmt> st = statement("SELECT kind, data FROM vals WHERE key=?1 AND lname=?2");
+        Stmt &q = *st;
         q.bind(1, key);
         q.bind(2, fold(name));
         if (q.step() != SQLITE_ROW)

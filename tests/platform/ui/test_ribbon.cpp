@@ -176,19 +176,27 @@ TEST(Ribbon, GroupsThatDoNotFitCollapseAndTheWindowKeepsItsWidth) {
     }
     window.resize(3000, 200);
     window.show();
-    QTest::qWait(50);
     auto levels = [&] {
         QString out;
         for (hv::RibbonGroup *g : home->groups())
             out += QString::number(int(g->level()));
         return out;
     };
-    EXPECT_EQ(levels(), "00000000") << "wide: every group large";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return levels() == "00000000"; }, 5000)) << "wide: every group large";
 
     int previousCollapsed = 0;
     for (int width : {1400, 1024, 800, 640}) {
         window.resize(width, 200);
-        QTest::qWait(50);
+        // Laid out: every group has its level's width and together they fit.
+        (void)QTest::qWaitFor([&] {
+            int used = 0;
+            for (hv::RibbonGroup *g : home->groups()) {
+                if (g->width() < g->widthAt(g->level()) - 1)
+                    return false;
+                used += g->width();
+            }
+            return window.width() == width && used <= home->width();
+        }, 5000);
         EXPECT_EQ(window.width(), width) << "the window keeps its width";
         EXPECT_LE(window.minimumSizeHint().width(), 640);
         const QString l = levels();
@@ -225,8 +233,7 @@ TEST(Ribbon, GroupsThatDoNotFitCollapseAndTheWindowKeepsItsWidth) {
 
     // Wide again: every group comes back with its commands in place.
     window.resize(3000, 200);
-    QTest::qWait(50);
-    EXPECT_EQ(levels(), "00000000");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return levels() == "00000000"; }, 5000));
     EXPECT_FALSE(last->dropDownButton()->isVisible());
     EXPECT_TRUE(command->isVisible());
 }

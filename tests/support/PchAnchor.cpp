@@ -1,0 +1,1 @@
+// The one unit of the library that makes the test programs' shared precompiled header.
