@@ -75,6 +75,7 @@ public:
     void DataModuleCreate();
 
 private:
+    void RecoverRestore();
     THVDataSet *NewTable(const char *AName, const char *AFileName);
     void DeclareTables();
     bool NearestZoneRow(THVDataSet *AZones, const QString &AName, const QString &ASport,
