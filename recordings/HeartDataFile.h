@@ -158,3 +158,7 @@ using THeartFileTaken = std::function<bool(const QString &AName)>;
 // the recording goes to the first free "<name>_2.gf3", "<name>_3.gf3"... instead, since a
 // conversion never replaces another exercise's recording. AFileName becomes the path used.
 bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken = {});
+// Removes the "<name>.<pid>.tmp" files of AFolder whose writing process no longer runs (a
+// write cut short by a kill); a running process's file is left. SaveHeartDataFile does it
+// once per folder and run before its first write there.
+void RemoveStaleHeartTemporaries(const QString &AFolder);
