@@ -47,8 +47,8 @@ TEST_F(SetupSaved, TheWizardsTablesAreOnDiskWhenItEnds) {
     EXPECT_GT(RowsOnDisk("sports30.hvd"), 0);
     EXPECT_EQ(RowsOnDisk("programmes30.hvd"), dm->cdsProgrammes->RecordCount());
     EXPECT_GT(RowsOnDisk("programmes30.hvd"), 0);
-    EXPECT_EQ(RowsOnDisk("programmeweeks30.hvd"), dm->cdsProgrammeWeeks->RecordCount());
-    EXPECT_EQ(RowsOnDisk("programmeexercises30.hvd"), dm->cdsProgrammeExercises->RecordCount());
+    EXPECT_EQ(RowsOnDisk("programmeweeks30.hvd"), dm->cdsProgrammeWeeks->StoredRecordCount());
+    EXPECT_EQ(RowsOnDisk("programmeexercises30.hvd"), dm->cdsProgrammeExercises->StoredRecordCount());
     EXPECT_EQ(RowsOnDisk("events30.hvd"), dm->cdsEvents->RecordCount());
     EXPECT_EQ(RowsOnDisk("types30.hvd"), dm->cdsTypes->RecordCount());
     EXPECT_FALSE(dm->cdsUser->ChangedSinceSave());
