@@ -64,6 +64,7 @@ int main(int argc, char **argv) {
         }
     };
     const int result = RunMainBlock(block);
+    KeepOptionsAfterSessionEnd();
     FinishApplication();
     return result;
 }

@@ -20,6 +20,7 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 bool g_ending = false;
+bool g_confirmExit = false;
 
 // Only async-signal-safe calls here: the number goes into the pipe, the loop does the rest.
 void onSignal(int ASignal) {
@@ -37,6 +38,7 @@ void EndSession() {
         return;
     g_ending = true;
     // The session is ending: nobody is there to answer "Exit now?".
+    g_confirmExit = Options.ConfirmExit;
     Options.ConfirmExit = false;
     // Open dialogs go first; their loops end with the application's.
     for (int i = 0; i < 32; ++i) {
@@ -80,4 +82,14 @@ void InstallSessionEndHandlers() {
     }
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager &) { EndSession(); });
+}
+
+void KeepOptionsAfterSessionEnd() {
+    if (!g_ending || Options.ConfirmExit == g_confirmExit)
+        return;
+    Options.ConfirmExit = g_confirmExit;
+    try {
+        Options.SaveToRegistry();
+    } catch (...) {
+    }
 }

@@ -7,3 +7,6 @@
 void InstallSessionEndHandlers();
 // What the handlers run in the GUI thread; a second call while ending does nothing.
 void EndSession();
+// After the main window is gone: the user's "Exit now?" choice, set aside while the
+// session ended, is stored again as it was.
+void KeepOptionsAfterSessionEnd();
