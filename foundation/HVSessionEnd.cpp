@@ -52,8 +52,12 @@ void EndSession() {
         if (QApplication::activeModalWidget() == modal)
             break;
     }
+    // Closing one window may delete others: each is looked at only while it lives.
+    QList<QPointer<QWidget>> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *main = qobject_cast<TfrmHVMain *>(w))
+        windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        if (auto *main = qobject_cast<TfrmHVMain *>(w.data()))
             main->close();
     // Also when no main window is there, or its close could not end the loop.
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
