@@ -2,11 +2,14 @@
 // main window and the message loop.
 #include "foundation/HVConstants.h"
 #include "foundation/HVMainForm.h"
+#include "foundation/HVRestoreUnit.h"
+#include "foundation/HVSessionEnd.h"
 #include "foundation/HVStartup.h"
 #include "mainwindow/Form_Main.h"
 #include "app/Modules.h"
 
 #include <QTimer>
+#include <csignal>
 #include <unistd.h>
 
 int main(int argc, char **argv) {
@@ -26,6 +29,17 @@ int main(int argc, char **argv) {
     }
 
     InstallModules();
+    // For trying the start-up recovery by hand: HV_RESTORE_KILL_AT_STEP names a step of the
+    // restore (for example "aside", between its two renames) at which the program is killed.
+    if (!qEnvironmentVariableIsEmpty("HV_RESTORE_KILL_AT_STEP")) {
+        static const QByteArray killAt = qgetenv("HV_RESTORE_KILL_AT_STEP");
+        RestoreStepHook() = [](const char *AStep) {
+            if (killAt == AStep)
+                ::raise(SIGKILL);
+        };
+    }
+    // Logging out, shutting down or a polite kill saves like the window's close.
+    InstallSessionEndHandlers();
     TMainBlock block;
     block.CreateMainForm = [] {
         frmMain = new TfrmMain(nullptr);
@@ -50,6 +64,7 @@ int main(int argc, char **argv) {
         }
     };
     const int result = RunMainBlock(block);
+    KeepOptionsAfterSessionEnd();
     FinishApplication();
     return result;
 }

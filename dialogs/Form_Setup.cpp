@@ -421,6 +421,19 @@ void TfrmSetup::ApplySetup() {
     CreateTypes();
     CreateTerrainItems();
     CreateWeatherItems();
+    // The choices are the diary's now: a program ended after Finish still has them.
+    for (THVDataSet *t : {dmHalvoran->cdsUser, dmHalvoran->cdsSport, dmHalvoran->cdsProgrammes,
+                          dmHalvoran->cdsProgrammeWeeks, dmHalvoran->cdsProgrammeExercises, dmHalvoran->cdsEvents,
+                          dmHalvoran->cdsTypes}) {
+        if (!t || !t->Active() || t->FileName().isEmpty() || !t->ChangedSinceSave())
+            continue;
+        try {
+            t->SaveToFile();
+        } catch (const std::exception &E) {
+            MessageDlg("The table file \"" + t->FileName() + "\" could not be saved.\r\n" + QString::fromUtf8(E.what()),
+                       mtError, mbOK);
+        }
+    }
 }
 
 void TfrmSetup::CreateAthlete(const QString &AName) {

@@ -1,10 +1,14 @@
 #include "foundation/HVDataModule.h"
+#include "foundation/HVRestoreUnit.h"
 #include "foundation/HVUtilities_Keys.h"
 #include "foundation/HVUtilities_Units.h"
 #include "platform/credentials/Credentials.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/MessageService.h"
 
+#include <QFileInfo>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 TdmHalvoran *dmHalvoran = nullptr;
@@ -101,6 +105,7 @@ int InsertWeek(TProgrammeObject *ATree, int AProgID, int AWeek, int APeriod, dou
 TdmHalvoran::TdmHalvoran(QObject *AOwner) : QObject(AOwner)
 {
     setObjectName(QStringLiteral("dmHalvoran"));
+    RecoverRestore();
     if (!dmHalvoran)
         dmHalvoran = this;
     DeclareTables();
@@ -125,6 +130,20 @@ TdmHalvoran::~TdmHalvoran()
     }
     if (dmHalvoran == this)
         dmHalvoran = nullptr;
+}
+
+// A restore cut short is finished or undone before any table opens, and the user told once.
+// When neither was possible and the data folder is missing, the program does not start:
+// tables written at its end would stand in the diary's place.
+void TdmHalvoran::RecoverRestore()
+{
+    QString message;
+    const TRestoreRecovery recovery = RecoverInterruptedRestore(DataFolderPath(), &message);
+    if (recovery == TRestoreRecovery::None)
+        return;
+    if (recovery == TRestoreRecovery::Failed && !QFileInfo::exists(DataFolderPath()))
+        throw std::runtime_error(message.toStdString());
+    MessageDlg(message, recovery == TRestoreRecovery::Failed ? mtError : mtInformation, mbOK);
 }
 
 THVDataSet *TdmHalvoran::NewTable(const char *AName, const char *AFileName)

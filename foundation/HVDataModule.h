@@ -74,6 +74,10 @@ public:
 
     void DataModuleCreate();
 
+    // A restore cut short is finished or undone and the user told once; before any table
+    // opens (the constructor calls it too). Throws when the diary cannot be recovered.
+    static void RecoverRestore();
+
 private:
     THVDataSet *NewTable(const char *AName, const char *AFileName);
     void DeclareTables();

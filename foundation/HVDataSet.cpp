@@ -31,8 +31,9 @@ void THVDataSet::Loaded() {
         if (FileExists(FileName())) LoadFromFile(FileName());
         else CreateDataSet();
     } catch (const std::exception &) {
-        // Damaged, of another layout, or the folder is missing: open empty. The engine
-        // keeps an unreadable file aside before anything is written over it.
+        // Damaged, of another layout, or the folder is missing: open empty, with the
+        // unreadable file kept aside now and the user told which, before any row is entered.
+        MoveUnreadableFileAside();
         try {
             CreateDataSet();
         } catch (const std::exception &) {

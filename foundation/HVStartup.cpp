@@ -95,6 +95,14 @@ void FinishApplication() {
 }
 
 int RunMainBlock(const TMainBlock &ABlock) {
+    // Before the splash, so that what the recovery tells is not hidden behind it.
+    try {
+        TdmHalvoran::RecoverRestore();
+    } catch (const std::exception &E) {
+        std::fprintf(stderr, "Halvoran Runvale could not start: %s\n", E.what());
+        MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
+        return 1;
+    }
     QPointer<TfrmHVSplash> splash = ABlock.CreateSplash ? ABlock.CreateSplash() : new TfrmHVSplash(nullptr);
     if (splash) {
         splash->show();

@@ -8,6 +8,7 @@
 //   =name%3Dx=...   a value name holding "=" or a line break, or starting with "[":
 //                   the line starts with "=" and %, =, [, CR, LF of the name are %XX
 #include "foundation/HVUtilities.h"
+#include "foundation/HVRestoreUnit.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCoreApplication>
@@ -409,4 +410,17 @@ void CheckSettingsFile(const QString &AFileName, bool AUpgrade) {
     forEachProgramValue(
         AFileName, AUpgrade, {}, [](const QString &) { return true; },
         [](const QString &, const QString &AValue) { parseValue(AValue); });
+}
+
+void ImportSettingsValues(const QString &AFileName, bool AUpgrade, const TSettingsProgress &AProgress) {
+    Registry reg(RegRoot::CurrentUser);
+    forEachProgramValue(
+        AFileName, AUpgrade, AProgress,
+        [&](const QString &APath) {
+            reg.CloseKey();
+            if (!reg.OpenKey(APath, true))
+                throw std::runtime_error(kImportError);
+            return true;
+        },
+        [&](const QString &AName, const QString &AValue) { importRegistryValue(reg, AName, AValue); });
 }

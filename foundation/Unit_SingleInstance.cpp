@@ -31,7 +31,7 @@ bool CheckSingleInstance(const QString &AName) {
         ReleaseSingleInstance();
         return true;
     }
-    hv::endStaleInstances();
+    hv::endStaleInstances(AName);
     return false;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The program runs once per user: the first start holds the instance lock for the whole
 // run; a later start asks it to restore or raise its window and ends. The first start
-// also ends stale copies of itself (same user, login session and program file).
+// also ends copies of itself (same user, login session and program file) that hold this
+// diary's own lock or socket and do not answer; another diary's copy is never ended.
 
 #include <QString>
 #include <QtGlobal>

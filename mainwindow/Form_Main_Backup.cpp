@@ -6,6 +6,7 @@
 #include "foundation/Form_Info.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVMainForm.h"
+#include "foundation/HVRestoreUnit.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
@@ -127,15 +128,34 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
 
 // ---- restore --------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the backup folder has an entry of that name; one that is not a regular file of the
+// folder itself (a link, a folder, a device) is refused, so that nothing outside the chosen
+// folder ever replaces the diary.
+bool BackupHasFile(const QString &APath) {
+    const QFileInfo info(APath);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    if (info.isSymLink() || !info.isFile())
+        throw std::runtime_error(
+            QStringLiteral("The backup file %1 is not a regular file of the backup folder").arg(APath).toStdString());
+    return true;
+}
+
+} // namespace
+
 TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QString &AFolder,
                                  const QString &ADataFolder, const std::function<void()> &AStep) {
     const QString source = QDir::cleanPath(AFolder) + QLatin1Char('/');
     const QString data = QDir::cleanPath(ADataFolder);
     TRestoreResult result;
-    result.OldGeneration = QFileInfo::exists(source + kOldBackupSettingsName);
-    auto step = [&] {
+    result.OldGeneration = BackupHasFile(source + kOldBackupSettingsName);
+    auto step = [&](const char *AName) {
         if (AStep)
             AStep();
+        if (RestoreStepHook())
+            RestoreStepHook()(AName);
     };
 
     // 1. Every table the backup holds, loaded whole; null where the table stays as it stands.
@@ -146,24 +166,24 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
             continue;
         if (result.OldGeneration) {
             for (const QString &name : t.OldBackupFiles)
-                if (QFileInfo::exists(source + name))
+                if (BackupHasFile(source + name))
                     restored[size_t(i)] = ReadUpgradeCopy(*t.Table, source + name);
-        } else if (QFileInfo::exists(source + t.FileName)) {
+        } else if (BackupHasFile(source + t.FileName)) {
             restored[size_t(i)] = NewTableLike(*t.Table);
             restored[size_t(i)]->LoadFromFile(source + t.FileName);
         } else {
             for (const QString &name : t.OlderFiles)
-                if (QFileInfo::exists(source + name)) {
+                if (BackupHasFile(source + name)) {
                     restored[size_t(i)] = ReadUpgradeCopy(*t.Table, source + name);
                     break;
                 }
         }
-        step();
+        step("read");
     }
 
     // 2. The settings, read through before anything changes.
     const QString settings = source + (result.OldGeneration ? kOldBackupSettingsName : kBackupSettingsName);
-    if (QFileInfo::exists(settings)) {
+    if (BackupHasFile(settings)) {
         try {
             CheckSettingsFile(settings, result.OldGeneration);
         } catch (const std::exception &E) {
@@ -172,14 +192,16 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
         result.SettingsFile = settings;
     }
 
-    // 3. The new data folder beside the old one, every file loaded back.
-    const QString fresh = HiddenSibling(data, QStringLiteral(".restoring"));
-    const QString previous = HiddenSibling(data, QStringLiteral(".previous"));
+    // 3. The new data folder beside the old one, every file loaded back, the settings file
+    // beside them and, last, the manifest that makes it a whole restore.
+    const QString fresh = RestoringFolderOf(data);
+    const QString previous = PreviousFolderOf(data);
     // A swap that was cut short leaves the earlier diary there: never ours to remove.
     if (QFileInfo::exists(previous))
         throw std::runtime_error(
             QStringLiteral("An earlier restore did not finish; its data folder was kept as %1").arg(previous).toStdString());
     RemoveFolder(fresh);
+    TRestoreManifest manifest;
     try {
         if (!QDir().mkpath(fresh))
             throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(fresh).toStdString());
@@ -187,27 +209,34 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
         for (int i = 0; i < ATables.size(); ++i) {
             const TDiaryTable &t = ATables[i];
             tableFiles << t.FileName;
-            if (hv::DataSet *rows = restored[size_t(i)] ? restored[size_t(i)].get() : t.Table)
+            if (hv::DataSet *rows = restored[size_t(i)] ? restored[size_t(i)].get() : t.Table) {
                 WriteTableVerified(*rows, fresh + QLatin1Char('/') + t.FileName);
-            step();
+                manifest.Tables.append({t.FileName, AllRows(*rows)});
+            }
+            step("staged");
         }
         const QDir dir(data);
         for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            if (!tableFiles.contains(name) || !QFileInfo::exists(fresh + QLatin1Char('/') + name))
+            if (name != kRestoreManifestName && name != kRestoreSettingsName
+                && (!tableFiles.contains(name) || !QFileInfo::exists(fresh + QLatin1Char('/') + name)))
                 CopyTree(dir.filePath(name), fresh + QLatin1Char('/') + name);
-
-        // 4. The swap: the previous folder is kept until the new one is in place.
-        if (!QDir().rename(data, previous))
-            throw std::runtime_error(QStringLiteral("Could not replace the data folder %1").arg(data).toStdString());
-        if (!QDir().rename(fresh, data)) {
-            QDir().rename(previous, data);
-            throw std::runtime_error(QStringLiteral("Could not replace the data folder %1").arg(data).toStdString());
+        step("copied");
+        if (!result.SettingsFile.isEmpty()) {
+            StageRestoreSettings(fresh, result.SettingsFile);
+            manifest.HasSettings = true;
+            manifest.Upgrade = result.OldGeneration;
         }
+        step("settings staged");
+        WriteRestoreManifest(fresh, manifest);
+        step("manifest");
+
+        // 4. The settings in one transaction, the swap, and only then the commit: the previous
+        // folder is kept until the new one is in place with its settings.
+        CommitStagedRestore(data, manifest);
     } catch (...) {
         RemoveFolder(fresh);
         throw;
     }
-    RemoveFolder(previous);
     return result;
 }
 
@@ -254,9 +283,9 @@ void ImportEventNamesFromRegistry() {
 
 void RestoreOldBackup(const QString &AFolder) {
     const QString settings = QDir::cleanPath(AFolder) + QLatin1Char('/') + kOldBackupSettingsName;
+    // Its settings came in with the restored folder.
     if (!QFileInfo::exists(settings))
         return;
-    ImportSettings(settings, kSettingsKey, {}, true);
     // The restored programme, type and event tables take what the older settings kept.
     THVDataSet *tables[] = {dmHalvoran->cdsProgrammes, dmHalvoran->cdsProgrammeWeeks,
                             dmHalvoran->cdsProgrammeExercises, dmHalvoran->cdsTypes, dmHalvoran->cdsEvents};
@@ -411,8 +440,6 @@ void actImportBackupExecute(TfrmMain *AForm) {
             // The restored files are the diary now: the tables in memory never write over them.
             if (result.OldGeneration)
                 RestoreOldBackup(folder);
-            else if (!result.SettingsFile.isEmpty())
-                ImportSettings(result.SettingsFile, kSettingsKey, busy.Progress(), false);
         } catch (const ERestoreSettings &) {
             failure = nullptr;
             busy.Finish();

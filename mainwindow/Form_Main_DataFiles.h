@@ -77,7 +77,7 @@ std::function<void(hv::DataSet &, const QString &)> &BackupTableWriter();
 void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, const TSettingsProgress &AProgress = {});
 
 // ---- restore ----------------------------------------------------------------------------------
-// What a restore did once the data folder was swapped: the settings file still to import
+// What a restore did once the data folder was swapped: the settings file it imported
 // ("" when the backup has none) and whether it is of the older generation.
 struct TRestoreResult {
     QString SettingsFile;
@@ -86,11 +86,12 @@ struct TRestoreResult {
 // Loads every table file the backup folder AFolder holds (older generations through the upgrade
 // copy), takes the tables it lacks as they stand, reads its settings file through, writes all
 // of them with every other file of ADataFolder into a new folder beside it, loads them back,
-// and swaps the data folder for it. Throws before the swap with nothing changed.
+// and swaps the data folder for it together with the settings (HVRestoreUnit.h). A backup
+// file that is not a regular file of AFolder is refused. Throws with nothing changed.
 TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QString &AFolder,
                                  const QString &ADataFolder, const std::function<void()> &AStep = {});
-// The older generation's settings file of AFolder imported (older branch moved to the current
-// one), then on the restored tables: programmes kept in the settings when the programmes
+// After the restore of an older generation's backup (whose settings came in with it, the older
+// branch moved to the current one), on the restored tables: programmes kept in the settings when the programmes
 // table is empty, and the type and event names; the changed tables are written.
 void RestoreOldBackup(const QString &AFolder);
 void ImportTypeNamesFromRegistry();

@@ -4,9 +4,16 @@
 #include "foundation/HVUtilities_Keys.h"
 #include "foundation/HVUtilities_Units.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <cerrno>
+#include <signal.h>
+#include <cstdint>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -701,6 +708,23 @@ void THeartDataWriter::Session(TDateTime ADate, const QString &ASport, qint64 AD
     EndLine();
 }
 
+void RemoveStaleHeartTemporaries(const QString &AFolder) {
+    static const QRegularExpression kTemporary(QStringLiteral("^.+\\.([0-9]{1,10})\\.tmp$"));
+    const QDir dir(AFolder);
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = kTemporary.match(info.fileName());
+        if (!m.hasMatch() || info.isSymLink())
+            continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > INT32_MAX || pid == QCoreApplication::applicationPid())
+            continue;
+        // Gone only when no process of that number runs (EPERM: one runs, of another user).
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(info.absoluteFilePath());
+    }
+}
+
 bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken) {
     return SaveHeartDataFile(
         AFileName,
@@ -710,6 +734,16 @@ bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeart
 
 bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
                        const THeartFileTaken &ATaken) {
+    {
+        static QMutex mutex;
+        static QSet<QString> cleaned;
+        const QString folder = QFileInfo(AFileName).absolutePath();
+        QMutexLocker lock(&mutex);
+        if (!cleaned.contains(folder)) {
+            cleaned.insert(folder);
+            RemoveStaleHeartTemporaries(folder);
+        }
+    }
     // Written under a name of its own beside the target and renamed over it, so the target is
     // never seen half-written. Not forced to disk: the device file it came from stays, and a
     // forced write would cost more than the whole conversion.

@@ -166,3 +166,7 @@ bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeart
 // and says whether all of it went out.
 bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
                        const THeartFileTaken &ATaken = {});
+// Removes the "<name>.<pid>.tmp" files of AFolder whose writing process no longer runs (a
+// write cut short by a kill); a running process's file is left. SaveHeartDataFile does it
+// once per folder and run before its first write there.
+void RemoveStaleHeartTemporaries(const QString &AFolder);

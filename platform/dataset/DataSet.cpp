@@ -2037,6 +2037,18 @@ std::function<void(DataSet &, const QString &, const QString &)> &DataSet::Defau
     return handler;
 }
 
+QString DataSet::MoveUnreadableFileAside() {
+    Store &s = *d->store;
+    const QString path = s.unreadablePath;
+    if (path.isEmpty() || !QFileInfo::exists(path)) return QString();
+    const QString keptAs = detail::damagedFileName(path);
+    if (!QFile::rename(path, keptAs)) return QString();   // the first save tries again, and never writes over it
+    // Kept: the save that follows still knows the path was unreadable, and finds nothing to move.
+    if (OnFileMovedAside) OnFileMovedAside(*this, path, keptAs);
+    else if (DefaultFileMovedAsideHandler()) DefaultFileMovedAsideHandler()(*this, path, keptAs);
+    return keptAs;
+}
+
 void DataSet::SaveToFile(const QString &pathIn) {
     const QString path = pathIn.isEmpty() ? d->fileName : pathIn;
     if (path.isEmpty()) throw EDatabaseError("No file name given");

@@ -286,6 +286,9 @@ public:
     // (else the default handler) where it was kept.
     std::function<void(DataSet &, const QString &original, const QString &keptAs)> OnFileMovedAside;
     static std::function<void(DataSet &, const QString &, const QString &)> &DefaultFileMovedAsideHandler();
+    // Moves the file that failed to load into this table aside at once, as its first save
+    // would, and tells the handler; the path it was kept as, "" when there was none.
+    QString MoveUnreadableFileAside();
 
     // ---- events ----------------------------------------------------------------------------------
     std::function<void(DataSet &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;

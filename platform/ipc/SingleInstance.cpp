@@ -25,6 +25,7 @@ namespace {
 
 const QByteArray kShowRequest = "show\n";
 const QByteArray kShowAnswer = "ok\n";
+const QByteArray kPingRequest = "ping\n";
 
 // The peer of a connected local socket runs as this process's user. Checked here as
 // well, so the single-instance socket never depends on anything but the kernel's word.
@@ -192,6 +193,9 @@ void SingleInstance::acceptConnections() {
                     onShowRequest();
                 socket->write(kShowAnswer);
                 socket->flush();
+            } else if (line == kPingRequest) {
+                socket->write(kShowAnswer);
+                socket->flush();
             }
             socket->disconnectFromServer();
         });
@@ -285,14 +289,74 @@ void setProcessHooks(ProcessLister lister, ProcessTerminator terminator) {
     hooks().terminator = std::move(terminator);
 }
 
-QList<qint64> endStaleInstances() {
+namespace {
+
+// The peer process of a connected local socket, when it runs as this user; 0 otherwise.
+qint64 peerPid(qintptr fd) {
+    if (fd < 0)
+        return 0;
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred ||
+        cred.uid != ::geteuid())
+        return 0;
+    return cred.pid;
+}
+
+// Whether the listener answers a question: a reply, or closing the connection (an
+// instance that does not know the question) both show a running message loop.
+bool answersPing(QLocalSocket &ASocket, int timeoutMs) {
+    ASocket.write(kPingRequest);
+    ASocket.waitForBytesWritten(qMin(500, timeoutMs));
+    QDeadlineTimer deadline(timeoutMs);
+    while (!ASocket.canReadLine()) {
+        if (ASocket.state() != QLocalSocket::ConnectedState)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        if (!ASocket.waitForReadyRead(int(qMax<qint64>(10, deadline.remainingTime()))) &&
+            ASocket.state() != QLocalSocket::ConnectedState)
+            return true;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<InstanceHolder> instanceHolders(const QString &name, int timeoutMs) {
+    QList<InstanceHolder> out;
+    const qint64 self = QCoreApplication::applicationPid();
+    qint64 socketPid = 0;
+    bool socketAnswers = false;
+    const QString socket = SingleInstance::socketName(name);
+    if (!socket.isEmpty()) {
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        if (probe.waitForConnected(qMin(500, timeoutMs))) {
+            socketPid = peerPid(probe.socketDescriptor());
+            if (socketPid > 0 && socketPid != self)
+                socketAnswers = answersPing(probe, timeoutMs);
+            probe.abort();
+        }
+    }
+    if (socketPid > 0 && socketPid != self)
+        out.append({socketPid, socketAnswers});
+    return out;
+}
+
+QList<qint64> endStaleInstances(const QString &name) {
     QList<qint64> ended;
     try {
         const QList<ProcessEntry> processes = hooks().lister ? hooks().lister() : listProcesses();
-        for (qint64 pid : staleInstances(processes, QCoreApplication::applicationPid())) {
-            const bool done = hooks().terminator ? hooks().terminator(pid) : terminateProcess(pid);
+        const QList<qint64> copies = staleInstances(processes, QCoreApplication::applicationPid());
+        if (copies.isEmpty())
+            return ended;
+        for (const InstanceHolder &holder : instanceHolders(name)) {
+            if (holder.answers || !copies.contains(holder.pid))
+                continue;
+            const bool done = hooks().terminator ? hooks().terminator(holder.pid) : terminateProcess(holder.pid);
             if (done)
-                ended.append(pid);
+                ended.append(holder.pid);
         }
     } catch (...) {
         // A failed walk leaves the rest alone.

@@ -95,7 +95,20 @@ QList<qint64> staleInstances(const QList<ProcessEntry> &processes, qint64 selfPi
 
 // Replaces the list and the ending (tests); empty functions restore the real ones.
 void setProcessHooks(ProcessLister lister, ProcessTerminator terminator);
-// Ends every stale copy of this process; the pids it ended. Never throws.
-QList<qint64> endStaleInstances();
+
+// The process listening on the socket of the instance name (when it is not this one),
+// with whether it answered a question there within timeoutMs. A process of another user
+// is never listed. A holder of the lock file alone is not: nothing proves it silent.
+struct InstanceHolder {
+    qint64 pid = 0;
+    bool answers = false;
+};
+QList<InstanceHolder> instanceHolders(const QString &name, int timeoutMs = 2000);
+
+// Ends the copies of this process that are provably stale: a stale copy (staleInstances)
+// that holds this instance name's own socket and does not answer there.
+// A copy running another diary (another home or runtime folder) holds neither and is
+// never ended. The pids it ended. Never throws.
+QList<qint64> endStaleInstances(const QString &name);
 
 } // namespace hv

@@ -302,18 +302,23 @@ struct Registry::Impl {
     bool writeTransaction(Fn fn) {
         if (held(root) || !ensure(true))
             return false;
-        if (!exec(db, "BEGIN IMMEDIATE"))
+        // Inside a RegistryTransaction a write is a save point of it.
+        const bool nested = sqlite3_get_autocommit(db) == 0;
+        const char *begin = nested ? "SAVEPOINT hv_write" : "BEGIN IMMEDIATE";
+        const char *commit = nested ? "RELEASE hv_write" : "COMMIT";
+        const char *rollback = nested ? "ROLLBACK TO hv_write; RELEASE hv_write" : "ROLLBACK";
+        if (!exec(db, begin))
             return false;
         bool ok = false;
         try {
             ok = fn();
         } catch (...) {
-            exec(db, "ROLLBACK");
+            exec(db, rollback);
             throw;
         }
-        if (ok && exec(db, "COMMIT"))
+        if (ok && exec(db, commit))
             return true;
-        exec(db, "ROLLBACK");
+        exec(db, rollback);
         return false;
     }
 
@@ -556,6 +561,37 @@ void Registry::WriteFloat(const QString &name, double value) {
 
 void Registry::WriteBinaryData(const QString &name, const QByteArray &value) {
     d->store(name, skBinary, nullptr, 0, &value);
+}
+
+RegistryTransaction::RegistryTransaction(RegRoot root) : m_root(root) {
+    if (held(root))
+        return;
+    sqlite3 *db = connection(root, true);
+    if (db && sqlite3_get_autocommit(db) != 0 && exec(db, "BEGIN IMMEDIATE"))
+        m_db = db;
+}
+
+RegistryTransaction::~RegistryTransaction() { Rollback(); }
+
+void *RegistryTransaction::Connection() const {
+    return m_db && threadConnection(m_root).db == m_db ? m_db : nullptr;
+}
+
+bool RegistryTransaction::Commit() {
+    auto *db = static_cast<sqlite3 *>(Connection());
+    if (!db)
+        return false;
+    m_db = nullptr;
+    if (exec(db, "COMMIT"))
+        return true;
+    exec(db, "ROLLBACK");
+    return false;
+}
+
+void RegistryTransaction::Rollback() {
+    if (auto *db = static_cast<sqlite3 *>(Connection()))
+        exec(db, "ROLLBACK");
+    m_db = nullptr;
 }
 
 } // namespace hv

@@ -80,4 +80,24 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// One transaction of a root's store on this thread: every write this thread makes through
+// registry objects until Commit belongs to it, and other processes see all of it or none.
+// Destroyed (or killed) uncommitted, none of it was written. Not active when the store
+// cannot be opened for writing or writes are held.
+class RegistryTransaction {
+public:
+    explicit RegistryTransaction(RegRoot root = RegRoot::CurrentUser);
+    ~RegistryTransaction();
+    RegistryTransaction(const RegistryTransaction &) = delete;
+    RegistryTransaction &operator=(const RegistryTransaction &) = delete;
+    bool Active() const { return m_db != nullptr; }
+    bool Commit();     // false (and rolled back) when the store refused it
+    void Rollback();
+
+private:
+    void *Connection() const;   // the transaction's connection while it is still open
+    RegRoot m_root;
+    void *m_db = nullptr;
+};
+
 } // namespace hv

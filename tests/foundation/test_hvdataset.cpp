@@ -188,19 +188,16 @@ TEST(HVDataSet, UnreadableFileOpensEmptyAndIsKeptAsideWithOneMessage) {
             a->Loaded();
             EXPECT_TRUE(a->Active());
             EXPECT_TRUE(a->IsEmpty());
-        }
-        EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << "no message while nothing changes";
-        EXPECT_EQ(bytesOf(file), original);
-        {
-            auto a = athletes(name);
-            a->Loaded();
+            // Told at load, before anything is entered, naming where the file was kept.
+            ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
             a->AppendRecord({"Ann", 60});
         }
-        ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+        ASSERT_EQ(hvtest::dialogs().shown.size(), 1) << "told once";
         const QStringList kept = QDir(folder).entryList({name + ".damaged-*"});
         ASSERT_EQ(kept.size(), 1);
         EXPECT_EQ(bytesOf(folder + kept[0]), original);
         EXPECT_TRUE(hvtest::dialogs().lastText().contains(folder + kept[0]));
+        EXPECT_TRUE(hvtest::dialogs().lastText().contains(file));
         auto again = athletes(name);
         again->Loaded();
         EXPECT_EQ(again->RecordCount(), 1);

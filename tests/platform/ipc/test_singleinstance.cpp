@@ -106,7 +106,9 @@ TEST(StaleInstances, NothingWhenThisProcessIsNotKnown) {
     EXPECT_TRUE(hv::staleInstances(noExe, 100).isEmpty()) << "own program file unknown";
 }
 
-TEST(StaleInstances, EndsThroughTheInjectedTerminatorOnly) {
+TEST(StaleInstances, ACopyHoldingNothingOfThisDiaryIsLeftAlone) {
+    // Same user, session and program file, but no holder of this name's socket: another
+    // diary's copy (another home or runtime folder), never ended.
     const qint64 self = QCoreApplication::applicationPid();
     QList<qint64> asked;
     hv::setProcessHooks(
@@ -118,8 +120,9 @@ TEST(StaleInstances, EndsThroughTheInjectedTerminatorOnly) {
             asked.append(pid);
             return true;
         });
-    EXPECT_EQ(hv::endStaleInstances(), (QList<qint64>{self + 100000}));
-    EXPECT_EQ(asked, (QList<qint64>{self + 100000}));
+    const QString name = QStringLiteral("Halvoran Test Nothing %1").arg(self);
+    EXPECT_TRUE(hv::endStaleInstances(name).isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
 
     // A failing list is swallowed.
     hv::setProcessHooks([]() -> QList<hv::ProcessEntry> { throw std::runtime_error("no /proc"); },
@@ -127,7 +130,8 @@ TEST(StaleInstances, EndsThroughTheInjectedTerminatorOnly) {
                             asked.append(pid);
                             return true;
                         });
-    EXPECT_TRUE(hv::endStaleInstances().isEmpty());
+    EXPECT_TRUE(hv::endStaleInstances(name).isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
     hv::setProcessHooks({}, {});
 }
 
