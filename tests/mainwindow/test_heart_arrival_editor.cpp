@@ -3,6 +3,7 @@
 // the editor and the import are the program's own, installed as the program installs them.
 #include "LogFixture.h"
 
+#include "app/Modules.h"
 #include "dialogs/Install_Dialogs.h"
 #include "editor/Form_Maintenance.h"
 #include "editor/HeartImport.h"
@@ -27,21 +28,6 @@ namespace {
 
 const QString kNothingWaits =
     QStringLiteral("There are no new heart files ready to import.  Would you like to check the settings?");
-
-// The installation of the program's modules, in its order.
-void InstallProgramModules() {
-    InstallDeviceReaders();
-    InstallEditor();
-    InstallDialogs();
-    InstallPlanner();
-    InstallLogPage();
-    InstallDeviceCharts();
-    InstallChartPage();
-    InstallHeartPage();
-    InstallHeartArrival();
-    InstallSidePages();
-    InstallDataFileCommands();
-}
 
 // What the installation sets for the whole run, put back afterwards for the tests that follow.
 struct TInstalled {
@@ -78,7 +64,7 @@ struct HeartArrivalEditorTest : logtest::LogWindow {
         hv::setClock({});
         RegWriteBool("\\Software\\Halvoran", "Agent", false);
         MaintenanceFormClass() = savedEditor;
-        InstallProgramModules();
+        InstallModules();
         THeartArrival::PendingFiles().clear();
         AddAthlete("Ann");
         FDrop = hvtest::homeDir() + "/drop/";
