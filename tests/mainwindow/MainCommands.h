@@ -318,4 +318,20 @@ inline QList<TCommand> CommandsOf(TfrmMain *AForm) {
 }
 
 
+// The set-up of a test of the whole window: no start-up pause, APrinters installed printers,
+// no keyring, a 1280×800 screen, links noted in ALinks instead of opened, and no tray agent
+// (the window would start it from the program's folder).
+inline void PrepareWindowTest(QList<QUrl> &ALinks, int APrinters) {
+    TfrmHVMain::StartupPause() = 0;
+    TfrmHVMain::SetPrinterCounter([APrinters] { return APrinters; });
+    hv::SetKeyringAllowed(false);
+    TfrmHVBase::SetScreenSizeOverride(QSize(1280, 800));
+    hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
+    hv::setLinkOpener([&ALinks](const QUrl &AUrl) {
+        ALinks << AUrl;
+        return true;
+    });
+    RegWriteBool("\\Software\\Halvoran", "Agent", false);
+}
+
 } // namespace maincmd

@@ -187,17 +187,8 @@ struct CommandCensus : ::testing::Test {
     TPlannerEntryPoints savedPlanner;
 
     void SetUp() override {
-        TfrmHVMain::StartupPause() = 0;
         // No printer installed: printing to a PDF file is always there.
-        TfrmHVMain::SetPrinterCounter([] { return 0; });
-        hv::SetKeyringAllowed(false);
-        TfrmHVBase::SetScreenSizeOverride(QSize(1280, 800));
-        hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
-        hv::setLinkOpener([this](const QUrl &AUrl) {
-            links << AUrl;
-            return true;
-        });
-        RegWriteBool("\\Software\\Halvoran", "Agent", false);
+        PrepareWindowTest(links, 0);
         RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
         RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
         exports = hvtest::homeDir() + "/exports";

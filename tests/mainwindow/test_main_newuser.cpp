@@ -48,17 +48,7 @@ struct NewUser : ::testing::Test {
     std::unique_ptr<TdmHalvoran> dm;
     QList<QUrl> links;
     void SetUp() override {
-        TfrmHVMain::StartupPause() = 0;
-        TfrmHVMain::SetPrinterCounter([] { return 1; });
-        hv::SetKeyringAllowed(false);
-        TfrmHVBase::SetScreenSizeOverride(QSize(1280, 800));
-        hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
-        hv::setLinkOpener([this](const QUrl &AUrl) {
-            links << AUrl;
-            return true;
-        });
-        // The window would start the tray agent from the program's folder: not from a test.
-        RegWriteBool("\\Software\\Halvoran", "Agent", false);
+        PrepareWindowTest(links, 1);
         dm = std::make_unique<TdmHalvoran>();
         QDir().mkpath(Pictures());
     }
