@@ -458,3 +458,27 @@ TEST_F(ChartPageFixture, AMonthBySportAWeekOfTargetsA3DChartAndAPicture) {
     for (const QFileInfo &file : QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Halvoran").entryInfoList({"user.db*"}))
         QFile::copy(file.filePath(), diary + "/" + file.fileName());
 }
+
+TEST_F(ChartPageFixture, TheFirstPeriodHoldsTodayAndALaterStartKeepsTheOneShown) {
+    // Wednesday 16 December 2026.
+    hv::setClock([] { return EncodeDateTime(2026, 12, 16, 10, 0, 0, 0); });
+    RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
+    {
+        auto form = Shown();
+        EXPECT_EQ(form->DisplayPeriod(), dpWeek);
+        EXPECT_EQ(form->DisplayPeriodStartDate(), EncodeDate(2026, 12, 14));
+        EXPECT_LT(form->DisplayPeriodEndDate(), EncodeDate(2026, 12, 21));
+        EXPECT_GT(form->DisplayPeriodEndDate(), EncodeDate(2026, 12, 20));
+        // The user steps back two weeks on the chart page before closing.
+        form->SetActivePage(apChart);
+        ChartPage()->btnChartPreviousClick();
+        ChartPage()->btnChartPreviousClick();
+        EXPECT_EQ(form->DisplayPeriodStartDate(), EncodeDate(2026, 11, 30));
+        form.reset();
+        frmMain = nullptr;
+    }
+    auto again = Shown();
+    EXPECT_EQ(again->DisplayPeriodStartDate(), EncodeDate(2026, 11, 30));
+    again.reset();
+    frmMain = nullptr;
+}
