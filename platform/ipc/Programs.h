@@ -23,6 +23,11 @@ QString shippedFile(const QString &relativePath);
 // one. False when the path is relative or the program could not be started.
 bool startProgram(const QString &path, const QStringList &arguments);
 
+// The detached start itself: a program in its own session that inherits none of this one's
+// open files or sockets (a long-lived child holding the embedded browser's sockets would keep
+// its helper processes alive after this program ends), with standard input from /dev/null.
+bool spawnDetached(const QString &path, const QStringList &arguments);
+
 // The starter behind startProgram (a detached process unless a test installs another, which
 // then records instead of starting); an empty function restores the real one.
 using ProgramStarter = std::function<bool(const QString &path, const QStringList &arguments)>;

@@ -1,4 +1,5 @@
 #include "platform/ui/LinkService.h"
+#include "platform/ipc/Programs.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -65,6 +66,11 @@ bool openLink(const QString &address) {
     const QString scheme = url.scheme().toLower();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !haveWebBrowser())
         return false;
+    // The desktop's opener, started so that the browser it starts holds none of this
+    // program's files or sockets.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        return spawnDetached(opener, {url.toString(QUrl::FullyEncoded)});
     return QDesktopServices::openUrl(url);
 }
 
