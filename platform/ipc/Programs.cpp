@@ -67,14 +67,15 @@ namespace {
     for (int sig = 1; sig < NSIG; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP)
             sigaction(sig, &dfl, nullptr);
+    // The report pipe moves out of the standard descriptors' way, then to 3 (close-on-exec);
+    // nothing else of ours reaches the program.
+    const int moved = fcntl(reportFd, F_DUPFD_CLOEXEC, 3);
+    if (moved >= 0)
+        reportFd = moved;
     if (nullFd >= 0)
         dup2(nullFd, STDIN_FILENO);
-    // The report pipe moves to 3 (close-on-exec); nothing else of ours reaches the program.
-    if (reportFd != 3) {
-        dup2(reportFd, 3);
+    if (reportFd != 3 && dup3(reportFd, 3, O_CLOEXEC) == 3)
         reportFd = 3;
-    }
-    fcntl(reportFd, F_SETFD, FD_CLOEXEC);
     bool closed = false;
 #ifdef SYS_close_range
     closed = syscall(SYS_close_range, 4u, ~0u, 0u) == 0;
