@@ -25,6 +25,7 @@
 const QString kBackupListName = QStringLiteral("Halvoran Backup Files.hvf");
 const QString kBackupSettingsName = QStringLiteral("settings30.ini");
 const QString kOldBackupSettingsName = QStringLiteral("settings.ini");
+const QString kConversionsDueName = QStringLiteral(".restore-conversions-due");
 
 namespace {
 
@@ -217,7 +218,7 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
         }
         const QDir dir(data);
         for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            if (name != kRestoreManifestName && name != kRestoreSettingsName
+            if (name != kRestoreManifestName && name != kRestoreSettingsName && name != kConversionsDueName
                 && (!tableFiles.contains(name) || !QFileInfo::exists(fresh + QLatin1Char('/') + name)))
                 CopyTree(dir.filePath(name), fresh + QLatin1Char('/') + name);
         step("copied");
@@ -225,6 +226,14 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
             StageRestoreSettings(fresh, result.SettingsFile);
             manifest.HasSettings = true;
             manifest.Upgrade = result.OldGeneration;
+            // The older generation's conversions run on the restored tables after the swap;
+            // this mark comes in with them and goes when they are done, so a restore cut
+            // short there finishes them at the next start.
+            if (result.OldGeneration) {
+                QSaveFile due(fresh + QLatin1Char('/') + kConversionsDueName);
+                if (!due.open(QIODevice::WriteOnly) || !due.commit())
+                    throw std::runtime_error(QStringLiteral("Could not write to %1").arg(fresh).toStdString());
+            }
         }
         step("settings staged");
         WriteRestoreManifest(fresh, manifest);
@@ -286,6 +295,17 @@ void RestoreOldBackup(const QString &AFolder) {
     // Its settings came in with the restored folder.
     if (!QFileInfo::exists(settings))
         return;
+    RunOldBackupConversions();
+}
+
+void ResumeOldBackupConversions() {
+    if (dmHalvoran && QFileInfo::exists(GetDataFolder() + kConversionsDueName))
+        RunOldBackupConversions();
+}
+
+void RunOldBackupConversions() {
+    if (RestoreStepHook())
+        RestoreStepHook()("converting");
     // The restored programme, type and event tables take what the older settings kept.
     THVDataSet *tables[] = {dmHalvoran->cdsProgrammes, dmHalvoran->cdsProgrammeWeeks,
                             dmHalvoran->cdsProgrammeExercises, dmHalvoran->cdsTypes, dmHalvoran->cdsEvents};
@@ -303,6 +323,7 @@ void RestoreOldBackup(const QString &AFolder) {
     for (THVDataSet *t : tables)
         if (t->ChangedSinceSave())
             WriteTableVerified(*t, t->FileName());
+    QFile::remove(GetDataFolder() + kConversionsDueName);
 }
 
 // ---- the commands ------------------------------------------------------------------------------------

@@ -94,6 +94,10 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
 // branch moved to the current one), on the restored tables: programmes kept in the settings when the programmes
 // table is empty, and the type and event names; the changed tables are written.
 void RestoreOldBackup(const QString &AFolder);
+// The conversions themselves; they clear the mark the restore left in the data folder.
+void RunOldBackupConversions();
+// At start-up: conversions a restore marked as due and did not finish run now.
+void ResumeOldBackupConversions();
 void ImportTypeNamesFromRegistry();
 void ImportEventNamesFromRegistry();
 

@@ -192,4 +192,9 @@ void UpgradeDataFiles(TfrmMain *AForm) {
             });
         },
         shown);
+    try {
+        ResumeOldBackupConversions();
+    } catch (...) {
+        shown(std::current_exception());
+    }
 }

@@ -2,6 +2,7 @@
 #include "mainwindow/Form_Main_DataFiles.h"
 #include "LogFixture.h"
 #include "foundation/HVErrorForm.h"
+#include "foundation/HVRestoreUnit.h"
 #include "foundation/HVPanels.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ribbon.h"
@@ -488,9 +489,11 @@ TEST_F(RestoreOneTable, EachGenerationAndMissingFile) {
     }
 }
 
-TEST_F(DataFilesWindow, AnOlderBackupBringsItsSettingsProgrammesTypesAndEvents) {
-    Show();
-    const QString folder = desktop + "/old backup/";
+namespace {
+
+// An older generation's backup on the desktop, restored through the command.
+void RestoreAnOlderBackup(const QString &ADesktop, TfrmMain *AForm) {
+    const QString folder = ADesktop + "/old backup/";
     QDir().mkpath(folder);
     WriteOldExercises(folder + "master.hvd", 2, "from the older program");
     WriteBytes(folder + "settings.ini",
@@ -501,8 +504,16 @@ TEST_F(DataFilesWindow, AnOlderBackupBringsItsSettingsProgrammesTypesAndEvents) 
     WriteBytes(folder + kBackupListName, "");
     hvtest::dialogs().answer(mrYes);
     hvtest::dialogs().answerFiles({folder + kBackupListName});
-    form->actImportBackup->trigger();
+    AForm->actImportBackup->trigger();
     EXPECT_EQ(hvtest::dialogs().lastText(), "You will need to restart the Runvale to complete the restoration process.");
+}
+
+} // namespace
+
+TEST_F(DataFilesWindow, AnOlderBackupBringsItsSettingsProgrammesTypesAndEvents) {
+    Show();
+    RestoreAnOlderBackup(desktop, form.get());
+    EXPECT_FALSE(QFileInfo::exists(GetDataFolder() + ".restore-conversions-due"));
 
     Restart();
     EXPECT_EQ(Comments(*Tables().cdsMaster), QStringList({"from the older program", "from the older program"}));
@@ -510,4 +521,26 @@ TEST_F(DataFilesWindow, AnOlderBackupBringsItsSettingsProgrammesTypesAndEvents) 
     EXPECT_FALSE(RegKeyExists("\\Software\\Other\\Key"));
     EXPECT_TRUE(dm->cdsTypes->Locate("Type", "Tempo"));
     EXPECT_TRUE(dm->cdsEvents->Locate("Event", "Marathon"));
+}
+
+// The older generation's conversions run after the swap; cut short there (here by a failure
+// in their first step, as a kill would), the next start finishes them.
+TEST_F(DataFilesWindow, OlderBackupConversionsCutShortAreFinishedAtTheNextStart) {
+    Show();
+    RestoreStepHook() = [](const char *AStep) {
+        if (std::string(AStep) == "converting")
+            throw std::runtime_error("cut short");
+    };
+    RestoreAnOlderBackup(desktop, form.get());
+    RestoreStepHook() = {};
+    ASSERT_TRUE(QFileInfo::exists(GetDataFolder() + ".restore-conversions-due"));
+
+    Restart();
+    EXPECT_TRUE(dm->cdsTypes->Locate("Type", "Tempo"));
+    EXPECT_TRUE(dm->cdsEvents->Locate("Event", "Marathon"));
+    EXPECT_FALSE(QFileInfo::exists(GetDataFolder() + ".restore-conversions-due"));
+    // Done once: a further start adds nothing.
+    const int types = dm->cdsTypes->RecordCount();
+    Restart();
+    EXPECT_EQ(dm->cdsTypes->RecordCount(), types);
 }
