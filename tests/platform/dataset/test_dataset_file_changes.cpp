@@ -281,18 +281,62 @@ TEST(DataSetFileChanges, ASaveWritesWhatChangedNotTheWholeTable) {
     }
 }
 
+// Changes in the first, a middle and the last chunk of a table of 400 rows in chunks of 16,
+// a chunk emptied and rows added.
+void changeSeveralChunks(DataSet &t) {
+    t.First();
+    t.Edit();
+    t.Fields(1)->SetAsString("first changed");
+    t.Post();
+    t.SetRecNo(100);
+    for (int k = 0; k < 16; ++k) t.Delete();
+    t.SetRecNo(50);
+    t.Insert();
+    t.Fields(0)->SetAsLargeInt(-1);
+    t.Post();
+    t.Last();
+    t.Edit();
+    t.Fields(4)->SetAsString("last changed");
+    t.Post();
+    for (qint64 k = 1000; k < 1030; ++k) t.AppendRecord(rowOf(k, 1));
+}
+
+void makeTable(const QString &file, int rows) {
+    DataSet t;
+    declare(t);
+    t.CreateDataSet();
+    for (qint64 k = 0; k < rows; ++k) t.AppendRecord(rowOf(k, 0));
+    t.SaveToFile(file);
+}
+
+// Runs the save of t in a child killed at the given step; true when it was killed.
+bool saveKilledAt(DataSet &t, const QString &file, int killAt) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        io::Watch watch(killAt);
+        try {
+            t.SaveToFile(file);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        ADD_FAILURE() << "no child";
+        return false;
+    }
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "step " << killAt;
+    return killed;
+}
+
 // A child saves a changed table into its file and is killed at one step of the save, for
 // every step in turn: the file then reads as the table before or after, never anything else.
 TEST(DataSetFileChanges, ASaveKilledAtAnyStepLeavesTheOldOrTheNewTable) {
     ChunkRows small(16);
     const QString file = path("killed.hvd");
-    {
-        DataSet t;
-        declare(t);
-        t.CreateDataSet();
-        for (qint64 k = 0; k < 400; ++k) t.AppendRecord(rowOf(k, 0));
-        t.SaveToFile(file);
-    }
+    makeTable(file, 400);
     QFile original(file);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     const QByteArray originalBytes = original.readAll();
@@ -310,40 +354,11 @@ TEST(DataSetFileChanges, ASaveKilledAtAnyStepLeavesTheOldOrTheNewTable) {
         }
         DataSet t;
         t.LoadFromFile(file);
-        // Changes in the first, a middle and the last chunk, a chunk emptied and rows added.
-        t.First();
-        t.Edit();
-        t.Fields(1)->SetAsString("first changed");
-        t.Post();
-        t.SetRecNo(100);
-        for (int k = 0; k < 16; ++k) t.Delete();
-        t.SetRecNo(50);
-        t.Insert();
-        t.Fields(0)->SetAsLargeInt(-1);
-        t.Post();
-        t.Last();
-        t.Edit();
-        t.Fields(4)->SetAsString("last changed");
-        t.Post();
-        for (qint64 k = 1000; k < 1030; ++k) t.AppendRecord(rowOf(k, 1));
+        changeSeveralChunks(t);
         const QList<QVariantList> newRows = contents(t);
         const quint64 inode = inodeOf(file);
 
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            io::Watch watch(killAt);
-            try {
-                t.SaveToFile(file);
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "step " << killAt;
+        const bool killed = saveKilledAt(t, file, killAt);
         if (QFileInfo::exists(file + "-journal")) ++recovered;
         const QList<QVariantList> rows = fileContents(file);
         EXPECT_FALSE(QFileInfo::exists(file + "-journal")) << "step " << killAt << ": the journal was rolled back";
@@ -359,6 +374,30 @@ TEST(DataSetFileChanges, ASaveKilledAtAnyStepLeavesTheOldOrTheNewTable) {
     EXPECT_TRUE(finished);
     EXPECT_GT(oldSeen, 3);
     EXPECT_GT(recovered, 0) << "some kills left a journal to roll back";
+}
+
+// A table written whole where a killed save left its journal: the journal is not played
+// into the new file.
+TEST(DataSetFileChanges, AWholeSaveWhereAKilledSaveLeftItsJournalKeepsTheNewTable) {
+    ChunkRows small(16);
+    const QString file = path("journal.hvd");
+    makeTable(file, 400);
+    bool left = false;
+    for (int killAt = 1; killAt < 1000 && !left; ++killAt) {
+        DataSet t;
+        t.LoadFromFile(file);
+        changeSeveralChunks(t);
+        if (!saveKilledAt(t, file, killAt)) break;
+        left = QFileInfo::exists(file + "-journal") && QFileInfo(file + "-journal").size() > 0;
+    }
+    ASSERT_TRUE(left) << "a kill left a journal";
+    DataSet fresh;
+    declare(fresh);
+    fresh.CreateDataSet();
+    for (qint64 k = 500; k < 520; ++k) fresh.AppendRecord(rowOf(k, 7));
+    fresh.SaveToFile(file);
+    EXPECT_FALSE(besideTheFile(file));
+    EXPECT_EQ(fileContents(file), contents(fresh));
 }
 
 // The file changed since the table was in step with it: the save writes the whole table.
