@@ -460,3 +460,43 @@ TEST(DataSetFileChanges, AFileChangedBehindTheTablesBackIsWrittenWhole) {
         EXPECT_EQ(fileContents(file), contents(a)) << c.what;
     }
 }
+
+// A file as earlier saves wrote it (full chunks of 32,768 rows numbered 0, 1, 2) reads as it
+// did and takes patches; a row inserted into one of its full chunks, which has no number free
+// after it, makes the save write the whole table.
+TEST(DataSetFileChanges, FilesOfEarlierSavesReadAndArePatched) {
+    const QString file = path("earlier.hvd");
+    {
+        ChunkRows earlier(32768);
+        makeTable(file, 70000);
+    }
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET chunk = chunk / 65536; DELETE FROM meta WHERE key = 'saveid'",
+                               nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    DataSet t;
+    t.LoadFromFile(file);
+    ASSERT_EQ(t.RecordCount(), 70000);
+    t.SetRecNo(40000);
+    EXPECT_EQ(t.Fields(0)->AsLargeInt(), 39999);
+    t.Edit();
+    t.Fields(1)->SetAsString("changed");
+    t.Post();
+    t.AppendRecord(rowOf(70000, 1));
+    quint64 inode = inodeOf(file);
+    t.SaveToFile(file);
+    EXPECT_EQ(inodeOf(file), inode) << "patched in place";
+    EXPECT_EQ(fileContents(file), contents(t));
+
+    t.SetRecNo(100);
+    t.Insert();
+    t.Fields(0)->SetAsLargeInt(-100);
+    t.Post();
+    inode = inodeOf(file);
+    t.SaveToFile(file);
+    EXPECT_NE(inodeOf(file), inode) << "written whole";
+    EXPECT_EQ(fileContents(file), contents(t));
+}
