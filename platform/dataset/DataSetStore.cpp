@@ -89,13 +89,14 @@ void Column::set(int slot, const QVariant &v) {
 
 void Column::track(uint64_t token) {
     tracking = token;
+    trackedSlots = nulls.size();
     allChanged = false;
     changedSlots.clear();
     if (changedSlots.capacity() > 4096) changedSlots.shrink_to_fit();
 }
 
 void Column::noteChanged(int slot) {
-    if (allChanged) return;
+    if (allChanged || size_t(slot) >= trackedSlots) return;
     // A column changed in many rows touches most chunks anyway: stop listing.
     if (changedSlots.size() >= nulls.size() / 8 + 1024) {
         allChanged = true;

@@ -25,6 +25,7 @@ struct Column {
     uint64_t tracking = 0;
     bool allChanged = false;
     std::vector<int> changedSlots;
+    size_t trackedSlots = 0;        // slots made later are not in the file: not listed
 
     void resize(size_t n);
     void reserve(size_t n);
