@@ -231,22 +231,16 @@ QString canonicalOrAbsolute(const QString &path) {
     return c.isEmpty() ? fi.absoluteFilePath() : c;
 }
 
-// How the file looks now; false when it cannot be looked at.
+// How the file looks now; false when it cannot be looked at. By its path: opening and
+// closing the file would drop the locks SQLite holds on it in this process.
 bool stampOf(const QString &path, FileStamp &out) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st {};
-    unsigned char counter[4] = {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const ssize_t got = ok ? ::pread(fd, counter, sizeof counter, 24) : -1;
-    ::close(fd);
-    if (!ok) return false;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     out.device = quint64(st.st_dev);
     out.inode = quint64(st.st_ino);
     out.size = qint64(st.st_size);
     out.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     out.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    out.changeCounter = got == 4 ? qFromBigEndian<quint32>(counter) : 0;
     return true;
 }
 

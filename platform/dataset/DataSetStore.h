@@ -116,7 +116,6 @@ struct Store;
 struct FileStamp {
     quint64 device = 0, inode = 0;
     qint64 size = -1, mtimeNs = 0, ctimeNs = 0;
-    quint32 changeCounter = 0;    // SQLite's own count of committed writes
     bool operator==(const FileStamp &) const = default;
 };
 
