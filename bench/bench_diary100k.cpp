@@ -100,11 +100,13 @@ void BM_CalculatedFieldsAllRows(benchmark::State &state) {
 }
 BENCHMARK(BM_CalculatedFieldsAllRows)->Unit(benchmark::kMillisecond);
 
-// The main window's save after one changed exercise.
+// The main window's save after one changed exercise, into the file the table is in step
+// with (a copy written once, outside the timings).
 void BM_SaveAfterOneChange(benchmark::State &state) {
     auto t = LoadDiary();
     hv::DataSet &m = *t->cdsMaster;
     const QString copy = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("save-copy.hvd");
+    m.SaveToFile(copy);
     int n = 0;
     for (auto _ : state) {
         m.SetRecNo(1 + (n++ * 7919) % m.RecordCount());
@@ -115,7 +117,23 @@ void BM_SaveAfterOneChange(benchmark::State &state) {
     }
     m.CancelUpdates();
 }
-BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The save after one exercise deleted in the middle of the table.
+void BM_SaveAfterOneDeletedInTheMiddle(benchmark::State &state) {
+    auto t = LoadDiary();
+    hv::DataSet &m = *t->cdsMaster;
+    const QString copy = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("save-copy.hvd");
+    m.SaveToFile(copy);
+    int n = 0;
+    for (auto _ : state) {
+        m.SetRecNo(m.RecordCount() / 2 + (n++ * 7919) % 1000);
+        m.Delete();
+        m.SaveToFile(copy);
+    }
+    m.CancelUpdates();
+}
+BENCHMARK(BM_SaveAfterOneDeletedInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

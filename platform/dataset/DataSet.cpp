@@ -2008,6 +2008,7 @@ void DataSet::LoadFromFile(const QString &pathIn) {
     s.alive = std::move(loaded.alive);
     s.order = std::move(loaded.order);
     s.slotCount = loaded.slotCount;
+    s.takeFileSync(loaded);
     s.log.clear();
     s.created = true;
     s.changedSinceSave = false;

@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <sqlite3.h>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hv::detail {
@@ -15,7 +18,13 @@ namespace {
 
 constexpr const char *kFormat = "halvoran-table";
 constexpr int kVersion = 1;
-constexpr int kChunkRows = 32768;
+constexpr int kMaxChunkRows = 32768;       // the most rows a chunk may hold
+// Chunks small enough that a save which touches a few rows rewrites little, large enough
+// that a big table loads in few steps.
+constexpr int kDefaultChunkRows = 4096;
+constexpr int kMaxPageSize = 16384;
+constexpr int64_t kChunkGap = int64_t(1) << 16;   // numbering room for chunks split later
+std::atomic<int> gChunkRows{kDefaultChunkRows};
 constexpr qint64 kMaxRows = 200000000;
 constexpr uint32_t kNullLength = 0xFFFFFFFFu;
 
@@ -165,8 +174,9 @@ void decodeChunk(Column &c, int first, int n, const char *data, qsizetype size, 
     }
 }
 
-// Pages fitted to the table: small tables stay small files, large ones get large pages
-// so their column chunks are read in few steps.
+// Pages fitted to the table: small tables stay small files, large ones get larger pages
+// so their column chunks are read in few steps; not past 16 KiB, since a save that patches
+// the file writes whole pages twice (journal and file).
 int pageSizeFor(const Store &store) {
     const qint64 rows = qint64(store.order.size());
     qint64 bytes = 0;
@@ -186,7 +196,7 @@ int pageSizeFor(const Store &store) {
         }
     }
     int page = 1024;
-    while (page < 65536 && bytes / page > 64) page *= 2;
+    while (page < kMaxPageSize && bytes / page > 64) page *= 2;
     return page;
 }
 
@@ -215,21 +225,342 @@ void syncPath(const QString &path, bool directory) {
     ::close(fd);
 }
 
-} // namespace
-
-QString damagedFileName(const QString &path) {
-    const QString stamp = DateTimeToQDateTime(Now()).toString("yyyyMMdd_hhmmss");
-    QString name = path + ".damaged-" + stamp;
-    for (int n = 2; QFileInfo::exists(name); ++n) name = path + ".damaged-" + stamp + "-" + QString::number(n);
-    return name;
+QString canonicalOrAbsolute(const QString &path) {
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
 }
 
-void writeTableFile(const Store &store, const QString &path) {
+// How the file looks now; false when it cannot be looked at. By its path: opening and
+// closing the file would drop the locks SQLite holds on it in this process.
+bool stampOf(const QString &path, FileStamp &out) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out.device = quint64(st.st_dev);
+    out.inode = quint64(st.st_ino);
+    out.size = qint64(st.st_size);
+    out.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+QString journalOf(const QString &path) { return path + "-journal"; }
+
+// A save killed halfway leaves its journal beside the file: rolling it back brings the
+// previous table back whole. SQLite does that for a connection that may write; a read-only
+// one would refuse the file instead. A journal that needs no rolling back (a kill before
+// anything was written to it) is removed once no other connection is writing. False when
+// a journal remains.
+bool recoverInterruptedSave(const QString &path) {
+    const QString journal = journalOf(path);
+    if (!QFileInfo::exists(journal)) return true;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        QFileInfo::exists(journal) && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        QFile::remove(journal);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    return !QFileInfo::exists(journal);
+}
+
+QString newSaveId() {
+    return QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+// The field and index definitions as rows of text, as the file holds them or as the store
+// would write them, to tell whether they need writing.
+QString definitionRow(const QStringList &cells) { return cells.join(QChar(0x1f)); }
+
+QStringList definitionRows(const Store &store) {
+    QStringList rows;
+    for (size_t i = 0; i < store.defs.size(); ++i) {
+        const FieldDef &d = store.defs[i];
+        rows << definitionRow({"f", QString::number(i), d.name, fieldTypeName(d.type), QString::number(effectiveSize(d)),
+                               QString::number(d.required ? 1 : 0)});
+    }
+    for (const IndexDef &ix : store.indexes)
+        rows << definitionRow({"i", ix.name, ix.fields, QString::number(ix.options), ix.descFields, ix.caseInsFields});
+    return rows;
+}
+
+QStringList storedDefinitionRows(sqlite3 *db, const QString &path) {
+    QStringList rows;
+    {
+        Stmt st(db, "SELECT pos, name, type, size, required FROM fields ORDER BY pos", path);
+        while (sqlite3_step(st.m_stmt) == SQLITE_ROW)
+            rows << definitionRow({"f", columnText(st.m_stmt, 0), columnText(st.m_stmt, 1), columnText(st.m_stmt, 2),
+                                   columnText(st.m_stmt, 3), columnText(st.m_stmt, 4)});
+    }
+    {
+        Stmt st(db, "SELECT name, fields, options, descfields, caseinsfields FROM indexes ORDER BY rowid", path);
+        while (sqlite3_step(st.m_stmt) == SQLITE_ROW)
+            rows << definitionRow({"i", columnText(st.m_stmt, 0), columnText(st.m_stmt, 1), columnText(st.m_stmt, 2),
+                                   columnText(st.m_stmt, 3), columnText(st.m_stmt, 4)});
+    }
+    return rows;
+}
+
+// The small tables: meta, and (with definitions) fields and indexes, replacing what is there.
+void writeHeaderTables(sqlite3 *db, const Store &store, const QString &saveId, bool definitions, const QString &path) {
+    {
+        Stmt st(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)", path);
+        const QList<QPair<QString, QString>> meta = {
+            {"format", kFormat}, {"version", QString::number(kVersion)},
+            {"indexfieldnames", store.storedIndexFieldNames},
+            {"rowcount", QString::number(store.order.size())}, {"saveid", saveId}};
+        for (const auto &m : meta) {
+            bindText(st.m_stmt, 1, m.first);
+            bindText(st.m_stmt, 2, m.second);
+            step(db, st.m_stmt, path);
+        }
+    }
+    if (!definitions) return;
+    exec(db, "DELETE FROM fields; DELETE FROM indexes;", path);
+    {
+        Stmt st(db, "INSERT INTO fields(pos, name, type, size, required) VALUES(?, ?, ?, ?, ?)", path);
+        for (size_t i = 0; i < store.defs.size(); ++i) {
+            const FieldDef &d = store.defs[i];
+            sqlite3_bind_int(st.m_stmt, 1, int(i));
+            bindText(st.m_stmt, 2, d.name);
+            bindText(st.m_stmt, 3, fieldTypeName(d.type));
+            sqlite3_bind_int(st.m_stmt, 4, effectiveSize(d));
+            sqlite3_bind_int(st.m_stmt, 5, d.required ? 1 : 0);
+            step(db, st.m_stmt, path);
+        }
+    }
+    {
+        Stmt st(db, "INSERT INTO indexes(name, fields, options, descfields, caseinsfields) VALUES(?, ?, ?, ?, ?)", path);
+        for (const IndexDef &ix : store.indexes) {
+            bindText(st.m_stmt, 1, ix.name);
+            bindText(st.m_stmt, 2, ix.fields);
+            sqlite3_bind_int(st.m_stmt, 3, ix.options);
+            bindText(st.m_stmt, 4, ix.descFields);
+            bindText(st.m_stmt, 5, ix.caseInsFields);
+            step(db, st.m_stmt, path);
+        }
+    }
+}
+
+// One column of one chunk, through a statement binding ?1 rows, ?2 data, ?3 chunk, ?4 field.
+void writeChunk(sqlite3 *db, sqlite3_stmt *st, const Column &c, int64_t chunk, int field,
+                const std::vector<int> &rows, const QString &path) {
+    const QByteArray blob = encodeChunk(c, rows.data(), int(rows.size()));
+    sqlite3_bind_int(st, 1, int(rows.size()));
+    sqlite3_bind_blob64(st, 2, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(st, 3, chunk);
+    sqlite3_bind_int(st, 4, field);
+    step(db, st, path);
+    if (sqlite3_changes(db) != 1)
+        throw EDatabaseError(QString("Table file '%1': chunk %2 of field %3 is missing").arg(path).arg(chunk).arg(field));
+}
+
+constexpr const char *kInsertChunk = "INSERT INTO records(chunk, field, rows, data) VALUES(?3, ?4, ?1, ?2)";
+
+FileSync::Chunk syncChunk(int64_t number, std::vector<int> rowSlots) {
+    FileSync::Chunk c;
+    c.number = number;
+    c.rowSlots = std::move(rowSlots);
+    return c;
+}
+
+// After a save or load: the store is in step with the file as it is now.
+void markInStep(Store &store, const QString &path, const QString &saveId, std::vector<FileSync::Chunk> chunks,
+                const FileStamp *expected) {
+    FileSync sync;
+    if (!stampOf(path, sync.stamp) || (expected && !(sync.stamp == *expected))) {
+        store.forgetFile();
+        return;
+    }
+    sync.path = canonicalOrAbsolute(path);
+    sync.saveId = saveId;
+    for (const Column &c : store.cols) sync.types.push_back(c.type);
+    sync.chunks = std::move(chunks);
+    store.inStepWith(std::move(sync));
+}
+
+// One chunk as a save leaves it.
+struct Piece {
+    int64_t number = 0;
+    std::vector<int> rowSlots;
+    int stored = -1;         // the stored chunk whose number it keeps; -1: a new chunk
+    bool reshaped = true;    // other rows than the stored chunk's: every column is written
+};
+
+// Patches the file the store is in step with. False where the whole table must be written
+// instead (nothing in the file changed then); throws EDatabaseError when the file fails.
+bool writeChanges(Store &store, const QString &path) {
+    FileSync &sync = store.fileSync;
+    if (!sync.token || sync.path != canonicalOrAbsolute(path) || sync.chunks.empty() || store.order.empty() ||
+        store.cols.size() != sync.types.size())
+        return false;
+    for (size_t c = 0; c < store.cols.size(); ++c)
+        if (store.cols[c].tracking != sync.token || store.cols[c].type != sync.types[c]) return false;
+    FileStamp now;
+    if (!stampOf(path, now) || !(now == sync.stamp) || QFileInfo::exists(journalOf(path)) ||
+        QFileInfo::exists(path + "-wal"))
+        return false;
+
+    // Where each stored row was.
+    const size_t m = sync.chunks.size();
+    const size_t slotTotal = size_t(store.slotCount);
+    std::vector<int> chunkOf(slotTotal, -1), posOf(slotTotal, -1);
+    qint64 storedRows = 0;
+    for (size_t i = 0; i < m; ++i)
+        for (int s : sync.chunks[i].rowSlots) {
+            if (s < 0 || size_t(s) >= slotTotal || chunkOf[size_t(s)] >= 0) return false;
+            chunkOf[size_t(s)] = int(i);
+            posOf[size_t(s)] = int(storedRows++);
+        }
+    // Each row goes to the chunk of the stored row before it (rows new at the start to the
+    // first chunk). Stored rows keep their order among themselves, or the table is written whole.
+    std::vector<std::vector<int>> rowsOf(m);
+    {
+        size_t at = 0;
+        int lastPos = -1;
+        for (int s : store.order) {
+            if (s < 0 || size_t(s) >= slotTotal) return false;
+            if (chunkOf[size_t(s)] >= 0) {
+                if (posOf[size_t(s)] <= lastPos) return false;
+                lastPos = posOf[size_t(s)];
+                at = size_t(chunkOf[size_t(s)]);
+            }
+            rowsOf[at].push_back(s);
+        }
+    }
+    // A chunk grown past its room keeps what fits and passes the rest to new chunks numbered
+    // between it and the next one.
+    const int target = tableChunkRows();
+    std::vector<Piece> pieces;
+    std::vector<int64_t> dropped;
+    for (size_t i = 0; i < m; ++i) {
+        const FileSync::Chunk &old = sync.chunks[i];
+        std::vector<int> &rows = rowsOf[i];
+        if (rows.empty()) {
+            dropped.push_back(old.number);
+            continue;
+        }
+        const size_t room = size_t(std::min(kMaxChunkRows, std::max(target, int(old.rowSlots.size()))));
+        const size_t kept = std::min(rows.size(), room);
+        const size_t more = (rows.size() - kept + size_t(target) - 1) / size_t(target);
+        int64_t stepBy = kChunkGap;
+        if (more > 0 && i + 1 < m) {
+            const int64_t between = sync.chunks[i + 1].number - old.number;
+            if (between <= int64_t(more)) return false;
+            stepBy = between / int64_t(more + 1);
+        }
+        Piece p;
+        p.number = old.number;
+        p.stored = int(i);
+        p.rowSlots.assign(rows.begin(), rows.begin() + qsizetype(kept));
+        p.reshaped = p.rowSlots != old.rowSlots;
+        pieces.push_back(std::move(p));
+        for (size_t k = 0; k < more; ++k) {
+            Piece q;
+            q.number = old.number + int64_t(k + 1) * stepBy;
+            const size_t from = kept + k * size_t(target);
+            q.rowSlots.assign(rows.begin() + qsizetype(from), rows.begin() + qsizetype(std::min(rows.size(), from + size_t(target))));
+            pieces.push_back(std::move(q));
+        }
+    }
+    // Which stored chunks of each column hold a changed value.
+    const size_t fields = store.cols.size();
+    std::vector<std::vector<uint8_t>> touched(fields);
+    for (size_t c = 0; c < fields; ++c) {
+        const Column &col = store.cols[c];
+        touched[c].assign(m, col.allChanged ? 1 : 0);
+        if (col.allChanged) continue;
+        for (int s : col.changedSlots)
+            if (s >= 0 && size_t(s) < slotTotal && chunkOf[size_t(s)] >= 0) touched[c][size_t(chunkOf[size_t(s)])] = 1;
+    }
+    size_t writes = 0;
+    for (const Piece &p : pieces)
+        for (size_t c = 0; c < fields; ++c)
+            writes += p.reshaped || touched[c][size_t(p.stored)] ? 1 : 0;
+    // Most of the table changed: a fresh file costs less than a journal of it.
+    if (writes * 5 > pieces.size() * fields * 2) return false;
+
+    Db db;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail(db.m_db, path);
+    sqlite3_busy_timeout(db.m_db, 2000);
+    exec(db.m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", path);
+    exec(db.m_db, "BEGIN IMMEDIATE", path);
+    // The file is still the one the store is in step with, as the store left it.
+    {
+        QString format, version, saveId, rowCount;
+        bool hasSaveId = false;
+        Stmt st(db.m_db, "SELECT key, value FROM meta", path);
+        int rc;
+        while ((rc = sqlite3_step(st.m_stmt)) == SQLITE_ROW) {
+            const QString k = columnText(st.m_stmt, 0), v = columnText(st.m_stmt, 1);
+            if (k == "format") format = v;
+            else if (k == "version") version = v;
+            else if (k == "rowcount") rowCount = v;
+            else if (k == "saveid") { saveId = v; hasSaveId = true; }
+        }
+        if (rc != SQLITE_DONE) fail(db.m_db, path);
+        if (format != kFormat || version != QString::number(kVersion) || rowCount != QString::number(storedRows) ||
+            saveId != sync.saveId || hasSaveId == sync.saveId.isEmpty())
+            return false;
+    }
+    {
+        Stmt st(db.m_db, "SELECT chunk, field FROM records ORDER BY chunk, field", path);
+        size_t i = 0, c = 0;
+        int rc;
+        while ((rc = sqlite3_step(st.m_stmt)) == SQLITE_ROW) {
+            if (i >= m || sqlite3_column_int64(st.m_stmt, 0) != sync.chunks[i].number ||
+                sqlite3_column_int64(st.m_stmt, 1) != qint64(c))
+                return false;
+            if (++c == fields) { c = 0; ++i; }
+        }
+        if (rc != SQLITE_DONE) fail(db.m_db, path);
+        if (i != m || c != 0) return false;
+    }
+    // Pages freed by shrunken chunks are reused; once many lie unused a fresh file is due.
+    {
+        Stmt count(db.m_db, "SELECT (SELECT freelist_count FROM pragma_freelist_count), (SELECT page_count FROM pragma_page_count)", path);
+        if (sqlite3_step(count.m_stmt) == SQLITE_ROW &&
+            sqlite3_column_int64(count.m_stmt, 0) * 4 > sqlite3_column_int64(count.m_stmt, 1) + 64)
+            return false;
+    }
+    {
+        Stmt del(db.m_db, "DELETE FROM records WHERE chunk = ?", path);
+        for (int64_t number : dropped) {
+            sqlite3_bind_int64(del.m_stmt, 1, number);
+            step(db.m_db, del.m_stmt, path);
+        }
+        Stmt upd(db.m_db, "UPDATE records SET rows = ?1, data = ?2 WHERE chunk = ?3 AND field = ?4", path);
+        Stmt ins(db.m_db, kInsertChunk, path);
+        for (const Piece &p : pieces)
+            for (size_t c = 0; c < fields; ++c) {
+                if (p.stored < 0) writeChunk(db.m_db, ins.m_stmt, store.cols[c], p.number, int(c), p.rowSlots, path);
+                else if (p.reshaped || touched[c][size_t(p.stored)])
+                    writeChunk(db.m_db, upd.m_stmt, store.cols[c], p.number, int(c), p.rowSlots, path);
+            }
+    }
+    const QString saveId = newSaveId();
+    writeHeaderTables(db.m_db, store, saveId, storedDefinitionRows(db.m_db, path) != definitionRows(store), path);
+    exec(db.m_db, "COMMIT", path);
+    if (sqlite3_close_v2(db.m_db) != SQLITE_OK) fail(db.m_db, path);
+    db.m_db = nullptr;
+    std::vector<FileSync::Chunk> chunks;
+    chunks.reserve(pieces.size());
+    for (Piece &p : pieces) chunks.push_back(syncChunk(p.number, std::move(p.rowSlots)));
+    markInStep(store, path, saveId, std::move(chunks), nullptr);
+    return true;
+}
+
+void writeWhole(Store &store, const QString &path) {
     const QString tmp = path + ".saving";
     QFile::remove(tmp);
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         throw EDatabaseError(QString("Table file '%1': the folder does not exist").arg(path));
+    const QString saveId = newSaveId();
+    const int target = tableChunkRows();
+    std::vector<FileSync::Chunk> chunks;
     try {
         Db db;
         if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &db.m_db,
@@ -245,54 +576,17 @@ void writeTableFile(const Store &store, const QString &path) {
              "CREATE TABLE indexes(name TEXT, fields TEXT, options INTEGER, descfields TEXT, caseinsfields TEXT);"
              "CREATE TABLE records(chunk INTEGER, field INTEGER, rows INTEGER, data BLOB, PRIMARY KEY(chunk, field));",
              path);
+        writeHeaderTables(db.m_db, store, saveId, true, path);
         {
-            Stmt st(db.m_db, "INSERT INTO meta(key, value) VALUES(?, ?)", path);
-            const QList<QPair<QString, QString>> meta = {
-                {"format", kFormat}, {"version", QString::number(kVersion)},
-                {"indexfieldnames", store.storedIndexFieldNames},
-                {"rowcount", QString::number(store.order.size())}};
-            for (const auto &m : meta) {
-                bindText(st.m_stmt, 1, m.first);
-                bindText(st.m_stmt, 2, m.second);
-                step(db.m_db, st.m_stmt, path);
-            }
-        }
-        {
-            Stmt st(db.m_db, "INSERT INTO fields(pos, name, type, size, required) VALUES(?, ?, ?, ?, ?)", path);
-            for (size_t i = 0; i < store.defs.size(); ++i) {
-                const FieldDef &d = store.defs[i];
-                sqlite3_bind_int(st.m_stmt, 1, int(i));
-                bindText(st.m_stmt, 2, d.name);
-                bindText(st.m_stmt, 3, fieldTypeName(d.type));
-                sqlite3_bind_int(st.m_stmt, 4, effectiveSize(d));
-                sqlite3_bind_int(st.m_stmt, 5, d.required ? 1 : 0);
-                step(db.m_db, st.m_stmt, path);
-            }
-        }
-        {
-            Stmt st(db.m_db, "INSERT INTO indexes(name, fields, options, descfields, caseinsfields) VALUES(?, ?, ?, ?, ?)", path);
-            for (const IndexDef &ix : store.indexes) {
-                bindText(st.m_stmt, 1, ix.name);
-                bindText(st.m_stmt, 2, ix.fields);
-                sqlite3_bind_int(st.m_stmt, 3, ix.options);
-                bindText(st.m_stmt, 4, ix.descFields);
-                bindText(st.m_stmt, 5, ix.caseInsFields);
-                step(db.m_db, st.m_stmt, path);
-            }
-        }
-        {
-            Stmt st(db.m_db, "INSERT INTO records(chunk, field, rows, data) VALUES(?, ?, ?, ?)", path);
-            const int total = int(store.order.size());
-            for (int first = 0, chunk = 0; first < total; first += kChunkRows, ++chunk) {
-                const int n = std::min(kChunkRows, total - first);
-                for (size_t c = 0; c < store.cols.size(); ++c) {
-                    const QByteArray blob = encodeChunk(store.cols[c], store.order.data() + first, n);
-                    sqlite3_bind_int(st.m_stmt, 1, chunk);
-                    sqlite3_bind_int(st.m_stmt, 2, int(c));
-                    sqlite3_bind_int(st.m_stmt, 3, n);
-                    sqlite3_bind_blob64(st.m_stmt, 4, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_STATIC);
-                    step(db.m_db, st.m_stmt, path);
-                }
+            Stmt st(db.m_db, kInsertChunk, path);
+            const size_t total = store.order.size();
+            for (size_t first = 0; first < total; first += size_t(target)) {
+                FileSync::Chunk chunk = syncChunk(int64_t(chunks.size()) * kChunkGap,
+                                                  std::vector<int>(store.order.begin() + qsizetype(first),
+                                                                   store.order.begin() + qsizetype(std::min(total, first + size_t(target)))));
+                for (size_t c = 0; c < store.cols.size(); ++c)
+                    writeChunk(db.m_db, st.m_stmt, store.cols[c], chunk.number, int(c), chunk.rowSlots, path);
+                chunks.push_back(std::move(chunk));
             }
         }
         exec(db.m_db, "COMMIT", path);
@@ -304,22 +598,57 @@ void writeTableFile(const Store &store, const QString &path) {
     }
     // The new file is complete on disk before it takes the old one's name.
     syncPath(tmp, false);
+    // A journal left beside the old file would be played into the new one: the old file is
+    // rolled back first.
+    if (!recoverInterruptedSave(path)) {
+        QFile::remove(tmp);
+        throw EDatabaseError(QString("Table file '%1' could not be written: another program is writing it").arg(path));
+    }
     if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
         const QString err = QString::fromLocal8Bit(strerror(errno));
         QFile::remove(tmp);
         throw EDatabaseError(QString("Table file '%1' could not be written: %2").arg(path, err));
     }
     syncPath(info.absolutePath(), true);
+    markInStep(store, path, saveId, std::move(chunks), nullptr);
+}
+
+} // namespace
+
+QString damagedFileName(const QString &path) {
+    const QString stamp = DateTimeToQDateTime(Now()).toString("yyyyMMdd_hhmmss");
+    QString name = path + ".damaged-" + stamp;
+    for (int n = 2; QFileInfo::exists(name); ++n) name = path + ".damaged-" + stamp + "-" + QString::number(n);
+    return name;
+}
+
+int setTableChunkRows(int rows) {
+    return gChunkRows.exchange(rows <= 0 ? kDefaultChunkRows : std::min(rows, kMaxChunkRows));
+}
+
+int tableChunkRows() { return gChunkRows.load(); }
+
+void writeTableFile(Store &store, const QString &path) {
+    try {
+        if (writeChanges(store, path)) return;
+    } catch (const EDatabaseError &) {
+        // The transaction was rolled back; the whole write below decides.
+    }
+    store.forgetFile();
+    writeWhole(store, path);
 }
 
 void readTableFile(const QString &path, Store &into) {
     if (!QFileInfo(path).isFile()) throw EDatabaseError(QString("Table file '%1' not found").arg(path));
+    recoverInterruptedSave(path);
+    FileStamp before;
+    const bool stamped = stampOf(path, before);
     Db db;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         fail(db.m_db, path);
     // One snapshot for the checks and the reading.
     exec(db.m_db, "BEGIN", path);
-    QString format, indexNames;
+    QString format, indexNames, saveId;
     int version = 0;
     qint64 rowCount = -1;
     {
@@ -330,6 +659,7 @@ void readTableFile(const QString &path, Store &into) {
             if (k == "format") format = v;
             else if (k == "version") version = v.toInt();
             else if (k == "indexfieldnames") indexNames = v;
+            else if (k == "saveid") saveId = v;
             else if (k == "rowcount") {
                 bool ok = false;
                 rowCount = v.toLongLong(&ok);
@@ -373,33 +703,45 @@ void readTableFile(const QString &path, Store &into) {
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }
     // Every stated count is checked against the stored chunks before anything is allocated:
-    // chunk k of a column holds the rows from k * kChunkRows on, every chunk but the last is
-    // full, and each chunk's data is long enough for the rows it claims.
+    // each chunk holds 1 to kMaxChunkRows rows in every column alike, the chunks ascend and
+    // add up to the row count, and each chunk's data is long enough for the rows it claims.
     if (rowCount > kMaxRows) throw EDatabaseError(QString("Table file '%1' is damaged (row count)").arg(path));
-    const qint64 chunks = (rowCount + kChunkRows - 1) / kChunkRows;
+    const qint64 fieldCount = qint64(defs.size());
+    struct StoredChunk { int64_t number; int rows; };
+    std::vector<StoredChunk> layout;
     {
         auto damaged = [&]() { return EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path)); };
-        Stmt st(db.m_db, "SELECT field, chunk, rows, typeof(data), length(data) FROM records ORDER BY field, chunk", path);
-        std::vector<qint64> seen(defs.size(), 0);
+        auto missing = [&]() { return EDatabaseError(QString("Table file '%1' is damaged (missing columns)").arg(path)); };
+        Stmt st(db.m_db, "SELECT chunk, field, rows, typeof(data), length(data) FROM records ORDER BY chunk, field", path);
+        qint64 total = 0, expect = 0;
         int rc;
         while ((rc = sqlite3_step(st.m_stmt)) == SQLITE_ROW) {
-            const qint64 field = sqlite3_column_int64(st.m_stmt, 0);
-            const qint64 chunk = sqlite3_column_int64(st.m_stmt, 1);
+            const qint64 chunk = sqlite3_column_int64(st.m_stmt, 0);
+            const qint64 field = sqlite3_column_int64(st.m_stmt, 1);
             const qint64 rows = sqlite3_column_int64(st.m_stmt, 2);
-            if (field < 0 || field >= qint64(defs.size()) || chunk != seen[size_t(field)] || chunk >= chunks)
-                throw damaged();
-            if (rows != std::min<qint64>(kChunkRows, rowCount - chunk * kChunkRows)) throw damaged();
+            if (field < 0 || field >= fieldCount) throw damaged();
+            if (expect == 0) {
+                // A chunk begins: with the first column, after the chunk before it, within the rows.
+                if (field != 0) throw missing();
+                if (chunk < 0 || (!layout.empty() && chunk <= layout.back().number)) throw damaged();
+                if (rows < 1 || rows > kMaxChunkRows || rows > rowCount - total) throw damaged();
+                total += rows;
+                layout.push_back({chunk, int(rows)});
+            } else {
+                if (chunk != layout.back().number || field > expect) throw missing();
+                if (field != expect || rows != layout.back().rows) throw damaged();
+            }
+            expect = field + 1 == fieldCount ? 0 : field + 1;
             const char *kind = reinterpret_cast<const char *>(sqlite3_column_text(st.m_stmt, 3));
             if (!kind || std::strcmp(kind, "blob") != 0) throw damaged();
             const qint64 length = sqlite3_column_int64(st.m_stmt, 4);
             const FieldType type = defs[size_t(field)].type;
             const qint64 least = minimumChunkBytes(type, rows);
             if (length < least || (fixedSize(type) && length != least)) throw damaged();
-            ++seen[size_t(field)];
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
-        for (qint64 count : seen)
-            if (count != chunks) throw EDatabaseError(QString("Table file '%1' is damaged (missing columns)").arg(path));
+        if (expect != 0) throw missing();
+        if (total != rowCount) throw damaged();
     }
     into.setLayout(defs);
     const int n = int(rowCount);
@@ -412,6 +754,7 @@ void readTableFile(const QString &path, Store &into) {
     into.seq.reserve(room);
     into.alive.reserve(room);
     std::vector<int> filled(defs.size(), 0);
+    std::vector<size_t> chunkIndex(defs.size(), 0);
     {
         Stmt st(db.m_db, "SELECT chunk, field, rows, data FROM records ORDER BY chunk, field", path);
         int rc;
@@ -419,18 +762,21 @@ void readTableFile(const QString &path, Store &into) {
             const qint64 chunk = sqlite3_column_int64(st.m_stmt, 0);
             const qint64 field = sqlite3_column_int64(st.m_stmt, 1);
             const qint64 rows = sqlite3_column_int64(st.m_stmt, 2);
-            if (field < 0 || field >= qint64(defs.size()) || rows < 0 || rows > kChunkRows || chunk < 0 ||
-                chunk >= chunks || chunk * kChunkRows != filled[size_t(field)] || filled[size_t(field)] + rows > n)
+            if (field < 0 || field >= fieldCount || chunkIndex[size_t(field)] >= layout.size() ||
+                layout[chunkIndex[size_t(field)]].number != chunk || layout[chunkIndex[size_t(field)]].rows != rows ||
+                filled[size_t(field)] + rows > n)
                 throw EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path));
             const char *data = static_cast<const char *>(sqlite3_column_blob(st.m_stmt, 3));
             const int size = sqlite3_column_bytes(st.m_stmt, 3);
             decodeChunk(into.cols[size_t(field)], filled[size_t(field)], int(rows), data ? data : "", size, path);
             filled[size_t(field)] += int(rows);
+            ++chunkIndex[size_t(field)];
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }
     for (int f : filled)
         if (f != n) throw EDatabaseError(QString("Table file '%1' is damaged (incomplete records)").arg(path));
+    db.close();
     into.slotCount = n;
     into.seq.resize(size_t(n));
     into.alive.assign(size_t(n), 1);
@@ -442,6 +788,17 @@ void readTableFile(const QString &path, Store &into) {
     into.indexes = indexes;
     into.storedIndexFieldNames = indexNames;
     into.created = true;
+    // In step with the file as read, unless it changed meanwhile.
+    std::vector<FileSync::Chunk> chunks;
+    chunks.reserve(layout.size());
+    int first = 0;
+    for (const StoredChunk &c : layout) {
+        std::vector<int> rowSlots(size_t(c.rows));
+        for (int i = 0; i < c.rows; ++i) rowSlots[size_t(i)] = first + i;
+        first += c.rows;
+        chunks.push_back(syncChunk(c.number, std::move(rowSlots)));
+    }
+    if (stamped) markInStep(into, path, saveId, std::move(chunks), &before);
 }
 
 } // namespace hv::detail

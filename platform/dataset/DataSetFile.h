@@ -1,26 +1,41 @@
 #pragma once
 // Table files (.hvd, .hva, .bak): an SQLite database with
-//   meta(key, value)          format marker, version, stored index field names, row count
+//   meta(key, value)          format marker, version, stored index field names, row count,
+//                             save id (a fresh random value at every save)
 //   fields(pos, name, type, size, required)
 //   indexes(name, fields, options, descfields, caseinsfields)
 //   records(chunk, field, rows, data)   the records, column by column in chunks of rows,
 //                                      in the table's stored order
-// A save writes a complete new database beside the file and renames it over the old
-// one, so a crash or kill during a save leaves the previous file whole.
+// Chunks hold 1 to 32,768 rows and are numbered in ascending order, with gaps; every column
+// has the same chunks with the same row counts, and together they hold the row count.
+//
+// A save either patches the file the store is in step with (the last one it loaded or
+// saved, unchanged since): in one transaction with a rollback journal it rewrites only the
+// chunks of one column whose rows changed, the chunks whose rows were deleted or added to,
+// and the small tables. Or, whenever anything is unusual, it writes a complete new database
+// beside the file and renames it over the old one. Either way a crash or kill during a save
+// leaves the previous table or the new one, whole; a journal left by a kill is rolled back
+// before the file is read or replaced.
 
 #include "platform/dataset/DataSetStore.h"
 #include <QString>
 
 namespace hv::detail {
 
-// Writes the store's alive rows in stored order. Throws EDatabaseError.
-void writeTableFile(const Store &store, const QString &path);
+// Writes the store's alive rows in stored order, and leaves the store in step with the
+// file. Throws EDatabaseError.
+void writeTableFile(Store &store, const QString &path);
 
-// Reads a whole file into a fresh store (layout taken from the file). Throws EDatabaseError
-// for a file that is not a table file or is damaged.
+// Reads a whole file into a fresh store (layout taken from the file), in step with the file.
+// Throws EDatabaseError for a file that is not a table file or is damaged.
 void readTableFile(const QString &path, Store &into);
 
 // The name a damaged file is moved to: "<path>.damaged-<yyyymmdd_hhmmss>" (made unique).
 QString damagedFileName(const QString &path);
+
+// Rows per chunk for the chunks written from now on (whole files, and chunks a save adds or
+// splits); existing chunks keep their size. 0 restores the default. Returns the previous value.
+int setTableChunkRows(int rows);
+int tableChunkRows();
 
 } // namespace hv::detail

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace hv::detail {
@@ -48,6 +49,7 @@ void Column::reserve(size_t n) {
 }
 
 void Column::clear() {
+    track(0);
     nulls.clear(); i32.clear(); i64.clear(); f64.clear(); str.clear(); bytes.clear();
     nulls.shrink_to_fit(); i32.shrink_to_fit(); i64.shrink_to_fit(); f64.shrink_to_fit();
     str.shrink_to_fit(); bytes.shrink_to_fit();
@@ -82,6 +84,27 @@ void Column::set(int slot, const QVariant &v) {
     case StorageKind::Str: str[s] = isNull ? QString() : v.toString(); break;
     case StorageKind::Bytes: bytes[s] = isNull ? QByteArray() : v.toByteArray(); break;
     }
+    if (tracking) noteChanged(slot);
+}
+
+void Column::track(uint64_t token) {
+    tracking = token;
+    trackedSlots = nulls.size();
+    allChanged = false;
+    changedSlots.clear();
+    if (changedSlots.capacity() > 4096) changedSlots.shrink_to_fit();
+}
+
+void Column::noteChanged(int slot) {
+    if (allChanged || size_t(slot) >= trackedSlots) return;
+    // A column changed in many rows touches most chunks anyway: stop listing.
+    if (changedSlots.size() >= nulls.size() / 8 + 1024) {
+        allChanged = true;
+        changedSlots.clear();
+        changedSlots.shrink_to_fit();
+        return;
+    }
+    if (changedSlots.empty() || changedSlots.back() != slot) changedSlots.push_back(slot);
 }
 
 void CalcValues::reset(size_t n) {
@@ -239,6 +262,24 @@ void Store::resetRows() {
     order.clear(); order.shrink_to_fit();
     slotCount = 0;
     log.clear();
+    forgetFile();
+}
+
+void Store::forgetFile() {
+    fileSync = FileSync();
+    for (auto &c : cols) c.track(0);
+}
+
+void Store::inStepWith(FileSync &&sync) {
+    static std::atomic<uint64_t> lastToken{0};
+    fileSync = std::move(sync);
+    fileSync.token = ++lastToken;
+    for (auto &c : cols) c.track(fileSync.token);
+}
+
+void Store::takeFileSync(Store &loadedFrom) {
+    fileSync = std::move(loadedFrom.fileSync);
+    loadedFrom.fileSync = FileSync();
 }
 
 void Store::setLayout(const std::vector<FieldDef> &newDefs) {

@@ -19,12 +19,24 @@ struct Column {
     std::vector<QString> str;       // String, Memo
     std::vector<QByteArray> bytes;  // Blob
 
+    // The slots set since the table file was last in step with the store, kept while
+    // `tracking` names that state (0: no file in step). Past a limit the list gives way to
+    // `allChanged`, and the whole column is written again.
+    uint64_t tracking = 0;
+    bool allChanged = false;
+    std::vector<int> changedSlots;
+    size_t trackedSlots = 0;        // slots made later are not in the file: not listed
+
     void resize(size_t n);
     void reserve(size_t n);
     void clear();
     bool isNull(int slot) const { return nulls[size_t(slot)] != 0; }
     QVariant get(int slot) const;
     void set(int slot, const QVariant &converted);   // value already of the column's type, or null
+    void track(uint64_t token);                      // starts a fresh list for token (0: stops)
+
+private:
+    void noteChanged(int slot);
 };
 
 enum class StorageKind { I32, I64, F64, Str, Bytes };
@@ -97,6 +109,29 @@ struct LogEntry {
 
 struct Store;
 
+// The table file a store is in step with, as the last load or save left it: which file
+// (and how it looked then, so a file replaced or changed behind the store's back is told
+// apart), which columns, and which rows each stored chunk holds, in order. With this a
+// save rewrites only the chunks whose rows changed.
+struct FileStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+struct FileSync {
+    uint64_t token = 0;           // 0: no file in step; else the columns' tracking token
+    QString path;                 // canonical
+    FileStamp stamp;
+    QString saveId;               // the file's meta "saveid" (empty for files without one)
+    std::vector<FieldType> types; // the stored columns
+    struct Chunk {
+        int64_t number = 0;
+        std::vector<int> rowSlots;   // the rows it holds, in stored order
+    };
+    std::vector<Chunk> chunks;    // ascending numbers
+};
+
 // What a cursor hears of changes made through any cursor of the same store.
 struct StoreListener {
     virtual ~StoreListener() = default;
@@ -122,6 +157,8 @@ struct Store {
 
     QString unreadablePath;              // a file that failed to load here; never overwritten
 
+    FileSync fileSync;                   // the table file the rows are in step with
+
     std::vector<StoreListener *> listeners;
 
     // Row access redirection while calculated fields or display texts are computed for
@@ -138,6 +175,12 @@ struct Store {
     int colIndex(const QString &name) const;   // any case; -1 when missing
     void resetRows();
     void setLayout(const std::vector<FieldDef> &newDefs);
+    // The file in step is no longer known: the next save writes the whole table.
+    void forgetFile();
+    // From now on the rows are in step with sync's file; the columns track changes afresh.
+    void inStepWith(FileSync &&sync);
+    // Takes over the file state of a store whose columns were moved into this one (a load).
+    void takeFileSync(Store &loadedFrom);
     int newSlot(int64_t seqValue);
     int64_t seqForAppend() const;
     int64_t seqBefore(int slot);                 // a seq value just before slot (renumbers if needed)

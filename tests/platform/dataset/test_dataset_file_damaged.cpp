@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -60,6 +61,8 @@ Outcome loadInChild(const QString &path) {
     if (pid == 0) {
         close(fds[0]);
         Outcome o;
+        // Free memory inherited from the parent goes back first, so that reusing it counts.
+        malloc_trim(0);
         // Start the peak afresh at what the process holds now.
         FILE *reset = std::fopen("/proc/self/clear_refs", "w");
         const bool measured = reset && std::fputs("5", reset) >= 0 && std::fclose(reset) == 0;
@@ -107,7 +110,11 @@ TEST(DataSetFileDamaged, CountsBeyondTheStoredDataAreRefusedWithoutAllocating) {
         {"row count 300,000,000 past the limit, the chunks agreeing",
          "UPDATE meta SET value = '300000000' WHERE key = 'rowcount'; UPDATE records SET rows = 300000000"},
         {"chunk rows past 32 bits (2^32 + 5)", "UPDATE records SET rows = 4294967301"},
-        {"chunk numbered 3 where 0 belongs", "UPDATE records SET chunk = 3"},
+        {"one column's chunk numbered 3 where the others' is 0", "UPDATE records SET chunk = 3 WHERE field = 1"},
+        {"one column's chunk claiming 4 rows where the others hold 5", "UPDATE records SET rows = 4 WHERE field = 2"},
+        {"a chunk of no rows after the others", "INSERT INTO records SELECT 7, field, 0, X'' FROM records"},
+        {"a chunk past 32,768 rows, the row count agreeing",
+         "UPDATE meta SET value = '40000' WHERE key = 'rowcount'; UPDATE records SET rows = 40000"},
         {"negative row count", "UPDATE meta SET value = '-5' WHERE key = 'rowcount'"},
         {"row count not a number", "UPDATE meta SET value = 'lots' WHERE key = 'rowcount'"},
         {"chunk data stored as text", "UPDATE records SET data = CAST(data AS TEXT) WHERE field = 1"},

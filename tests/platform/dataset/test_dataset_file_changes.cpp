@@ -1,0 +1,502 @@
+// Saving a table into the file it is in step with rewrites only what changed: the file read
+// back always equals the table, a save killed at any step leaves the old or the new table,
+// a file changed behind the table's back is written whole, and the bytes a save writes
+// follow the change, not the table's size.
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetFile.h"
+#include "support/TestEnv.h"
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace hv;
+
+namespace {
+
+QString path(const QString &name) { return hvtest::homeDir() + "/" + name; }
+
+// Small chunks, so a small table spans many of them.
+struct ChunkRows {
+    explicit ChunkRows(int rows) : previous(detail::setTableChunkRows(rows)) {}
+    ~ChunkRows() { detail::setTableChunkRows(previous); }
+    int previous;
+};
+
+quint64 inodeOf(const QString &p) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+bool besideTheFile(const QString &p) {
+    return QFileInfo::exists(p + "-journal") || QFileInfo::exists(p + "-wal") || QFileInfo::exists(p + ".saving");
+}
+
+void declare(DataSet &t) {
+    t.AddField("Key", FieldType::LargeInt);
+    t.AddField("Name", FieldType::String, 40);
+    t.AddField("Count", FieldType::Integer);
+    t.AddField("Distance", FieldType::Float);
+    t.AddField("Note", FieldType::Memo);
+    t.AddField("Picture", FieldType::Blob);
+}
+
+QVariantList rowOf(qint64 key, int version) {
+    return {qlonglong(key), QString("Athlete %1.%2").arg(key).arg(version), int(key % 13) * version,
+            key * 0.25 + version, key % 5 ? QVariant() : QVariant(QString(int(key % 40), QChar('n'))),
+            key % 7 ? QVariant() : QVariant(QByteArray(int(key % 11), char(key)))};
+}
+
+// Every row in stored order, every field.
+QList<QVariantList> contents(DataSet &t) {
+    t.SetIndexFieldNames("");
+    QList<QVariantList> rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+        QVariantList r;
+        for (int i = 0; i < t.FieldCount(); ++i) r << t.Fields(i)->Value();
+        rows << r;
+    }
+    return rows;
+}
+
+QList<QVariantList> fileContents(const QString &p) {
+    DataSet u;
+    u.LoadFromFile(p);
+    return contents(u);
+}
+
+// A stand-in for the file system under SQLite: counts what reaches the files and, when told,
+// kills the process at one step (a write, sync, truncation or deletion).
+namespace io {
+
+sqlite3_vfs *real = nullptr;
+sqlite3_vfs shim;
+long long bytesWritten = 0;
+int steps = 0;
+int killAt = 0;
+
+void step() {
+    if (killAt > 0 && ++steps == killAt) ::raise(SIGKILL);
+}
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file *inner;
+};
+sqlite3_file *inner(sqlite3_file *f) { return reinterpret_cast<File *>(f)->inner; }
+
+int xClose(sqlite3_file *f) { return inner(f)->pMethods ? inner(f)->pMethods->xClose(inner(f)) : SQLITE_OK; }
+int xRead(sqlite3_file *f, void *b, int n, sqlite3_int64 o) { return inner(f)->pMethods->xRead(inner(f), b, n, o); }
+int xWrite(sqlite3_file *f, const void *b, int n, sqlite3_int64 o) {
+    step();
+    bytesWritten += n;
+    return inner(f)->pMethods->xWrite(inner(f), b, n, o);
+}
+int xTruncate(sqlite3_file *f, sqlite3_int64 n) {
+    step();
+    return inner(f)->pMethods->xTruncate(inner(f), n);
+}
+int xSync(sqlite3_file *f, int flags) {
+    step();
+    return inner(f)->pMethods->xSync(inner(f), flags);
+}
+int xFileSize(sqlite3_file *f, sqlite3_int64 *s) { return inner(f)->pMethods->xFileSize(inner(f), s); }
+int xLock(sqlite3_file *f, int l) { return inner(f)->pMethods->xLock(inner(f), l); }
+int xUnlock(sqlite3_file *f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); }
+int xCheckReservedLock(sqlite3_file *f, int *r) { return inner(f)->pMethods->xCheckReservedLock(inner(f), r); }
+int xFileControl(sqlite3_file *f, int op, void *a) { return inner(f)->pMethods->xFileControl(inner(f), op, a); }
+int xSectorSize(sqlite3_file *f) { return inner(f)->pMethods->xSectorSize(inner(f)); }
+int xDeviceCharacteristics(sqlite3_file *f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
+
+const sqlite3_io_methods methods = {1, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
+                                    xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics};
+
+int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
+    File *file = reinterpret_cast<File *>(f);
+    file->inner = reinterpret_cast<sqlite3_file *>(file + 1);
+    std::memset(file->inner, 0, size_t(real->szOsFile));
+    const int rc = real->xOpen(real, name, file->inner, flags, outFlags);
+    file->base.pMethods = rc == SQLITE_OK ? &methods : nullptr;
+    return rc;
+}
+int xDelete(sqlite3_vfs *, const char *name, int syncDir) {
+    step();
+    return real->xDelete(real, name, syncDir);
+}
+int xAccess(sqlite3_vfs *, const char *n, int f, int *r) { return real->xAccess(real, n, f, r); }
+int xFullPathname(sqlite3_vfs *, const char *n, int size, char *out) { return real->xFullPathname(real, n, size, out); }
+void *xDlOpen(sqlite3_vfs *, const char *n) { return real->xDlOpen(real, n); }
+void xDlError(sqlite3_vfs *, int n, char *m) { real->xDlError(real, n, m); }
+void (*xDlSym(sqlite3_vfs *, void *h, const char *s))(void) { return real->xDlSym(real, h, s); }
+void xDlClose(sqlite3_vfs *, void *h) { real->xDlClose(real, h); }
+int xRandomness(sqlite3_vfs *, int n, char *out) { return real->xRandomness(real, n, out); }
+int xSleep(sqlite3_vfs *, int us) { return real->xSleep(real, us); }
+int xCurrentTime(sqlite3_vfs *, double *t) { return real->xCurrentTime(real, t); }
+int xGetLastError(sqlite3_vfs *, int n, char *m) { return real->xGetLastError(real, n, m); }
+int xCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *t) { return real->xCurrentTimeInt64(real, t); }
+
+// While it lives, every SQLite file opened goes through the stand-in.
+struct Watch {
+    explicit Watch(int killAtStep = 0) {
+        real = sqlite3_vfs_find(nullptr);
+        shim = sqlite3_vfs{};
+        shim.iVersion = 2;
+        shim.szOsFile = int(sizeof(File)) + real->szOsFile;
+        shim.mxPathname = real->mxPathname;
+        shim.zName = "counting";
+        shim.xOpen = xOpen;
+        shim.xDelete = xDelete;
+        shim.xAccess = xAccess;
+        shim.xFullPathname = xFullPathname;
+        shim.xDlOpen = xDlOpen;
+        shim.xDlError = xDlError;
+        shim.xDlSym = xDlSym;
+        shim.xDlClose = xDlClose;
+        shim.xRandomness = xRandomness;
+        shim.xSleep = xSleep;
+        shim.xCurrentTime = xCurrentTime;
+        shim.xGetLastError = xGetLastError;
+        shim.xCurrentTimeInt64 = xCurrentTimeInt64;
+        bytesWritten = 0;
+        steps = 0;
+        killAt = killAtStep;
+        sqlite3_vfs_register(&shim, 1);
+    }
+    ~Watch() { sqlite3_vfs_unregister(&shim); }
+};
+
+} // namespace io
+
+} // namespace
+
+// Rounds of edits, appends, inserts, deletes, undone changes and an emptied table, each saved
+// into the file and read back: the file holds the table, values and order.
+TEST(DataSetFileChanges, EverySaveReadsBackAsTheTable) {
+    ChunkRows small(8);
+    const QString file = path("rounds.hvd");
+    DataSet t;
+    declare(t);
+    t.CreateDataSet();
+    qint64 nextKey = 0;
+    for (; nextKey < 100; ++nextKey) t.AppendRecord(rowOf(nextKey, 0));
+    t.SaveToFile(file);
+    QRandomGenerator random(4711);
+    int patched = 0;
+    for (int round = 1; round <= 40; ++round) {
+        const quint64 inode = inodeOf(file);
+        const int ops = 1 + int(random.bounded(6));
+        for (int op = 0; op < ops; ++op) {
+            const int kind = int(random.bounded(7));
+            const int n = t.RecordCount();
+            if (n > 0) t.SetRecNo(1 + int(random.bounded(n)));
+            if (kind == 0 && n > 0) {                       // one field of one row
+                t.Edit();
+                const int f = 1 + int(random.bounded(t.FieldCount() - 1));
+                t.Fields(f)->SetValue(rowOf(t.Fields(0)->AsLargeInt(), round)[f]);
+                t.Post();
+            } else if (kind == 1) {                         // rows at the end
+                for (int k = int(random.bounded(1, 20)); k > 0; --k) t.AppendRecord(rowOf(nextKey++, round));
+            } else if (kind == 2) {                         // rows in the middle
+                for (int k = int(random.bounded(1, 12)); k > 0; --k) {
+                    t.Insert();
+                    const QVariantList r = rowOf(nextKey++, round);
+                    for (int f = 0; f < t.FieldCount(); ++f) t.Fields(f)->SetValue(r[f]);
+                    t.Post();
+                }
+            } else if ((kind == 3 || kind == 4) && n > 0) { // one row, or a run of rows
+                for (int k = kind == 3 ? 1 : int(random.bounded(1, 20)); k > 0 && !t.Eof() && t.RecordCount() > 0; --k)
+                    t.Delete();
+            } else if (kind == 5 && n > 0) {                // a change undone
+                const int mark = t.SavePoint();
+                t.Edit();
+                t.Fields(2)->SetValue(-1);
+                t.Post();
+                t.Delete();
+                t.SetSavePoint(mark);
+            } else if (kind == 6 && round % 13 == 0) {      // emptied, then filled anew
+                t.EmptyDataSet();
+                for (int k = 0; k < 30; ++k) t.AppendRecord(rowOf(nextKey++, round));
+            }
+        }
+        t.SaveToFile(file);
+        EXPECT_FALSE(besideTheFile(file)) << "round " << round;
+        if (inodeOf(file) == inode) ++patched;
+        const QList<QVariantList> expected = contents(t);
+        ASSERT_EQ(fileContents(file), expected) << "round " << round;
+    }
+    EXPECT_GE(patched, 20) << "most saves patch the file in place";
+
+    // A table that keeps growing at its end adds chunks; its first chunks stay as they were.
+    const int before = t.RecordCount();
+    for (int k = 0; k < 200; ++k) t.AppendRecord(rowOf(nextKey++, 99));
+    t.SaveToFile(file);
+    EXPECT_EQ(fileContents(file), contents(t));
+    EXPECT_EQ(t.RecordCount(), before + 200);
+}
+
+// What a save writes (the file and its journal) follows the change, not the table's size.
+TEST(DataSetFileChanges, ASaveWritesWhatChangedNotTheWholeTable) {
+    ChunkRows rows(256);
+    const QString file = path("large.hvd");
+    {
+        DataSet t;
+        declare(t);
+        t.CreateDataSet();
+        t.DisableControls();
+        for (qint64 k = 0; k < 40000; ++k) t.AppendRecord(rowOf(k, 0));
+        t.SaveToFile(file);
+    }
+    const qint64 size = QFileInfo(file).size();
+    struct Case {
+        const char *what;
+        std::function<void(DataSet &)> change;
+    };
+    const Case cases[] = {
+        {"one value of one row", [](DataSet &t) { t.SetRecNo(20000); t.Edit(); t.Fields(3)->SetAsFloat(-1); t.Post(); }},
+        {"one row deleted in the middle", [](DataSet &t) { t.SetRecNo(20000); t.Delete(); }},
+        {"one row inserted in the middle", [](DataSet &t) { t.SetRecNo(20000); t.Insert(); t.Fields(0)->SetAsLargeInt(-5); t.Post(); }},
+        {"one row appended", [](DataSet &t) { t.AppendRecord(rowOf(99999, 1)); }},
+        {"the first row deleted", [](DataSet &t) { t.First(); t.Delete(); }},
+    };
+    for (const Case &c : cases) {
+        DataSet t;
+        t.LoadFromFile(file);
+        c.change(t);
+        long long written = 0;
+        {
+            io::Watch watch;
+            t.SaveToFile(file);
+            written = io::bytesWritten;
+        }
+        EXPECT_LT(written, size / 10) << c.what << ": " << written << " of " << size << " bytes";
+        EXPECT_FALSE(besideTheFile(file)) << c.what;
+        EXPECT_EQ(fileContents(file), contents(t)) << c.what;
+    }
+}
+
+// Changes in the first, a middle and the last chunk of a table of 400 rows in chunks of 16,
+// a chunk emptied and rows added.
+void changeSeveralChunks(DataSet &t) {
+    t.First();
+    t.Edit();
+    t.Fields(1)->SetAsString("first changed");
+    t.Post();
+    t.SetRecNo(100);
+    for (int k = 0; k < 16; ++k) t.Delete();
+    t.SetRecNo(50);
+    t.Insert();
+    t.Fields(0)->SetAsLargeInt(-1);
+    t.Post();
+    t.Last();
+    t.Edit();
+    t.Fields(4)->SetAsString("last changed");
+    t.Post();
+    for (qint64 k = 1000; k < 1030; ++k) t.AppendRecord(rowOf(k, 1));
+}
+
+void makeTable(const QString &file, int rows) {
+    DataSet t;
+    declare(t);
+    t.CreateDataSet();
+    for (qint64 k = 0; k < rows; ++k) t.AppendRecord(rowOf(k, 0));
+    t.SaveToFile(file);
+}
+
+// Runs the save of t in a child killed at the given step; true when it was killed.
+bool saveKilledAt(DataSet &t, const QString &file, int killAt) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        io::Watch watch(killAt);
+        try {
+            t.SaveToFile(file);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        ADD_FAILURE() << "no child";
+        return false;
+    }
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "step " << killAt;
+    return killed;
+}
+
+// A child saves a changed table into its file and is killed at one step of the save, for
+// every step in turn: the file then reads as the table before or after, never anything else.
+TEST(DataSetFileChanges, ASaveKilledAtAnyStepLeavesTheOldOrTheNewTable) {
+    ChunkRows small(16);
+    const QString file = path("killed.hvd");
+    makeTable(file, 400);
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+    const QList<QVariantList> oldRows = fileContents(file);
+
+    int oldSeen = 0, newSeen = 0, recovered = 0;
+    bool finished = false;
+    for (int killAt = 1; killAt < 1000 && !finished; ++killAt) {
+        {
+            QFile::remove(file + "-journal");
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(originalBytes);
+        }
+        DataSet t;
+        t.LoadFromFile(file);
+        changeSeveralChunks(t);
+        const QList<QVariantList> newRows = contents(t);
+        const quint64 inode = inodeOf(file);
+
+        const bool killed = saveKilledAt(t, file, killAt);
+        if (QFileInfo::exists(file + "-journal")) ++recovered;
+        const QList<QVariantList> rows = fileContents(file);
+        EXPECT_FALSE(QFileInfo::exists(file + "-journal")) << "step " << killAt << ": the journal was rolled back";
+        if (rows == oldRows) ++oldSeen;
+        else if (rows == newRows) ++newSeen;
+        else ADD_FAILURE() << "step " << killAt << ": the file holds neither table";
+        if (!killed) {
+            finished = true;
+            EXPECT_EQ(rows, newRows);
+            EXPECT_EQ(inodeOf(file), inode) << "the save patched the file in place";
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(oldSeen, 3);
+    EXPECT_GT(recovered, 0) << "some kills left a journal to roll back";
+}
+
+// A table written whole where a killed save left its journal: the journal is not played
+// into the new file.
+TEST(DataSetFileChanges, AWholeSaveWhereAKilledSaveLeftItsJournalKeepsTheNewTable) {
+    ChunkRows small(16);
+    const QString file = path("journal.hvd");
+    makeTable(file, 400);
+    bool left = false;
+    for (int killAt = 1; killAt < 1000 && !left; ++killAt) {
+        DataSet t;
+        t.LoadFromFile(file);
+        changeSeveralChunks(t);
+        if (!saveKilledAt(t, file, killAt)) break;
+        left = QFileInfo::exists(file + "-journal") && QFileInfo(file + "-journal").size() > 0;
+    }
+    ASSERT_TRUE(left) << "a kill left a journal";
+    DataSet fresh;
+    declare(fresh);
+    fresh.CreateDataSet();
+    for (qint64 k = 500; k < 520; ++k) fresh.AppendRecord(rowOf(k, 7));
+    fresh.SaveToFile(file);
+    EXPECT_FALSE(besideTheFile(file));
+    EXPECT_EQ(fileContents(file), contents(fresh));
+}
+
+// The file changed since the table was in step with it: the save writes the whole table.
+TEST(DataSetFileChanges, AFileChangedBehindTheTablesBackIsWrittenWhole) {
+    ChunkRows small(8);
+    struct Case {
+        const char *what;
+        std::function<void(const QString &file, const QString &other)> change;
+    };
+    const Case cases[] = {
+        {"another table renamed over it",
+         [](const QString &file, const QString &other) {
+             QFile::remove(file);
+             QFile::copy(other, file);
+         }},
+        {"another table's bytes written into it",
+         [](const QString &file, const QString &other) {
+             QFile from(other), to(file);
+             from.open(QIODevice::ReadOnly);
+             to.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             to.write(from.readAll());
+         }},
+        {"patched by another table in step with it",
+         [](const QString &file, const QString &) {
+             DataSet b;
+             b.LoadFromFile(file);
+             b.SetRecNo(3);
+             b.Edit();
+             b.Fields(1)->SetAsString("changed by the other table");
+             b.Post();
+             b.SaveToFile(file);
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString file = path(QString("behind%1.hvd").arg(++n));
+        const QString other = path(QString("other%1.hvd").arg(n));
+        {
+            DataSet t;
+            declare(t);
+            t.CreateDataSet();
+            for (qint64 k = 0; k < 60; ++k) t.AppendRecord(rowOf(k, 0));
+            t.SaveToFile(file);
+            for (qint64 k = 0; k < 60; ++k) {
+                t.SetRecNo(int(k) + 1);
+                t.Edit();
+                t.Fields(2)->SetAsInteger(int(k) + 1000);
+                t.Post();
+            }
+            t.SaveToFile(other);
+        }
+        DataSet a;
+        a.LoadFromFile(file);
+        c.change(file, other);
+        a.SetRecNo(40);
+        a.Edit();
+        a.Fields(3)->SetAsFloat(-40);
+        a.Post();
+        a.SaveToFile(file);
+        EXPECT_EQ(fileContents(file), contents(a)) << c.what;
+    }
+}
+
+// A file as earlier saves wrote it (full chunks of 32,768 rows numbered 0, 1, 2) reads as it
+// did and takes patches; a row inserted into one of its full chunks, which has no number free
+// after it, makes the save write the whole table.
+TEST(DataSetFileChanges, FilesOfEarlierSavesReadAndArePatched) {
+    const QString file = path("earlier.hvd");
+    {
+        ChunkRows earlier(32768);
+        makeTable(file, 70000);
+    }
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET chunk = chunk / 65536; DELETE FROM meta WHERE key = 'saveid'",
+                               nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    DataSet t;
+    t.LoadFromFile(file);
+    ASSERT_EQ(t.RecordCount(), 70000);
+    t.SetRecNo(40000);
+    EXPECT_EQ(t.Fields(0)->AsLargeInt(), 39999);
+    t.Edit();
+    t.Fields(1)->SetAsString("changed");
+    t.Post();
+    t.AppendRecord(rowOf(70000, 1));
+    quint64 inode = inodeOf(file);
+    t.SaveToFile(file);
+    EXPECT_EQ(inodeOf(file), inode) << "patched in place";
+    EXPECT_EQ(fileContents(file), contents(t));
+
+    t.SetRecNo(100);
+    t.Insert();
+    t.Fields(0)->SetAsLargeInt(-100);
+    t.Post();
+    inode = inodeOf(file);
+    t.SaveToFile(file);
+    EXPECT_NE(inodeOf(file), inode) << "written whole";
+    EXPECT_EQ(fileContents(file), contents(t));
+}
