@@ -218,7 +218,9 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
         }
         const QDir dir(data);
         for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            // A journal a killed save left would be played into the freshly written table.
             if (name != kRestoreManifestName && name != kRestoreSettingsName && name != kConversionsDueName
+                && !name.endsWith(QLatin1String("-journal"))
                 && (!tableFiles.contains(name) || !QFileInfo::exists(fresh + QLatin1Char('/') + name)))
                 CopyTree(dir.filePath(name), fresh + QLatin1Char('/') + name);
         step("copied");

@@ -476,7 +476,10 @@ TEST_F(RestoreOneTable, EachGenerationAndMissingFile) {
                 WriteOldExercises(source + f, 1, f);
             }
         }
+        // A journal a killed save left beside the diary's table stays out of the restored folder.
+        WriteBytes(data + "exercises41.hvd-journal", "a killed save's journal");
         const TRestoreResult r = RestoreDataFolder(Tables(), source, data);
+        EXPECT_FALSE(QFileInfo::exists(data + "exercises41.hvd-journal"));
         EXPECT_EQ(r.OldGeneration, c.old);
         EXPECT_EQ(Restored("exercises41.hvd", "Comment"), c.exercises);
         EXPECT_EQ(Restored("sets30.hvd", "exercise"), c.sets);
