@@ -12,6 +12,8 @@ using detail::Store;
 using detail::StoreListener;
 using detail::LogEntry;
 
+std::atomic<uint64_t> detail::calcGeneration{1};
+
 // ============================================================================ Impl basics
 
 DataSet::Impl::Impl(DataSet *owner) : q(owner), store(std::make_shared<Store>()) {
@@ -36,16 +38,27 @@ void DataSet::Impl::rebuildNameIndex() {
     byName.clear();
     fieldCol.assign(fields.size(), -1);
     fieldCalc.assign(fields.size(), -1);
+    fieldSlots.assign(fields.size(), FieldSlot());
     calcCount = 0;
+    calcAllUnboxed = true;
     for (size_t i = 0; i < fields.size(); ++i) {
         fields[i]->m_index = int(i);
         byName.insert(fields[i]->FieldName().toLower(), int(i));
         if (fields[i]->IsCalculated()) fieldCalc[i] = calcCount++;
         else fieldCol[i] = store->colIndex(fields[i]->FieldName());
+        FieldSlot &f = fieldSlots[i];
+        f.col = fieldCol[i];
+        f.ci = fieldCalc[i];
+        f.type = fields[i]->DataType();
+        f.unboxed = f.ci >= 0 && detail::CalcValues::unboxed(f.type);
+        if (f.ci >= 0 && !f.unboxed) calcAllUnboxed = false;
+        // Where the general way would store the number as it is.
+        if (f.ci >= 0 && (f.type == FieldType::Float || f.type == FieldType::DateTime)) f.takesNumber = 1 | 2;
+        else if (f.ci >= 0 && f.type == FieldType::Integer) f.takesNumber = 1;
     }
     calcCache.reset(size_t(calcCount));
-    calcValid = false;
     rowCalcSlot = -1;
+    dropCalc();
 }
 
 Field *DataSet::Impl::makeField(const FieldDef &def, bool calc) {
@@ -98,7 +111,10 @@ void DataSet::Impl::checkActive() const {
 detail::CalcValues DataSet::Impl::computeCalc(int slot, const std::vector<QVariant> *buf,
                                               detail::CalcValues storage) const {
     detail::CalcValues out = std::move(storage);
-    out.reset(static_cast<size_t>(calcCount));
+    if (calcAllUnboxed && out.size() == size_t(calcCount))
+        std::fill(out.kind.begin(), out.kind.end(), uint8_t(detail::CalcValues::Null));   // nothing boxed to free
+    else
+        out.reset(static_cast<size_t>(calcCount));
     if (calcCount == 0 || !q->OnCalcFields) return out;
     Store::RowContext ctx;
     ctx.slot = slot;
@@ -123,17 +139,20 @@ detail::CalcValues DataSet::Impl::computeCalc(int slot, const std::vector<QVaria
 
 const detail::CalcValues &DataSet::Impl::computeRowCalc(int slot) const {
     auto *self = const_cast<Impl *>(this);
+    // A change while the handler runs leaves the values stale at once.
+    const uint64_t gen = detail::currentCalcGeneration();
     // Rows are fetched one after another: the previous row's storage serves the next.
     detail::CalcValues fresh = computeCalc(slot, nullptr, std::move(self->spareCalc));
     self->spareCalc = std::move(self->rowCalcCache);
     self->rowCalcCache = std::move(fresh);
     self->rowCalcSlot = slot;
-    self->rowCalcVersion = version;
+    self->rowCalcGen = gen;
     return rowCalcCache;
 }
 
 void DataSet::Impl::ensureCalc() const {
-    if (calcValid) return;
+    const uint64_t gen = detail::currentCalcGeneration();
+    if (calcValid && calcGen == gen) return;
     auto *self = const_cast<Impl *>(this);
     detail::CalcValues fresh;
     if (state == DataSetState::Edit || state == DataSetState::Insert)
@@ -145,6 +164,7 @@ void DataSet::Impl::ensureCalc() const {
     self->spareCalc = std::move(self->calcCache);
     self->calcCache = std::move(fresh);
     self->calcValid = true;
+    self->calcGen = gen;
 }
 
 DataSet::Impl::Cell DataSet::Impl::locateAny(int fi) const {
@@ -188,19 +208,6 @@ QVariant DataSet::Impl::valueOf(const Cell &c, int fi) const {
     return c.col ? c.col->get(c.slot) : QVariant();
 }
 
-bool DataSet::Impl::writeCalcNumber(int fi, double v, bool integral) {
-    const int ci = fieldCalc[size_t(fi)];
-    const Store::RowContext *ctx = store->context;
-    if (ci < 0 || !ctx || !ctx->calc || ci >= int(ctx->calc->size())) return false;
-    // Only where the general way would store the number as it is.
-    const FieldType t = fields[size_t(fi)]->DataType();
-    const bool own = integral ? t == FieldType::Integer || t == FieldType::Float || t == FieldType::DateTime
-                              : t == FieldType::Float || t == FieldType::DateTime;
-    if (!own) return false;
-    ctx->calc->setNumber(size_t(ci), v);
-    return true;
-}
-
 void DataSet::Impl::writeValue(int fi, const QVariant &v) {
     Field *f = fields[size_t(fi)].get();
     const int ci = fieldCalc[size_t(fi)];
@@ -230,7 +237,7 @@ void DataSet::Impl::writeValue(int fi, const QVariant &v) {
         }
     }
     modified = true;
-    calcValid = false;
+    dropCalc();
     if (f->OnChange) f->OnChange(*f);
 }
 
@@ -375,6 +382,7 @@ void DataSet::Impl::parseFilter() {
 }
 
 void DataSet::Impl::rebuildView() {
+    detail::calcInputsChanged();
     view.clear();
     if (!active) { viewValid = true; pos = -1; curSlot = -1; return; }
     const bool any = master || rangeActive || filtered;
@@ -398,7 +406,7 @@ void DataSet::Impl::rebuildView() {
         curSlot = view.empty() ? -1 : view[0];
         bof = true;
         eof = view.empty();
-        calcValid = false;
+        dropCalc();
         return;
     }
     fixPosition();
@@ -409,7 +417,7 @@ void DataSet::Impl::fixPosition() {
         pos = -1;
         curSlot = -1;
         bof = eof = true;
-        calcValid = false;
+        dropCalc();
         return;
     }
     if (curSlot >= 0 && pos >= 0 && pos < int(view.size()) && view[size_t(pos)] == curSlot) return;
@@ -419,7 +427,7 @@ void DataSet::Impl::fixPosition() {
     } else {
         pos = std::clamp(pos, 0, int(view.size()) - 1);
         curSlot = view[size_t(pos)];
-        calcValid = false;
+        dropCalc();
     }
 }
 
@@ -474,16 +482,15 @@ bool DataSet::Impl::orderOrSelectionUses(const std::vector<int> &cols) const {
 void DataSet::Impl::invalidateView(bool toFirst) {
     viewValid = false;
     if (toFirst) gotoFirst = true;
-    calcValid = false;
+    dropCalc();
     for (Agg &a : aggs) a.valid = false;
-    ++version;
     emitData();
     notifyDetails();
 }
 
 // A change made through any cursor of the store.
 void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
-    ++version;
+    detail::calcInputsChanged();
     for (Agg &a : aggs) a.valid = false;
     const bool mine = origin == this;
     if (kind == Layout) {
@@ -500,7 +507,7 @@ void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
             gotoFirst = true;
         }
         viewValid = false;
-        calcValid = false;
+        dropCalc();
         if (mine && kind == RowInserted) { curSlot = slot; pos = -1; }
         emitData();
         notifyDetails();
@@ -530,7 +537,7 @@ void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
                     eof = true;
                 }
                 bof = view.empty();
-                calcValid = false;
+                dropCalc();
             } else if (i < pos) {
                 --pos;
             }
@@ -540,7 +547,7 @@ void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
     case RowChanged: {
         if (store->changedCols && !orderOrSelectionUses(*store->changedCols)) {
             // Same place, same membership: only the values changed.
-            if (slot == curSlot) calcValid = false;
+            if (slot == curSlot) dropCalc();
             if (disableCount == 0) {
                 const int i = findInView(slot);
                 if (i >= 0) emitRecord(i);
@@ -553,7 +560,7 @@ void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
         if (before >= 0) view.erase(it);
         const bool keep = passes(slot);
         if (keep) placeInView(slot);
-        if (slot == curSlot) calcValid = false;
+        if (slot == curSlot) dropCalc();
         if (before >= 0 && keep && findInView(slot) == before) {
             fixPosition();
             emitRecord(before);
@@ -579,7 +586,7 @@ void DataSet::Impl::storeChanged(Kind kind, int slot, StoreListener *origin) {
     fixPosition();
     emitData();
     if (curSlot != oldSlot) {
-        calcValid = false;
+        dropCalc();
         if (!mine) emitScrolled();
         notifyDetails();
     } else if (pos != oldPos && !mine) {
@@ -609,9 +616,8 @@ void DataSet::Impl::notifyDetails() {
     for (Impl *dt : ds) {
         dt->viewValid = false;
         dt->gotoFirst = true;
-        dt->calcValid = false;
+        dt->dropCalc();
         for (Agg &a : dt->aggs) a.valid = false;
-        ++dt->version;
         dt->emitData();
         dt->notifyDetails();
     }
@@ -635,7 +641,7 @@ void DataSet::Impl::moveTo(int newPos) {
     if (q->BeforeScroll) q->BeforeScroll(*q);
     pos = newPos;
     curSlot = view[size_t(newPos)];
-    calcValid = false;
+    dropCalc();
     afterMove();
 }
 
@@ -841,30 +847,16 @@ int DataSet::Impl::search(const QStringList &names, const QVariantList &values, 
 
 // ============================================================================ Field
 
-// Numbers read straight from a stored cell, without a QVariant on the way: what the
-// calculated-field handlers of large tables read row after row. Null reads as 0.
-static bool storedNumber(const detail::Column *col, int slot, double &out) {
-    if (!col) return false;
-    const size_t s = size_t(slot);
-    switch (detail::storageOf(col->type)) {
-    case detail::StorageKind::I32: out = col->nulls[s] ? 0.0 : double(col->i32[s]); return true;
-    case detail::StorageKind::I64: out = col->nulls[s] ? 0.0 : double(col->i64[s]); return true;
-    case detail::StorageKind::F64: out = col->nulls[s] ? 0.0 : col->f64[s]; return true;
-    default: return false;
-    }
-}
-
-// The same for a calculated number.
-static bool calcNumber(const detail::CalcValues *calc, int ci, double &out) {
-    if (!calc) return false;
-    switch (calc->kind[size_t(ci)]) {
-    case detail::CalcValues::Null: out = 0.0; return true;
-    case detail::CalcValues::Number: out = calc->num[size_t(ci)]; return true;
-    default: return false;
-    }
-}
+// A calculated-field handler reads and sets the numbers of the record being computed
+// row after row: those take the quick way (DataSet::Impl::contextNumber), the rest this one.
 
 bool Field::IsNull() const {
+    bool isNull = false;
+    if (m_owner->d->contextIsNull(m_index, isNull)) return isNull;
+    return isNullSlow();
+}
+
+bool Field::isNullSlow() const {
     const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
     if (c.col) return c.col->isNull(c.slot);
     if (c.calc) return c.calc->isNull(size_t(c.ci));
@@ -902,11 +894,26 @@ void Field::SetAsString(const QString &s) {
 }
 
 int Field::AsInteger() const {
+    if (m_def.type == FieldType::Integer || m_def.type == FieldType::Boolean) {
+        double number = 0;
+        if (m_owner->d->contextNumber(m_index, number)) return int(number);
+    }
+    return asIntegerSlow();
+}
+
+int Field::asIntegerSlow() const {
     const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
     if (c.col && c.col->type == FieldType::Integer) return c.col->nulls[size_t(c.slot)] ? 0 : c.col->i32[size_t(c.slot)];
-    double number = 0;
-    if (calcNumber(c.calc, c.ci, number))
-        return m_def.type == FieldType::Integer || m_def.type == FieldType::Boolean ? int(number) : int(Round(number));
+    if (c.calc) {
+        switch (c.calc->kind[size_t(c.ci)]) {
+        case detail::CalcValues::Null: return 0;
+        case detail::CalcValues::Number: {
+            const double number = c.calc->num[size_t(c.ci)];
+            return m_def.type == FieldType::Integer || m_def.type == FieldType::Boolean ? int(number) : int(Round(number));
+        }
+        default: break;
+        }
+    }
     const QVariant v = m_owner->d->valueOf(c, m_index);
     if (!v.isValid() || v.isNull()) return 0;
     if (v.typeId() == QMetaType::Double) return int(Round(v.toDouble()));
@@ -918,8 +925,13 @@ int Field::AsInteger() const {
     }
     return v.toInt();
 }
+
+// The boxed ways apart, so that the quick ones stay small.
+[[gnu::noinline]] static void setBoxed(Field &f, int v) { f.SetValue(QVariant(v)); }
+[[gnu::noinline]] static void setBoxed(Field &f, double v) { f.SetValue(QVariant(v)); }
+
 void Field::SetAsInteger(int v) {
-    if (!m_owner->d->writeCalcNumber(m_index, v, true)) SetValue(QVariant(v));
+    if (!m_owner->d->writeCalcNumber(m_index, v, true)) setBoxed(*this, v);
 }
 
 int64_t Field::AsLargeInt() const {
@@ -937,21 +949,43 @@ int64_t Field::AsLargeInt() const {
 void Field::SetAsLargeInt(int64_t v) { SetValue(QVariant(qlonglong(v))); }
 
 double Field::AsFloat() const {
-    const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
     double number = 0;
-    if (storedNumber(c.col, c.slot, number) || calcNumber(c.calc, c.ci, number)) return number;
+    if (m_owner->d->contextNumber(m_index, number)) return number;
+    return asNumberSlow(false);
+}
+
+double Field::asNumberSlow(bool dateTime) const {
+    const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
+    if (c.col) {
+        const size_t s = size_t(c.slot);
+        switch (detail::storageOf(c.col->type)) {
+        case detail::StorageKind::I32: return c.col->nulls[s] ? 0.0 : double(c.col->i32[s]);
+        case detail::StorageKind::I64: return c.col->nulls[s] ? 0.0 : double(c.col->i64[s]);
+        case detail::StorageKind::F64: return c.col->nulls[s] ? 0.0 : c.col->f64[s];
+        default: break;
+        }
+    }
+    if (c.calc) {
+        switch (c.calc->kind[size_t(c.ci)]) {
+        case detail::CalcValues::Null: return 0.0;
+        case detail::CalcValues::Number: return c.calc->num[size_t(c.ci)];
+        default: break;
+        }
+    }
     const QVariant v = m_owner->d->valueOf(c, m_index);
     if (!v.isValid() || v.isNull()) return 0.0;
     if (v.typeId() == QMetaType::QString) {
         double d = 0;
-        if (!TryStrToFloat(v.toString().trimmed(), d))
-            throw EDatabaseError(QString("'%1' is not a valid floating-point value").arg(v.toString()));
+        if (dateTime ? !TryStrToDateTime(v.toString().trimmed(), d) : !TryStrToFloat(v.toString().trimmed(), d))
+            throw EDatabaseError(QString(dateTime ? "'%1' is not a valid date and time"
+                                                  : "'%1' is not a valid floating-point value")
+                                         .arg(v.toString()));
         return d;
     }
     return v.toDouble();
 }
 void Field::SetAsFloat(double v) {
-    if (!m_owner->d->writeCalcNumber(m_index, v, false)) SetValue(QVariant(v));
+    if (!m_owner->d->writeCalcNumber(m_index, v, false)) setBoxed(*this, v);
 }
 
 bool Field::AsBoolean() const {
@@ -966,21 +1000,12 @@ bool Field::AsBoolean() const {
 void Field::SetAsBoolean(bool v) { SetValue(QVariant(v)); }
 
 TDateTime Field::AsDateTime() const {
-    const DataSet::Impl::Cell c = m_owner->d->locate(m_index);
     double number = 0;
-    if (storedNumber(c.col, c.slot, number) || calcNumber(c.calc, c.ci, number)) return number;
-    const QVariant v = m_owner->d->valueOf(c, m_index);
-    if (!v.isValid() || v.isNull()) return 0.0;
-    if (v.typeId() == QMetaType::QString) {
-        TDateTime d = 0;
-        if (!TryStrToDateTime(v.toString().trimmed(), d))
-            throw EDatabaseError(QString("'%1' is not a valid date and time").arg(v.toString()));
-        return d;
-    }
-    return v.toDouble();
+    if (m_owner->d->contextNumber(m_index, number)) return number;
+    return asNumberSlow(true);
 }
 void Field::SetAsDateTime(TDateTime v) {
-    if (!m_owner->d->writeCalcNumber(m_index, v, false)) SetValue(QVariant(double(v)));
+    if (!m_owner->d->writeCalcNumber(m_index, v, false)) setBoxed(*this, double(v));
 }
 
 QByteArray Field::AsBytes() const {
@@ -1119,6 +1144,7 @@ void DataSet::Open() {
         d->state = DataSetState::Browse;
         d->viewValid = false;
         d->gotoFirst = true;
+        d->dropCalc();
     } else if (!d->fileName.isEmpty() && FileExists(d->fileName)) {
         LoadFromFile(d->fileName);
         return;
@@ -1145,6 +1171,7 @@ void DataSet::Close() {
     d->viewValid = false;
     d->pos = -1;
     d->curSlot = -1;
+    d->dropCalc();
     d->notifyDetails();
     if (AfterClose) AfterClose(*this);
     d->emitData();
@@ -1299,7 +1326,7 @@ void DataSet::Append() {
     d->editSlot = -1;
     d->state = DataSetState::Insert;
     d->modified = false;
-    d->calcValid = false;
+    d->dropCalc();
     // A detail's new row takes the master's link values.
     if (d->master && d->master->Active()) {
         const QStringList mf = d->masterFieldNames.split(';', Qt::SkipEmptyParts);
@@ -1341,7 +1368,7 @@ void DataSet::Edit() {
     d->editSlot = d->curSlot;
     d->state = DataSetState::Edit;
     d->modified = false;
-    d->calcValid = false;
+    d->dropCalc();
     if (AfterEdit) AfterEdit(*this);
     d->emitState();
 }
@@ -1372,7 +1399,7 @@ void DataSet::Post() {
         d->markChanged();
         d->state = DataSetState::Browse;
         d->buffer.clear();
-        d->calcValid = false;
+        d->dropCalc();
         d->curSlot = slot;
         s.notify(StoreListener::RowInserted, slot, d.get());
         d->ensureView();
@@ -1404,7 +1431,7 @@ void DataSet::Post() {
         d->markChanged();
         d->state = DataSetState::Browse;
         d->buffer.clear();
-        d->calcValid = false;
+        d->dropCalc();
         s.changedCols = &changedCols;
         try {
             s.notify(StoreListener::RowChanged, slot, d.get());
@@ -1432,7 +1459,7 @@ void DataSet::Cancel() {
     d->buffer.clear();
     d->modified = false;
     d->editSlot = -1;
-    d->calcValid = false;
+    d->dropCalc();
     if (AfterCancel) AfterCancel(*this);
     d->emitState();
 }
@@ -1770,7 +1797,7 @@ void DataSet::CloneCursor(DataSet &source, bool reset, bool keepSettings) {
     d->pos = -1;
     d->viewValid = false;
     d->gotoFirst = false;
-    d->calcValid = false;
+    d->dropCalc();
     for (auto &a : d->aggs) { a.valid = false; a.parsed = false; }
     d->emitData();
     d->emitState();
@@ -1924,11 +1951,16 @@ bool DataSet::ControlsDisabled() const { return d->disableCount > 0; }
 // ---- direct row access
 
 QVariant DataSet::ValueAt(int viewRow, int fieldIndex) const {
-    if (!d->active) return QVariant();
-    d->ensureView();
-    if (viewRow < 0 || viewRow >= int(d->view.size()) || fieldIndex < 0 || fieldIndex >= int(d->fields.size()))
-        return QVariant();
-    return d->slotValue(d->view[size_t(viewRow)], fieldIndex);
+    const Impl &x = *d;
+    if (!x.active) return QVariant();
+    x.ensureView();
+    if (size_t(viewRow) >= x.view.size() || size_t(fieldIndex) >= x.fieldSlots.size()) return QVariant();
+    // slotValue, spelled out: grids read every cell this way.
+    const int slot = x.view[size_t(viewRow)];
+    const Impl::FieldSlot &f = x.fieldSlots[size_t(fieldIndex)];
+    if (f.col >= 0) return x.store->cols[size_t(f.col)].get(slot);
+    if (f.ci < 0) return QVariant();
+    return x.calcForSlot(slot).get(size_t(f.ci), f.type);
 }
 
 QString DataSet::DisplayTextAt(int viewRow, int fieldIndex) const {
@@ -1936,11 +1968,10 @@ QString DataSet::DisplayTextAt(int viewRow, int fieldIndex) const {
     d->ensureView();
     if (viewRow < 0 || viewRow >= int(d->view.size()) || fieldIndex < 0 || fieldIndex >= int(d->fields.size()))
         return QString();
-    const int slot = d->view[size_t(viewRow)];
-    detail::CalcValues calc = d->calcForSlot(slot);
+    // Calculated values are fetched as the text asks for them (calcForSlot), so a text
+    // handler that reads other rows cannot leave this one's values behind.
     Store::RowContext ctx;
-    ctx.slot = slot;
-    ctx.calc = &calc;
+    ctx.slot = d->view[size_t(viewRow)];
     const Store::RowContext *prev = d->store->context;
     d->store->context = &ctx;
     QString text;

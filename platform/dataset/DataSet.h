@@ -113,6 +113,10 @@ public:
 private:
     friend class DataSet;
     Field(DataSet *owner, const FieldDef &def, int index) : m_owner(owner), m_def(def), m_index(index) {}
+    // The general ways, apart from the quick reads a calculated-field handler makes.
+    bool isNullSlow() const;
+    int asIntegerSlow() const;
+    double asNumberSlow(bool dateTime) const;
     DataSet *m_owner;
     FieldDef m_def;
     int m_index;

@@ -7,10 +7,23 @@
 #include "platform/dataset/FilterExpression.h"
 #include <QHash>
 #include <QPointer>
+#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace hv {
+
+namespace detail {
+// Moves on with every change that can alter what a calculated-field handler reads: a row of
+// any table, an edit buffer, a cursor's position or state, a table's fields or view.
+// Calculated values are reused only while it stands still, so a handler that reads other
+// tables never sees a value computed before such a change. What a handler reads from
+// outside the tables (settings, members of a form) is no such change: whoever changes it
+// calls Refresh.
+extern std::atomic<uint64_t> calcGeneration;
+inline uint64_t currentCalcGeneration() { return calcGeneration.load(std::memory_order_relaxed); }
+inline void calcInputsChanged() { calcGeneration.fetch_add(1, std::memory_order_relaxed); }
+} // namespace detail
 
 struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     explicit Impl(DataSet *owner);
@@ -23,6 +36,18 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<int> fieldCol;    // data field: column of the store; calculated: -1
     std::vector<int> fieldCalc;   // calculated field: slot in the calculated values; data: -1
+    // The same, with the type, side by side: what the row reads of grids and handlers need.
+    struct FieldSlot {
+        int col = -1;
+        int ci = -1;
+        FieldType type = FieldType::String;
+        bool unboxed = false;     // a calculated number kept without a QVariant
+        // A calculated field that keeps a number set on it as it is: 1 an integral one,
+        // 2 a fractional one (others convert it the general way).
+        uint8_t takesNumber = 0;
+    };
+    std::vector<FieldSlot> fieldSlots;
+    bool calcAllUnboxed = true;   // every calculated field is a number
     QHash<QString, int> byName;   // lower-case name -> field index
     int calcCount = 0;
     bool persistent = false;
@@ -46,13 +71,14 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     int insertBefore = -1;
     int editSlot = -1;
 
-    // calculated values of the current record, and of the last row asked for by ValueAt
+    // Calculated values of the current record, and of the last row asked for by ValueAt:
+    // valid while the calculation generation they were computed at stands.
     detail::CalcValues calcCache;
     bool calcValid = false;
+    uint64_t calcGen = 0;
     detail::CalcValues rowCalcCache;
     int rowCalcSlot = -1;
-    uint64_t rowCalcVersion = 0;
-    uint64_t version = 0;   // bumped on every change this cursor hears of
+    uint64_t rowCalcGen = 0;
     detail::CalcValues spareCalc;   // spent calculated values, whose storage is reused
 
     // index
@@ -134,22 +160,74 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     QVariant readValue(int fi) const { return valueOf(locate(fi), fi); }
     void writeValue(int fi, const QVariant &v);
     QVariant slotValue(int slot, int fi) const {              // calculated values computed as needed
-        const int col = fieldCol[size_t(fi)];
-        if (col >= 0) return store->value(slot, col);
-        const int ci = fieldCalc[size_t(fi)];
-        if (ci < 0) return QVariant();
-        return calcForSlot(slot).get(size_t(ci), fields[size_t(fi)]->DataType());
+        const FieldSlot &f = fieldSlots[size_t(fi)];
+        if (f.col >= 0) return store->value(slot, f.col);
+        if (f.ci < 0) return QVariant();
+        return calcForSlot(slot).get(size_t(f.ci), f.type);
     }
     // storage: values whose allocation the result may reuse.
     detail::CalcValues computeCalc(int slot, const std::vector<QVariant> *buf,
                                    detail::CalcValues storage = {}) const;
+    // A row's calculated values: computed once, then reused by every read of the row until
+    // anything changes (see calcGeneration).
     const detail::CalcValues &calcForSlot(int slot) const {
-        return rowCalcSlot == slot && rowCalcVersion == version ? rowCalcCache : computeRowCalc(slot);
+        return rowCalcSlot == slot && rowCalcGen == detail::currentCalcGeneration() ? rowCalcCache
+                                                                                  : computeRowCalc(slot);
     }
     const detail::CalcValues &computeRowCalc(int slot) const;
+    // The current record's calculated values are to be computed again.
+    void dropCalc() {
+        calcValid = false;
+        detail::calcInputsChanged();
+    }
     // A number set on a calculated field of its own kind while its record is computed,
     // without boxing it; false where the general way must run.
-    bool writeCalcNumber(int fi, double v, bool integral);
+    bool writeCalcNumber(int fi, double v, bool integral) {
+        const detail::Store::RowContext *ctx = store->context;
+        if (!ctx || !ctx->calc) return false;
+        const FieldSlot &f = fieldSlots[size_t(fi)];
+        if (!(f.takesNumber & (integral ? 1 : 2)) || size_t(f.ci) >= ctx->calc->size()) return false;
+        ctx->calc->setNumber(size_t(f.ci), v);
+        return true;
+    }
+    // What a handler reads of the record being computed, without a QVariant: a number of a
+    // stored cell of its row or of a calculated value already set (null reads as 0), and
+    // whether a value is null. False where the general way must run.
+    bool contextNumber(int fi, double &out) const {
+        const detail::Store::RowContext *ctx = store->context;
+        if (!ctx) return false;
+        const FieldSlot &f = fieldSlots[size_t(fi)];
+        if (f.col >= 0) {
+            if (ctx->buffer || ctx->slot < 0) return false;
+            const detail::Column &c = store->cols[size_t(f.col)];
+            const size_t s = size_t(ctx->slot);
+            switch (detail::storageOf(c.type)) {
+            case detail::StorageKind::I32: out = c.nulls[s] ? 0.0 : double(c.i32[s]); return true;
+            case detail::StorageKind::I64: out = c.nulls[s] ? 0.0 : double(c.i64[s]); return true;
+            case detail::StorageKind::F64: out = c.nulls[s] ? 0.0 : c.f64[s]; return true;
+            default: return false;
+            }
+        }
+        if (!ctx->calc || size_t(f.ci) >= ctx->calc->size()) return false;
+        switch (ctx->calc->kind[size_t(f.ci)]) {
+        case detail::CalcValues::Null: out = 0.0; return true;
+        case detail::CalcValues::Number: out = ctx->calc->num[size_t(f.ci)]; return true;
+        default: return false;
+        }
+    }
+    bool contextIsNull(int fi, bool &isNull) const {
+        const detail::Store::RowContext *ctx = store->context;
+        if (!ctx) return false;
+        const FieldSlot &f = fieldSlots[size_t(fi)];
+        if (f.col >= 0) {
+            if (ctx->buffer || ctx->slot < 0) return false;
+            isNull = store->cols[size_t(f.col)].nulls[size_t(ctx->slot)] != 0;
+            return true;
+        }
+        if (!ctx->calc || size_t(f.ci) >= ctx->calc->size()) return false;
+        isNull = ctx->calc->isNull(size_t(f.ci));
+        return true;
+    }
     void ensureCalc() const;
 
     // view
