@@ -1116,7 +1116,7 @@ void TLogPage::SetHeartZoneCaptions(const QStringList &ANames) {
     for (int i = 0; i < 5 && i < ANames.size(); ++i)
         if (GridColumn *c = vwMaster->Data().ColumnByName(QStringLiteral("vwMasterHZone%1").arg(i + 1)))
             c->caption = ANames.at(i);
-    vwMaster->Refresh();
+    vwMaster->RefreshCaptions();
 }
 
 void TLogPage::UpdateCustomFields() {
@@ -1124,7 +1124,8 @@ void TLogPage::UpdateCustomFields() {
     d.ColumnByName(QStringLiteral("vwMasterCustomNumber"))->caption = Options.CustomNumberLabel;
     d.ColumnByName(QStringLiteral("vwMasterCustomTime"))->caption = Options.CustomTimeLabel;
     d.ColumnByName(QStringLiteral("vwMasterCustomText"))->caption = Options.CustomTextLabel;
-    vwMaster->Refresh();
+    // Captions only (the editor sets them at every close): the rows stay as they are.
+    vwMaster->RefreshCaptions();
 }
 
 QString TLogPage::DetailLayoutKey() const { return Grid->RegistryPath() + QStringLiteral("vwDetail\\Last Used"); }

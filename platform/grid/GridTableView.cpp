@@ -1655,6 +1655,17 @@ void GridTableView::Refresh() {
     p->updateChrome();
 }
 
+void GridTableView::RefreshCaptions() {
+    if (Updating()) {
+        m_pendingRefresh = true;
+        return;
+    }
+    if (!p->model->cols.empty())
+        emit p->model->headerDataChanged(Qt::Horizontal, 0, int(p->model->cols.size()) - 1);
+    p->bands->update();
+    p->footer->update();
+}
+
 std::vector<int> GridTableView::SelectedDataRows() const {
     std::vector<int> out;
     const QModelIndexList rows = p->tree->selectionModel()->selectedRows();

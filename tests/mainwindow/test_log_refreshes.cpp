@@ -1,7 +1,10 @@
-// The log follows the units of the sports table: reading the table (walks, filters, lookups,
+// What the log does again, and only then: the units of the sports table read again when they
+// changed, the header when captions changed. Reading the sports table (walks, filters, lookups,
 // as the editor, the chart and the filter lists do all the time) leaves the log's values as
 // they were read; a changed unit is read again and shows.
 #include "LogFixture.h"
+#include <QAbstractItemModel>
+#include <QTreeView>
 
 using namespace logtest;
 
@@ -31,4 +34,33 @@ TEST_F(LogWindow, ReadingTheSportsTableLeavesTheLogAndAChangedUnitShows) {
     sports->Post();
     EXPECT_NE(log.DataGeneration(), read);
     EXPECT_EQ(Cell(swim, "vwMasterDistance"), "1500 yd");
+}
+
+// New captions of columns (the custom fields' labels, which the editor sets again at every
+// close, and the heart zones' names) show in the header; the rows stay as they are.
+TEST_F(LogWindow, NewCaptionsShowWithoutLayingTheRowsOutAgain) {
+    Create();
+    AddExercise(At(2015, 4, 12), "Run", 1, 10);
+    Show();
+    // The custom text's column shown, as a user shows it.
+    hv::GridColumn &custom = Column("vwMasterCustomText");
+    custom.visible = true;
+    if (hv::GridBand *band = Page().vwMaster->Data().BandById(custom.bandId))
+        band->visible = true;
+    Page().vwMaster->Refresh();
+    auto *tree = qobject_cast<QTreeView *>(Page().vwMaster->TreeWidget());
+    ASSERT_NE(tree, nullptr);
+    QAbstractItemModel *model = tree->model();
+    int resets = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    const QString saved = Options.CustomTextLabel;
+    Options.CustomTextLabel = QStringLiteral("Shoes worn");
+    Page().UpdateCustomFields();
+    Options.CustomTextLabel = saved;
+    Page().SetHeartZoneCaptions({"Easy", "Steady", "Tempo", "Threshold", "Max"});
+    EXPECT_EQ(resets, 0);
+    QStringList shown;
+    for (int s = 0; s < model->columnCount(); ++s)
+        shown << model->headerData(s, Qt::Horizontal).toString();
+    EXPECT_TRUE(shown.contains("Shoes worn")) << shown.join(", ").toStdString();
 }
