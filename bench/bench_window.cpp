@@ -9,7 +9,8 @@
 //   BM_ExercisesPage         the Exercises page shown from the log
 //   BM_TrainingChartPage     the training chart shown from the log
 //   BM_LogPage               the log shown from the Exercises page
-//   BM_ChartPeriodStep       the training chart's period one back or on: filtered and built anew
+//   BM_ChartPeriodStep       the training chart's period one back or on: filtered, built and painted
+//                            anew (command_ms: the filter and the build alone)
 //
 // Each window step is timed by hand from the command to the first moment the event loop
 // would wait (the window idle); the set-up and the closing between steps are not timed.
@@ -42,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -328,10 +330,18 @@ void BM_ChartPeriodStep(benchmark::State &state) {
         page->btnChartPrevious->click();
     RunUntilIdle();
     int step = 0;
+    double command = 0;
     for (auto _ : state) {
         QToolButton *button = step++ % 2 ? page->btnChartNext : page->btnChartPrevious;
-        state.SetIterationTime(TimeToIdle([button] { button->click(); }));
+        state.SetIterationTime(TimeToIdle([button, &command] {
+            QElapsedTimer clock;
+            clock.start();
+            button->click();
+            command += double(clock.nsecsElapsed()) / 1e6;
+        }));
     }
+    // The filter and the build alone, without the paint that follows.
+    state.counters["command_ms"] = command / double(std::max(1, step));
     state.counters["series"] = double(page->chtSummary->SeriesCount());
     ShowPage(form, apLog);
 }
