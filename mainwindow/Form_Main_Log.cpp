@@ -1001,7 +1001,8 @@ void TLogPage::SyncGridCommands() {
     hv::GridTableView *view = ActiveTableView(Grid);
     if (!view)
         return;
-    TViewUpdate update(view);
+    // The commands follow the view; the view lays its rows out again only for what changes
+    // them (the sets shown, a sort put in place), each of which refreshes it.
     const hv::GridViewData &d = view->Data();
     actAutoWidth->setChecked(d.autoWidth);
     actTotalSummaries->setChecked(d.footerVisible);

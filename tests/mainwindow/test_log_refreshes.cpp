@@ -64,3 +64,25 @@ TEST_F(LogWindow, NewCaptionsShowWithoutLayingTheRowsOutAgain) {
         shown << model->headerData(s, Qt::Horizontal).toString();
     EXPECT_TRUE(shown.contains("Shoes worn")) << shown.join(", ").toStdString();
 }
+
+// The log's commands follow its view at the start and after a layout: nothing in the view
+// changes, so its rows are not laid out again.
+TEST_F(LogWindow, CommandsFollowingTheViewLeaveItsRowsLaidOut) {
+    Create();
+    AddExercise(At(2015, 4, 12), "Run", 1, 10);
+    Show();
+    auto *tree = qobject_cast<QTreeView *>(Page().vwMaster->TreeWidget());
+    ASSERT_NE(tree, nullptr);
+    int resets = 0;
+    QObject::connect(tree->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    Page().SyncGridCommands();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(Page().actShowSets->isChecked(), Page().Grid->WithDetails);
+    EXPECT_EQ(Page().actTotalSummaries->isChecked(), Page().vwMaster->Data().footerVisible);
+    // A view without a sort of its own: the commands' sync puts the newest first, laid out anew.
+    for (int i = 0; i < Page().vwMaster->Data().ColumnCount(); ++i)
+        Page().vwMaster->Data().Column(i).sortOrder = hv::SortOrder::None;
+    Page().SyncGridCommands();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(Column("vwMasterDate").sortOrder, hv::SortOrder::Descending);
+}
