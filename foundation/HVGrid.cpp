@@ -242,8 +242,9 @@ void THVGrid::LoadColours(hv::DataSet *ADataSet, const QString &AColumnColour, c
             ADataSet->GotoBookmark(mark);
         ADataSet->EnableControls();
     }
+    // The colours are read as the rows paint: a repaint shows them, the rows stay laid out.
     if (m_active)
-        m_active->Refresh();
+        m_active->update();
 }
 
 void THVGrid::RefreshColour() { LoadColours(FColourLastDataSet, FColourLastColour, FColourLastValue, FColourLastColumn); }

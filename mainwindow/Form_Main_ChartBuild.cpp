@@ -415,8 +415,10 @@ int TSummaryChartBuilder::PointAt(TSeriesData &ASeries, double AX, bool ACreate,
     }
     if (index >= 0 || !ACreate)
         return index;
-    if (!FHaveLabel) {
+    // The label of a period is made once for all the points of that period.
+    if (!FHaveLabel || FLabelX != FX) {
         FLabel = PeriodLabel(FPeriod, FX);
+        FLabelX = FX;
         FHaveLabel = true;
     }
     const auto at = std::upper_bound(ASeries.X.begin(), ASeries.X.end(), AX) - ASeries.X.begin();
@@ -511,7 +513,6 @@ void TSummaryChartBuilder::FillGaps(TChartPeriod APeriod, TDateTime AEarliest, T
         const TDateTime start = PeriodStart(APeriod, date);
         if (PointAt(first, start, false, 0) < 0) {
             FX = start;
-            FHaveLabel = false;
             PointAt(first, start, true, 0);
             first.Counters[size_t(std::lower_bound(first.X.begin(), first.X.end(), start) - first.X.begin())] = 0;
         }
@@ -537,6 +538,7 @@ bool TSummaryChartBuilder::Build(const QString &APeriod, const QString &AArrange
     FTargets.clear();
     FSportUnits.clear();
     FGroup = nullptr;
+    FHaveLabel = false;
     FChart.RemoveAllSeries();
     hv::DataSet *exercises = FTables.Exercises;
     if (!exercises || !exercises->Active())
@@ -602,7 +604,6 @@ bool TSummaryChartBuilder::Build(const QString &APeriod, const QString &AArrange
             FDateTime = FDateField ? FDateField->AsDateTime() : 0.0;
             earliest = std::min(earliest, FDateTime);
             FX = PeriodStart(FPeriod, FDateTime);
-            FHaveLabel = false;
             if (FX != lastX || FPeriod == cpWorkout) {
                 latestEnd = std::max(latestEnd, PeriodEnd(FPeriod, FDateTime));
                 lastX = FX;

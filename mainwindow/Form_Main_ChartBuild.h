@@ -131,6 +131,7 @@ private:
     TGroupSlots *FGroup = nullptr;                       // the series of FGroupValue
     TDateTime FDateTime = 0;
     double FX = 0;
-    QString FLabel;                                      // computed when a point is made
+    QString FLabel;                                      // of the period at FLabelX, made with its first point
+    double FLabelX = 0;
     bool FHaveLabel = false;
 };

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 using hv::GridColumn;
 using hv::GridEditor;
@@ -242,10 +243,29 @@ QPixmap HeartPicture() {
     return p;
 }
 
+// Each sport's units (unit, speed) as the sports table holds them, by exact name; the first
+// row of a name counts.
+using TUnitsBySport = QHash<QString, QPair<QString, QString>>;
+TUnitsBySport ReadSportUnits(hv::DataSet *ATable) {
+    TUnitsBySport units;
+    if (!ATable || !ATable->Active())
+        return units;
+    hv::DataSet rows;
+    rows.CloneCursor(*ATable, true);
+    hv::Field *sport = rows.FindField(QStringLiteral("Sport"));
+    hv::Field *unit = rows.FindField(QStringLiteral("Unit"));
+    hv::Field *speed = rows.FindField(QStringLiteral("Speed"));
+    if (sport && unit && speed)
+        for (rows.First(); !rows.Eof(); rows.Next())
+            if (!units.contains(sport->AsString()))
+                units.insert(sport->AsString(), {unit->AsString(), speed->AsString()});
+    return units;
+}
+
 // The sport units of the sports table, by exact name; rebuilt after the table changed.
 struct TSportUnits {
     QPointer<hv::DataSet> table;
-    QHash<QString, QPair<QString, QString>> units;  // sport: unit, speed
+    TUnitsBySport units;
     bool valid = false;
     QMetaObject::Connection changed[2];
 
@@ -266,16 +286,7 @@ struct TSportUnits {
         if (!table || !table->Active())
             return nullptr;
         if (!valid) {
-            units.clear();
-            hv::DataSet rows;
-            rows.CloneCursor(*table, true);
-            hv::Field *sport = rows.FindField(QStringLiteral("Sport"));
-            hv::Field *unit = rows.FindField(QStringLiteral("Unit"));
-            hv::Field *speed = rows.FindField(QStringLiteral("Speed"));
-            if (sport && unit && speed)
-                for (rows.First(); !rows.Eof(); rows.Next())
-                    if (!units.contains(sport->AsString()))
-                        units.insert(sport->AsString(), {unit->AsString(), speed->AsString()});
+            units = ReadSportUnits(table);
             valid = true;
         }
         auto it = units.constFind(ASport);
@@ -547,10 +558,21 @@ TLogPage::TLogPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     vwMaster->OnFooterMenu = [this](GridColumn *AColumn, bool ADetailFooter, const QPoint &AGlobalPos) {
         return FooterMenu(AColumn, ADetailFooter, AGlobalPos);
     };
-    // A changed sports table changes the units shown.
+    // A changed sports table changes the units shown. The table also tells of every walk,
+    // filter and lookup over it (the editor, the chart and the filter lists read it all the
+    // time): the log reads its rows anew only when the units it shows are not the table's.
     if (dmHalvoran && dmHalvoran->cdsSport) {
-        connect(dmHalvoran->cdsSport, &hv::DataSet::dataChanged, vwMaster, [this] { vwMaster->RefreshData(); });
-        connect(dmHalvoran->cdsSport, &hv::DataSet::recordChanged, vwMaster, [this] { vwMaster->RefreshData(); });
+        hv::DataSet *sports = dmHalvoran->cdsSport;
+        auto shown = std::make_shared<TUnitsBySport>(ReadSportUnits(sports));
+        auto follow = [this, sports, shown] {
+            TUnitsBySport now = ReadSportUnits(sports);
+            if (now == *shown)
+                return;
+            *shown = std::move(now);
+            vwMaster->RefreshData();
+        };
+        connect(sports, &hv::DataSet::dataChanged, vwMaster, follow);
+        connect(sports, &hv::DataSet::recordChanged, vwMaster, follow);
     }
 
     BuildPanel();
@@ -979,7 +1001,8 @@ void TLogPage::SyncGridCommands() {
     hv::GridTableView *view = ActiveTableView(Grid);
     if (!view)
         return;
-    TViewUpdate update(view);
+    // The commands follow the view; the view lays its rows out again only for what changes
+    // them (the sets shown, a sort put in place), each of which refreshes it.
     const hv::GridViewData &d = view->Data();
     actAutoWidth->setChecked(d.autoWidth);
     actTotalSummaries->setChecked(d.footerVisible);
@@ -1094,7 +1117,7 @@ void TLogPage::SetHeartZoneCaptions(const QStringList &ANames) {
     for (int i = 0; i < 5 && i < ANames.size(); ++i)
         if (GridColumn *c = vwMaster->Data().ColumnByName(QStringLiteral("vwMasterHZone%1").arg(i + 1)))
             c->caption = ANames.at(i);
-    vwMaster->Refresh();
+    vwMaster->RefreshCaptions();
 }
 
 void TLogPage::UpdateCustomFields() {
@@ -1102,7 +1125,8 @@ void TLogPage::UpdateCustomFields() {
     d.ColumnByName(QStringLiteral("vwMasterCustomNumber"))->caption = Options.CustomNumberLabel;
     d.ColumnByName(QStringLiteral("vwMasterCustomTime"))->caption = Options.CustomTimeLabel;
     d.ColumnByName(QStringLiteral("vwMasterCustomText"))->caption = Options.CustomTextLabel;
-    vwMaster->Refresh();
+    // Captions only (the editor sets them at every close): the rows stay as they are.
+    vwMaster->RefreshCaptions();
 }
 
 QString TLogPage::DetailLayoutKey() const { return Grid->RegistryPath() + QStringLiteral("vwDetail\\Last Used"); }

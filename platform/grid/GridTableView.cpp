@@ -493,6 +493,25 @@ public:
     using QTreeView::sizeHintForColumn;
 
 protected:
+    // Rows of differing heights scrolled by whole rows: the exact offset is the height of
+    // every row above the top one, which the tree measures row by row (every column of every
+    // row) on the first paint after each layout, a long wait over a large table. A paint
+    // uses it only for the background's origin; a mouse press and the drag after it take
+    // the exact offset, so a dragged selection lands on the rows it was started on.
+    int verticalOffset() const override {
+        if (verticalScrollMode() == ScrollPerItem && !uniformRowHeights() && !buttonHeld)
+            return verticalScrollBar()->value() * p->rowHeight();
+        return QTreeView::verticalOffset();
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        buttonHeld = true;
+        QTreeView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        QTreeView::mouseReleaseEvent(e);
+        buttonHeld = e->buttons() != Qt::NoButton;
+    }
+    bool buttonHeld = false;
     void drawRow(QPainter *pt, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const GridStyle &s = p->style();
         const Kind k = kindOf(index);
@@ -1634,6 +1653,17 @@ void GridTableView::Refresh() {
     m_syncing = false;
     p->tree->verticalScrollBar()->setValue(scroll);
     p->updateChrome();
+}
+
+void GridTableView::RefreshCaptions() {
+    if (Updating()) {
+        m_pendingRefresh = true;
+        return;
+    }
+    if (!p->model->cols.empty())
+        emit p->model->headerDataChanged(Qt::Horizontal, 0, int(p->model->cols.size()) - 1);
+    p->bands->update();
+    p->footer->update();
 }
 
 std::vector<int> GridTableView::SelectedDataRows() const {

@@ -46,6 +46,8 @@ public:
     virtual void Refresh() = 0;
     // Updates the view's data after a change of the data (re-reads the values).
     void RefreshData();
+    // Shows changed captions of columns or bands; the rows stay as they are.
+    virtual void RefreshCaptions() { Refresh(); }
 
     // Updates of the view's definition between Begin and End refresh once at the end.
     void BeginUpdate();
@@ -100,6 +102,7 @@ public:
     ~GridTableView() override;
 
     void Refresh() override;
+    void RefreshCaptions() override;
     void SetStyle(const GridStyle &s) override;
     std::vector<int> SelectedDataRows() const override;
     int FocusedDataRow() const override;
