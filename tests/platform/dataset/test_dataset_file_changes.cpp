@@ -116,7 +116,8 @@ int xSectorSize(sqlite3_file *f) { return inner(f)->pMethods->xSectorSize(inner(
 int xDeviceCharacteristics(sqlite3_file *f) { return inner(f)->pMethods->xDeviceCharacteristics(inner(f)); }
 
 const sqlite3_io_methods methods = {1, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
-                                    xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics};
+                                    xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
     File *file = reinterpret_cast<File *>(f);
