@@ -6,6 +6,7 @@
 #include "foundation/HVMainForm.h"
 
 #include <QMap>
+#include <QPointer>
 #include <functional>
 
 class QActionGroup;
@@ -498,7 +499,21 @@ private:
     TDateTime FDisplayPeriodStartDate = 0, FDisplayPeriodEndDate = 0;
     bool FInstalled[10] = {};          // pages showing their own content
     bool FHavePrinter = false;         // the system had a printer when the window was made
-    QTimer *timActionUpdate = nullptr; // the commands' enabled states, kept current
+    // The commands' enabled states, brought up to date once the loop has handled what may have
+    // changed them (input, focus, shown windows, posted work, timers, table changes); single shot,
+    // so an idle window sleeps.
+    QTimer *timActionUpdate = nullptr;
+    QObject *FActionUpdateTrigger = nullptr;
+    bool FUpdatingActions = false;
+    qint64 FLastActionUpdate = -1;     // when the update last ran (ms of a steady clock)
+    QPointer<THVGrid> FLogGrid;        // the log page's grid, looked up once it exists
+    void WatchTablesForActionUpdate();
+
+public:
+    // Arms the enabled states' update for when the loop is idle.
+    void RequestActionUpdate();
+    // Whether AEvent to AReceiver may have changed what the commands act on.
+    bool EventMayChangeCommands(QObject *AReceiver, QEvent *AEvent) const;
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's
