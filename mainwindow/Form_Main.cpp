@@ -744,6 +744,28 @@ void TfrmMain::FormClose() {
     RunHook(Hooks().StoreLayouts);
 }
 
+std::unique_ptr<TExerciseTables> FinishMainWindow(TfrmMain *AForm) {
+    if (!AForm)
+        return nullptr;
+    // The tables outlive the pages that show them.
+    std::unique_ptr<TExerciseTables> tables(AForm->Tables());
+    tables->setParent(nullptr);
+    {
+        // Every page, chart and grid writes its settings as it goes: one commit for all of them.
+        hv::RegistryTransaction settings;
+        AForm->FormDestroyOnce();
+        delete AForm;
+        settings.Commit();
+    }
+    // Each table keeps its filter and writes itself when changed, clones before their source
+    // and the sets before the exercises, as the tables' own end does.
+    for (THVDataSet *table : {tables->cdsHeart, tables->cdsChart, tables->cdsPlanner, tables->cdsDetail,
+                              tables->cdsMaster})
+        if (table)
+            table->CloseAndSave();
+    return tables;
+}
+
 void TfrmMain::actShowTipExecute() {
     auto *tips = new TfrmHVTips(this);
     tips->ShowNow(false);

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QActionGroup;
 class QCheckBox;
@@ -522,3 +523,10 @@ extern hv::FormatSettings FilterDateSettings;
 
 // The one main window.
 extern TfrmMain *frmMain;
+
+// The program's end for its main window: the window's settings and pages are saved and freed
+// as at any close, all settings it writes on the way out in one commit of the settings store,
+// and the exercise tables save after the pages, as the window's own would. The tables are
+// handed back saved and closed: a caller that ends the process leaves their rows to the system
+// rather than freeing them one by one.
+std::unique_ptr<TExerciseTables> FinishMainWindow(TfrmMain *AForm);

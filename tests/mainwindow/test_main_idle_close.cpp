@@ -1,6 +1,7 @@
 // An idle main window sleeps: no timer repeats while nothing is due, and the commands'
 // enabled states still follow what changes without the user's hand (rows added or removed by
-// code, work posted from another thread). The whole window, as the program installs it.
+// code, work posted from another thread). The program's end saves the window's settings in one
+// commit and the changed tables after the pages. The whole window, as the program installs it.
 #include "MainCommands.h"
 #include "app/Modules.h"
 #include "mainwindow/ExerciseTables.h"
@@ -25,7 +26,7 @@ namespace {
 
 using namespace maincmd;
 
-struct IdleWindow : ::testing::Test {
+struct WholeWindow : ::testing::Test {
     std::unique_ptr<TdmHalvoran> dm;
     TfrmMain *form = nullptr;
     QList<QUrl> links;
@@ -109,6 +110,24 @@ struct IdleWindow : ::testing::Test {
     }
 };
 
+using IdleWindow = WholeWindow;
+using ProgramEnd = WholeWindow;
+
+// What another thread (with its own connection to the settings store) reads: only what was
+// committed.
+int CommittedInteger(const QString &AKey, const QString &AName, int ADefault) {
+    int value = ADefault;
+    std::thread reader([&] { value = RegReadInteger(AKey, AName, ADefault); });
+    reader.join();
+    return value;
+}
+bool CommittedKey(const QString &AKey) {
+    bool exists = false;
+    std::thread reader([&] { exists = RegKeyExists(AKey); });
+    reader.join();
+    return exists;
+}
+
 // The timers that may repeat in an idle window, each while what it serves is due: the heart
 // folder's rescan runs while a folder is watched for new recordings.
 const QStringList kDueWhileWatching = {QStringLiteral("timHeartScan")};
@@ -177,4 +196,33 @@ TEST_F(IdleWindow, OpenAndDeleteFollowRowsAndSelectionsChangedWithoutInput) {
     while (Tables().cdsMaster->RecordCount() > 0)
         Tables().cdsMaster->Delete();
     EXPECT_TRUE(Follows([&] { return !form->actDelete->isEnabled() && !form->actOpen->isEnabled(); }));
+}
+
+TEST_F(ProgramEnd, TheSettingsAreCommittedAndTheChangedTablesSavedAfterThePages) {
+    SettleStartup();
+    AddExercise(14);
+    const QString options = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
+    const QString polarChart = QStringLiteral("\\Software\\Halvoran\\RV3\\Heart\\Polar");
+    QTest::keyClick(form, Qt::Key_5, Qt::ControlModifier);
+    ASSERT_EQ(form->ActivePage(), apHeart);
+    ASSERT_EQ(CommittedInteger(options, "TabIndex", -1), int(apLog));
+    ASSERT_FALSE(CommittedKey(polarChart));
+
+    // As the program ends: the window closes, the loop ends, then the window goes.
+    Options.ConfirmExit = false;
+    ASSERT_TRUE(form->close());
+    std::unique_ptr<TExerciseTables> tables = FinishMainWindow(form);
+    form = nullptr;
+    EXPECT_EQ(frmMain, nullptr);
+    ASSERT_TRUE(tables);
+    EXPECT_FALSE(tables->cdsMaster->Active()) << "handed back closed";
+
+    // The window's options and a heart chart's settings (written as the page went), seen by
+    // another connection.
+    EXPECT_EQ(CommittedInteger(options, "TabIndex", -1), int(apHeart));
+    EXPECT_TRUE(CommittedKey(polarChart));
+    // The exercise added is in the file.
+    tables.reset();
+    TExerciseTables reread;
+    EXPECT_EQ(reread.cdsMaster->RecordCount(), 1);
 }
