@@ -5,6 +5,7 @@
 #include "foundation/HVRestoreUnit.h"
 #include "foundation/HVSessionEnd.h"
 #include "foundation/HVStartup.h"
+#include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "app/Modules.h"
 
@@ -58,10 +59,8 @@ int main(int argc, char **argv) {
         return QApplication::exec();
     };
     block.DestroyMainForm = [] {
-        if (frmMain) {
-            frmMain->FormDestroyOnce();
-            delete frmMain;
-        }
+        // The process ends next: the saved tables' rows go with it rather than one by one.
+        FinishMainWindow(frmMain).release();
     };
     const int result = RunMainBlock(block);
     KeepOptionsAfterSessionEnd();

@@ -18,10 +18,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QScreen>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -46,6 +48,32 @@ const TSummaryChartValue kSummaryChart[5] = {
     {"\\Software\\Halvoran\\RV3\\SummaryChart\\Values", "ItemIndex", 1},
     {"\\Software\\Halvoran\\RV3\\SummaryChart\\LeftStyle", "ItemIndex", 3},
     {"\\Software\\Halvoran\\RV3\\SummaryChart\\RightStyle", "ItemIndex", 3},
+};
+
+constexpr qint64 kActionUpdateGapMs = 50;
+
+const QElapsedTimer &ActionUpdateClock() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock;
+}
+
+// Watches every event of the GUI thread for those after which the commands' enabled states
+// may be stale, and arms the window's update for when the loop is idle.
+class TActionUpdateTrigger : public QObject {
+public:
+    explicit TActionUpdateTrigger(TfrmMain *AForm) : FForm(AForm) {}
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override {
+        if (FForm->EventMayChangeCommands(AWatched, AEvent))
+            FForm->RequestActionUpdate();
+        return false;
+    }
+
+private:
+    TfrmMain *FForm;
 };
 
 } // namespace
@@ -102,14 +130,28 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
 
     FormCreate();
     FHavePrinter = actPrint->isEnabled();
-    // Commands follow what their pages and tables allow, as the window's state changes.
+    // Commands follow what their pages and tables allow, as the window's state changes: the
+    // update runs once the loop has handled whatever may have changed that state, never on a
+    // clock, so an idle window sleeps.
     timActionUpdate = new QTimer(this);
     timActionUpdate->setObjectName(QStringLiteral("timActionUpdate"));
-    timActionUpdate->setInterval(250);
+    timActionUpdate->setSingleShot(true);
+    timActionUpdate->setInterval(0);
     connect(timActionUpdate, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            actListUpdate();
+        if (!isVisible())
+            return;
+        FLastActionUpdate = ActionUpdateClock().elapsed();
+        FUpdatingActions = true;
+        struct TDone {
+            bool &f;
+            ~TDone() { f = false; }
+        } done{FUpdatingActions};
+        actListUpdate();
     });
+    FActionUpdateTrigger = new TActionUpdateTrigger(this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(FActionUpdateTrigger);
+    WatchTablesForActionUpdate();
     actListUpdate();
 
     RunHook(Hooks().HookFilterHistory);
@@ -124,6 +166,10 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
 }
 
 TfrmMain::~TfrmMain() {
+    if (QCoreApplication *app = QCoreApplication::instance(); app && FActionUpdateTrigger)
+        app->removeEventFilter(FActionUpdateTrigger);
+    delete FActionUpdateTrigger;
+    FActionUpdateTrigger = nullptr;
     // Saves this window's options while it is whole.
     FormDestroyOnce();
     if (frmMain == this)
@@ -556,6 +602,7 @@ void TfrmMain::FormShow() {
     if (UpgradeDataFilesHook())
         UpgradeDataFilesHook()(this);
     FTables->OpenClones();
+    WatchTablesForActionUpdate();
     RunHook(Hooks().WirePlanner);
     RunHook(Hooks().BindChartEvents);
     RunHook(Hooks().FocusPlannerDate, Date());
@@ -581,7 +628,7 @@ void TfrmMain::FormShow() {
     RunHook(Hooks().ShowAthletesStatistics);
     timTip->setInterval(1000);
     timTip->start();
-    timActionUpdate->start();
+    RequestActionUpdate();
     if (QScreen *screen = this->screen(); screen && screen->geometry().width() > 1700)
         actViewGraphBackground->setChecked(false);
     if (Options.HRAutoDetect)
@@ -603,6 +650,74 @@ void TfrmMain::FormShow() {
 void TfrmMain::timTipTimer() {
     TfrmHVMain::timTipTimer();
     timRegister->start();
+}
+
+void TfrmMain::RequestActionUpdate() {
+    if (!timActionUpdate || timActionUpdate->isActive() || FClosed)
+        return;
+    // A stream of events (a drag, a fade) runs the update at most once per gap.
+    const qint64 since = FLastActionUpdate < 0 ? kActionUpdateGapMs : ActionUpdateClock().elapsed() - FLastActionUpdate;
+    timActionUpdate->start(int(qBound<qint64>(0, kActionUpdateGapMs - since, kActionUpdateGapMs)));
+}
+
+bool TfrmMain::EventMayChangeCommands(QObject *AReceiver, QEvent *AEvent) const {
+    // What the update itself causes (changed actions, repaints) does not call for another.
+    if (FUpdatingActions || AReceiver == timActionUpdate)
+        return false;
+    switch (AEvent->type()) {
+    // The user's input, focus and windows coming and going.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchEnd:
+    case QEvent::Drop:
+    case QEvent::DragLeave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::ApplicationStateChange:
+    case QEvent::FileOpen:
+    // Work that arrives without input: queued calls (threads, deferred steps), sockets and
+    // watched files, objects going away.
+    case QEvent::MetaCall:
+    case QEvent::SockAct:
+    case QEvent::SockClose:
+    case QEvent::DeferredDelete:
+        return true;
+    case QEvent::MouseMove:
+        // Dragging a selection changes it; a mere hover does not.
+        return static_cast<QMouseEvent *>(AEvent)->buttons() != Qt::NoButton;
+    case QEvent::Timer:
+        // A timer that runs code (a QTimer or a single shot); widgets' own drawing timers
+        // (cursor blink, animations) change no command.
+        return qobject_cast<QTimer *>(AReceiver) || AReceiver->inherits("QSingleShotTimer");
+    default:
+        return AEvent->type() >= QEvent::User;
+    }
+}
+
+void TfrmMain::WatchTablesForActionUpdate() {
+    // Rows added, removed or filtered by code (an arriving recording, a dialog's change) move
+    // Open and Delete without any input. The calendar's clone exists from the first show on.
+    QList<hv::DataSet *> tables{FTables->cdsMaster, FTables->cdsPlanner};
+    if (dmHalvoran)
+        tables << dmHalvoran->cdsUser << dmHalvoran->cdsGoals;
+    for (hv::DataSet *table : tables) {
+        if (!table)
+            continue;
+        connect(table, &hv::DataSet::dataChanged, this, &TfrmMain::RequestActionUpdate, Qt::UniqueConnection);
+        connect(table, &hv::DataSet::stateChanged, this, &TfrmMain::RequestActionUpdate, Qt::UniqueConnection);
+    }
 }
 
 void TfrmMain::FormCloseQuery(bool &ACanClose) { TfrmHVMain::FormCloseQuery(ACanClose); }
@@ -627,6 +742,28 @@ void TfrmMain::FormClose() {
                         FSummaryChart[i]);
     StoreChartChoices();
     RunHook(Hooks().StoreLayouts);
+}
+
+std::unique_ptr<TExerciseTables> FinishMainWindow(TfrmMain *AForm) {
+    if (!AForm)
+        return nullptr;
+    // The tables outlive the pages that show them.
+    std::unique_ptr<TExerciseTables> tables(AForm->Tables());
+    tables->setParent(nullptr);
+    {
+        // Every page, chart and grid writes its settings as it goes: one commit for all of them.
+        hv::RegistryTransaction settings;
+        AForm->FormDestroyOnce();
+        delete AForm;
+        settings.Commit();
+    }
+    // Each table keeps its filter and writes itself when changed, clones before their source
+    // and the sets before the exercises, as the tables' own end does.
+    for (THVDataSet *table : {tables->cdsHeart, tables->cdsChart, tables->cdsPlanner, tables->cdsDetail,
+                              tables->cdsMaster})
+        if (table)
+            table->CloseAndSave();
+    return tables;
 }
 
 void TfrmMain::actShowTipExecute() {

@@ -6,7 +6,9 @@
 #include "foundation/HVMainForm.h"
 
 #include <QMap>
+#include <QPointer>
 #include <functional>
+#include <memory>
 
 class QActionGroup;
 class QCheckBox;
@@ -498,7 +500,21 @@ private:
     TDateTime FDisplayPeriodStartDate = 0, FDisplayPeriodEndDate = 0;
     bool FInstalled[10] = {};          // pages showing their own content
     bool FHavePrinter = false;         // the system had a printer when the window was made
-    QTimer *timActionUpdate = nullptr; // the commands' enabled states, kept current
+    // The commands' enabled states, brought up to date once the loop has handled what may have
+    // changed them (input, focus, shown windows, posted work, timers, table changes); single shot,
+    // so an idle window sleeps.
+    QTimer *timActionUpdate = nullptr;
+    QObject *FActionUpdateTrigger = nullptr;
+    bool FUpdatingActions = false;
+    qint64 FLastActionUpdate = -1;     // when the update last ran (ms of a steady clock)
+    QPointer<THVGrid> FLogGrid;        // the log page's grid, looked up once it exists
+    void WatchTablesForActionUpdate();
+
+public:
+    // Arms the enabled states' update for when the loop is idle.
+    void RequestActionUpdate();
+    // Whether AEvent to AReceiver may have changed what the commands act on.
+    bool EventMayChangeCommands(QObject *AReceiver, QEvent *AEvent) const;
 };
 
 // Dates inside data-set filter texts: the user's settings with the short date pattern's
@@ -507,3 +523,10 @@ extern hv::FormatSettings FilterDateSettings;
 
 // The one main window.
 extern TfrmMain *frmMain;
+
+// The program's end for its main window: the window's settings and pages are saved and freed
+// as at any close, all settings it writes on the way out in one commit of the settings store,
+// and the exercise tables save after the pages, as the window's own would. The tables are
+// handed back saved and closed: a caller that ends the process leaves their rows to the system
+// rather than freeing them one by one.
+std::unique_ptr<TExerciseTables> FinishMainWindow(TfrmMain *AForm);

@@ -183,7 +183,11 @@ void TfrmMain::actListUpdate() {
     actPrintSetup->setEnabled(FHavePrinter);
     actWeeklyReport->setEnabled(FHavePrinter);
     const bool tables = OnPage(p, {apPlanner, apLog, apUser, apGoal, apProgramme});
-    const bool grid = FGrid || findChild<THVGrid *>(QStringLiteral("Grid"));
+    // The log's grid, looked up once: a search of every child on each update costs more than
+    // the rest of it.
+    if (!FLogGrid)
+        FLogGrid = findChild<THVGrid *>(QStringLiteral("Grid"));
+    const bool grid = FGrid || FLogGrid;
     for (QAction *a : {actExportXML, actExportHTML, actExportText, actExportExcel})
         a->setEnabled(tables && content && grid);
     const bool pictures = h.ExportPicture != nullptr && content;
@@ -198,8 +202,7 @@ void TfrmMain::actListUpdate() {
 
     // The log's filter commands and search box come with the log page.
     // A filter of the log's view (the comment search, a column's) counts as much as the table's.
-    const auto *logGrid = findChild<THVGrid *>(QStringLiteral("Grid"));
-    const hv::GridView *logView = logGrid ? logGrid->ViewByName(QStringLiteral("vwMaster")) : nullptr;
+    const hv::GridView *logView = FLogGrid ? FLogGrid->ViewByName(QStringLiteral("vwMaster")) : nullptr;
     const bool viewFilter = logView && !logView->Data().Filter().isEmpty();
     const bool filterSet = master->Filtered() || !master->Filter().isEmpty() || viewFilter;
     actFilter->setEnabled(filterSet);
