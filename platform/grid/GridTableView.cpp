@@ -17,6 +17,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyleOption>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -486,6 +487,28 @@ public:
 };
 
 // ---- tree ---------------------------------------------------------------------------------------------------
+
+// The column header: a style sheet's padding narrows the label after the style has elided
+// it, so a caption wider than its column lost its start ("ing Average"); it is elided here
+// to the room the padding and the sort arrow leave.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+        // As a tree view's own header.
+        setSectionsMovable(true);
+        setStretchLastSection(true);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        int room = sectionSize(logicalIndex) - 4;
+        if (option->sortIndicator != QStyleOptionHeader::None)
+            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + 4;
+        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, std::max(0, room));
+    }
+};
 
 class GridTree : public QTreeView {
 public:
@@ -1436,6 +1459,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
 
     p->model = new GridModel(p.get());
     p->tree = new GridTree(p.get(), this);
+    p->tree->setHeader(new GridHeader(p->tree));
     p->bands = new GridBandHeader(p.get(), this);
     lay->addWidget(p->bands);
     p->tree->setModel(p->model);
