@@ -3,6 +3,10 @@
 // menu, navigator), what choosing one did that a user could see, and a catcher of the
 // windows a command opens.
 #include "mainwindow/Form_Main.h"
+#include "planner/PlannerModule.h"
+#include "recordings/HVDeviceReaders.h"
+#include "foundation/HVMaintenanceForm.h"
+#include "foundation/HVModalRunner.h"
 #include "foundation/HVButtons.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVPanels.h"
@@ -333,5 +337,31 @@ inline void PrepareWindowTest(QList<QUrl> &ALinks, int APrinters) {
     });
     RegWriteBool("\\Software\\Halvoran", "Agent", false);
 }
+
+// What the program's installation fills beyond the hooks, kept before a whole-window test
+// installs it; Restore empties every hook and puts back what PrepareWindowTest changed.
+struct TInstalledState {
+    TDeviceReaders readers = DeviceReaders();
+    TfrmHVMaintenanceClass editor = MaintenanceFormClass();
+    TPlannerEntryPoints planner = PlannerEntryPoints();
+    void Restore() const {
+        SetModalRunner({});
+        TfrmMain::Hooks() = TMainPageHooks();
+        for (auto *hook : {&TfrmMain::UpgradeDataFilesHook(), &TfrmMain::NewHeartExerciseHook(),
+                           &TfrmMain::NewUserHook(), &TfrmMain::PageShownHook(), &TfrmMain::CloseHook()})
+            *hook = {};
+        TfrmMain::NewProgrammeHook() = {};
+        TfrmMain::NewGoalHook() = {};
+        TfrmMain::SelectedCountHook() = {};
+        TfrmMain::PlannerSelectedDaysHook() = {};
+        DeviceReaders() = readers;
+        MaintenanceFormClass() = editor;
+        PlannerEntryPoints() = planner;
+        TfrmHVMain::SetPrinterCounter({});
+        TfrmHVBase::SetScreenSizeOverride(QSize());
+        hv::setProgramFolder(QString());
+        hv::setLinkOpener({});
+    }
+};
 
 } // namespace maincmd

@@ -181,10 +181,7 @@ struct CommandCensus : ::testing::Test {
     QString exports;
     std::shared_ptr<TCensusDialogs> answers;
     qint64 nextKey = 1300000000;
-    // What the installation fills beyond the hooks, put back afterwards.
-    TDeviceReaders savedReaders;
-    TfrmHVMaintenanceClass savedEditor;
-    TPlannerEntryPoints savedPlanner;
+    TInstalledState saved;
 
     void SetUp() override {
         // No printer installed: printing to a PDF file is always there.
@@ -195,31 +192,14 @@ struct CommandCensus : ::testing::Test {
         QDir().mkpath(exports);
         answers = std::make_shared<TCensusDialogs>(exports);
         hv::setDialogService(answers);
-        savedReaders = DeviceReaders();
-        savedEditor = MaintenanceFormClass();
-        savedPlanner = PlannerEntryPoints();
+        saved = TInstalledState();
         InstallModules();
         dm = std::make_unique<TdmHalvoran>();
     }
     void TearDown() override {
         if (form)
             Finish();
-        SetModalRunner({});
-        TfrmMain::Hooks() = TMainPageHooks();
-        for (auto *hook : {&TfrmMain::UpgradeDataFilesHook(), &TfrmMain::NewHeartExerciseHook(), &TfrmMain::NewUserHook(),
-                           &TfrmMain::PageShownHook(), &TfrmMain::CloseHook()})
-            *hook = {};
-        TfrmMain::NewProgrammeHook() = {};
-        TfrmMain::NewGoalHook() = {};
-        TfrmMain::SelectedCountHook() = {};
-        TfrmMain::PlannerSelectedDaysHook() = {};
-        DeviceReaders() = savedReaders;
-        MaintenanceFormClass() = savedEditor;
-        PlannerEntryPoints() = savedPlanner;
-        TfrmHVMain::SetPrinterCounter({});
-        TfrmHVBase::SetScreenSizeOverride(QSize());
-        hv::setProgramFolder(QString());
-        hv::setLinkOpener({});
+        saved.Restore();
         ThemeIndex = 0;
         ApplySkinIndex(0);
         dm.reset();

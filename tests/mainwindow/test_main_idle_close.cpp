@@ -30,9 +30,7 @@ struct WholeWindow : ::testing::Test {
     std::unique_ptr<TdmHalvoran> dm;
     TfrmMain *form = nullptr;
     QList<QUrl> links;
-    TDeviceReaders savedReaders;
-    TfrmHVMaintenanceClass savedEditor;
-    TPlannerEntryPoints savedPlanner;
+    TInstalledState saved;
     qint64 nextKey = 1400000000;
 
     void SetUp() override {
@@ -40,9 +38,7 @@ struct WholeWindow : ::testing::Test {
         RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
         RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
         RegWriteInteger("\\Software\\Halvoran\\RV3\\Options\\", "TabIndex", int(apLog));
-        savedReaders = DeviceReaders();
-        savedEditor = MaintenanceFormClass();
-        savedPlanner = PlannerEntryPoints();
+        saved = TInstalledState();
         InstallModules();
         dm = std::make_unique<TdmHalvoran>();
         // A diary with a sport has been set up: no first-run wizard.
@@ -60,22 +56,7 @@ struct WholeWindow : ::testing::Test {
             delete form;
             frmMain = form = nullptr;
         }
-        SetModalRunner({});
-        TfrmMain::Hooks() = TMainPageHooks();
-        for (auto *hook : {&TfrmMain::UpgradeDataFilesHook(), &TfrmMain::NewHeartExerciseHook(), &TfrmMain::NewUserHook(),
-                           &TfrmMain::PageShownHook(), &TfrmMain::CloseHook()})
-            *hook = {};
-        TfrmMain::NewProgrammeHook() = {};
-        TfrmMain::NewGoalHook() = {};
-        TfrmMain::SelectedCountHook() = {};
-        TfrmMain::PlannerSelectedDaysHook() = {};
-        DeviceReaders() = savedReaders;
-        MaintenanceFormClass() = savedEditor;
-        PlannerEntryPoints() = savedPlanner;
-        TfrmHVMain::SetPrinterCounter({});
-        TfrmHVBase::SetScreenSizeOverride(QSize());
-        hv::setProgramFolder(QString());
-        hv::setLinkOpener({});
+        saved.Restore();
         dm.reset();
         hv::SetKeyringAllowed(true);
     }
