@@ -2,6 +2,7 @@
 // fifth one): every table written, read back and counted, the settings exported, and the
 // restore's load, write, read-back and folder swap.
 #include "mainwindow/Form_Main_DataFiles.h"
+#include "BenchHome.h"
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVDataModule.h"
 #include "platform/ui/MessageService.h"
@@ -22,9 +23,7 @@ struct Fixture {
     QString desktop;
 
     Fixture() {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        hvbench::UseHome(home.path());
         dm = std::make_unique<TdmHalvoran>();
         dmHalvoran = dm.get();
         tables = std::make_unique<TExerciseTables>();

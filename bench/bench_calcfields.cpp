@@ -1,6 +1,7 @@
 // Calculated fields of a large table, piece by piece: the handler once per row, the reads
 // of values already computed, and both as a grid does them.
 #include "mainwindow/ExerciseTables.h"
+#include "BenchHome.h"
 #include "DiaryGenerator.h"
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -15,9 +16,7 @@ struct Fixture {
     std::vector<int> calcFields;
 
     Fixture() {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        hvbench::UseHome(home.path());
         {
             TExerciseTables t;
             hvbench::FillCoachDiary(t);

@@ -1,6 +1,7 @@
 // The exercise table's calculated fields over 100,000 exercises: what every grid, chart
 // and filter over the diary pays for date parts, zone times and the right pedal balance.
 #include "mainwindow/ExerciseTables.h"
+#include "BenchHome.h"
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QTemporaryDir>
@@ -17,9 +18,7 @@ struct Fixture {
 
     Fixture() {
         // The tables load from and save to the data folder: keep it away from the user's.
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        hvbench::UseHome(home.path());
         tables = std::make_unique<TExerciseTables>();
         TExerciseTables &t = *tables;
         hv::DataSet &m = *t.cdsMaster;

@@ -3,6 +3,7 @@
 // filters a user sets most (a relative date on the Date column, a comment search), each
 // through the table view widget (model reset and the tree's layout included).
 #include "mainwindow/ExerciseTables.h"
+#include "BenchHome.h"
 #include "mainwindow/Form_Main_Log.h"
 #include "foundation/HVDataModule.h"
 #include "platform/grid/GridView.h"
@@ -23,9 +24,7 @@ struct Fixture {
 
     Fixture() {
         // The tables and the grid's layouts use the data and settings folders: keep them away from the user's.
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        hvbench::UseHome(home.path());
         dm = std::make_unique<TdmHalvoran>();
         const char *sports[][3] = {{"Run", "km", "km/h"}, {"Bike", "km", "km/h"}, {"Swim", "m", "m/min"},
                                    {"Row", "m", "m/min"}, {"Walk", "km", "km/h"}, {"Ski", "km", "km/h"}};

@@ -2,6 +2,7 @@
 // exercises of four sports, on the main window with its clones open and its status bar's
 // progress item. Goal: under 1 s, with the progress item moving while it runs.
 #include "mainwindow/Form_Main.h"
+#include "BenchHome.h"
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Units.h"
@@ -25,9 +26,7 @@ struct Diary {
 
     Diary() {
         // The tables load from and save to the data folder: keep it away from the user's.
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        hvbench::UseHome(home.path());
         // The window would otherwise start the tray agent.
         RegWriteBool(QStringLiteral("\\Software\\Halvoran"), QStringLiteral("Agent"), false);
         sports.AddField("Sport", hv::FieldType::String, 32);

@@ -1,6 +1,7 @@
 // The training chart's builder: weekly durations by sport on the left axis and the heart
 // rates on the right, over ten years of daily exercises and over 100,000 exercises.
 #include "mainwindow/Form_Main_ChartBuild.h"
+#include "BenchHome.h"
 #include "mainwindow/ExerciseTables.h"
 #include "foundation/HVGraph.h"
 #include <benchmark/benchmark.h>
@@ -18,9 +19,7 @@ struct Fixture {
 
     explicit Fixture(int ARows) {
         // The tables load from and save to the data folder: keep it away from the user's.
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        hvbench::UseHome(home.path());
         tables = std::make_unique<TExerciseTables>();
         TExerciseTables &t = *tables;
         hv::DataSet &m = *t.cdsMaster;

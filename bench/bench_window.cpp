@@ -15,6 +15,7 @@
 // Each window step is timed by hand from the command to the first moment the event loop
 // would wait (the window idle); the set-up and the closing between steps are not timed.
 #include "DiaryGenerator.h"
+#include "BenchHome.h"
 #include "app/Modules.h"
 #include "editor/Form_Maintenance.h"
 #include "foundation/HVDataModule.h"
@@ -82,9 +83,7 @@ void RunUntilIdle() {
 struct THome {
     QString path;
     void Use() const {
-        qputenv("HOME", path.toUtf8());
-        qputenv("XDG_DATA_HOME", (path + "/.local/share").toUtf8());
-        qputenv("XDG_CONFIG_HOME", (path + "/.config").toUtf8());
+        hvbench::UseHome(path);
         qputenv("HV_MACHINE_REGISTRY", (path + "/machine/machine.db").toUtf8());
     }
 };
