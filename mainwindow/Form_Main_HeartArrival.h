@@ -76,6 +76,8 @@ public:
     // Listens as the main window for the agent's messages.
     bool ListenForHandOff();
     bool Importing() const { return FImporting > 0; }
+    // Hand-offs that arrived during an import and wait for its end.
+    int WaitingHandOffs() const { return int(FWaiting.size()); }
 
 private:
     // Runs an import; a hand-off that arrives meanwhile waits until it has ended.

@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #ifdef HV_HAVE_GIO
@@ -21,6 +22,24 @@
 using namespace agenttest;
 
 namespace {
+
+// True when the process has an inotify watch on the folder (its fdinfo names the inode).
+bool Watches(qint64 APid, const QString &AFolder) {
+    struct stat folder {};
+    if (::stat(QFile::encodeName(AFolder).constData(), &folder) != 0)
+        return false;
+    const QString inode = QStringLiteral(" ino:%1 ").arg(qulonglong(folder.st_ino), 0, 16);
+    const QDir fds(QStringLiteral("/proc/%1/fdinfo").arg(APid));
+    for (const QString &fd : fds.entryList(QDir::Files)) {
+        QFile info(fds.filePath(fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("inotify ") && QString::fromLatin1(line).contains(inode))
+                return true;
+    }
+    return false;
+}
 
 class Program : public AgentTest {
 protected:
@@ -114,10 +133,11 @@ TEST_F(Program, ItsAutostartEntryStartsExactlyThisAgent) {
 TEST_F(Program, ANewHistoryFileStartsTheProgramBesideTheAgent) {
     const QString path = copyAgent("program");   // the fixture's program folder
     installRecordingProgram("Runvale");
-    startAgent(path);
+    QProcess *agent = startAgent(path);
     ASSERT_TRUE(waitFor([] { return IsAgentRunning(); }));
     const QString history = addDevice("3891234567");
-    QThread::msleep(300);
+    // A file is new to the agent once it has taken in the folder it lies in.
+    ASSERT_TRUE(waitFor([&] { return Watches(agent->processId(), history); }, 20000));
     writeFile(history + "2024-05-17-143359.tcx");
     EXPECT_EQ(recordedArguments(15000), "HRFile\n");
 }

@@ -3,15 +3,14 @@
 #include "foundation/HVUtilities.h"
 #include "platform/ipc/Programs.h"
 #include "platform/ipc/WindowSocket.h"
+#include "support/ChildFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
-#include <QThread>
 
 namespace {
 
@@ -34,10 +33,7 @@ protected:
     }
 
     QString recordedArguments() {
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(folder + "/args.txt") && t.elapsed() < 10000)
-            QThread::msleep(20);
+        EXPECT_TRUE(hvtest::waitForFile(folder + "/args.txt", 10000)) << "the agent ran";
         QFile f(folder + "/args.txt");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }

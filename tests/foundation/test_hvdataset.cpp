@@ -4,13 +4,13 @@
 #include "foundation/HVUtilities.h"
 #include "platform/registry/Registry.h"
 #include "support/ScriptedDialogs.h"
+#include "support/FileTimes.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -61,8 +61,8 @@ TEST(HVDataSet, OpenAndCloseWithoutChangeLeavesTheFileUntouched) {
     }
     const QString file = GetDataFolder() + "athletes40.hvd";
     const QByteArray before = bytesOf(file);
+    ASSERT_TRUE(hvtest::backdate(file));
     const QDateTime stamp = QFileInfo(file).lastModified();
-    usleep(20000);
     {
         auto a = athletes();
         a->Loaded();

@@ -146,7 +146,7 @@ TEST_F(FormMainHelp, HistoryKeysInTheStartPageDoNotGoBackOtherKeysStillWork) {
     ASSERT_TRUE(form->webBrowser->history()->canGoBack());
 
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
     form->webBrowser->setFocus();
     ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() != form.get(); }));
     QWidget *keys = QApplication::focusWidget();
@@ -154,16 +154,18 @@ TEST_F(FormMainHelp, HistoryKeysInTheStartPageDoNotGoBackOtherKeysStillWork) {
         return RunScript(form->webBrowser, "document.getElementById('f').focus();"
                                            "String(document.hasFocus() && document.activeElement.id === 'f')") == "true";
     }));
+    QSignalSpy started(form->webBrowser, &QWebEngineView::loadStarted);
     QTest::keyClicks(keys, "ab");
     QTest::keyClick(keys, Qt::Key_Left, Qt::AltModifier);
     QTest::keyClick(keys, Qt::Key_Back);
     QTest::keyClick(keys, Qt::Key_Backspace);
     QTest::keyClick(keys, Qt::Key_Left);
     QTest::keyClick(keys, Qt::Key_Right);
-    QTest::qWait(1000);
-    EXPECT_EQ(form->webBrowser->url(), QUrl::fromLocalFile(second));
-    // Backspace still edits the page's text field.
-    EXPECT_TRUE(WaitUntil([&] { return RunScript(form->webBrowser, "document.getElementById('f').value") == "a"; }, 5000));
+    // Backspace still edits the page's text field; once the page has taken every key, and
+    // answered once more, a step back would have begun.
+    EXPECT_TRUE(WaitUntil([&] { return RunScript(form->webBrowser, "document.getElementById('f').value") == "a"; }));
+    RunScript(form->webBrowser, "1");
+    EXPECT_EQ(started.count(), 0) << "a key walked the page's history";
     EXPECT_EQ(form->webBrowser->url(), QUrl::fromLocalFile(second));
 
     // Outside the page the window's Back command goes back as ever.

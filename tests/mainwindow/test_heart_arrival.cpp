@@ -11,6 +11,7 @@
 #include "recordings/Form_Athlete.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <QDir>
@@ -42,6 +43,7 @@ public:
         EXPECT_FALSE(AManual);
         ++depth();
         maxDepth() = std::max(maxDepth(), depth());
+        // A slow import: an answer sent before its end would reach the sender meanwhile.
         QThread::msleep(Delay());
         calls().append({AFiles, AIndex, AAthlete, AAgent});
         if (During()) {
@@ -78,16 +80,16 @@ public:
     }
 };
 
-// Cancels the athlete prompt once it shows.
-void CancelAthletePrompt(int ATries = 200) {
-    QTimer::singleShot(10, [ATries] {
+// Cancels the athlete prompt once it shows (looked for until the deadline).
+void CancelAthletePrompt(QDeadlineTimer ADeadline = QDeadlineTimer(20000)) {
+    QTimer::singleShot(10, [ADeadline] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *form = qobject_cast<TfrmAthlete *>(w); form && form->isVisible()) {
                 form->Close();
                 return;
             }
-        if (ATries > 0)
-            CancelAthletePrompt(ATries - 1);
+        if (!ADeadline.hasExpired())
+            CancelAthletePrompt(ADeadline);
     });
 }
 
@@ -224,7 +226,7 @@ TEST_F(HeartArrivalTest, AFileWrittenIntoTheWatchedFolderLightsTheHeart) {
     EXPECT_FALSE(a.AutoHeartImport());
     EXPECT_TRUE(a.timHeartScan->isActive());
     touch(FDrop + "new.hrm");
-    QTRY_VERIFY_WITH_TIMEOUT(a.AutoHeartImport(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.AutoHeartImport(), 20000);
     EXPECT_EQ(THeartArrival::PendingFiles(), QStringList({FDrop + "new.hrm"}));
     EXPECT_TRUE(TImportEditor::calls().isEmpty());   // nothing without the user's click
 }
@@ -238,7 +240,7 @@ TEST_F(HeartArrivalTest, TheWatchFollowsTheOptionsWithoutARestart) {
     form->ApplyOptions();
     EXPECT_TRUE(a.timHeartScan->isActive());
     touch(FDrop + "new.hrm");
-    QTRY_VERIFY_WITH_TIMEOUT(a.AutoHeartImport(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(a.AutoHeartImport(), 20000);
 
     // Turned off again: no more watching.
     Options.HRAutoDetect = false;
@@ -319,7 +321,7 @@ TEST_F(HeartArrivalTest, TheAgentsMessageIsAnsweredOnlyAfterTheImport) {
         savedAtAnswer = TImportEditor::saved().load();
     });
     sender->start();
-    QTRY_VERIFY_WITH_TIMEOUT(sender->isFinished(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(sender->isFinished(), 20000);
     sender->wait();
     delete sender;
     EXPECT_EQ(status, int(hv::SendStatus::Handled));
@@ -340,11 +342,14 @@ TEST_F(HeartArrivalTest, AHandOffDuringAnImportWaitsForItsEnd) {
         // The agent's message arrives while the first import still runs, and events are pumped.
         sender = QThread::create([second] { hv::sendWindowMessage(RunvaleCaption, FITFileMessage, second); });
         sender->start();
-        QTest::qWait(300);
+        // Events run until the message is held back, or (wrongly) imported at once.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return a.WaitingHandOffs() > 0 || TImportEditor::calls().size() > 1; },
+                                    20000));
+        EXPECT_EQ(a.WaitingHandOffs(), 1);
         EXPECT_EQ(TImportEditor::calls().size(), 1);
     };
     a.CommandLineHandOff("FIT:" + first);
-    QTRY_VERIFY_WITH_TIMEOUT(sender && sender->isFinished(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(sender && sender->isFinished(), 20000);
     sender->wait();
     delete sender;
     EXPECT_FALSE(polarEnabledDuring);

@@ -403,8 +403,7 @@ struct HeartMapTest : HeartPageTest {
             result = AValue;
             done = true;
         });
-        for (int i = 0; i < 400 && !done; ++i)
-            QTest::qWait(25);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
         return QJsonDocument::fromJson(result.toString().toUtf8()).object();
     }
     void Select(const QString &AFile) {

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
 
 using namespace logtest;
 
@@ -74,7 +75,21 @@ TEST_F(LogWindow, PicturesOfTheHeartPage) {
     page.dxmMapDataView->trigger();
     if (QFileInfo::exists("/usr/share/javascript/leaflet/leaflet.js")) {
         ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
-        QTest::qWait(1500);   // the page paints its route
+        // The route is drawn, and two frames later painted.
+        auto script = [&](const QString &AScript) {
+            QVariant result;
+            bool done = false;
+            page.webGarmin->page()->runJavaScript(AScript, [&](const QVariant &AValue) {
+                result = AValue;
+                done = true;
+            });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+            return result.toBool();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script("routeState.route.length > 0"); }, 30000));
+        script("window.routePainted = false;"
+               "requestAnimationFrame(() => requestAnimationFrame(() => { window.routePainted = true; }));");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script("window.routePainted"); }, 30000));
         ASSERT_TRUE(form->grab().save(shots + "/map_without_tiles.png"));
     }
     page.dxmHeartDataView->trigger();

@@ -265,7 +265,7 @@ TEST_F(ProgramWindow, EachRecordingsChartOffersWhatItDrawsAndItsCommandsWork) {
         EXPECT_EQ(marks.Count(), r.laps);
         Action("actHeartLaps")->trigger();
         ASSERT_TRUE(frmPolarLap);
-        EXPECT_TRUE(QTest::qWaitFor([] { return frmPolarLap->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return frmPolarLap->isVisible(); }, 20000));
         EXPECT_EQ(frmPolarLap->cdsLaps->RecordCount(), r.laps);
         EXPECT_TRUE(frmPolarLap->AllowChangesToLapData()) << "lap distances can be saved";
         frmPolarLap->grab().save(hvtest::outputDir() + "/heart_wiring_laps_" + QFileInfo(r.file).suffix() + ".png");
@@ -350,9 +350,8 @@ TEST_F(ProgramWindow, TheMapSpeaksOnlyWhereItIsAskedForAndLapViewMakesWayForTheC
     EXPECT_TRUE(Heart().MapHasChanged());
     // Back on the page, the map catches up without a word.
     form->SetActivePage(apHeart);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Heart().MapHasChanged(); }, 10000));
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().lastText().toStdString();
-    EXPECT_FALSE(Heart().MapHasChanged());
 
     // On the page, with the map on screen, the user hears about a recording without positions.
     Select("ride.gf3");
@@ -368,7 +367,7 @@ TEST_F(ProgramWindow, TheMapSpeaksOnlyWhereItIsAskedForAndLapViewMakesWayForTheC
     EXPECT_FALSE(Heart().webGarmin->isVisibleTo(&Heart()));
     EXPECT_TRUE(Heart().dxmHeartDataView->isChecked());
     ASSERT_TRUE(frmPolarLap);
-    EXPECT_TRUE(QTest::qWaitFor([] { return frmPolarLap->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return frmPolarLap->isVisible(); }, 20000));
     EXPECT_EQ(frmPolarLap->cdsLaps->RecordCount(), 2);
     frmPolarLap->hide();
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/Ribbon.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -67,7 +68,7 @@ struct NewUser : ::testing::Test {
         frmMain->show();
         QApplication::setActiveWindow(frmMain);
         frmMain->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frmMain, 20000));
         return frmMain;
     }
     static void Finish(TfrmMain *AForm) {
@@ -79,8 +80,14 @@ struct NewUser : ::testing::Test {
     }
     // Waits for the first start's tip window and lets the catcher close it.
     static void PassTheStartupTip(TWindowCatcher &ACatcher) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !ACatcher.Seen.isEmpty(); }, 3000));
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ACatcher.Seen.isEmpty(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget() && !TipsShown(); }, 20000));
+    }
+    static bool TipsShown() {
+        for (QWidget *w : QApplication::allWidgets())
+            if (qobject_cast<TfrmHVTips *>(w) && w->isVisible())
+                return true;
+        return false;
     }
 };
 
@@ -112,24 +119,37 @@ TEST_F(NewUser, EveryEnabledCommandOnEveryPageDoesSomethingAndOpensOnlyWindows) 
                 off << c.place.section(" · ", 0, 0).section(" / ", -1);
                 continue;
             }
-            QTest::qWait(5);
+            hvtest::flushEvents();
             catcher.Baseline();
             const TState before = StateOf(form, links);
             const bool wasChecked = (c.action && c.action->isChecked()) || (c.current && c.current());
-            c.run();
-            QTest::qWait(30);
-            const TState after = StateOf(form, links);
-            QString effect = Effect(before, after, catcher.Seen, links, wasChecked);
-            // The window-size commands change nothing to see while the sizes are equal; what
-            // they did is in the sizes.
             const QString name = c.action ? c.action->objectName() : QString();
-            if (effect.isEmpty() && name == "actSizeSave" && form->SavedWidth() == form->width() &&
-                form->SavedHeight() == form->height())
-                effect = QStringLiteral("remembers the window's size (%1 x %2)").arg(form->width()).arg(form->height());
-            if (effect.isEmpty() && name == "actSizeLoad" && form->size() == QSize(form->SavedWidth(), form->SavedHeight()))
-                effect = QStringLiteral("sizes the window to the remembered size (%1 x %2)").arg(form->width()).arg(form->height());
-            if (effect.isEmpty() && name == "actSizeRestore")
-                effect = QStringLiteral("sizes the window back to its size before (%1 x %2)").arg(form->width()).arg(form->height());
+            auto effectNow = [&] {
+                QString effect = Effect(before, StateOf(form, links), catcher.Seen, links, wasChecked);
+                // The window-size commands change nothing to see while the sizes are equal;
+                // what they did is in the sizes.
+                if (effect.isEmpty() && name == "actSizeSave" && form->SavedWidth() == form->width() &&
+                    form->SavedHeight() == form->height())
+                    effect = QStringLiteral("remembers the window's size (%1 x %2)").arg(form->width()).arg(form->height());
+                if (effect.isEmpty() && name == "actSizeLoad" && form->size() == QSize(form->SavedWidth(), form->SavedHeight()))
+                    effect = QStringLiteral("sizes the window to the remembered size (%1 x %2)").arg(form->width()).arg(form->height());
+                if (effect.isEmpty() && name == "actSizeRestore")
+                    effect = QStringLiteral("sizes the window back to its size before (%1 x %2)").arg(form->width()).arg(form->height());
+                return effect;
+            };
+            c.run();
+            // A window the command opens may show a moment later; caught, it closes on the
+            // next turn of the event loop. Only a command that does nothing waits the time out.
+            QString effect;
+            (void)QTest::qWaitFor([&] {
+                catcher.Poll();
+                effect = effectNow();
+                return !effect.isEmpty() && !QApplication::activeModalWidget();
+            }, 10000);
+            hvtest::flushEvents();
+            catcher.Poll();
+            hvtest::flushEvents();
+            effect = effectNow();
             QString cell = effect.isEmpty() ? QStringLiteral("NOTHING") : effect;
             table << QStringLiteral("| %1 | %2 | %3 |").arg(QString::fromLatin1(kPageNames[p]), c.place,
                                                              cell.replace('|', QStringLiteral("\\|")));
@@ -169,9 +189,18 @@ TEST_F(NewUser, AboutAndSendACommentAreWindowsWithTheirOwnBackgroundInBlackAndWh
         const QColor text = QApplication::palette().color(QPalette::WindowText);
         for (const Case &c : cases) {
             QPointer<QDialog> shown;
-            QTimer::singleShot(300, [&] {
-                shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                ASSERT_NE(shown, nullptr) << c.name;
+            bool looked = false;
+            // Looked at once the command's window is up, inside its modal loop.
+            QTimer look;
+            look.setInterval(10);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (!modal || !modal->isVisible())
+                    return;
+                look.stop();
+                looked = true;
+                shown = modal;
+                hvtest::flushEvents();
                 EXPECT_TRUE(shown->isWindow()) << c.name;
                 EXPECT_NE(shown->windowModality(), Qt::NonModal) << c.name;
                 EXPECT_EQ(shown->parentWidget(), form) << c.name;
@@ -191,8 +220,11 @@ TEST_F(NewUser, AboutAndSendACommentAreWindowsWithTheirOwnBackgroundInBlackAndWh
                 }
                 shown->reject();
             });
+            look.start();
             c.command->trigger();
-            QTest::qWait(50);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return looked && (!shown || !shown->isVisible()); }, 20000))
+                << c.name << " opens its window, which then closes";
+            look.stop();
         }
     }
     form->ThemeGalleryClick(0);
@@ -205,7 +237,7 @@ TEST_F(NewUser, TheWindowKeeps1024PixelsOnEveryPageAndTheme) {
     catcher.Baseline();
     PassTheStartupTip(catcher);
     form->resize(1024, 700);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([form] { return form->width() == 1024; }, 10000));
     for (int theme : {0, 1, 2, 3, 4, 5}) {
         form->ThemeGalleryClick(theme);
         for (int p = 0; p < 10; ++p) {
@@ -220,22 +252,22 @@ TEST_F(NewUser, TheWindowKeeps1024PixelsOnEveryPageAndTheme) {
                                    .arg(g->caption()).arg(int(g->level())).arg(g->width()).arg(g->widthAt(g->level()));
                 return out;
             };
-            (void)QTest::qWaitFor([&] { return squeezed().isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([&] { return squeezed().isEmpty(); }, 20000);
             EXPECT_EQ(form->width(), 1024) << kThemes[theme] << " " << kPageNames[p];
             EXPECT_LE(form->minimumSizeHint().width(), 1024) << kThemes[theme] << " " << kPageNames[p];
             EXPECT_TRUE(squeezed().isEmpty()) << kThemes[theme] << " " << kPageNames[p] << ": "
                                               << squeezed().join(", ").toStdString();
         }
         form->SetActivePage(apPlanner);
-        QTest::qWait(100);
+        hvtest::flushEvents();
         form->grab().save(Pictures() + QStringLiteral("/calendar_1024_%1.png").arg(kThemes[theme]));
         // A collapsed group drops its commands down below its button.
         for (hv::RibbonGroup *g : form->Ribbon()->activeTab()->groups()) {
             if (g->isHidden() || g->level() != hv::RibbonGroup::Collapsed || theme != 0)
                 continue;
             g->showDropDown();
-            QTest::qWait(50);
-            EXPECT_TRUE(g->dropDown()->isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([g] { return g->dropDown()->isVisible(); }, 10000));
+            hvtest::flushEvents();
             g->dropDown()->grab().save(Pictures() + "/calendar_1024_dropdown_" + g->caption() + ".png");
             g->dropDown()->hide();
         }
@@ -260,7 +292,8 @@ TEST_F(NewUser, TheTipWindowLiesInsideA1024x700ScreenAndEscapeClosesIt) {
         tips = qobject_cast<TfrmHVTips *>(QApplication::activeModalWidget());
         ASSERT_NE(tips, nullptr);
         look.stop();
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(tips, 20000));
+        hvtest::flushEvents();
         EXPECT_TRUE(tips->isWindow());
         EXPECT_TRUE(form->frameGeometry().contains(tips->frameGeometry()));
         EXPECT_TRUE(screen.contains(tips->frameGeometry()));
@@ -283,8 +316,8 @@ TEST_F(NewUser, TheTipWindowLiesInsideA1024x700ScreenAndEscapeClosesIt) {
         escaped = true;
     });
     look.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return escaped; }, 5000)) << "the tip opens at start-up";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tips || !tips->isVisible(); }, 2000)) << "Escape closes the tip";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return escaped; }, 20000)) << "the tip opens at start-up";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tips || !tips->isVisible(); }, 20000)) << "Escape closes the tip";
     EXPECT_EQ(RegReadInteger("\\Software\\Halvoran\\RV3", "TipCount", -1), 1) << "closed as its close button does";
     Finish(form);
 }

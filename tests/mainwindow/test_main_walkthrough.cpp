@@ -2,6 +2,7 @@
 // from the keyboard, every theme, and a restart that brings back size, page and theme.
 #include "mainwindow/Form_Main.h"
 #include "foundation/HVUtilities.h"
+#include "foundation/HVWebBrowser.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -10,6 +11,7 @@
 #include "platform/ipc/Programs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <memory>
 
 namespace {
@@ -75,7 +78,7 @@ struct MainWalkthrough : ::testing::Test {
         frmMain->show();
         QApplication::setActiveWindow(frmMain);
         frmMain->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frmMain));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frmMain, 20000));
         return frmMain;
     }
     // Closed and destroyed in the program's order.
@@ -93,7 +96,7 @@ struct MainWalkthrough : ::testing::Test {
     }
     static void SavePicture(TfrmMain *AForm, const QString &AName) {
         QDir().mkpath(hvtest::outputDir());
-        QTest::qWait(200); // let the page and the theme paint
+        hvtest::flushEvents();
         EXPECT_TRUE(AForm->grab().save(hvtest::outputDir() + "/" + AName)) << AName.toStdString();
     }
 };
@@ -188,7 +191,7 @@ TEST_F(MainWalkthrough, ANewUserFindsEveryPageEveryThemeAndTheWindowAsLeft) {
 
     // 4. Restart: the size, the page and the theme (Green) come back.
     form->resize(1100, 760);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([form] { return form->size() == QSize(1100, 760); }, 10000));
     const QSize size = form->size();
     QTest::keyClick(form, Qt::Key_6, Qt::ControlModifier);
     ASSERT_EQ(form->ActivePage(), apUser);
@@ -208,7 +211,9 @@ TEST_F(MainWalkthrough, ANewUserFindsEveryPageEveryThemeAndTheWindowAsLeft) {
     SavePicture(form, "main_theme_blue.png");
     form->ThemeGalleryItems().at(0)->trigger();
     form->SetActivePage(apHelp);
-    QTest::qWait(1500); // the help browser loads its page
+    EXPECT_TRUE(QTest::qWaitFor(
+        [form] { return !form->webHelp->url().isEmpty() && !form->webHelp->page()->isLoading(); }, 30000))
+        << "the help browser loads its page";
     SavePicture(form, "main_theme_black.png");
     Finish(form);
     EXPECT_FALSE(tipsSeen.isEmpty());

@@ -12,6 +12,7 @@
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerData.h"
 #include "platform/ipc/Programs.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -481,7 +482,7 @@ TEST_F(SidePages, PicturesOfThePages) {
     const QString folder = hvtest::outputDir() + "/side_pages";
     QDir().mkpath(folder);
     auto shot = [&](const QString &AName) {
-        QTest::qWait(50);
+        hvtest::flushEvents();
         EXPECT_TRUE(form->grab().save(folder + "/" + AName + ".png")) << AName.toStdString();
     };
     form->SetActivePage(apUser);

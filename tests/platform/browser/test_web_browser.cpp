@@ -181,9 +181,9 @@ TEST(WebBrowser, RightClickShowsNoMenu) {
         QObject::connect(&plain, &QWebEngineView::loadFinished, [&](bool b) { ok = b; });
         plain.load(QUrl::fromLocalFile(page));
         ASSERT_TRUE(waitFor([&] { return ok >= 0; }, 20000));
-        waitFor([&] { return plain.focusProxy() != nullptr; }, 5000);
+        ASSERT_TRUE(waitFor([&] { return plain.focusProxy() != nullptr; }, 20000));
         rightClick(&plain, QPoint(100, 100));
-        EXPECT_TRUE(waitFor(anyMenuShown, 5000)) << "a plain web view shows its menu";
+        EXPECT_TRUE(waitFor(anyMenuShown, 20000)) << "a plain web view shows its menu";
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<QMenu *>(w))
                 w->close();
@@ -193,8 +193,10 @@ TEST(WebBrowser, RightClickShowsNoMenu) {
     view.show();
     ASSERT_TRUE(loadAndWait(view, page));
     rightClick(&view, QPoint(100, 100));
-    ASSERT_TRUE(waitFor([&] { return view.title().contains("menu;"); }, 5000)) << "the click reached the page";
-    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(waitFor([&] { return view.title().contains("menu;"); }, 20000)) << "the click reached the page";
+    // A menu the click asked for comes before the page's answer to a later script.
+    runScript(view, "1");
+    QCoreApplication::processEvents();
     EXPECT_FALSE(anyMenuShown());
 }
 
@@ -217,15 +219,15 @@ TEST(WebBrowser, F1NeverReachesThePageNorTheProgramsHelp) {
 
     // The shortcut works in this window while another control has the focus.
     edit->setFocus();
-    waitFor([&] { return edit->hasFocus(); }, 2000);
+    ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }, 20000));
     pressKey(edit, Qt::Key_F1);
     EXPECT_EQ(helpShown, 1);
 
     view->setFocus();
-    ASSERT_TRUE(waitFor([&] { return view->focusProxy() && view->focusProxy()->hasFocus(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return view->focusProxy() && view->focusProxy()->hasFocus(); }, 20000));
     pressKey(view, Qt::Key_F1);
     pressKey(view, Qt::Key_A, "a");
-    ASSERT_TRUE(waitFor([&] { return view->title().contains("a;"); }, 5000)) << "keys reach the page";
+    ASSERT_TRUE(waitFor([&] { return view->title().contains("a;"); }, 20000)) << "keys reach the page";
     EXPECT_FALSE(view->title().contains("F1")) << view->title().toStdString();
     EXPECT_EQ(helpShown, 1);
 }
@@ -247,22 +249,26 @@ TEST(WebBrowser, OtherLinksGoThroughTheLinkServiceOnly) {
     const QUrl shown = view.url();
 
     leftClick(&view, QPoint(20, 18));
-    EXPECT_TRUE(waitFor([&] { return opened.size() == 1; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return opened.size() == 1; }, 20000));
     leftClick(&view, QPoint(20, 68));
-    EXPECT_TRUE(waitFor([&] { return opened.size() == 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return opened.size() == 2; }, 20000));
     leftClick(&view, QPoint(20, 118));
-    waitFor([] { return false; }, 500);
+    // A link that opens, clicked after the ftp link: had that one opened, it would come first.
+    leftClick(&view, QPoint(20, 18));
+    EXPECT_TRUE(waitFor([&] { return opened.size() >= 3; }, 20000));
 
-    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0].toString(), "mailto:coach@example.org");
     EXPECT_EQ(opened[1].toString(), "https://example.org/new");
+    EXPECT_EQ(opened[2].toString(), "mailto:coach@example.org") << "the ftp link is not opened";
     EXPECT_EQ(view.url(), shown) << "the page stays";
     EXPECT_TRUE(desktop.urls.isEmpty()) << "nothing reaches the desktop past the link service";
 
     // Addresses of another kind are not opened by the program itself either.
     EXPECT_FALSE(view.navigate("javascript:document.title='x'"));
     EXPECT_FALSE(view.navigate("ftp://example.org/plan.txt"));
-    waitFor([] { return false; }, 300);
+    // The page answers a script only after anything asked of it before.
+    EXPECT_NE(runScript(view, "document.title"), "x");
     EXPECT_EQ(view.url(), shown);
     hv::setLinkOpener({});
 }

@@ -1,15 +1,19 @@
 // Table files: round trip of every field type, loading by layout, unreadable files kept
 // aside, and a save killed at random moments never leaving a half-written table.
 #include "platform/dataset/DataSet.h"
+#include "support/FileTimes.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 #include <csignal>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,8 +131,8 @@ TEST(DataSetFile, CloseSavesOnlyWhenChangedOrMissing) {
     }
     ASSERT_TRUE(QFileInfo::exists(file)) << "a missing file is written even for an empty table";
     const QByteArray before = bytesOf(file);
+    ASSERT_TRUE(hvtest::backdate(file));
     const QDateTime stamp = QFileInfo(file).lastModified();
-    usleep(20000);
     {
         DataSet t;
         t.AddField("Goal", FieldType::String, 255);
@@ -225,7 +229,10 @@ TEST(DataSetFile, SaveKilledAtRandomMomentsLeavesOldOrNewTableWhole) {
     };
     DataSet t; // built once; each child inherits it and saves new generations of it
     build(t, 0);
+    QElapsedTimer saving;
+    saving.start();
     t.SaveToFile(file);
+    const qint64 saveMs = std::max<qint64>(saving.elapsed(), 1);
     auto check = [&](int &generation) {
         DataSet u;
         u.LoadFromFile(file);
@@ -241,9 +248,12 @@ TEST(DataSetFile, SaveKilledAtRandomMomentsLeavesOldOrNewTableWhole) {
     };
     QSet<int> seen;
     for (int round = 0; round < 8; ++round) {
+        int saved[2];   // the child writes a byte here after each save
+        ASSERT_EQ(pipe(saved), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(saved[0]);
             for (int g = 1;; ++g) {
                 // A new generation: the first and the last row change together.
                 t.First();
@@ -255,13 +265,25 @@ TEST(DataSetFile, SaveKilledAtRandomMomentsLeavesOldOrNewTableWhole) {
                 t.FieldByName("Generation")->SetAsInteger(g + round * 1000);
                 t.Post();
                 t.SaveToFile(file);
+                if (write(saved[1], "s", 1) != 1)
+                    _exit(1);
             }
             _exit(0);
         }
-        usleep(useconds_t(QRandomGenerator::global()->bounded(50000, 1200000)));
+        close(saved[1]);
+        // Even rounds are killed around the first save, odd ones once a save got through,
+        // so that some round always leaves a new table behind.
+        for (int n = 0; n < round % 2; ++n) {
+            pollfd ready{saved[0], POLLIN, 0};
+            char byte = 0;
+            EXPECT_TRUE(poll(&ready, 1, 60000) == 1 && read(saved[0], &byte, 1) == 1) << "round " << round;
+        }
+        // The kill at a random moment is what is tested: within about the next save.
+        usleep(useconds_t(QRandomGenerator::global()->bounded(saveMs * 1000) + 1000));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        close(saved[0]);
         int generation = -1;
         ASSERT_NO_THROW({ ASSERT_TRUE(check(generation)) << "round " << round; });
         seen.insert(generation);

@@ -1,12 +1,11 @@
 // Programs start by absolute path from the program's folder, with arguments and no shell.
 #include "platform/ipc/Programs.h"
+#include "support/ChildFiles.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,10 +31,7 @@ TEST(Programs, StartsWithItsArgumentsAndNoShell) {
     EXPECT_FALSE(hv::startProgram("record", {"x"})) << "a relative path is refused";
     const QString marker = dir + "/shell-ran";
     ASSERT_TRUE(hv::startProgram(script, {"two words", "$(touch " + marker + ")"}));
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(dir + "/args.txt") && t.elapsed() < 10000)
-        QThread::msleep(20);
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/args.txt", 10000));
     QFile args(dir + "/args.txt");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), "2\ntwo words\n$(touch " + marker + ")\n");
@@ -62,10 +58,7 @@ TEST(Programs, StartedProgramHoldsNoneOfOurDescriptors) {
 
     const QString listing = dir + "/fds.txt";
     ASSERT_TRUE(hv::startProgram(script, {listing}));
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(listing) && t.elapsed() < 10000)
-        QThread::msleep(20);
+    ASSERT_TRUE(hvtest::waitForFile(listing, 10000));
     QFile out(listing);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     QStringList fds = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);

@@ -107,13 +107,18 @@ TEST(WindowMessages, NoWindowBrokenOffAndGivenUp) {
     hv::WindowMessageListener slow(caption("slow"));
     std::atomic<bool> stop{false};
     int handled = 0;
+    std::future<hv::SendStatus> cancelled;
     slow.setHandler(msg, [&](const QString &) {
         stop = true;
-        waitFor([] { return false; }, 400);
+        // The first handler runs on until its sender has given up.
+        if (cancelled.valid()) {
+            EXPECT_TRUE(waitFor([&] { return cancelled.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                                20000));
+        }
         ++handled;
     });
     ASSERT_TRUE(slow.listen());
-    auto cancelled = sendLater(caption("slow"), msg, {}, [&] { return stop.load(); });
+    cancelled = sendLater(caption("slow"), msg, {}, [&] { return stop.load(); });
     EXPECT_EQ(serveUntilSent(cancelled), hv::SendStatus::Failed);
     waitFor([&] { return handled == 1; });
     auto again = sendLater(caption("slow"), msg, {});
@@ -156,7 +161,11 @@ TEST(WindowMessages, BadRequestsAreDroppedAndTheWindowServesOn) {
         ASSERT_TRUE(s.waitForConnected(1000));
         s.write(request);
         s.flush();
-        waitFor([&] { return s.state() != QLocalSocket::ConnectedState || s.canReadLine(); }, 300);
+        // A request with its line end, or too long to have one, is answered or broken off; one
+        // still waiting for its line end is broken off here.
+        if (request.endsWith('\n') || request.size() > 64 * 1024) {
+            EXPECT_TRUE(waitFor([&] { return s.state() != QLocalSocket::ConnectedState || s.canReadLine(); }, 20000));
+        }
         s.abort();
     }
     auto sent = sendLater(caption("robust"), msg, {});
@@ -224,6 +233,7 @@ TEST(WindowMessages, ADeferredHandlerHoldsTheSenderUntilItAnswers) {
     ASSERT_TRUE(window.listen());
     auto sent = sendLater(caption("deferred"), msg, "/media/WATCH");
     ASSERT_TRUE(waitFor([&] { return bool(answer); }));
+    // Time enough for an answer sent too early to reach the sender.
     waitFor([] { return false; }, 200);
     EXPECT_EQ(sent.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     answer();
