@@ -10,7 +10,8 @@
 //   BM_TrainingChartPage     the training chart shown from the log
 //   BM_LogPage               the log shown from the Exercises page
 //   BM_ChartPeriodStep       the training chart's period one back or on: filtered, built and painted
-//                            anew (command_ms: the filter and the build alone)
+//                            anew (command_ms: the filter and the build alone; builds: runs of
+//                            the chart's builder per step, one when nothing builds twice)
 //
 // Each window step is timed by hand from the command to the first moment the event loop
 // would wait (the window idle); the set-up and the closing between steps are not timed.
@@ -330,6 +331,7 @@ void BM_ChartPeriodStep(benchmark::State &state) {
     RunUntilIdle();
     int step = 0;
     double command = 0;
+    const int builds = page->Builds();
     for (auto _ : state) {
         QToolButton *button = step++ % 2 ? page->btnChartNext : page->btnChartPrevious;
         state.SetIterationTime(TimeToIdle([button, &command] {
@@ -342,6 +344,7 @@ void BM_ChartPeriodStep(benchmark::State &state) {
     // The filter and the build alone, without the paint that follows.
     state.counters["command_ms"] = command / double(std::max(1, step));
     state.counters["series"] = double(page->chtSummary->SeriesCount());
+    state.counters["builds"] = double(page->Builds() - builds) / double(std::max(1, step));
     ShowPage(form, apLog);
 }
 BENCHMARK(BM_ChartPeriodStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -13,6 +13,7 @@
 #include "recordings/HVHeartChart.h"
 #include "platform/registry/Registry.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -30,14 +31,17 @@ namespace {
 
 QPointer<TChartPage> GChartPage;
 
-// A filter list that reports the closing of its drop-down.
+// A filter list that reports the closing of its drop-down. The list is also told to hide
+// its drop-down when it hides itself (the window closing, another page shown), with none
+// open: that is no choice made.
 class TChartFilterCombo : public THVCheckCombo {
 public:
     using THVCheckCombo::THVCheckCombo;
     std::function<void()> OnCloseUp;
     void hidePopup() override {
+        const bool open = view() && view()->isVisible();
         THVCheckCombo::hidePopup();
-        if (OnCloseUp)
+        if (open && OnCloseUp)
             OnCloseUp();
     }
 };
@@ -322,6 +326,7 @@ void TChartPage::BuildSummaryChart(const QString &APeriod, const QString &AArran
         const hv::UpdatesLock lock(chtSummary);
         FBuilder = std::make_unique<TSummaryChartBuilder>(*chtSummary, source);
         FBuilder->Build(period, arrangement, left, right, FTargetMode);
+        ++FBuilds;
     }
     chtSummary->Invalidate();
     SyncCommands();
@@ -329,6 +334,11 @@ void TChartPage::BuildSummaryChart(const QString &APeriod, const QString &AArran
 }
 
 void TChartPage::RefreshSummaryChart() {
+    // Until the chart's stored settings arrive, as the window shows, the lists hold their
+    // defaults: a run now (the start showing this page, its period coming back) would be
+    // replaced at once by the run the settings make.
+    if (!FSettingsLoaded)
+        return;
     chtSummary->Restore();
     BuildSummaryChart(cbxChartPeriod->currentText(), cbxChartGroup->currentText(), cbxChartShow->currentText(),
                       cbxChartViewRight->currentText());
@@ -410,6 +420,7 @@ void TChartPage::LoadChartChoosers() {
 }
 
 void TChartPage::OnSettingsLoaded() {
+    FSettingsLoaded = true;
     {
         cbxFilter1->SetEditValue(chtSummary->TypeValue);
         cbxFilter2->SetEditValue(chtSummary->AthleteValue);

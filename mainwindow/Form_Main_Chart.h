@@ -91,6 +91,8 @@ public:
     void ApplyLeftSeriesStyle(int AStyleIndex);
     void ApplyRightSeriesStyle(int AStyleIndex);
     const TSummaryChartBuilder &Builder() const { return *FBuilder; }
+    // How many runs of the builder have filled the chart so far.
+    int Builds() const { return FBuilds; }
     bool TargetMode() const { return FTargetMode; }
     // The chart's events.
     void OnSettingsLoaded();
@@ -154,6 +156,8 @@ private:
     bool FTargetMode = false;
     bool FSyncing = false;   // commands follow the chart: their handlers do nothing
     bool FReady = false;     // built: the builder runs from now on
+    bool FSettingsLoaded = false;   // the chart's stored settings have been read once
+    int FBuilds = 0;
 };
 
 // The chart page of the main window; null before it is built and after it is gone.

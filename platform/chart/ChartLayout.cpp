@@ -37,6 +37,21 @@ QStringList LabelLines(const QString &AText) {
     return text.split(QLatin1Char('\n'));
 }
 
+int LabelLineCount(const QString &AText) {
+    int lines = 1;
+    const QChar *c = AText.constData(), *end = c + AText.size();
+    for (; c < end; ++c) {
+        if (*c == QLatin1Char('\r')) {
+            ++lines;
+            if (c + 1 < end && c[1] == QLatin1Char('\n'))
+                ++c;
+        } else if (*c == QLatin1Char('\n')) {
+            ++lines;
+        }
+    }
+    return lines;
+}
+
 QString AxisValueText(ChartModel &AModel, Axis &AAxis, double AValue) {
     QString text;
     const double step = AAxis.Step();
@@ -354,7 +369,7 @@ void ChartModel::Layout() {
         int lines = 1;
         if (labels)
             for (int i = 0; i < labels->Count() && i < 5000; ++i)
-                lines = std::max(lines, int(LabelLines(labels->Label(i)).size()));
+                lines = std::max(lines, LabelLineCount(labels->Label(i)));
         double band = kTickLength + 2 + (a.LabelsVisible ? lines * fm.height() : 0);
         if (!a.Title.isEmpty())
             band += QFontMetricsF(a.TitleFont).height() + 4;

@@ -52,6 +52,14 @@ struct ChartLayout {
     std::vector<std::pair<double, double>> slices;
 
     void ComputeBars(ChartModel &AModel);
+    // What the bars of one series share in a layout: their axes, the half width of a place
+    // on the horizontal axis, the series' offset in it and the bar width (pixels).
+    struct BarFrame {
+        Axis *h = nullptr, *v = nullptr;
+        double halfGroup = 0, slotOffset = 0, width = 0;
+    };
+    BarFrame Frame(ChartModel &AModel, const Series &ASeries) const;
+    QRectF BarRect(const BarFrame &AFrame, const Series &ASeries, int ASeriesIndex, int AIndex) const;
     QRectF BarRect(ChartModel &AModel, const Series &ASeries, int ASeriesIndex, int AIndex) const;
     // The drawn points (see ChartModel::VisiblePoints); AIndices gets each point's sample index.
     std::vector<QPointF> Points(ChartModel &AModel, const Series &ASeries, std::vector<int> *AIndices = nullptr,
@@ -64,5 +72,7 @@ struct ChartLayout {
 QString AxisValueText(ChartModel &AModel, Axis &AAxis, double AValue);
 // Height of a point label of several lines ("\r" or "\n" between them).
 QStringList LabelLines(const QString &AText);
+// The number of lines LabelLines gives, without making them.
+int LabelLineCount(const QString &AText);
 
 } // namespace hv

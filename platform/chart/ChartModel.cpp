@@ -496,21 +496,34 @@ bool ChartModel::BarExtent(const Series &ASeries, int AIndex, double &AFrom, dou
     return true;
 }
 
+ChartLayout::BarFrame ChartLayout::Frame(ChartModel &AModel, const Series &ASeries) const {
+    BarFrame f;
+    f.h = AModel.HorizAxisOf(ASeries);
+    f.v = AModel.VertAxisOf(ASeries);
+    int count = 1;
+    const int slot = AModel.BarSlot(ASeries, count);
+    const double spacingPx = std::fabs(f.h->CalcPosValue(f.h->Minimum + spacing) - f.h->CalcPosValue(f.h->Minimum));
+    const double group = std::max(1.0, spacingPx * std::clamp(ASeries.BarWidthPercent, 1, 100) / 100.0);
+    f.width = group / count;
+    f.halfGroup = group / 2;
+    f.slotOffset = slot * f.width;
+    return f;
+}
+
+QRectF ChartLayout::BarRect(const BarFrame &AFrame, const Series &ASeries, int ASeriesIndex, int AIndex) const {
+    if (size_t(ASeriesIndex) >= extents.size() || size_t(AIndex) >= extents[size_t(ASeriesIndex)].size())
+        return {};
+    const double centre = AFrame.h->CalcPosValue(ASeries.X(AIndex));
+    const double left = centre - AFrame.halfGroup + AFrame.slotOffset;
+    const auto &e = extents[size_t(ASeriesIndex)][size_t(AIndex)];
+    const double y1 = AFrame.v->CalcPosValue(e.first), y2 = AFrame.v->CalcPosValue(e.second);
+    return QRectF(QPointF(left, std::min(y1, y2)), QPointF(left + AFrame.width, std::max(y1, y2)));
+}
+
 QRectF ChartLayout::BarRect(ChartModel &AModel, const Series &ASeries, int ASeriesIndex, int AIndex) const {
     if (size_t(ASeriesIndex) >= extents.size() || size_t(AIndex) >= extents[size_t(ASeriesIndex)].size())
         return {};
-    Axis *h = AModel.HorizAxisOf(ASeries);
-    Axis *v = AModel.VertAxisOf(ASeries);
-    int count = 1;
-    const int slot = AModel.BarSlot(ASeries, count);
-    const double spacingPx = std::fabs(h->CalcPosValue(h->Minimum + spacing) - h->CalcPosValue(h->Minimum));
-    const double group = std::max(1.0, spacingPx * std::clamp(ASeries.BarWidthPercent, 1, 100) / 100.0);
-    const double width = group / count;
-    const double centre = h->CalcPosValue(ASeries.X(AIndex));
-    const double left = centre - group / 2 + slot * width;
-    const auto &e = extents[size_t(ASeriesIndex)][size_t(AIndex)];
-    const double y1 = v->CalcPosValue(e.first), y2 = v->CalcPosValue(e.second);
-    return QRectF(QPointF(left, std::min(y1, y2)), QPointF(left + width, std::max(y1, y2)));
+    return BarRect(Frame(AModel, ASeries), ASeries, ASeriesIndex, AIndex);
 }
 
 QRectF ChartModel::BarRect(const Series &ASeries, int AIndex) {
@@ -763,8 +776,9 @@ int ChartModel::ClickedPoint(const Series &ASeries, const QPoint &APixel) {
     if (si < 0 || !ASeries.Active)
         return -1;
     if (ASeries.Type == SeriesType::Bar) {
+        const ChartLayout::BarFrame frame = FLayout->Frame(*this, ASeries);
         for (int i = 0; i < ASeries.Count(); ++i)
-            if (FLayout->BarRect(*this, ASeries, si, i).adjusted(-1, -1, 1, 1).contains(APixel))
+            if (FLayout->BarRect(frame, ASeries, si, i).adjusted(-1, -1, 1, 1).contains(APixel))
                 return i;
         return -1;
     }

@@ -2,6 +2,7 @@
 #include "platform/core/HVCompat.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -204,27 +205,52 @@ struct ChartPainter {
         p.drawPolygon(floor);
     }
 
-    // Pixel positions of the labels of a horizontal axis labelled by a series' points.
-    void PointLabels(Axis &a, Series &s, const std::function<void(double x, int index, const QString &text)> &fn) {
+    // The labels of a horizontal axis labelled by a series' points, left to right as they
+    // are shown: each where its point is, none closer than four pixels to the one before.
+    // Worked out once per paint for the grid and the labels alike.
+    struct PlacedLabel {
+        double x;
+        int index;
+        QString text;
+    };
+    std::vector<std::pair<const Axis *, std::vector<PlacedLabel>>> placed;
+
+    const std::vector<PlacedLabel> &PointLabels(Axis &a, Series &s) {
+        for (const auto &entry : placed)
+            if (entry.first == &a)
+                return entry.second;
+        placed.reserve(2);   // the top and the bottom axis: references stay good
+        placed.emplace_back(&a, std::vector<PlacedLabel>());
+        std::vector<PlacedLabel> &out = placed.back().second;
         const double lo = std::min(a.Minimum, a.Maximum), hi = std::max(a.Minimum, a.Maximum);
         const QFontMetricsF fm(a.LabelFont);
+        QHash<QString, double> widths;   // labels repeat: each text is measured once
         double lastRight = -1e9;
         for (int i = 0; i < s.Count(); ++i) {
             const double v = s.X(i);
             if (v < lo - 1e-12 || v > hi + 1e-12)
                 continue;
+            const double x = a.CalcPosValue(v);
+            // Whatever its width, a label starting this close to the last one is not shown.
+            if (x < lastRight + 4)
+                continue;
             QString text = s.Label(i);
             if (m.OnGetAxisLabel)
                 m.OnGetAxisLabel(a, &s, i, v, text);
-            double width = 0;
-            for (const QString &line : LabelLines(text))
-                width = std::max(width, fm.horizontalAdvance(line));
-            const double x = a.CalcPosValue(v);
+            auto known = widths.constFind(text);
+            if (known == widths.constEnd()) {
+                double width = 0;
+                for (const QString &line : LabelLines(text))
+                    width = std::max(width, fm.horizontalAdvance(line));
+                known = widths.insert(text, width);
+            }
+            const double width = *known;
             if (x - width / 2 < lastRight + 4)
                 continue;
             lastRight = x + width / 2;
-            fn(x, i, text);
+            out.push_back({x, i, std::move(text)});
         }
+        return out;
     }
 
     void Grid() {
@@ -243,7 +269,8 @@ struct ChartPainter {
             if (a->Horizontal()) {
                 Series *labels = a == &m.FBottom ? L.bottomLabels : (a == &m.FTop ? L.topLabels : nullptr);
                 if (labels)
-                    PointLabels(*a, *labels, [&](double x, int, const QString &) { vertical(x); });
+                    for (const PlacedLabel &label : PointLabels(*a, *labels))
+                        vertical(label.x);
                 else
                     for (double v : a->FTicks)
                         vertical(a->CalcPosValue(v));
@@ -290,7 +317,8 @@ struct ChartPainter {
                 };
                 Series *labels = a == &m.FBottom ? L.bottomLabels : (a == &m.FTop ? L.topLabels : nullptr);
                 if (labels) {
-                    PointLabels(*a, *labels, [&](double x, int, const QString &text) { label(x, text); });
+                    for (const PlacedLabel &placedLabel : PointLabels(*a, *labels))
+                        label(placedLabel.x, placedLabel.text);
                 } else {
                     const QFontMetricsF lfm(a->LabelFont);
                     double lastRight = -1e9;
@@ -469,27 +497,50 @@ struct ChartPainter {
         to = std::min(s.Count() - 1, s.FirstIndexAtOrAfter(std::max(h->Minimum, h->Maximum) + pad));
     }
 
+    // The pixels an aliased fill of ARect covers on the device: the raster engine fills a
+    // rectangle given in floating point as a line along its middle, as wide as its height,
+    // and this follows its arithmetic step by step (ADx, ADy: the painter's translation).
+    static QRect AliasedFillPixels(const QRectF &ARect, double ADx, double ADy) {
+        const double my = (ARect.top() + ARect.bottom()) * 0.5 + ADy;
+        const double ax = ARect.left() + ADx, bx = ARect.right() + ADx;
+        double thickness = ARect.height() / ARect.width();
+        const double x = (ax + bx) * 0.5;
+        const double dx = std::fabs(bx - ax) * 0.5;
+        const double dy = thickness * dx;
+        const double top = my - dy, bottom = my + dy;
+        thickness = 1 / thickness;
+        const double half = 0.5 * thickness * (bottom - top);
+        const double left = std::max(0.0, x - half), right = std::max(0.0, x + half);
+        const double ctop = std::max(0.0, top), cbottom = std::max(0.0, bottom);
+        auto same = [](double a, double b) { return int((b - a) * 64.) == 0; };
+        if (same(left, right) || same(ctop, cbottom))
+            return {};
+        const int iTop = int(ctop + 0.5);
+        const int iBottom = cbottom < 0.5 ? -1 : int(cbottom - 0.5);
+        const int iLeft = int(left + 0.5);
+        const int iRight = right < 0.5 ? -1 : int(right - 0.5);
+        if (iRight < iLeft || iBottom < iTop)
+            return {};
+        return QRect(QPoint(iLeft, iTop), QPoint(iRight, iBottom));
+    }
+
     void BarSeries(const Series &s, int si) {
         int from, to;
         VisibleRange(s, from, to);
         const auto [z0, z1] = L.slices[size_t(si)];
         const bool flat = !L.proj.on;
         p.setRenderHint(QPainter::Antialiasing, !flat && !L.proj.orthogonal);
+        const ChartLayout::BarFrame frame = L.Frame(m, s);
+        if (flat) {
+            FlatBars(s, si, frame, from, to);
+            return;
+        }
         for (int i = from; i <= to; ++i) {
-            const QRectF r = L.BarRect(m, s, si, i);
+            const QRectF r = L.BarRect(frame, s, si, i);
             if (r.isNull() || !(r.width() > 0) || !std::isfinite(r.top()) || !std::isfinite(r.bottom()))
                 continue;
             const QColor c = Fill(s, s.PointColor(i));
             const QColor edge = OutlineOf(s, c);
-            if (flat) {
-                QLinearGradient g(r.topLeft(), r.topRight());
-                g.setColorAt(0, c.lighter(112));
-                g.setColorAt(1, c);
-                p.setPen(r.width() > 3 ? QPen(edge, 1) : Qt::NoPen);
-                p.setBrush(g);
-                p.drawRect(r);
-                continue;
-            }
             const QPointF top[4] = {Map(r.left(), r.top(), z0), Map(r.right(), r.top(), z0), Map(r.right(), r.top(), z1),
                                     Map(r.left(), r.top(), z1)};
             const QPointF side[4] = {Map(r.right(), r.top(), z0), Map(r.right(), r.bottom(), z0),
@@ -503,6 +554,64 @@ struct ChartPainter {
             p.drawConvexPolygon(top, 4);
             p.setBrush(c);
             p.drawConvexPolygon(front, 4);
+        }
+    }
+
+    // Flat bars: each filled with a gradient from its left to its right edge, outlined when
+    // wider than three pixels. A bar too thin or too low to cover a pixel is passed over,
+    // and each fill is handed to the raster engine in bands of rows short enough that it
+    // fills them at once instead of sharing them out to its worker threads, which costs far
+    // more than the fill for a narrow bar. The pixels are those of one fill of the bar.
+    void FlatBars(const Series &s, int si, const ChartLayout::BarFrame &frame, int from, int to) {
+        const QTransform device = p.deviceTransform();
+        const double dx = device.dx(), dy = device.dy();
+        const bool banded = device.type() <= QTransform::TxTranslate && dx == std::floor(dx) && dy == std::floor(dy) &&
+                            std::fabs(dx) < 1e6 && std::fabs(dy) < 1e6;
+        constexpr int kBandRows = 64;
+        std::vector<QRect> bands;
+        QColor lastColour;
+        QColor light, edge;
+        p.setPen(Qt::NoPen);
+        for (int i = from; i <= to; ++i) {
+            const QRectF r = L.BarRect(frame, s, si, i);
+            if (r.isNull() || !(r.width() > 0) || !std::isfinite(r.top()) || !std::isfinite(r.bottom()))
+                continue;
+            const bool outline = r.width() > 3;
+            QRect pixels;
+            if (banded) {
+                pixels = AliasedFillPixels(r, dx, dy);
+                if (pixels.isEmpty() && !outline)
+                    continue;
+            }
+            const QColor c = Fill(s, s.PointColor(i));
+            if (c != lastColour || !lastColour.isValid()) {
+                lastColour = c;
+                light = c.lighter(112);
+                edge = OutlineOf(s, c);
+            }
+            QLinearGradient g(r.topLeft(), r.topRight());
+            g.setColorAt(0, light);
+            g.setColorAt(1, c);
+            if (!banded) {
+                p.setPen(outline ? QPen(edge, 1) : QPen(Qt::NoPen));
+                p.setBrush(g);
+                p.drawRect(r);
+                continue;
+            }
+            if (!pixels.isEmpty()) {
+                bands.clear();
+                const QRect logical = pixels.translated(-int(dx), -int(dy));
+                for (int y = logical.top(); y <= logical.bottom(); y += kBandRows)
+                    bands.push_back(QRect(logical.left(), y, logical.width(), std::min(kBandRows, logical.bottom() - y + 1)));
+                p.setBrush(g);
+                p.drawRects(bands.data(), int(bands.size()));
+            }
+            if (outline) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(edge, 1));
+                p.drawRect(r);
+                p.setPen(Qt::NoPen);
+            }
         }
     }
 
@@ -682,7 +791,7 @@ void ChartModel::Draw(QPainter &APainter, const QRect &ARect) {
     APainter.save();
     APainter.translate(ARect.topLeft());
     APainter.setClipRect(QRect(QPoint(0, 0), FSize));
-    ChartPainter cp{*this, *FLayout, APainter};
+    ChartPainter cp{*this, *FLayout, APainter, {}};
     cp.Background();
     cp.TitleBlock();
     cp.LegendBlock();
