@@ -475,8 +475,8 @@ void TfrmMaintenance::ReadRow(hv::DataSet *ASource) {
 }
 
 void TfrmMaintenance::ReadSets(qlonglong AKey) {
-    // The exercise's sets, read through a cursor of its own so that the diary's sets
-    // table keeps its filter and position.
+    // The exercise's sets, found through the sets table's key index so that the diary's
+    // sets table keeps its filter and position.
     if (!frmMain)
         return;
     hv::DataSet *sets = frmMain->Tables()->cdsDetail;
@@ -486,16 +486,12 @@ void TfrmMaintenance::ReadSets(qlonglong AKey) {
         ~TEnable() { ds->EnableControls(); }
     } enable{cdsDetail.get()};
     cdsDetail->EmptyDataSet();
-    if (!sets || !sets->Active())
-        return;
-    hv::DataSet rows;
-    rows.CloneCursor(*sets, true);
-    rows.SetFilter(QStringLiteral("detailkey = ") + QString::number(AKey));
-    rows.SetFiltered(true);
-    for (rows.First(); !rows.Eof(); rows.Next()) {
+    static const QStringList names = {QStringLiteral("detailkey"), QStringLiteral("exercise"), QStringLiteral("time"),
+                                      QStringLiteral("sets"), QStringLiteral("reps"), QStringLiteral("weight")};
+    for (const QVariantList &values : ExerciseSetValues(sets, AKey, names)) {
         cdsDetail->Append();
-        for (const char *name : {"detailkey", "exercise", "time", "sets", "reps", "weight"})
-            cdsDetail->FieldByName(QString::fromLatin1(name))->SetValue(rows.FieldByName(QString::fromLatin1(name))->Value());
+        for (int i = 0; i < names.size(); ++i)
+            cdsDetail->FieldByName(names[i])->SetValue(values[i]);
         cdsDetail->Post();
     }
     cdsDetail->First();
