@@ -80,6 +80,10 @@ void SetTimeOfEdit(QTimeEdit *AEdit, TDateTime AValue) {
 // ---- creation ------------------------------------------------------------------------------
 
 TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QStringLiteral("frmMaintenance")) {
+    // Resizable from the start: a border style applied once the pages exist would create and
+    // polish every control of them again.
+    FSizeWidget = true;
+    SetBorderStyle(bsSizeable);
     setWindowTitle(QStringLiteral("Exercise"));
     // The ribbon's commands press these buttons; the user never sees them.
     for (QWidget *w : {static_cast<QWidget *>(btnOK), static_cast<QWidget *>(btnCancel),
@@ -124,9 +128,10 @@ TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QS
     FormCreate();
     ConnectChangeHandlers();
     Loaded();
-    // Applying the border style drops the dialog's window type, which an editor with an
-    // owner needs to stay a window of its own; and it resets the minimum size.
-    setWindowFlags(windowFlags() | Qt::Dialog);
+    // An editor with an owner stays a window of its own; the border style resets the
+    // minimum size.
+    if (windowType() != Qt::Dialog)
+        setWindowFlags(windowFlags() | Qt::Dialog);
     setMinimumSize(600, 500);
 }
 
