@@ -7,6 +7,7 @@
 #include "foundation/HVMainForm_Options.h"
 #include "foundation/HVPageControl.h"
 #include "foundation/HVSpinEdit.h"
+#include "foundation/HVUtilities_Skins.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skin.h"
 
@@ -257,6 +258,9 @@ void TfrmMaintenance::BuildRibbon() {
     barRibbon = new hv::Ribbon(this);
     barRibbon->setObjectName("barRibbon");
     barRibbon->setApplicationButtonText(QStringLiteral("File"));
+    // The skin's colours before the ribbon fills: showing applies the same scheme again,
+    // which then polishes nothing anew.
+    ApplySkinIndexColorScheme(barRibbon);
     barManager->addWidget(barRibbon);
 
     tabRibbonExercise = barRibbon->addTab(QStringLiteral("Exercise"));

@@ -1004,8 +1004,11 @@ void Ribbon::applyScheme() {
                         "QLabel#applicationMenuShortcut { color: #6d6d6d; }\n")
              .arg(cssColour(s.border), cssColour(s.bodyTop), cssColour(s.groupCaption), cssColour(s.hotBorder),
                   cssGradient(s.hotTop, s.hotBottom));
-    setStyleSheet(q);
-    m_appMenu->setStyleSheet(q);
+    // A new style sheet polishes every widget of the ribbon again: the same one is kept.
+    if (q != styleSheet()) {
+        setStyleSheet(q);
+        m_appMenu->setStyleSheet(q);
+    }
     update();
 }
 
