@@ -66,6 +66,28 @@ struct TLoadingScope {
     ~TLoadingScope() { flag = saved; }
 };
 
+// A page of the editor that asks for no room until it is first shown: the open editor shows
+// its first page, and the other pages' controls are polished and measured when the user
+// turns to them, not each time the editor opens.
+class TDeferredPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return FShown ? QWidget::sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return FShown ? QWidget::minimumSizeHint() : QSize(); }
+
+protected:
+    void showEvent(QShowEvent *AEvent) override {
+        if (!FShown) {
+            FShown = true;
+            updateGeometry();
+        }
+        QWidget::showEvent(AEvent);
+    }
+
+private:
+    bool FShown = false;
+};
+
 } // namespace
 
 TDateTime TimeOfEdit(const QTimeEdit *AEdit) { return AEdit->time().msecsSinceStartOfDay() / MSecsPerDay; }
@@ -101,7 +123,7 @@ TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QS
     const char *captions[] = {"Advanced", "Heart && Power", "Sets", "Race and Equipment", "Recurrence"};
     QWidget **sheets[] = {&tabAdvanced, &tabHRM, &tabSets, &tabCustom, &tabRecurrence};
     for (int i = 0; i < 5; ++i) {
-        *sheets[i] = new QWidget;
+        *sheets[i] = new TDeferredPage;
         (*sheets[i])->setObjectName(QString::fromLatin1(pages[i]));
         tabMaintenance->addTab(*sheets[i], QString::fromLatin1(captions[i]));
     }
