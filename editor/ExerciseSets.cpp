@@ -1,9 +1,13 @@
 #include "editor/ExerciseSets.h"
 
+#include "platform/dataset/DataSet.h"
 #include "platform/registry/Registry.h"
 
+#include <QHash>
 #include <algorithm>
+#include <memory>
 #include <numeric>
+#include <vector>
 
 const QString SetsExercisesKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Settings\\Exercises\\Items");
 
@@ -122,4 +126,99 @@ QList<int> TabOrderByPosition(const QList<QPoint> &ATopLefts, int AFormWidth) {
     for (int i = 0; i < byKey.size(); ++i)
         order[byKey[i]] = i;
     return order;
+}
+
+namespace {
+
+// The rows of each exercise key in a sets table, by position in a cursor of its own that
+// shows every row in the table's order. A child of the table: made on the first read, gone
+// with the table. Any change the cursor sees (a set added, deleted or changed, the table
+// emptied, loaded or rolled back) drops the positions; the next read finds them again.
+class TSetsKeyIndex : public QObject {
+public:
+    explicit TSetsKeyIndex(hv::DataSet *ATable) : QObject(ATable), FTable(ATable) {
+        setObjectName(QStringLiteral("hvSetsKeyIndex"));
+        Attach();
+    }
+
+    static TSetsKeyIndex *Of(hv::DataSet *ATable) {
+        for (QObject *child : ATable->children())
+            if (auto *index = dynamic_cast<TSetsKeyIndex *>(child))
+                return index;
+        return new TSetsKeyIndex(ATable);
+    }
+
+    QList<QVariantList> Values(qlonglong AKey, const QStringList &AFields) {
+        // A cursor that no longer sees the table's rows (never expected) is made anew.
+        if (!FRows->Active() || FRows->StoredRecordCount() != FTable->StoredRecordCount())
+            Attach();
+        if (!FValid)
+            Rebuild();
+        QList<QVariantList> result;
+        const auto found = FFirstRow.constFind(AKey);
+        if (found == FFirstRow.constEnd())
+            return result;
+        std::vector<int> fields;
+        for (const QString &name : AFields)
+            fields.push_back(FRows->FieldByName(name)->Index());
+        for (int row = *found; row >= 0; row = FNextRow[size_t(row)]) {
+            QVariantList values;
+            values.reserve(int(fields.size()));
+            for (const int field : fields)
+                values << FRows->ValueAt(row, field);
+            result << values;
+        }
+        return result;
+    }
+
+private:
+    void Attach() {
+        FRows = std::make_unique<hv::DataSet>();
+        FRows->CloneCursor(*FTable, true);
+        // The clone's own signals come once its rows include the change.
+        connect(FRows.get(), &hv::DataSet::dataChanged, this, [this] { FValid = false; });
+        connect(FRows.get(), &hv::DataSet::recordChanged, this, [this] { FValid = false; });
+        FValid = false;
+    }
+
+    void Rebuild() {
+        // Each key's first row, and each row's next row of the same key (-1 after the last).
+        FFirstRow.clear();
+        FNextRow.clear();
+        const hv::Field *key = FRows->FindField(QStringLiteral("detailkey"));
+        if (key) {
+            const int field = key->Index();
+            const int count = FRows->RecordCount();
+            FNextRow.assign(size_t(count), -1);
+            FFirstRow.reserve(count / 4 + 1);
+            // Backwards, so that each key's chain runs in the table's order.
+            for (int row = count - 1; row >= 0; --row) {
+                // A set without a key belongs to no exercise.
+                const QVariant value = FRows->ValueAt(row, field);
+                if (value.isNull())
+                    continue;
+                const qlonglong k = value.toLongLong();
+                auto first = FFirstRow.find(k);
+                if (first == FFirstRow.end())
+                    first = FFirstRow.insert(k, -1);
+                FNextRow[size_t(row)] = *first;
+                *first = row;
+            }
+        }
+        FValid = true;
+    }
+
+    hv::DataSet *FTable;
+    std::unique_ptr<hv::DataSet> FRows;
+    QHash<qlonglong, int> FFirstRow;
+    std::vector<int> FNextRow;
+    bool FValid = false;
+};
+
+} // namespace
+
+QList<QVariantList> ExerciseSetValues(hv::DataSet *ASets, qlonglong AKey, const QStringList &AFields) {
+    if (!ASets || !ASets->Active())
+        return {};
+    return TSetsKeyIndex::Of(ASets)->Values(AKey, AFields);
 }

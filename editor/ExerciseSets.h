@@ -8,6 +8,11 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+namespace hv {
+class DataSet;
+}
 
 // The names of strength exercises the sets grid offers: the value names of this key.
 extern const QString SetsExercisesKey;
@@ -44,3 +49,10 @@ int CategoryImageIndex(int ACategory);
 // Tab order by place, row by row and left to right: each control's key is its top times
 // AFormWidth plus its left. The result holds the tab order of each control in ATopLefts.
 QList<int> TabOrderByPosition(const QList<QPoint> &ATopLefts, int AFormWidth);
+
+// The sets of one exercise in a sets table (the rows whose "detailkey" is AKey), in the
+// table's own order, each as the values of AFields. The rows are found through an index of
+// the keys that lives as long as the table and is rebuilt after the table changed, so an
+// exercise's sets are read without a pass over every set of the diary. An inactive table
+// has none.
+QList<QVariantList> ExerciseSetValues(hv::DataSet *ASets, qlonglong AKey, const QStringList &AFields);

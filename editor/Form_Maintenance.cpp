@@ -66,6 +66,28 @@ struct TLoadingScope {
     ~TLoadingScope() { flag = saved; }
 };
 
+// A page of the editor that asks for no room until it is first shown: the open editor shows
+// its first page, and the other pages' controls are polished and measured when the user
+// turns to them, not each time the editor opens.
+class TDeferredPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return FShown ? QWidget::sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return FShown ? QWidget::minimumSizeHint() : QSize(); }
+
+protected:
+    void showEvent(QShowEvent *AEvent) override {
+        if (!FShown) {
+            FShown = true;
+            updateGeometry();
+        }
+        QWidget::showEvent(AEvent);
+    }
+
+private:
+    bool FShown = false;
+};
+
 } // namespace
 
 TDateTime TimeOfEdit(const QTimeEdit *AEdit) { return AEdit->time().msecsSinceStartOfDay() / MSecsPerDay; }
@@ -80,6 +102,10 @@ void SetTimeOfEdit(QTimeEdit *AEdit, TDateTime AValue) {
 // ---- creation ------------------------------------------------------------------------------
 
 TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QStringLiteral("frmMaintenance")) {
+    // Resizable from the start: a border style applied once the pages exist would create and
+    // polish every control of them again.
+    FSizeWidget = true;
+    SetBorderStyle(bsSizeable);
     setWindowTitle(QStringLiteral("Exercise"));
     // The ribbon's commands press these buttons; the user never sees them.
     for (QWidget *w : {static_cast<QWidget *>(btnOK), static_cast<QWidget *>(btnCancel),
@@ -97,7 +123,7 @@ TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QS
     const char *captions[] = {"Advanced", "Heart && Power", "Sets", "Race and Equipment", "Recurrence"};
     QWidget **sheets[] = {&tabAdvanced, &tabHRM, &tabSets, &tabCustom, &tabRecurrence};
     for (int i = 0; i < 5; ++i) {
-        *sheets[i] = new QWidget;
+        *sheets[i] = new TDeferredPage;
         (*sheets[i])->setObjectName(QString::fromLatin1(pages[i]));
         tabMaintenance->addTab(*sheets[i], QString::fromLatin1(captions[i]));
     }
@@ -124,9 +150,10 @@ TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QS
     FormCreate();
     ConnectChangeHandlers();
     Loaded();
-    // Applying the border style drops the dialog's window type, which an editor with an
-    // owner needs to stay a window of its own; and it resets the minimum size.
-    setWindowFlags(windowFlags() | Qt::Dialog);
+    // An editor with an owner stays a window of its own; the border style resets the
+    // minimum size.
+    if (windowType() != Qt::Dialog)
+        setWindowFlags(windowFlags() | Qt::Dialog);
     setMinimumSize(600, 500);
 }
 
@@ -475,8 +502,8 @@ void TfrmMaintenance::ReadRow(hv::DataSet *ASource) {
 }
 
 void TfrmMaintenance::ReadSets(qlonglong AKey) {
-    // The exercise's sets, read through a cursor of its own so that the diary's sets
-    // table keeps its filter and position.
+    // The exercise's sets, found through the sets table's key index so that the diary's
+    // sets table keeps its filter and position.
     if (!frmMain)
         return;
     hv::DataSet *sets = frmMain->Tables()->cdsDetail;
@@ -486,16 +513,12 @@ void TfrmMaintenance::ReadSets(qlonglong AKey) {
         ~TEnable() { ds->EnableControls(); }
     } enable{cdsDetail.get()};
     cdsDetail->EmptyDataSet();
-    if (!sets || !sets->Active())
-        return;
-    hv::DataSet rows;
-    rows.CloneCursor(*sets, true);
-    rows.SetFilter(QStringLiteral("detailkey = ") + QString::number(AKey));
-    rows.SetFiltered(true);
-    for (rows.First(); !rows.Eof(); rows.Next()) {
+    static const QStringList names = {QStringLiteral("detailkey"), QStringLiteral("exercise"), QStringLiteral("time"),
+                                      QStringLiteral("sets"), QStringLiteral("reps"), QStringLiteral("weight")};
+    for (const QVariantList &values : ExerciseSetValues(sets, AKey, names)) {
         cdsDetail->Append();
-        for (const char *name : {"detailkey", "exercise", "time", "sets", "reps", "weight"})
-            cdsDetail->FieldByName(QString::fromLatin1(name))->SetValue(rows.FieldByName(QString::fromLatin1(name))->Value());
+        for (int i = 0; i < names.size(); ++i)
+            cdsDetail->FieldByName(names[i])->SetValue(values[i]);
         cdsDetail->Post();
     }
     cdsDetail->First();

@@ -7,6 +7,7 @@
 #include "foundation/HVMainForm_Options.h"
 #include "foundation/HVPageControl.h"
 #include "foundation/HVSpinEdit.h"
+#include "foundation/HVUtilities_Skins.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skin.h"
 
@@ -121,11 +122,13 @@ QGridLayout *NewGroup(QWidget *AParent, QLayout *AInto, const QString &ATitle, Q
 
 using TRows = std::initializer_list<std::pair<const char *, QWidget *>>;
 
-// Caption and field pairs, one a row.
+// Caption and field pairs, one a row. The captions are made in the grid's own widget: one
+// moved there from the page would be styled a second time.
 void AddRows(QGridLayout *AGrid, QWidget *APage, TRows ARows) {
     int row = AGrid->count() == 0 ? 0 : AGrid->rowCount();
+    QWidget *owner = AGrid->parentWidget() ? AGrid->parentWidget() : APage;
     for (const auto &[caption, field] : ARows) {
-        AGrid->addWidget(NewLabel(APage, caption), row, 0);
+        AGrid->addWidget(NewLabel(owner, caption), row, 0);
         AGrid->addWidget(field, row++, 1);
     }
 }
@@ -257,6 +260,9 @@ void TfrmMaintenance::BuildRibbon() {
     barRibbon = new hv::Ribbon(this);
     barRibbon->setObjectName("barRibbon");
     barRibbon->setApplicationButtonText(QStringLiteral("File"));
+    // The skin's colours before the ribbon fills: showing applies the same scheme again,
+    // which then polishes nothing anew.
+    ApplySkinIndexColorScheme(barRibbon);
     barManager->addWidget(barRibbon);
 
     tabRibbonExercise = barRibbon->addTab(QStringLiteral("Exercise"));
@@ -445,54 +451,54 @@ void TfrmMaintenance::BuildAdvancedPage() {
     auto [left, right] = NewColumns(page);
 
     QGridLayout *general = NewGroup(page, left, QStringLiteral("General"));
-    edtEnergy = NewSpin(page, "edtEnergy", 1);
-    cbxIntensity = new THVImageComboBox(page);
+    edtEnergy = NewSpin(general->parentWidget(), "edtEnergy", 1);
+    cbxIntensity = new THVImageComboBox(general->parentWidget());
     cbxIntensity->setObjectName("cbxIntensity");
     cbxIntensity->addItems(IntensityItemTexts());
-    cbxMorale = new THVImageComboBox(page);
+    cbxMorale = new THVImageComboBox(general->parentWidget());
     cbxMorale->setObjectName("cbxMorale");
     cbxMorale->addItems({QString(), "Excellent", "Good", "OK", "Fair", "Poor"});
     AddRows(general, page, {{"Calories/kJ", edtEnergy}, {"Intensity", cbxIntensity}, {"Morale", cbxMorale}});
 
     QGridLayout *altitude = NewGroup(page, left, QStringLiteral("Altitude"));
-    edtAltitudeMin = NewSpin(page, "edtAltitudeMin", 0, -99999);
-    edtAltitudeAvg = NewSpin(page, "edtAltitudeAvg", 0, -99999);
-    edtAltitudeMax = NewSpin(page, "edtAltitudeMax", 0, -99999);
-    edtAltitudeClimbed = NewSpin(page, "edtAltitudeClimbed", 0, -99999);
+    edtAltitudeMin = NewSpin(altitude->parentWidget(), "edtAltitudeMin", 0, -99999);
+    edtAltitudeAvg = NewSpin(altitude->parentWidget(), "edtAltitudeAvg", 0, -99999);
+    edtAltitudeMax = NewSpin(altitude->parentWidget(), "edtAltitudeMax", 0, -99999);
+    edtAltitudeClimbed = NewSpin(altitude->parentWidget(), "edtAltitudeClimbed", 0, -99999);
     AddRows(altitude, page, {{"Minimum", edtAltitudeMin}, {"Average", edtAltitudeAvg}, {"Maximum", edtAltitudeMax},
                              {"Climbed", edtAltitudeClimbed}});
 
     QGridLayout *cadence = NewGroup(page, left, QStringLiteral("Cadence"));
-    edtCadenceAvg = NewSpin(page, "edtCadenceAvg", 0, -99999);
-    edtCadenceMax = NewSpin(page, "edtCadenceMax", 0, -99999);
+    edtCadenceAvg = NewSpin(cadence->parentWidget(), "edtCadenceAvg", 0, -99999);
+    edtCadenceMax = NewSpin(cadence->parentWidget(), "edtCadenceMax", 0, -99999);
     AddRows(cadence, page, {{"Average", edtCadenceAvg}, {"Maximum", edtCadenceMax}});
     left->addStretch(1);
 
     QGridLayout *weather = NewGroup(page, right, QStringLiteral("Conditions"));
-    cbxWeather = NewRemembered(page, "cbxWeather", "Weather");
-    cbxTerrain = NewRemembered(page, "cbxTerrain", "Terrain");
-    edtTemperature = NewSpin(page, "edtTemperature", 1, -99999);
-    cbxWindDirection = new QComboBox(page);
+    cbxWeather = NewRemembered(weather->parentWidget(), "cbxWeather", "Weather");
+    cbxTerrain = NewRemembered(weather->parentWidget(), "cbxTerrain", "Terrain");
+    edtTemperature = NewSpin(weather->parentWidget(), "edtTemperature", 1, -99999);
+    cbxWindDirection = new QComboBox(weather->parentWidget());
     cbxWindDirection->setObjectName("cbxWindDirection");
     cbxWindDirection->addItems({"", "N", "E", "S", "W", "NE", "SE", "SW", "NW", "NNE", "ENE", "ESE", "SSE", "SSW",
                                 "WSW", "WNW", "NNW"});
-    edtWindSpeed = NewSpin(page, "edtWindSpeed", 1);
+    edtWindSpeed = NewSpin(weather->parentWidget(), "edtWindSpeed", 1);
     AddRows(weather, page, {{"Weather", cbxWeather}, {"Terrain", cbxTerrain}, {"Temperature", edtTemperature},
                             {"Wind Direction", cbxWindDirection}, {"Wind Speed", edtWindSpeed}});
 
     QGridLayout *custom = NewGroup(page, right, QStringLiteral("Custom"));
-    edtUserNumber = NewSpin(page, "edtUserNumber", 2, -99999);
-    edtUserTime = NewTime(page, "edtUserTime");
-    auto *userText = new QLineEdit(page);
+    edtUserNumber = NewSpin(custom->parentWidget(), "edtUserNumber", 2, -99999);
+    edtUserTime = NewTime(custom->parentWidget(), "edtUserTime");
+    auto *userText = new QLineEdit(custom->parentWidget());
     userText->setObjectName("edtUserText");
     userText->setMaxLength(32);
     edtUserText = userText;
-    lblUserNumber = NewLabel(page, "Number", "lblUserNumber");
-    lblUserTime = NewLabel(page, "Time", "lblUserTime");
-    lblUserText = NewLabel(page, "Text", "lblUserText");
-    lblRenameCustom1 = NewLink(page, "lblRenameCustom1", "rename", [this] { lblRenameCustomClick(1); });
-    lblRenameCustom2 = NewLink(page, "lblRenameCustom2", "rename", [this] { lblRenameCustomClick(2); });
-    lblRenameCustom3 = NewLink(page, "lblRenameCustom3", "rename", [this] { lblRenameCustomClick(3); });
+    lblUserNumber = NewLabel(custom->parentWidget(), "Number", "lblUserNumber");
+    lblUserTime = NewLabel(custom->parentWidget(), "Time", "lblUserTime");
+    lblUserText = NewLabel(custom->parentWidget(), "Text", "lblUserText");
+    lblRenameCustom1 = NewLink(custom->parentWidget(), "lblRenameCustom1", "rename", [this] { lblRenameCustomClick(1); });
+    lblRenameCustom2 = NewLink(custom->parentWidget(), "lblRenameCustom2", "rename", [this] { lblRenameCustomClick(2); });
+    lblRenameCustom3 = NewLink(custom->parentWidget(), "lblRenameCustom3", "rename", [this] { lblRenameCustomClick(3); });
     int r = 0;
     for (auto [label, edit, rename] : {std::tuple<QLabel *, QWidget *, QLabel *>{lblUserNumber, edtUserNumber, lblRenameCustom1},
                                        {lblUserTime, edtUserTime, lblRenameCustom2},
@@ -516,37 +522,38 @@ void TfrmMaintenance::BuildHeartPage() {
     auto [left, right] = NewColumns(page);
 
     QGridLayout *heart = NewGroup(page, left, QStringLiteral("Heart Rate"));
-    edtMinHeart = NewSpin(page, "edtMinHeart", 1);
-    edtAverageHeart = NewSpin(page, "edtAverageHeart", 1);
-    edtMaxHeart = NewSpin(page, "edtMaxHeart", 1);
+    edtMinHeart = NewSpin(heart->parentWidget(), "edtMinHeart", 1);
+    edtAverageHeart = NewSpin(heart->parentWidget(), "edtAverageHeart", 1);
+    edtMaxHeart = NewSpin(heart->parentWidget(), "edtMaxHeart", 1);
     AddRows(heart, page, {{"Minimum", edtMinHeart}, {"Average", edtAverageHeart}, {"Maximum", edtMaxHeart}});
 
     // A percentage beside its time, per zone.
     auto zoneRow = [&](QGridLayout *AGrid, int ARow, QLabel *ALabel, THVSpinEdit *APercent, QTimeEdit *ATime) {
         AGrid->addWidget(ALabel, ARow, 0);
         AGrid->addWidget(APercent, ARow, 1);
-        AGrid->addWidget(NewLabel(page, "%"), ARow, 2);
+        AGrid->addWidget(NewLabel(AGrid->parentWidget(), "%"), ARow, 2);
         AGrid->addWidget(ATime, ARow, 3);
     };
     QGridLayout *exercise = NewGroup(page, left, QStringLiteral("Exercise Zone"));
-    edtBelowZone = NewSpin(page, "edtBelowZone", 2, 0, 100);
-    edtInZone = NewSpin(page, "edtInZone", 2, 0, 100);
-    edtAboveZone = NewSpin(page, "edtAboveZone", 2, 0, 100);
-    dtZoneBelow = NewTime(page, "dtZoneBelow");
-    dtZoneIn = NewTime(page, "dtZoneIn");
-    dtZoneAbove = NewTime(page, "dtZoneAbove");
-    zoneRow(exercise, 0, NewLabel(page, "Below"), edtBelowZone, dtZoneBelow);
-    zoneRow(exercise, 1, NewLabel(page, "In"), edtInZone, dtZoneIn);
-    zoneRow(exercise, 2, NewLabel(page, "Above"), edtAboveZone, dtZoneAbove);
+    edtBelowZone = NewSpin(exercise->parentWidget(), "edtBelowZone", 2, 0, 100);
+    edtInZone = NewSpin(exercise->parentWidget(), "edtInZone", 2, 0, 100);
+    edtAboveZone = NewSpin(exercise->parentWidget(), "edtAboveZone", 2, 0, 100);
+    dtZoneBelow = NewTime(exercise->parentWidget(), "dtZoneBelow");
+    dtZoneIn = NewTime(exercise->parentWidget(), "dtZoneIn");
+    dtZoneAbove = NewTime(exercise->parentWidget(), "dtZoneAbove");
+    zoneRow(exercise, 0, NewLabel(exercise->parentWidget(), "Below"), edtBelowZone, dtZoneBelow);
+    zoneRow(exercise, 1, NewLabel(exercise->parentWidget(), "In"), edtInZone, dtZoneIn);
+    zoneRow(exercise, 2, NewLabel(exercise->parentWidget(), "Above"), edtAboveZone, dtZoneAbove);
 
     // Zones numbered from 1, each named edt<kind>n, dt<kind>n and lbl<kind>n.
     auto zoneGroup = [&](QVBoxLayout *AColumn, const QString &ATitle, const QString &AKind, int ACount,
                          QList<THVSpinEdit *> &AShares, QList<QTimeEdit *> &ATimes, QList<QLabel *> &ALabels) {
         QGridLayout *grid = NewGroup(page, AColumn, ATitle);
+        QWidget *box = grid->parentWidget();
         for (int i = 1; i <= ACount; ++i) {
-            AShares << NewSpin(page, QStringLiteral("edt%1%2").arg(AKind).arg(i), 2, 0, 100);
-            ATimes << NewTime(page, QStringLiteral("dt%1%2").arg(AKind).arg(i));
-            ALabels << NewLabel(page, QStringLiteral("Zone %1").arg(i), QStringLiteral("lbl%1%2").arg(AKind).arg(i));
+            AShares << NewSpin(box, QStringLiteral("edt%1%2").arg(AKind).arg(i), 2, 0, 100);
+            ATimes << NewTime(box, QStringLiteral("dt%1%2").arg(AKind).arg(i));
+            ALabels << NewLabel(box, QStringLiteral("Zone %1").arg(i), QStringLiteral("lbl%1%2").arg(AKind).arg(i));
             zoneRow(grid, i - 1, ALabels.last(), AShares.last(), ATimes.last());
         }
     };
@@ -554,12 +561,12 @@ void TfrmMaintenance::BuildHeartPage() {
     left->addStretch(1);
 
     QGridLayout *power = NewGroup(page, right, QStringLiteral("Power"));
-    edtAveragePower = NewSpin(page, "edtAveragePower", 1);
-    edtMaximumPower = NewSpin(page, "edtMaximumPower", 1);
-    edtPowerWeight = NewSpin(page, "edtPowerWeight", 1, 0, 100);
-    edtPedalIndex = NewSpin(page, "edtPedalIndex", 1, 0, 100);
-    edtPedalBalance = NewSpin(page, "edtPedalBalance", 1, 0, 100);
-    edtBalanceRight = NewSpin(page, "edtBalanceRight", 1, 0, 100);
+    edtAveragePower = NewSpin(power->parentWidget(), "edtAveragePower", 1);
+    edtMaximumPower = NewSpin(power->parentWidget(), "edtMaximumPower", 1);
+    edtPowerWeight = NewSpin(power->parentWidget(), "edtPowerWeight", 1, 0, 100);
+    edtPedalIndex = NewSpin(power->parentWidget(), "edtPedalIndex", 1, 0, 100);
+    edtPedalBalance = NewSpin(power->parentWidget(), "edtPedalBalance", 1, 0, 100);
+    edtBalanceRight = NewSpin(power->parentWidget(), "edtBalanceRight", 1, 0, 100);
     edtBalanceRight->setReadOnly(true);
     AddRows(power, page, {{"Average", edtAveragePower}, {"Maximum", edtMaximumPower},
                           {"Power to Weight", edtPowerWeight}, {"Pedal Index", edtPedalIndex},

@@ -86,6 +86,16 @@ void invalidateLayouts(QLayout *ALayout) {
             invalidateLayouts(item->layout());
 }
 
+// Shows or hides a child widget. A child to be shown that is not hidden already shows with
+// its window: showing it explicitly while the window is hidden would polish it and lay it
+// out at once, before the window itself is.
+void setChildShown(QWidget *AWidget, bool AShown) {
+    if (!AShown)
+        AWidget->setVisible(false);
+    else if (AWidget->isHidden() || (AWidget->parentWidget() && AWidget->parentWidget()->isVisible()))
+        AWidget->setVisible(true);
+}
+
 // The picture of a collapsed group without a picture of its own: a small panel with an arrow.
 QIcon collapsedGroupIcon() {
     QPixmap pixmap(32, 32);
@@ -587,11 +597,11 @@ void ApplicationMenu::addItem(QAction *action, bool beginGroup) {
     sc->setObjectName(QStringLiteral("applicationMenuShortcut"));
     h->addWidget(sc);
     connect(action, &QAction::changed, row, [row, action, sc] {
-        row->setVisible(action->isVisible());
+        setChildShown(row, action->isVisible());
         sc->setText(action->shortcut().toString(QKeySequence::NativeText));
     });
-    row->setVisible(action->isVisible());
     m_commands->insertWidget(pos, row);
+    setChildShown(row, action->isVisible());
     m_items << action;
 }
 
@@ -612,7 +622,7 @@ void ApplicationMenu::addExtraPaneItem(const QString &caption) {
     m_extra->insertWidget(m_extra->count() - 1, b);
     m_extraItems << caption;
     m_extraButtons << b;
-    m_extraPane->setVisible(true);
+    setChildShown(m_extraPane, true);
 }
 
 void ApplicationMenu::setExtraPaneItemEnabled(int index, bool enabled) {
@@ -788,7 +798,7 @@ void Ribbon::rebuildTabButtons() {
     for (int i = 0; i < m_tabs.size(); ++i) {
         m_tabButtons[i]->setText(m_tabs[i]->caption());
         m_tabButtons[i]->setChecked(i == m_active && (m_showTabGroups || m_temporaryOpen));
-        m_tabButtons[i]->setVisible(m_tabVisible[i]);
+        setChildShown(m_tabButtons[i], m_tabVisible[i]);
     }
 }
 
@@ -1004,8 +1014,11 @@ void Ribbon::applyScheme() {
                         "QLabel#applicationMenuShortcut { color: #6d6d6d; }\n")
              .arg(cssColour(s.border), cssColour(s.bodyTop), cssColour(s.groupCaption), cssColour(s.hotBorder),
                   cssGradient(s.hotTop, s.hotBottom));
-    setStyleSheet(q);
-    m_appMenu->setStyleSheet(q);
+    // A new style sheet polishes every widget of the ribbon again: the same one is kept.
+    if (q != styleSheet()) {
+        setStyleSheet(q);
+        m_appMenu->setStyleSheet(q);
+    }
     update();
 }
 
