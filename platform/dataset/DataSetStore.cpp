@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <sys/mman.h>
 
 namespace hv::detail {
 
@@ -26,14 +28,131 @@ int effectiveSize(const FieldDef &def) {
     return def.size > 0 ? def.size : 20;
 }
 
+// ---- column storage ------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kBlockAlign = 64;
+// Below this a block saves too little to be worth a mapping of its own.
+constexpr size_t kMinBlockBytes = size_t(4) << 20;
+
+struct Block {
+    char *base = nullptr;
+    size_t size = 0;
+    size_t used = 0;
+    size_t holders = 1;   // the ColumnBlock, and every storage carved from it
+};
+
+std::mutex gBlocksMutex;
+std::vector<Block *> gBlocks;        // blocks with holders
+thread_local Block *tCurrentBlock = nullptr;
+
+void releaseLocked(std::vector<Block *>::iterator it) {
+    Block *b = *it;
+    if (--b->holders) return;
+    gBlocks.erase(it);
+    ::munmap(b->base, b->size);
+    delete b;
+}
+
+} // namespace
+
+size_t ColumnBlock::bytesFor(size_t count, size_t valueSize) {
+    return (count * valueSize + kBlockAlign - 1) / kBlockAlign * kBlockAlign;
+}
+
+ColumnBlock::ColumnBlock(size_t bytes) : m_previous(tCurrentBlock) {
+    if (bytes < kMinBlockBytes) return;
+    const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    // Mapped a large page more than needed, then trimmed to a large-page boundary.
+    const size_t mapped = size + kLargePage;
+    void *p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    char *raw = static_cast<char *>(p);
+    char *base = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(raw) + kLargePage - 1) & ~(kLargePage - 1));
+    if (base > raw) ::munmap(raw, size_t(base - raw));
+    if (base + size < raw + mapped) ::munmap(base + size, size_t(raw + mapped - (base + size)));
+#ifdef MADV_HUGEPAGE
+    ::madvise(base, size, MADV_HUGEPAGE);
+#endif
+    auto *b = new Block;
+    b->base = base;
+    b->size = size;
+    {
+        std::lock_guard<std::mutex> lock(gBlocksMutex);
+        gBlocks.push_back(b);
+    }
+    m_block = b;
+    tCurrentBlock = b;
+}
+
+ColumnBlock::~ColumnBlock() {
+    tCurrentBlock = static_cast<Block *>(m_previous);
+    if (!m_block) return;
+    std::lock_guard<std::mutex> lock(gBlocksMutex);
+    const auto it = std::find(gBlocks.begin(), gBlocks.end(), static_cast<Block *>(m_block));
+    if (it != gBlocks.end()) releaseLocked(it);
+}
+
+void *columnAllocate(size_t bytes) {
+    if (Block *b = tCurrentBlock) {
+        const size_t need = ColumnBlock::bytesFor(bytes ? bytes : 1, 1);
+        if (b->size - b->used >= need) {
+            std::lock_guard<std::mutex> lock(gBlocksMutex);
+            void *p = b->base + b->used;
+            b->used += need;
+            ++b->holders;
+            return p;
+        }
+    }
+    void *p = std::calloc(bytes ? bytes : 1, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void columnFree(void *p) noexcept {
+    if (!p) return;
+    {
+        std::lock_guard<std::mutex> lock(gBlocksMutex);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        for (auto it = gBlocks.begin(); it != gBlocks.end(); ++it)
+            if (at - reinterpret_cast<uintptr_t>((*it)->base) < (*it)->size) {
+                releaseLocked(it);
+                return;
+            }
+    }
+    std::free(p);
+}
+
 void Column::resize(size_t n) {
     nulls.resize(n, 1);
     switch (storageOf(type)) {
     case StorageKind::I32: i32.resize(n, 0); break;
     case StorageKind::I64: i64.resize(n, 0); break;
     case StorageKind::F64: f64.resize(n, 0.0); break;
-    case StorageKind::Str: str.resize(n); break;
-    case StorageKind::Bytes: bytes.resize(n); break;
+    case StorageKind::Str: str.resize(n, QString()); break;
+    case StorageKind::Bytes: bytes.resize(n, QByteArray()); break;
+    }
+}
+
+// Values made without an argument keep the zero of storage just allocated (ColumnAlloc):
+// each vector gives up its storage first.
+void Column::sizeForRead(size_t n, size_t room) {
+    clear();
+    room = std::max(room, n);
+    auto fresh = [&](auto &v) {
+        std::decay_t<decltype(v)>().swap(v);
+        v.reserve(room);
+        v.resize(n);
+    };
+    fresh(nulls);
+    switch (storageOf(type)) {
+    case StorageKind::I32: fresh(i32); break;
+    case StorageKind::I64: fresh(i64); break;
+    case StorageKind::F64: fresh(f64); break;
+    case StorageKind::Str: fresh(str); break;
+    case StorageKind::Bytes: fresh(bytes); break;
     }
 }
 
