@@ -155,9 +155,9 @@ private:
     QHash<QByteArray, QString> m_seen;
 };
 
-// Fills rows first..first+n-1 of a column just sized by Column::sizeForRead: only what is
-// not zero is written (null flags of null rows, values other than 0 or a null string), so
-// the pages of empty columns stay untouched.
+// Fills rows first..first+n-1 of a column just sized for reading (Column::sizeForRead):
+// only what is not zero is written (null flags of null rows, values other than 0 or a null
+// string), so the pages of empty columns stay untouched.
 void decodeChunk(Column &c, int first, int n, const char *data, qsizetype size, TextInterner &texts,
                  const QString &path) {
     auto damaged = [&]() { return EDatabaseError(QString("Table file '%1' is damaged").arg(path)); };
@@ -731,6 +731,9 @@ void readTableFile(const QString &path, Store &into) {
     const qint64 fieldCount = qint64(defs.size());
     struct StoredChunk { int64_t number; int rows; };
     std::vector<StoredChunk> layout;
+    // Text columns whose every stored value is null or empty (each chunk no longer than its
+    // null flags and lengths): their values are placed apart, where nothing touches them.
+    std::vector<uint8_t> textsEmpty(defs.size(), 1);
     {
         auto damaged = [&]() { return EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path)); };
         auto missing = [&]() { return EDatabaseError(QString("Table file '%1' is damaged (missing columns)").arg(path)); };
@@ -760,6 +763,7 @@ void readTableFile(const QString &path, Store &into) {
             const FieldType type = defs[size_t(field)].type;
             const qint64 least = minimumChunkBytes(type, rows);
             if (length < least || (fixedSize(type) && length != least)) throw damaged();
+            if (length != least) textsEmpty[size_t(field)] = 0;
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
         if (expect != 0) throw missing();
@@ -782,8 +786,15 @@ void readTableFile(const QString &path, Store &into) {
             }
             bytes += ColumnBlock::bytesFor(room, 1) + ColumnBlock::bytesFor(room, valueSize);
         }
+        // Empty text columns last: the large pages they fill are not touched by the read.
         const ColumnBlock block(bytes);
-        for (auto &c : into.cols) c.sizeForRead(size_t(n), room);
+        for (auto &c : into.cols) c.sizeNullsForRead(size_t(n), room);
+        for (int last = 0; last < 2; ++last)
+            for (size_t f = 0; f < into.cols.size(); ++f) {
+                Column &c = into.cols[f];
+                const bool emptyTexts = storageOf(c.type) == StorageKind::Str && textsEmpty[f];
+                if (emptyTexts == bool(last)) c.sizeValuesForRead(size_t(n), room);
+            }
     }
     into.seq.reserve(room);
     into.alive.reserve(room);

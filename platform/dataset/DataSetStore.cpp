@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <sys/mman.h>
 
@@ -37,23 +38,57 @@ constexpr size_t kBlockAlign = 64;
 // Below this a block saves too little to be worth a mapping of its own.
 constexpr size_t kMinBlockBytes = size_t(4) << 20;
 
+// Blocks given back are kept for the next reads, a few and up to a size, as the heap keeps
+// freed memory: reading the tables again (a restore, a second window) reuses pages the
+// process already has instead of faulting in new ones.
+constexpr size_t kMaxSpareBlocks = 4;
+constexpr size_t kMaxSpareBytes = size_t(256) << 20;
+
 struct Block {
     char *base = nullptr;
     size_t size = 0;
     size_t used = 0;
-    size_t holders = 1;   // the ColumnBlock, and every storage carved from it
+    size_t holders = 1;    // the ColumnBlock, and every storage carved from it
+    bool recycled = false; // used before: storage carved from it is zeroed first
 };
 
 std::mutex gBlocksMutex;
 std::vector<Block *> gBlocks;        // blocks with holders
+std::vector<Block *> gSpares;        // blocks without, oldest first
 thread_local Block *tCurrentBlock = nullptr;
+
+void unmapBlock(Block *b) {
+    ::munmap(b->base, b->size);
+    delete b;
+}
 
 void releaseLocked(std::vector<Block *>::iterator it) {
     Block *b = *it;
     if (--b->holders) return;
     gBlocks.erase(it);
-    ::munmap(b->base, b->size);
-    delete b;
+    gSpares.push_back(b);
+    size_t total = 0;
+    for (const Block *spare : gSpares) total += spare->size;
+    while (!gSpares.empty() && (gSpares.size() > kMaxSpareBlocks || total > kMaxSpareBytes)) {
+        total -= gSpares.front()->size;
+        unmapBlock(gSpares.front());
+        gSpares.erase(gSpares.begin());
+    }
+}
+
+// A kept block fitting `size` (not more than twice as large), taken out of the spares.
+Block *takeSpareLocked(size_t size) {
+    auto best = gSpares.end();
+    for (auto it = gSpares.begin(); it != gSpares.end(); ++it)
+        if ((*it)->size >= size && (*it)->size <= 2 * size && (best == gSpares.end() || (*it)->size < (*best)->size))
+            best = it;
+    if (best == gSpares.end()) return nullptr;
+    Block *b = *best;
+    gSpares.erase(best);
+    b->used = 0;
+    b->holders = 1;
+    b->recycled = true;
+    return b;
 }
 
 } // namespace
@@ -65,6 +100,14 @@ size_t ColumnBlock::bytesFor(size_t count, size_t valueSize) {
 ColumnBlock::ColumnBlock(size_t bytes) : m_previous(tCurrentBlock) {
     if (bytes < kMinBlockBytes) return;
     const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    {
+        std::lock_guard<std::mutex> lock(gBlocksMutex);
+        if (Block *spare = takeSpareLocked(size)) {
+            gBlocks.push_back(spare);
+            m_block = tCurrentBlock = spare;
+            return;
+        }
+    }
     // Mapped a large page more than needed, then trimmed to a large-page boundary.
     const size_t mapped = size + kLargePage;
     void *p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -99,10 +142,14 @@ void *columnAllocate(size_t bytes) {
     if (Block *b = tCurrentBlock) {
         const size_t need = ColumnBlock::bytesFor(bytes ? bytes : 1, 1);
         if (b->size - b->used >= need) {
-            std::lock_guard<std::mutex> lock(gBlocksMutex);
-            void *p = b->base + b->used;
-            b->used += need;
-            ++b->holders;
+            void *p = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(gBlocksMutex);
+                p = b->base + b->used;
+                b->used += need;
+                ++b->holders;
+            }
+            if (b->recycled) std::memset(p, 0, need);
             return p;
         }
     }
@@ -138,21 +185,24 @@ void Column::resize(size_t n) {
 
 // Values made without an argument keep the zero of storage just allocated (ColumnAlloc):
 // each vector gives up its storage first.
-void Column::sizeForRead(size_t n, size_t room) {
+template <class V> static void sizeFresh(V &v, size_t n, size_t room) {
+    V().swap(v);
+    v.reserve(std::max(room, n));
+    v.resize(n);
+}
+
+void Column::sizeNullsForRead(size_t n, size_t room) {
     clear();
-    room = std::max(room, n);
-    auto fresh = [&](auto &v) {
-        std::decay_t<decltype(v)>().swap(v);
-        v.reserve(room);
-        v.resize(n);
-    };
-    fresh(nulls);
+    sizeFresh(nulls, n, room);
+}
+
+void Column::sizeValuesForRead(size_t n, size_t room) {
     switch (storageOf(type)) {
-    case StorageKind::I32: fresh(i32); break;
-    case StorageKind::I64: fresh(i64); break;
-    case StorageKind::F64: fresh(f64); break;
-    case StorageKind::Str: fresh(str); break;
-    case StorageKind::Bytes: fresh(bytes); break;
+    case StorageKind::I32: sizeFresh(i32, n, room); break;
+    case StorageKind::I64: sizeFresh(i64, n, room); break;
+    case StorageKind::F64: sizeFresh(f64, n, room); break;
+    case StorageKind::Str: sizeFresh(str, n, room); break;
+    case StorageKind::Bytes: sizeFresh(bytes, n, room); break;
     }
 }
 

@@ -59,7 +59,7 @@ private:
 
 // Storage of column values. Fresh storage is zeroed (see columnAllocate), and a value made
 // without an argument is left as the fresh storage holds it wherever zero bytes are the
-// default value. Only Column::sizeForRead makes values without an argument, right after
+// default value. Only Column::size...ForRead make values without an argument, right after
 // the storage was allocated; everything else passes the value. So a table read from a file
 // writes the memory of the values it stores, not of every null and zero.
 template <class T> struct ColumnAlloc {
@@ -108,8 +108,14 @@ struct Column {
     void reserve(size_t n);
     void clear();
     // Empties the column and gives it n rows in fresh storage with room for more: every
-    // value zero (a null string, 0) and every null flag 0, as a reader fills them.
-    void sizeForRead(size_t n, size_t room);
+    // value zero (a null string, 0) and every null flag 0, as a reader fills them. In two
+    // steps, so that a reader can place the flags and the values apart: sizeForRead does both.
+    void sizeForRead(size_t n, size_t room) {
+        sizeNullsForRead(n, room);
+        sizeValuesForRead(n, room);
+    }
+    void sizeNullsForRead(size_t n, size_t room);    // empties the column first
+    void sizeValuesForRead(size_t n, size_t room);
     bool isNull(int slot) const { return nulls[size_t(slot)] != 0; }
     QVariant get(int slot) const;
     void set(int slot, const QVariant &converted);   // value already of the column's type, or null
