@@ -17,22 +17,23 @@
 namespace hv::detail {
 
 // Whether a value whose bytes are all zero is the type's default value: numbers, and the
-// null QString and QByteArray (checked once at run time for the Qt types).
-template <class T> bool zeroBytesAreDefault() {
-    if constexpr (std::is_arithmetic_v<T>) {
-        return true;
-    } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QByteArray>) {
-        static const bool zero = [] {
+// null QString and QByteArray (looked at once, at start; read before that it says no, and
+// values are then made the ordinary way).
+template <class T> struct ZeroBytesAreDefault {
+    static bool compute() {
+        if constexpr (std::is_arithmetic_v<T>) {
+            return true;
+        } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QByteArray>) {
             const T empty;
             unsigned char raw[sizeof(T)];
             std::memcpy(raw, static_cast<const void *>(&empty), sizeof(T));
             return std::all_of(std::begin(raw), std::end(raw), [](unsigned char b) { return b == 0; });
-        }();
-        return zero;
-    } else {
-        return false;
+        } else {
+            return false;
+        }
     }
-}
+    static inline const bool value = compute();
+};
 
 // Zeroed storage for column values: from the block a table read set aside on this thread
 // (ColumnBlock) while it has room, else from calloc. Freed by columnFree.
@@ -75,7 +76,7 @@ template <class T> struct ColumnAlloc {
         if constexpr (std::is_trivially_default_constructible_v<U>) {
             ::new (static_cast<void *>(p)) U;   // no write: the fresh storage's zero stays
         } else {
-            if (!zeroBytesAreDefault<U>()) ::new (static_cast<void *>(p)) U();
+            if (!ZeroBytesAreDefault<U>::value) ::new (static_cast<void *>(p)) U();
         }
     }
     template <class U, class... A> void construct(U *p, A &&...args) {
