@@ -773,9 +773,21 @@ void readTableFile(const QString &path, Store &into) {
     const int n = int(rowCount);
     // Room for the rows a session adds, so the first new row does not move every column.
     const size_t room = size_t(n) + size_t(n) / 8 + 64;
-    {
+    // The columns are sized once the first chunk of each is read: one block for them all,
+    // with the columns that look empty (no value in their first chunk, or text columns
+    // holding nothing at all) at its end, where the read does not touch the large pages
+    // their values lie in.
+    std::vector<QByteArray> firstChunk(defs.size());
+    const int firstRows = layout.empty() ? 0 : layout.front().rows;
+    auto sizeColumns = [&]() {
+        std::vector<uint8_t> looksEmpty(defs.size(), 0);
         size_t bytes = 0;
-        for (const Column &c : into.cols) {
+        for (size_t f = 0; f < into.cols.size(); ++f) {
+            const Column &c = into.cols[f];
+            const QByteArray &head = firstChunk[f];
+            looksEmpty[f] = (storageOf(c.type) == StorageKind::Str && textsEmpty[f]) ||
+                            (head.size() >= firstRows && firstRows > 0 &&
+                             std::all_of(head.constData(), head.constData() + firstRows, [](char b) { return b != 0; }));
             size_t valueSize = 8;
             switch (storageOf(c.type)) {
             case StorageKind::I32: valueSize = 4; break;
@@ -786,21 +798,18 @@ void readTableFile(const QString &path, Store &into) {
             }
             bytes += ColumnBlock::bytesFor(room, 1) + ColumnBlock::bytesFor(room, valueSize);
         }
-        // Empty text columns last: the large pages they fill are not touched by the read.
         const ColumnBlock block(bytes);
         for (auto &c : into.cols) c.sizeNullsForRead(size_t(n), room);
         for (int last = 0; last < 2; ++last)
-            for (size_t f = 0; f < into.cols.size(); ++f) {
-                Column &c = into.cols[f];
-                const bool emptyTexts = storageOf(c.type) == StorageKind::Str && textsEmpty[f];
-                if (emptyTexts == bool(last)) c.sizeValuesForRead(size_t(n), room);
-            }
-    }
+            for (size_t f = 0; f < into.cols.size(); ++f)
+                if (bool(looksEmpty[f]) == bool(last)) into.cols[f].sizeValuesForRead(size_t(n), room);
+    };
     into.seq.reserve(room);
     into.alive.reserve(room);
     std::vector<int> filled(defs.size(), 0);
     std::vector<size_t> chunkIndex(defs.size(), 0);
     std::vector<TextInterner> texts(defs.size());
+    bool sized = false;
     {
         Stmt st(db.m_db, "SELECT chunk, field, rows, data FROM records ORDER BY chunk, field", path);
         int rc;
@@ -814,13 +823,28 @@ void readTableFile(const QString &path, Store &into) {
                 throw EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path));
             const char *data = static_cast<const char *>(sqlite3_column_blob(st.m_stmt, 3));
             const int size = sqlite3_column_bytes(st.m_stmt, 3);
-            decodeChunk(into.cols[size_t(field)], filled[size_t(field)], int(rows), data ? data : "", size,
-                        texts[size_t(field)], path);
+            if (!sized && chunkIndex[size_t(field)] == 0) {
+                // A first chunk: kept until every column's first chunk is there.
+                firstChunk[size_t(field)] = QByteArray(data ? data : "", size);
+                if (field + 1 == fieldCount) {
+                    sizeColumns();
+                    sized = true;
+                    for (size_t f = 0; f < firstChunk.size(); ++f) {
+                        decodeChunk(into.cols[f], 0, firstRows, firstChunk[f].constData(), firstChunk[f].size(), texts[f], path);
+                        firstChunk[f] = QByteArray();
+                    }
+                }
+            } else {
+                if (!sized) throw EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path));
+                decodeChunk(into.cols[size_t(field)], filled[size_t(field)], int(rows), data ? data : "", size,
+                            texts[size_t(field)], path);
+            }
             filled[size_t(field)] += int(rows);
             ++chunkIndex[size_t(field)];
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }
+    if (!sized) sizeColumns();
     for (int f : filled)
         if (f != n) throw EDatabaseError(QString("Table file '%1' is damaged (incomplete records)").arg(path));
     db.close();

@@ -128,16 +128,18 @@ TEST(DataSetFileRead, ALargeTableReadEditedGrownAndSavedKeepsEveryValue) {
         t.AddField("Distance", FieldType::Float);
         t.AddField("Zone", FieldType::Float);
         t.AddField("Points", FieldType::Integer);
+        t.AddField("Late", FieldType::Integer);   // empty in the first chunk, not after it
     };
     auto athlete = [](int k) { return k % 3 ? QString("Athlete %1").arg(k % 20) : QString::fromUtf8("Zoë %1").arg(k); };
     auto distance = [](int k) { return k % 5 ? QVariant(k * 0.5) : QVariant(); };
+    auto late = [](int k) { return k >= 5000 ? QVariant(k) : QVariant(); };
     DataSet t;
     declare(t);
     t.CreateDataSet();
     t.DisableControls();
     for (int k = 0; k < rows; ++k)
         t.AppendRecord({qlonglong(k), athlete(k), k % 1000 == 0 ? QVariant(QString("note %1").arg(k)) : QVariant(),
-                        distance(k), QVariant(), k % 50});
+                        distance(k), QVariant(), k % 50, late(k)});
     t.EnableControls();
     const QString file = readFilePath("large.hvd");
     t.SaveToFile(file);
@@ -155,6 +157,8 @@ TEST(DataSetFileRead, ALargeTableReadEditedGrownAndSavedKeepsEveryValue) {
             if (!d.isNull()) ASSERT_EQ(u.FieldByName("Distance")->AsFloat(), d.toDouble()) << k;
             ASSERT_EQ(u.FieldByName("Zone")->IsNull(), !edited) << k;
             ASSERT_EQ(u.FieldByName("Points")->AsInteger(), k % 50) << k;
+            ASSERT_EQ(u.FieldByName("Late")->IsNull(), late(k).isNull()) << k;
+            if (!late(k).isNull()) ASSERT_EQ(u.FieldByName("Late")->AsInteger(), k) << k;
         }
     };
     {
@@ -175,7 +179,7 @@ TEST(DataSetFileRead, ALargeTableReadEditedGrownAndSavedKeepsEveryValue) {
         u.DisableControls();
         for (int k = rows; k < rows + rows / 4; ++k)
             u.AppendRecord({qlonglong(k), athlete(k), k % 1000 == 0 ? QVariant(QString("note %1").arg(k)) : QVariant(),
-                            distance(k), QVariant(), k % 50});
+                            distance(k), QVariant(), k % 50, late(k)});
         u.EnableControls();
         check(u, rows + rows / 4);
         u.SaveToFile(file);
