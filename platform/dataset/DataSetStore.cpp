@@ -40,7 +40,9 @@ constexpr size_t kMinBlockBytes = size_t(4) << 20;
 
 // Blocks given back are kept for the next reads, a few and up to a size, as the heap keeps
 // freed memory: reading the tables again (a restore, a second window) reuses pages the
-// process already has instead of faulting in new ones.
+// process already has instead of faulting in new ones. The system may take a kept block's
+// pages back whenever it needs memory (they then read as zero), so keeping costs nothing
+// under pressure; storage carved from a kept block is zeroed first either way.
 constexpr size_t kMaxSpareBlocks = 4;
 constexpr size_t kMaxSpareBytes = size_t(256) << 20;
 
@@ -66,6 +68,9 @@ void releaseLocked(std::vector<Block *>::iterator it) {
     Block *b = *it;
     if (--b->holders) return;
     gBlocks.erase(it);
+#ifdef MADV_FREE
+    ::madvise(b->base, b->size, MADV_FREE);
+#endif
     gSpares.push_back(b);
     size_t total = 0;
     for (const Block *spare : gSpares) total += spare->size;
