@@ -155,7 +155,7 @@ private:
     QHash<QByteArray, QString> m_seen;
 };
 
-// Fills rows first..first+n-1 of a column just sized for reading (Column::sizeForRead):
+// Fills rows first..first+n-1 of a column just sized for reading (Column::size...ForRead):
 // only what is not zero is written (null flags of null rows, values other than 0 or a null
 // string), so the pages of empty columns stay untouched.
 void decodeChunk(Column &c, int first, int n, const char *data, qsizetype size, TextInterner &texts,

@@ -60,9 +60,10 @@ private:
 
 // Storage of column values. Fresh storage is zeroed (see columnAllocate), and a value made
 // without an argument is left as the fresh storage holds it wherever zero bytes are the
-// default value. Only Column::size...ForRead make values without an argument, right after
-// the storage was allocated; everything else passes the value. So a table read from a file
-// writes the memory of the values it stores, not of every null and zero.
+// default value. Only Column::sizeNullsForRead and sizeValuesForRead make values without
+// an argument, right after the storage was allocated; everything else passes the value. So
+// a table read from a file writes the memory of the values it stores, not of every null
+// and zero.
 template <class T> struct ColumnAlloc {
     using value_type = T;
     ColumnAlloc() noexcept = default;
@@ -108,14 +109,10 @@ struct Column {
     void resize(size_t n);
     void reserve(size_t n);
     void clear();
-    // Empties the column and gives it n rows in fresh storage with room for more: every
-    // value zero (a null string, 0) and every null flag 0, as a reader fills them. In two
-    // steps, so that a reader can place the flags and the values apart: sizeForRead does both.
-    void sizeForRead(size_t n, size_t room) {
-        sizeNullsForRead(n, room);
-        sizeValuesForRead(n, room);
-    }
-    void sizeNullsForRead(size_t n, size_t room);    // empties the column first
+    // Empty the column and give it n rows in fresh storage with room for more: every value
+    // zero (a null string, 0) and every null flag 0, as a reader fills them. The flags first
+    // (which empties the column), then the values, so that a reader can place them apart.
+    void sizeNullsForRead(size_t n, size_t room);
     void sizeValuesForRead(size_t n, size_t room);
     bool isNull(int slot) const { return nulls[size_t(slot)] != 0; }
     QVariant get(int slot) const;
