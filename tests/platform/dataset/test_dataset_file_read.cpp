@@ -51,10 +51,10 @@ TEST(DataSetFileRead, TextsAndBytesOfEveryKindReadBackEqual) {
         SCOPED_TRACE(i);
         Field *name = u.FieldByName("Name");
         ASSERT_EQ(name->IsNull(), texts[i].isNull());
-        if (!texts[i].isNull()) EXPECT_EQ(name->AsString(), texts[i].toString());
+        if (!texts[i].isNull()) { EXPECT_EQ(name->AsString(), texts[i].toString()); }
         const QVariant &blob = blobs[size_t(i) % std::size(blobs)];
         ASSERT_EQ(u.FieldByName("Picture")->IsNull(), blob.isNull());
-        if (!blob.isNull()) EXPECT_EQ(u.FieldByName("Picture")->AsBytes(), blob.toByteArray());
+        if (!blob.isNull()) { EXPECT_EQ(u.FieldByName("Picture")->AsBytes(), blob.toByteArray()); }
     }
     // A text read in many rows is one value per row: changing one row changes no other.
     u.Locate("Key", 2);
@@ -112,8 +112,10 @@ TEST(DataSetFileRead, NumbersKeepNullZeroAndSignAcrossChunks) {
             EXPECT_EQ(u.FieldByName("Count")->AsInteger(), r.count.toInt());
             EXPECT_EQ(u.FieldByName("Race")->AsBoolean(), b++ % 2 == 0);
         }
-        if (!r.large.isNull()) EXPECT_EQ(u.FieldByName("Large")->AsLargeInt(), r.large.toLongLong());
-        if (!r.value.isNull()) EXPECT_TRUE(sameDoubleBits(u.FieldByName("Value")->AsFloat(), r.value.toDouble()));
+        if (!r.large.isNull()) { EXPECT_EQ(u.FieldByName("Large")->AsLargeInt(), r.large.toLongLong()); }
+        if (!r.value.isNull()) {
+            EXPECT_TRUE(sameDoubleBits(u.FieldByName("Value")->AsFloat(), r.value.toDouble()));
+        }
     }
 }
 
@@ -154,11 +156,11 @@ TEST(DataSetFileRead, ALargeTableReadEditedGrownAndSavedKeepsEveryValue) {
             ASSERT_EQ(u.FieldByName("Note")->IsNull(), k % 1000 != 0) << k;
             const QVariant d = distance(k);
             ASSERT_EQ(u.FieldByName("Distance")->IsNull(), d.isNull()) << k;
-            if (!d.isNull()) ASSERT_EQ(u.FieldByName("Distance")->AsFloat(), d.toDouble()) << k;
+            if (!d.isNull()) { ASSERT_EQ(u.FieldByName("Distance")->AsFloat(), d.toDouble()) << k; }
             ASSERT_EQ(u.FieldByName("Zone")->IsNull(), !edited) << k;
             ASSERT_EQ(u.FieldByName("Points")->AsInteger(), k % 50) << k;
             ASSERT_EQ(u.FieldByName("Late")->IsNull(), late(k).isNull()) << k;
-            if (!late(k).isNull()) ASSERT_EQ(u.FieldByName("Late")->AsInteger(), k) << k;
+            if (!late(k).isNull()) { ASSERT_EQ(u.FieldByName("Late")->AsInteger(), k) << k; }
         }
     };
     {
