@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QtEndian>
 #include <sqlite3.h>
@@ -135,28 +136,49 @@ QByteArray encodeChunk(const Column &c, const int *rowSlots, int n) {
     return out;
 }
 
-void decodeChunk(Column &c, int first, int n, const char *data, qsizetype size, const QString &path) {
+// Repeated texts of one column (athletes, sports, set names) read as one shared string
+// each, not a string per row. Up to a limit of distinct texts; past it, texts are read as
+// they come.
+class TextInterner {
+public:
+    QString text(const char *p, qsizetype len) {
+        const QByteArray key = QByteArray::fromRawData(p, len);
+        const auto it = m_seen.constFind(key);
+        if (it != m_seen.constEnd()) return it.value();
+        QString s = QString::fromUtf8(p, len);
+        if (m_seen.size() < kMaxDistinct) m_seen.insert(QByteArray(p, len), s);
+        return s;
+    }
+
+private:
+    static constexpr qsizetype kMaxDistinct = 4096;
+    QHash<QByteArray, QString> m_seen;
+};
+
+// Fills rows first..first+n-1 of a column just sized for reading (Column::size...ForRead):
+// only what is not zero is written (null flags of null rows, values other than 0 or a null
+// string), so the pages of empty columns stay untouched.
+void decodeChunk(Column &c, int first, int n, const char *data, qsizetype size, TextInterner &texts,
+                 const QString &path) {
     auto damaged = [&]() { return EDatabaseError(QString("Table file '%1' is damaged").arg(path)); };
     if (size < n) throw damaged();
-    for (int i = 0; i < n; ++i) c.nulls[size_t(first + i)] = data[i] ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+        if (data[i]) c.nulls[size_t(first + i)] = 1;
     const char *p = data + n;
     const char *end = data + size;
-    switch (storageOf(c.type)) {
-    case StorageKind::I32:
-        if (end - p != qsizetype(n) * 4) throw damaged();
-        for (int i = 0; i < n; ++i) c.i32[size_t(first + i)] = qFromLittleEndian<int32_t>(p + 4 * i);
-        break;
-    case StorageKind::I64:
-        if (end - p != qsizetype(n) * 8) throw damaged();
-        for (int i = 0; i < n; ++i) c.i64[size_t(first + i)] = qFromLittleEndian<int64_t>(p + 8 * i);
-        break;
-    case StorageKind::F64:
-        if (end - p != qsizetype(n) * 8) throw damaged();
+    // Fixed-size values: the bits as stored, written only where any is set.
+    auto fixed = [&](auto *out, auto raw) {
+        using Raw = decltype(raw);
+        if (end - p != qsizetype(n) * qsizetype(sizeof(Raw))) throw damaged();
         for (int i = 0; i < n; ++i) {
-            const uint64_t bits = qFromLittleEndian<uint64_t>(p + 8 * i);
-            std::memcpy(&c.f64[size_t(first + i)], &bits, 8);
+            const Raw bits = qFromLittleEndian<Raw>(p + qsizetype(sizeof(Raw)) * i);
+            if (bits) std::memcpy(out + first + i, &bits, sizeof(Raw));
         }
-        break;
+    };
+    switch (storageOf(c.type)) {
+    case StorageKind::I32: fixed(c.i32.data(), uint32_t()); break;
+    case StorageKind::I64: fixed(c.i64.data(), uint64_t()); break;
+    case StorageKind::F64: fixed(c.f64.data(), uint64_t()); break;
     case StorageKind::Str:
     case StorageKind::Bytes:
         for (int i = 0; i < n; ++i) {
@@ -166,7 +188,7 @@ void decodeChunk(Column &c, int first, int n, const char *data, qsizetype size, 
             if (len == kNullLength) continue;
             if (uint64_t(end - p) < len) throw damaged();
             if (c.type == FieldType::Blob) c.bytes[size_t(first + i)] = QByteArray(p, qsizetype(len));
-            else c.str[size_t(first + i)] = QString::fromUtf8(p, qsizetype(len));
+            else c.str[size_t(first + i)] = texts.text(p, qsizetype(len));
             p += len;
         }
         if (p != end) throw damaged();
@@ -709,6 +731,9 @@ void readTableFile(const QString &path, Store &into) {
     const qint64 fieldCount = qint64(defs.size());
     struct StoredChunk { int64_t number; int rows; };
     std::vector<StoredChunk> layout;
+    // Text columns whose every stored value is null or empty (each chunk no longer than its
+    // null flags and lengths): their values are placed apart, where nothing touches them.
+    std::vector<uint8_t> textsEmpty(defs.size(), 1);
     {
         auto damaged = [&]() { return EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path)); };
         auto missing = [&]() { return EDatabaseError(QString("Table file '%1' is damaged (missing columns)").arg(path)); };
@@ -738,6 +763,7 @@ void readTableFile(const QString &path, Store &into) {
             const FieldType type = defs[size_t(field)].type;
             const qint64 least = minimumChunkBytes(type, rows);
             if (length < least || (fixedSize(type) && length != least)) throw damaged();
+            if (length != least) textsEmpty[size_t(field)] = 0;
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
         if (expect != 0) throw missing();
@@ -747,14 +773,43 @@ void readTableFile(const QString &path, Store &into) {
     const int n = int(rowCount);
     // Room for the rows a session adds, so the first new row does not move every column.
     const size_t room = size_t(n) + size_t(n) / 8 + 64;
-    for (auto &c : into.cols) {
-        c.reserve(room);
-        c.resize(size_t(n));
-    }
+    // The columns are sized once the first chunk of each is read: one block for them all,
+    // with the columns that look empty (no value in their first chunk, or text columns
+    // holding nothing at all) at its end, where the read does not touch the large pages
+    // their values lie in.
+    std::vector<QByteArray> firstChunk(defs.size());
+    const int firstRows = layout.empty() ? 0 : layout.front().rows;
+    auto sizeColumns = [&]() {
+        std::vector<uint8_t> looksEmpty(defs.size(), 0);
+        size_t bytes = 0;
+        for (size_t f = 0; f < into.cols.size(); ++f) {
+            const Column &c = into.cols[f];
+            const QByteArray &head = firstChunk[f];
+            looksEmpty[f] = (storageOf(c.type) == StorageKind::Str && textsEmpty[f]) ||
+                            (head.size() >= firstRows && firstRows > 0 &&
+                             std::all_of(head.constData(), head.constData() + firstRows, [](char b) { return b != 0; }));
+            size_t valueSize = 8;
+            switch (storageOf(c.type)) {
+            case StorageKind::I32: valueSize = 4; break;
+            case StorageKind::I64:
+            case StorageKind::F64: valueSize = 8; break;
+            case StorageKind::Str: valueSize = sizeof(QString); break;
+            case StorageKind::Bytes: valueSize = sizeof(QByteArray); break;
+            }
+            bytes += ColumnBlock::bytesFor(room, 1) + ColumnBlock::bytesFor(room, valueSize);
+        }
+        const ColumnBlock block(bytes);
+        for (auto &c : into.cols) c.sizeNullsForRead(size_t(n), room);
+        for (int last = 0; last < 2; ++last)
+            for (size_t f = 0; f < into.cols.size(); ++f)
+                if (bool(looksEmpty[f]) == bool(last)) into.cols[f].sizeValuesForRead(size_t(n), room);
+    };
     into.seq.reserve(room);
     into.alive.reserve(room);
     std::vector<int> filled(defs.size(), 0);
     std::vector<size_t> chunkIndex(defs.size(), 0);
+    std::vector<TextInterner> texts(defs.size());
+    bool sized = false;
     {
         Stmt st(db.m_db, "SELECT chunk, field, rows, data FROM records ORDER BY chunk, field", path);
         int rc;
@@ -768,12 +823,28 @@ void readTableFile(const QString &path, Store &into) {
                 throw EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path));
             const char *data = static_cast<const char *>(sqlite3_column_blob(st.m_stmt, 3));
             const int size = sqlite3_column_bytes(st.m_stmt, 3);
-            decodeChunk(into.cols[size_t(field)], filled[size_t(field)], int(rows), data ? data : "", size, path);
+            if (!sized && chunkIndex[size_t(field)] == 0) {
+                // A first chunk: kept until every column's first chunk is there.
+                firstChunk[size_t(field)] = QByteArray(data ? data : "", size);
+                if (field + 1 == fieldCount) {
+                    sizeColumns();
+                    sized = true;
+                    for (size_t f = 0; f < firstChunk.size(); ++f) {
+                        decodeChunk(into.cols[f], 0, firstRows, firstChunk[f].constData(), firstChunk[f].size(), texts[f], path);
+                        firstChunk[f] = QByteArray();
+                    }
+                }
+            } else {
+                if (!sized) throw EDatabaseError(QString("Table file '%1' is damaged (records)").arg(path));
+                decodeChunk(into.cols[size_t(field)], filled[size_t(field)], int(rows), data ? data : "", size,
+                            texts[size_t(field)], path);
+            }
             filled[size_t(field)] += int(rows);
             ++chunkIndex[size_t(field)];
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }
+    if (!sized) sizeColumns();
     for (int f : filled)
         if (f != n) throw EDatabaseError(QString("Table file '%1' is damaged (incomplete records)").arg(path));
     db.close();

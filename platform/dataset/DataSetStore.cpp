@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <sys/mman.h>
 
 namespace hv::detail {
 
@@ -26,14 +29,185 @@ int effectiveSize(const FieldDef &def) {
     return def.size > 0 ? def.size : 20;
 }
 
+// ---- column storage ------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kBlockAlign = 64;
+// Below this a block saves too little to be worth a mapping of its own.
+constexpr size_t kMinBlockBytes = size_t(4) << 20;
+
+// Blocks given back are kept for the next reads, a few and up to a size, as the heap keeps
+// freed memory: reading the tables again (a restore, a second window) reuses pages the
+// process already has instead of faulting in new ones. The system may take a kept block's
+// pages back whenever it needs memory (they then read as zero), so keeping costs nothing
+// under pressure; storage carved from a kept block is zeroed first either way.
+constexpr size_t kMaxSpareBlocks = 4;
+constexpr size_t kMaxSpareBytes = size_t(256) << 20;
+
+struct Block {
+    char *base = nullptr;
+    size_t size = 0;
+    size_t used = 0;
+    size_t holders = 1;    // the ColumnBlock, and every storage carved from it
+    bool recycled = false; // used before: storage carved from it is zeroed first
+};
+
+std::mutex gBlocksMutex;
+std::vector<Block *> gBlocks;        // blocks with holders
+std::vector<Block *> gSpares;        // blocks without, oldest first
+thread_local Block *tCurrentBlock = nullptr;
+
+void unmapBlock(Block *b) {
+    ::munmap(b->base, b->size);
+    delete b;
+}
+
+void releaseLocked(std::vector<Block *>::iterator it) {
+    Block *b = *it;
+    if (--b->holders) return;
+    gBlocks.erase(it);
+#ifdef MADV_FREE
+    ::madvise(b->base, b->size, MADV_FREE);
+#endif
+    gSpares.push_back(b);
+    size_t total = 0;
+    for (const Block *spare : gSpares) total += spare->size;
+    while (!gSpares.empty() && (gSpares.size() > kMaxSpareBlocks || total > kMaxSpareBytes)) {
+        total -= gSpares.front()->size;
+        unmapBlock(gSpares.front());
+        gSpares.erase(gSpares.begin());
+    }
+}
+
+// A kept block fitting `size` (not more than twice as large), taken out of the spares.
+Block *takeSpareLocked(size_t size) {
+    auto best = gSpares.end();
+    for (auto it = gSpares.begin(); it != gSpares.end(); ++it)
+        if ((*it)->size >= size && (*it)->size <= 2 * size && (best == gSpares.end() || (*it)->size < (*best)->size))
+            best = it;
+    if (best == gSpares.end()) return nullptr;
+    Block *b = *best;
+    gSpares.erase(best);
+    b->used = 0;
+    b->holders = 1;
+    b->recycled = true;
+    return b;
+}
+
+} // namespace
+
+size_t ColumnBlock::bytesFor(size_t count, size_t valueSize) {
+    return (count * valueSize + kBlockAlign - 1) / kBlockAlign * kBlockAlign;
+}
+
+ColumnBlock::ColumnBlock(size_t bytes) : m_previous(tCurrentBlock) {
+    if (bytes < kMinBlockBytes) return;
+    const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    {
+        std::lock_guard<std::mutex> lock(gBlocksMutex);
+        if (Block *spare = takeSpareLocked(size)) {
+            gBlocks.push_back(spare);
+            m_block = tCurrentBlock = spare;
+            return;
+        }
+    }
+    // Mapped a large page more than needed, then trimmed to a large-page boundary.
+    const size_t mapped = size + kLargePage;
+    void *p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    char *raw = static_cast<char *>(p);
+    char *base = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(raw) + kLargePage - 1) & ~(kLargePage - 1));
+    if (base > raw) ::munmap(raw, size_t(base - raw));
+    if (base + size < raw + mapped) ::munmap(base + size, size_t(raw + mapped - (base + size)));
+#ifdef MADV_HUGEPAGE
+    ::madvise(base, size, MADV_HUGEPAGE);
+#endif
+    auto *b = new Block;
+    b->base = base;
+    b->size = size;
+    {
+        std::lock_guard<std::mutex> lock(gBlocksMutex);
+        gBlocks.push_back(b);
+    }
+    m_block = b;
+    tCurrentBlock = b;
+}
+
+ColumnBlock::~ColumnBlock() {
+    tCurrentBlock = static_cast<Block *>(m_previous);
+    if (!m_block) return;
+    std::lock_guard<std::mutex> lock(gBlocksMutex);
+    const auto it = std::find(gBlocks.begin(), gBlocks.end(), static_cast<Block *>(m_block));
+    if (it != gBlocks.end()) releaseLocked(it);
+}
+
+void *columnAllocate(size_t bytes) {
+    if (Block *b = tCurrentBlock) {
+        const size_t need = ColumnBlock::bytesFor(bytes ? bytes : 1, 1);
+        if (b->size - b->used >= need) {
+            void *p = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(gBlocksMutex);
+                p = b->base + b->used;
+                b->used += need;
+                ++b->holders;
+            }
+            if (b->recycled) std::memset(p, 0, need);
+            return p;
+        }
+    }
+    void *p = std::calloc(bytes ? bytes : 1, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void columnFree(void *p) noexcept {
+    if (!p) return;
+    {
+        std::lock_guard<std::mutex> lock(gBlocksMutex);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        for (auto it = gBlocks.begin(); it != gBlocks.end(); ++it)
+            if (at - reinterpret_cast<uintptr_t>((*it)->base) < (*it)->size) {
+                releaseLocked(it);
+                return;
+            }
+    }
+    std::free(p);
+}
+
 void Column::resize(size_t n) {
     nulls.resize(n, 1);
     switch (storageOf(type)) {
     case StorageKind::I32: i32.resize(n, 0); break;
     case StorageKind::I64: i64.resize(n, 0); break;
     case StorageKind::F64: f64.resize(n, 0.0); break;
-    case StorageKind::Str: str.resize(n); break;
-    case StorageKind::Bytes: bytes.resize(n); break;
+    case StorageKind::Str: str.resize(n, QString()); break;
+    case StorageKind::Bytes: bytes.resize(n, QByteArray()); break;
+    }
+}
+
+// Values made without an argument keep the zero of storage just allocated (ColumnAlloc):
+// each vector gives up its storage first.
+template <class V> static void sizeFresh(V &v, size_t n, size_t room) {
+    V().swap(v);
+    v.reserve(std::max(room, n));
+    v.resize(n);
+}
+
+void Column::sizeNullsForRead(size_t n, size_t room) {
+    clear();
+    sizeFresh(nulls, n, room);
+}
+
+void Column::sizeValuesForRead(size_t n, size_t room) {
+    switch (storageOf(type)) {
+    case StorageKind::I32: sizeFresh(i32, n, room); break;
+    case StorageKind::I64: sizeFresh(i64, n, room); break;
+    case StorageKind::F64: sizeFresh(f64, n, room); break;
+    case StorageKind::Str: sizeFresh(str, n, room); break;
+    case StorageKind::Bytes: sizeFresh(bytes, n, room); break;
     }
 }
 

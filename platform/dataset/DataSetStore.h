@@ -3,21 +3,100 @@
 // row slot, the stored row order and the change log. Internal to platform/dataset.
 
 #include "platform/dataset/DataSet.h"
+#include <QByteArray>
 #include <QHash>
+#include <QString>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace hv::detail {
+
+// Whether a value whose bytes are all zero is the type's default value: numbers, and the
+// null QString and QByteArray (looked at once, at start; read before that it says no, and
+// values are then made the ordinary way).
+template <class T> struct ZeroBytesAreDefault {
+    static bool compute() {
+        if constexpr (std::is_arithmetic_v<T>) {
+            return true;
+        } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, QByteArray>) {
+            const T empty;
+            unsigned char raw[sizeof(T)];
+            std::memcpy(raw, static_cast<const void *>(&empty), sizeof(T));
+            return std::all_of(std::begin(raw), std::end(raw), [](unsigned char b) { return b == 0; });
+        } else {
+            return false;
+        }
+    }
+    static inline const bool value = compute();
+};
+
+// Zeroed storage for column values: from the block a table read set aside on this thread
+// (ColumnBlock) while it has room, else from calloc. Freed by columnFree.
+void *columnAllocate(size_t bytes);
+void columnFree(void *p) noexcept;
+
+// While it lives, columns sized on this thread take their storage from one zeroed block of
+// about `bytes`, mapped with large pages where the system offers them: a large table read
+// from a file then costs a few page faults instead of one per 4 KiB of its columns. The
+// block is given back when the last column storage in it is freed. Below a size where it
+// pays, or where the block cannot be mapped, columns take their storage as usual.
+class ColumnBlock {
+public:
+    explicit ColumnBlock(size_t bytes);
+    ~ColumnBlock();
+    ColumnBlock(const ColumnBlock &) = delete;
+    ColumnBlock &operator=(const ColumnBlock &) = delete;
+    static size_t bytesFor(size_t count, size_t valueSize);   // one vector's share, aligned
+
+private:
+    void *m_block = nullptr;
+    void *m_previous = nullptr;
+};
+
+// Storage of column values. Fresh storage is zeroed (see columnAllocate), and a value made
+// without an argument is left as the fresh storage holds it wherever zero bytes are the
+// default value. Only Column::sizeNullsForRead and sizeValuesForRead make values without
+// an argument, right after the storage was allocated; everything else passes the value. So
+// a table read from a file writes the memory of the values it stores, not of every null
+// and zero.
+template <class T> struct ColumnAlloc {
+    using value_type = T;
+    ColumnAlloc() noexcept = default;
+    template <class U> ColumnAlloc(const ColumnAlloc<U> &) noexcept {}
+    T *allocate(size_t n) {
+        if (n > size_t(-1) / sizeof(T) / 2) throw std::bad_alloc();
+        return static_cast<T *>(columnAllocate(n * sizeof(T)));
+    }
+    void deallocate(T *p, size_t) noexcept { columnFree(p); }
+    template <class U> void construct(U *p) {
+        if constexpr (std::is_trivially_default_constructible_v<U>) {
+            ::new (static_cast<void *>(p)) U;   // no write: the fresh storage's zero stays
+        } else {
+            if (!ZeroBytesAreDefault<U>::value) ::new (static_cast<void *>(p)) U();
+        }
+    }
+    template <class U, class... A> void construct(U *p, A &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+    }
+    friend bool operator==(const ColumnAlloc &, const ColumnAlloc &) noexcept { return true; }
+};
+template <class T> using ColumnVector = std::vector<T, ColumnAlloc<T>>;
 
 // One column of a data field. Only the vector matching the type is used.
 struct Column {
     FieldType type = FieldType::String;
     int size = 0;
-    std::vector<uint8_t> nulls;     // 1 = null
-    std::vector<int32_t> i32;       // Integer, Boolean
-    std::vector<int64_t> i64;       // LargeInt
-    std::vector<double> f64;        // Float, DateTime, Date, Time
-    std::vector<QString> str;       // String, Memo
-    std::vector<QByteArray> bytes;  // Blob
+    ColumnVector<uint8_t> nulls;     // 1 = null
+    ColumnVector<int32_t> i32;       // Integer, Boolean
+    ColumnVector<int64_t> i64;       // LargeInt
+    ColumnVector<double> f64;        // Float, DateTime, Date, Time
+    ColumnVector<QString> str;       // String, Memo
+    ColumnVector<QByteArray> bytes;  // Blob
 
     // The slots set since the table file was last in step with the store, kept while
     // `tracking` names that state (0: no file in step). Past a limit the list gives way to
@@ -30,6 +109,11 @@ struct Column {
     void resize(size_t n);
     void reserve(size_t n);
     void clear();
+    // Empty the column and give it n rows in fresh storage with room for more: every value
+    // zero (a null string, 0) and every null flag 0, as a reader fills them. The flags first
+    // (which empties the column), then the values, so that a reader can place them apart.
+    void sizeNullsForRead(size_t n, size_t room);
+    void sizeValuesForRead(size_t n, size_t room);
     bool isNull(int slot) const { return nulls[size_t(slot)] != 0; }
     QVariant get(int slot) const;
     void set(int slot, const QVariant &converted);   // value already of the column's type, or null

@@ -147,8 +147,8 @@ TEST(DataSetFileDamaged, CountsBeyondTheStoredDataAreRefusedWithoutAllocating) {
     DataSet big;
     big.AddField("Text", FieldType::Memo);
     big.CreateDataSet();
-    const QString row(200, QChar('x'));
-    for (int i = 0; i < 200000; ++i) big.AppendRecord({row});
+    // Distinct texts: repeated ones are read as one shared string.
+    for (int i = 0; i < 200000; ++i) big.AppendRecord({QString::number(i).leftJustified(200, QChar('x'))});
     const QString bigFile = hvtest::homeDir() + "/big.hvd";
     big.SaveToFile(bigFile);
     const Outcome o = loadInChild(bigFile);

@@ -1,0 +1,193 @@
+// Reading table files: every value reads back as it was saved, whatever its kind of text or
+// number, across chunks, in tables large enough to be read into one block of storage, and
+// the rows read stay sound when they are edited, added to and saved again.
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetFile.h"
+#include "support/TestEnv.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace hv;
+
+namespace {
+
+QString readFilePath(const QString &name) { return hvtest::homeDir() + "/" + name; }
+
+// Rows per chunk for the saves of one test.
+struct ReadChunkRows {
+    explicit ReadChunkRows(int rows) : previous(detail::setTableChunkRows(rows)) {}
+    ~ReadChunkRows() { detail::setTableChunkRows(previous); }
+    int previous;
+};
+
+bool sameDoubleBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+TEST(DataSetFileRead, TextsAndBytesOfEveryKindReadBackEqual) {
+    const ReadChunkRows chunks(3);
+    const QString longText = QString::fromUtf8("Zoë 🏃 ").repeated(20000);
+    const QVariant texts[] = {QVariant(), QString(""), QString("Run"), QString::fromUtf8("Zoë"),
+                              QString::fromUtf8("🏃‍♀️ Läufer"), longText, QString("Run"), QString(""),
+                              QVariant(), QString::fromUtf8("Zoë"), QString("Run"), QString(QChar(0)) + "x"};
+    const QVariant blobs[] = {QVariant(), QByteArray(""), QByteArray("\x00\xff", 2), QByteArray(70000, '\x7f')};
+    DataSet t;
+    t.AddField("Key", FieldType::Integer);
+    t.AddField("Name", FieldType::Memo);
+    t.AddField("Picture", FieldType::Blob);
+    t.CreateDataSet();
+    const int n = int(std::size(texts));
+    for (int i = 0; i < n; ++i) t.AppendRecord({i, texts[i], blobs[size_t(i) % std::size(blobs)]});
+    const QString file = readFilePath("texts.hvd");
+    t.SaveToFile(file);
+
+    DataSet u;
+    u.LoadFromFile(file);
+    ASSERT_EQ(u.RecordCount(), n);
+    int i = 0;
+    for (u.First(); !u.Eof(); u.Next(), ++i) {
+        SCOPED_TRACE(i);
+        Field *name = u.FieldByName("Name");
+        ASSERT_EQ(name->IsNull(), texts[i].isNull());
+        if (!texts[i].isNull()) { EXPECT_EQ(name->AsString(), texts[i].toString()); }
+        const QVariant &blob = blobs[size_t(i) % std::size(blobs)];
+        ASSERT_EQ(u.FieldByName("Picture")->IsNull(), blob.isNull());
+        if (!blob.isNull()) { EXPECT_EQ(u.FieldByName("Picture")->AsBytes(), blob.toByteArray()); }
+    }
+    // A text read in many rows is one value per row: changing one row changes no other.
+    u.Locate("Key", 2);
+    u.Edit();
+    u.FieldByName("Name")->SetAsString("Ride");
+    u.Post();
+    QStringList names;
+    for (u.First(); !u.Eof(); u.Next())
+        if (!u.FieldByName("Name")->IsNull() && u.FieldByName("Name")->AsString().size() < 20)
+            names << u.FieldByName("Name")->AsString();
+    EXPECT_EQ(names, QStringList({"", "Ride", QString::fromUtf8("Zoë"), QString::fromUtf8("🏃‍♀️ Läufer"), "Run", "",
+                                  QString::fromUtf8("Zoë"), "Run", QString(QChar(0)) + "x"}));
+}
+
+TEST(DataSetFileRead, NumbersKeepNullZeroAndSignAcrossChunks) {
+    const ReadChunkRows chunks(4);
+    struct Row {
+        QVariant count, large, value;
+    };
+    const Row rows[] = {
+        {QVariant(), QVariant(), QVariant()},
+        {0, qlonglong(0), 0.0},
+        {-1, qlonglong(-1), -0.0},
+        {INT32_MIN, qlonglong(INT64_MIN), std::nan("")},
+        {INT32_MAX, qlonglong(INT64_MAX), 1e-310},
+        {QVariant(), qlonglong(1) << 40, -2.5},
+        {7, QVariant(), QVariant()},
+        {QVariant(), QVariant(), 4.25},
+        {0, qlonglong(0), QVariant()},
+    };
+    DataSet t;
+    t.AddField("Count", FieldType::Integer);
+    t.AddField("Large", FieldType::LargeInt);
+    t.AddField("Value", FieldType::Float);
+    t.AddField("Race", FieldType::Boolean);
+    t.CreateDataSet();
+    int i = 0;
+    for (const Row &r : rows) t.AppendRecord({r.count, r.large, r.value, r.count.isNull() ? QVariant() : QVariant(i++ % 2 == 0)});
+    const QString file = readFilePath("numbers.hvd");
+    t.SaveToFile(file);
+
+    DataSet u;
+    u.LoadFromFile(file);
+    ASSERT_EQ(u.RecordCount(), int(std::size(rows)));
+    i = 0;
+    int b = 0;
+    for (u.First(); !u.Eof(); u.Next()) {
+        const Row &r = rows[size_t(i)];
+        SCOPED_TRACE(i++);
+        ASSERT_EQ(u.FieldByName("Count")->IsNull(), r.count.isNull());
+        ASSERT_EQ(u.FieldByName("Large")->IsNull(), r.large.isNull());
+        ASSERT_EQ(u.FieldByName("Value")->IsNull(), r.value.isNull());
+        ASSERT_EQ(u.FieldByName("Race")->IsNull(), r.count.isNull());
+        if (!r.count.isNull()) {
+            EXPECT_EQ(u.FieldByName("Count")->AsInteger(), r.count.toInt());
+            EXPECT_EQ(u.FieldByName("Race")->AsBoolean(), b++ % 2 == 0);
+        }
+        if (!r.large.isNull()) { EXPECT_EQ(u.FieldByName("Large")->AsLargeInt(), r.large.toLongLong()); }
+        if (!r.value.isNull()) {
+            EXPECT_TRUE(sameDoubleBits(u.FieldByName("Value")->AsFloat(), r.value.toDouble()));
+        }
+    }
+}
+
+// Enough rows that the columns are read into one block of storage: the rows read, edited,
+// grown past the room kept for new rows, saved and read again keep every value.
+TEST(DataSetFileRead, ALargeTableReadEditedGrownAndSavedKeepsEveryValue) {
+    const int rows = 90000;
+    auto declare = [](DataSet &t) {
+        t.AddField("Key", FieldType::LargeInt);
+        t.AddField("Athlete", FieldType::String, 32);
+        t.AddField("Note", FieldType::Memo);
+        t.AddField("Distance", FieldType::Float);
+        t.AddField("Zone", FieldType::Float);
+        t.AddField("Points", FieldType::Integer);
+        t.AddField("Late", FieldType::Integer);   // empty in the first chunk, not after it
+    };
+    auto athlete = [](int k) { return k % 3 ? QString("Athlete %1").arg(k % 20) : QString::fromUtf8("Zoë %1").arg(k); };
+    auto distance = [](int k) { return k % 5 ? QVariant(k * 0.5) : QVariant(); };
+    auto late = [](int k) { return k >= 5000 ? QVariant(k) : QVariant(); };
+    DataSet t;
+    declare(t);
+    t.CreateDataSet();
+    t.DisableControls();
+    for (int k = 0; k < rows; ++k)
+        t.AppendRecord({qlonglong(k), athlete(k), k % 1000 == 0 ? QVariant(QString("note %1").arg(k)) : QVariant(),
+                        distance(k), QVariant(), k % 50, late(k)});
+    t.EnableControls();
+    const QString file = readFilePath("large.hvd");
+    t.SaveToFile(file);
+
+    auto check = [&](DataSet &u, int expected) {
+        ASSERT_EQ(u.RecordCount(), expected);
+        int k = 0;
+        for (u.First(); !u.Eof(); u.Next(), ++k) {
+            ASSERT_EQ(u.FieldByName("Key")->AsLargeInt(), k);
+            const int edited = k == 12345 ? 1 : 0;
+            ASSERT_EQ(u.FieldByName("Athlete")->AsString(), edited ? QString("Edited") : athlete(k)) << k;
+            ASSERT_EQ(u.FieldByName("Note")->IsNull(), k % 1000 != 0) << k;
+            const QVariant d = distance(k);
+            ASSERT_EQ(u.FieldByName("Distance")->IsNull(), d.isNull()) << k;
+            if (!d.isNull()) { ASSERT_EQ(u.FieldByName("Distance")->AsFloat(), d.toDouble()) << k; }
+            ASSERT_EQ(u.FieldByName("Zone")->IsNull(), !edited) << k;
+            ASSERT_EQ(u.FieldByName("Points")->AsInteger(), k % 50) << k;
+            ASSERT_EQ(u.FieldByName("Late")->IsNull(), late(k).isNull()) << k;
+            if (!late(k).isNull()) { ASSERT_EQ(u.FieldByName("Late")->AsInteger(), k) << k; }
+        }
+    };
+    {
+        // Two reads alive at once, the first freed before the second is used.
+        auto first = std::make_unique<DataSet>();
+        declare(*first);
+        first->LoadFromFile(file);
+        DataSet u;
+        declare(u);
+        u.LoadFromFile(file);
+        first.reset();
+        u.Locate("Key", qlonglong(12345));
+        u.Edit();
+        u.FieldByName("Athlete")->SetAsString("Edited");
+        u.FieldByName("Zone")->SetAsFloat(3.0);
+        u.Post();
+        // Past the room kept for new rows: the columns move to new storage.
+        u.DisableControls();
+        for (int k = rows; k < rows + rows / 4; ++k)
+            u.AppendRecord({qlonglong(k), athlete(k), k % 1000 == 0 ? QVariant(QString("note %1").arg(k)) : QVariant(),
+                            distance(k), QVariant(), k % 50, late(k)});
+        u.EnableControls();
+        check(u, rows + rows / 4);
+        u.SaveToFile(file);
+    }
+    DataSet v;
+    declare(v);
+    v.LoadFromFile(file);
+    check(v, rows + rows / 4);
+}
