@@ -193,6 +193,10 @@ void Column::resize(size_t n) {
 template <class V> static void sizeFresh(V &v, size_t n, size_t room) {
     V().swap(v);
     v.reserve(std::max(room, n));
+    struct Fresh {
+        Fresh() { tColumnFreshFill = true; }
+        ~Fresh() { tColumnFreshFill = false; }
+    } fresh;
     v.resize(n);
 }
 

@@ -60,10 +60,14 @@ private:
 
 // Storage of column values. Fresh storage is zeroed (see columnAllocate), and a value made
 // without an argument is left as the fresh storage holds it wherever zero bytes are the
-// default value. Only Column::sizeNullsForRead and sizeValuesForRead make values without
-// an argument, right after the storage was allocated; everything else passes the value. So
-// a table read from a file writes the memory of the values it stores, not of every null
-// and zero.
+// default value, but only inside Column::sizeNullsForRead and sizeValuesForRead, right after
+// the storage was allocated (tColumnFreshFill). So a table read from a file writes the
+// memory of the values it stores, not of every null and zero.
+// Set only while a read sizes fresh storage (Column::size...ForRead): everywhere else a value
+// made without an argument is made as usual, since storage reused within a vector's
+// capacity holds what earlier values left there.
+inline thread_local bool tColumnFreshFill = false;
+
 template <class T> struct ColumnAlloc {
     using value_type = T;
     ColumnAlloc() noexcept = default;
@@ -74,11 +78,9 @@ template <class T> struct ColumnAlloc {
     }
     void deallocate(T *p, size_t) noexcept { columnFree(p); }
     template <class U> void construct(U *p) {
-        if constexpr (std::is_trivially_default_constructible_v<U>) {
-            ::new (static_cast<void *>(p)) U;   // no write: the fresh storage's zero stays
-        } else {
-            if (!ZeroBytesAreDefault<U>::value) ::new (static_cast<void *>(p)) U();
-        }
+        if (!tColumnFreshFill || !ZeroBytesAreDefault<U>::value)
+            ::new (static_cast<void *>(p)) U();
+        // else no write: the fresh storage's zero stays
     }
     template <class U, class... A> void construct(U *p, A &&...args) {
         ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);

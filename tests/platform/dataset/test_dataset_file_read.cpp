@@ -191,3 +191,24 @@ TEST(DataSetFileRead, ALargeTableReadEditedGrownAndSavedKeepsEveryValue) {
     v.LoadFromFile(file);
     check(v, rows + rows / 4);
 }
+
+// Column storage leaves fresh zero bytes alone only while a read sizes it: values made later
+// in room a vector already had (after a shrink or an erase) are made anew, not taken from
+// what the earlier values left there.
+TEST(DataSetFileRead, ValuesMadeInReusedRoomAreDefaults) {
+    detail::ColumnVector<int32_t> numbers(4, 7);
+    numbers.resize(2);
+    numbers.resize(4);
+    EXPECT_EQ(numbers[3], 0);
+    numbers.pop_back();
+    numbers.emplace_back();
+    EXPECT_EQ(numbers.back(), 0);
+
+    detail::ColumnVector<QString> texts(3, QStringLiteral("kept"));
+    texts.pop_back();
+    texts.emplace_back();
+    EXPECT_TRUE(texts.back().isNull());
+    texts.resize(1);
+    texts.resize(3);
+    EXPECT_TRUE(texts[1].isNull() && texts[2].isNull());
+}
