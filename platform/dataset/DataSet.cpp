@@ -1095,15 +1095,26 @@ void DataSet::ReadNumbers(const int *fieldIndexes, int count, double *values, bo
 
 void DataSet::SetCalcNumbers(const int *fieldIndexes, const double *values, int count) {
     Impl &x = *d;
+    const Store::RowContext *ctx = x.store->context;
+    detail::CalcValues *calc = ctx ? ctx->calc : nullptr;
     for (int i = 0; i < count; ++i) {
         const int fi = fieldIndexes[i];
         if (size_t(fi) >= x.fieldSlots.size()) throw EDatabaseError(QString("Field index %1 out of range").arg(fi));
-        double v = values[i];
-        // A whole number in range is what SetAsInteger would set; the general way gives an
-        // integer field the same.
-        const bool integral = v >= -2147483648.0 && v <= 2147483647.0 && v == std::trunc(v);
-        if (integral && x.fieldSlots[size_t(fi)].type == FieldType::Integer) v = double(int(v));
-        if (!x.writeCalcNumber(fi, v, integral)) x.fields[size_t(fi)]->SetAsFloat(v);
+        const Impl::FieldSlot &f = x.fieldSlots[size_t(fi)];
+        const double v = values[i];
+        if (calc && size_t(f.ci) < calc->size()) {
+            // As SetAsFloat keeps it; on an integer field a whole number in range is what the
+            // general way sets too.
+            if (f.takesNumber & 2) {
+                calc->setNumber(size_t(f.ci), v);
+                continue;
+            }
+            if ((f.takesNumber & 1) && v >= -2147483648.0 && v <= 2147483647.0 && v == std::trunc(v)) {
+                calc->setNumber(size_t(f.ci), double(int(v)));
+                continue;
+            }
+        }
+        x.fields[size_t(fi)]->SetAsFloat(v);
     }
 }
 
