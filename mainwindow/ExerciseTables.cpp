@@ -235,6 +235,13 @@ TExerciseTables::TExerciseTables(QObject *AOwner) : QObject(AOwner)
     cdsMaster->SetFileName(QStringLiteral("exercises41.hvd"));
     DeclareMasterFields(*cdsMaster);
     Bind(this, *cdsMaster, kMasterFields, std::size(kMasterFields));
+    FCalcInputs = {dsPomvexDateTime->Index(), cdsMasterPedalBalance->Index(), dsPomvexDuration->Index()};
+    FCalcOutputs = {dsPomvexMonth->Index(), dsPomvexYear->Index(), dsPomvexDay->Index(),
+                    dsPomvexDayOfWeek->Index(), dsPomvexWeek->Index(), cdsMasterPedalRight->Index()};
+    for (const ZoneSpec &z : kZones) {
+        FCalcInputs.push_back((this->*z.percent)->Index());
+        FCalcOutputs.push_back((this->*z.time)->Index());
+    }
     HookEvents(*cdsMaster);
 
     cdsDetail = new THVDataSet(this);
@@ -297,31 +304,44 @@ void TExerciseTables::OpenClones()
 
 void TExerciseTables::dsPomvexCalcFields(hv::DataSet & /*DataSet*/)
 {
-    // The exercise table's own field objects read the record being fetched, whichever of
-    // the table and its clones fetches it.
-    if (!dsPomvexDateTime->IsNull()) {
-        const DateParts date = DecodeDateParts(dsPomvexDateTime->AsDateTime());
-        dsPomvexMonth->SetAsInteger(date.month);
-        dsPomvexYear->SetAsInteger(date.year);
-        dsPomvexDay->SetAsInteger(date.day);
-        dsPomvexDayOfWeek->SetAsInteger(date.dayOfWeek);
-        dsPomvexWeek->SetAsInteger(date.week);
+    // The exercise table's own fields read the record being fetched, whichever of the table
+    // and its clones fetches it. All inputs in one read and all results in one write: the
+    // handler runs for every row that is read or filtered.
+    enum { InDateTime, InPedalBalance, InDuration, InZones };
+    enum { OutMonth, OutYear, OutDay, OutDayOfWeek, OutWeek, OutPedalRight, OutZones };
+    constexpr int kZoneCount = int(std::size(kZones));
+    double in[InZones + kZoneCount];
+    bool inNull[InZones + kZoneCount];
+    cdsMaster->ReadNumbers(FCalcInputs.data(), int(FCalcInputs.size()), in, inNull);
+
+    int outFields[OutZones + kZoneCount];
+    double out[OutZones + kZoneCount];
+    int n = 0;
+    const auto set = [&](int AOut, double AValue) {
+        outFields[n] = FCalcOutputs[size_t(AOut)];
+        out[n++] = AValue;
+    };
+    if (!inNull[InDateTime]) {
+        const DateParts date = DecodeDateParts(in[InDateTime]);
+        set(OutMonth, date.month);
+        set(OutYear, date.year);
+        set(OutDay, date.day);
+        set(OutDayOfWeek, date.dayOfWeek);
+        set(OutWeek, date.week);
     }
 
-    if (!cdsMasterPedalBalance->IsNull() && cdsMasterPedalBalance->AsFloat() != 0)
-        cdsMasterPedalRight->SetAsFloat(100.0 - cdsMasterPedalBalance->AsFloat());
+    if (!inNull[InPedalBalance] && in[InPedalBalance] != 0)
+        set(OutPedalRight, 100.0 - in[InPedalBalance]);
 
-    if (dsPomvexDuration->IsNull())
-        return;
     // Whole days are dropped: only the time-of-day part counts. A null percentage gives a
     // null time, which the fetched record's calculated fields hold already.
-    const double d = Frac(dsPomvexDuration->AsDateTime());
-    for (const ZoneSpec &z : kZones) {
-        const hv::Field *percent = this->*z.percent;
-        const double p = percent->AsFloat();   // 0 when null
-        if (p != 0 || !percent->IsNull())
-            (this->*z.time)->SetAsDateTime(d * p / 100.0);
+    if (!inNull[InDuration]) {
+        const double d = Frac(in[InDuration]);
+        for (int z = 0; z < kZoneCount; ++z)
+            if (!inNull[InZones + z])
+                set(OutZones + z, d * in[InZones + z] / 100.0);
     }
+    cdsMaster->SetCalcNumbers(outFields, out, n);
 }
 
 void TExerciseTables::dsPomvexMonthGetText(hv::Field &Sender, QString &Text, bool /*DisplayText*/)

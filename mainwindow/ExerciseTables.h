@@ -7,6 +7,7 @@
 #include "foundation/HVDataSet.h"
 #include <QObject>
 #include <QString>
+#include <vector>
 
 class TExerciseTables : public QObject {
     Q_OBJECT
@@ -148,4 +149,8 @@ public:
 
 private:
     void HookEvents(hv::DataSet &ADataSet);
+
+    // Indexes of the fields dsPomvexCalcFields reads and sets, in its own order.
+    std::vector<int> FCalcInputs;
+    std::vector<int> FCalcOutputs;
 };

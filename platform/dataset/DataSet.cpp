@@ -1038,6 +1038,86 @@ QString Field::DisplayText() const {
     return AsString();
 }
 
+// ============================================================================ quick numbers
+
+void DataSet::ReadNumbers(const int *fieldIndexes, int count, double *values, bool *nulls) const {
+    const Impl &x = *d;
+    const size_t fieldCount = x.fieldSlots.size();
+    const Store::RowContext *ctx = x.store->context;
+    // A stored row being computed: its cells straight from their columns.
+    const bool storedRow = ctx && !ctx->buffer && ctx->slot >= 0;
+    const detail::CalcValues *calc = ctx ? ctx->calc : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const int fi = fieldIndexes[i];
+        if (size_t(fi) >= fieldCount) throw EDatabaseError(QString("Field index %1 out of range").arg(fi));
+        const Impl::FieldSlot &f = x.fieldSlots[size_t(fi)];
+        double value = 0.0;
+        bool isNull = true;
+        bool done = false;
+        if (f.col >= 0 && storedRow) {
+            const detail::Column &c = x.store->cols[size_t(f.col)];
+            const size_t s = size_t(ctx->slot);
+            isNull = c.nulls[s] != 0;
+            done = true;
+            // Rows are mostly read in stored order, through more columns than the hardware
+            // follows on its own: ask for the cells a few rows on.
+            constexpr size_t ahead = 16;
+            if (s + 4 * ahead < c.nulls.size()) __builtin_prefetch(c.nulls.data() + s + 4 * ahead);
+            switch (detail::storageOf(c.type)) {
+            case detail::StorageKind::I32:
+                if (s + ahead < c.i32.size()) __builtin_prefetch(c.i32.data() + s + ahead);
+                value = isNull ? 0.0 : double(c.i32[s]);
+                break;
+            case detail::StorageKind::I64: value = isNull ? 0.0 : double(c.i64[s]); break;
+            case detail::StorageKind::F64:
+                if (s + ahead < c.f64.size()) __builtin_prefetch(c.f64.data() + s + ahead);
+                value = isNull ? 0.0 : c.f64[s];
+                break;
+            default: done = false; break;
+            }
+        } else if (f.ci >= 0 && calc && size_t(f.ci) < calc->size()) {
+            switch (calc->kind[size_t(f.ci)]) {
+            case detail::CalcValues::Null: done = true; break;
+            case detail::CalcValues::Number: value = calc->num[size_t(f.ci)]; isNull = false; done = true; break;
+            default: break;
+            }
+        }
+        if (!done) {
+            const Field &field = *x.fields[size_t(fi)];
+            isNull = field.IsNull();
+            const bool dateTime = f.type == FieldType::DateTime || f.type == FieldType::Date || f.type == FieldType::Time;
+            value = dateTime ? field.AsDateTime() : field.AsFloat();
+        }
+        values[i] = value;
+        if (nulls) nulls[i] = isNull;
+    }
+}
+
+void DataSet::SetCalcNumbers(const int *fieldIndexes, const double *values, int count) {
+    Impl &x = *d;
+    const Store::RowContext *ctx = x.store->context;
+    detail::CalcValues *calc = ctx ? ctx->calc : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const int fi = fieldIndexes[i];
+        if (size_t(fi) >= x.fieldSlots.size()) throw EDatabaseError(QString("Field index %1 out of range").arg(fi));
+        const Impl::FieldSlot &f = x.fieldSlots[size_t(fi)];
+        const double v = values[i];
+        if (calc && size_t(f.ci) < calc->size()) {
+            // As SetAsFloat keeps it; on an integer field a whole number in range is what the
+            // general way sets too.
+            if (f.takesNumber & 2) {
+                calc->setNumber(size_t(f.ci), v);
+                continue;
+            }
+            if ((f.takesNumber & 1) && v >= -2147483648.0 && v <= 2147483647.0 && v == std::trunc(v)) {
+                calc->setNumber(size_t(f.ci), double(int(v)));
+                continue;
+            }
+        }
+        x.fields[size_t(fi)]->SetAsFloat(v);
+    }
+}
+
 // ============================================================================ DataSet
 
 DataSet::DataSet(QObject *parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}

@@ -304,6 +304,12 @@ public:
     // object of this table and of its clones reads that record, so a handler written
     // against the table's own field objects also serves clones and ValueAt.
     std::function<void(DataSet &)> OnCalcFields;
+    // A handler's quick way through many numbers of the record its field objects read (the
+    // record being computed, else the current one), by field index. ReadNumbers gives what
+    // AsFloat (AsDateTime for date-time fields) and IsNull give; nulls may be null.
+    // SetCalcNumbers sets calculated fields as SetAsFloat does. A bad index throws.
+    void ReadNumbers(const int *fieldIndexes, int count, double *values, bool *nulls) const;
+    void SetCalcNumbers(const int *fieldIndexes, const double *values, int count);
 
     // ---- controls ----------------------------------------------------------------------------------
     void DisableControls();
