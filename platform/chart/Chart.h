@@ -103,6 +103,7 @@ private:
     int FBand = 0;                  // pixels the labels and title take
     double FStep = 0;               // step between ticks
     std::vector<double> FTicks;
+    bool FNoData = false;           // automatic, and no series gave it a value (last layout)
 };
 
 class Series {

@@ -342,11 +342,13 @@ void ChartModel::Layout() {
     for (Axis *a : customs)
         all.push_back(a);
     for (Axis *a : all) {
+        a->FNoData = false;
         if (!a->Automatic)
             continue;
         double lo, hi;
         bool has;
         AxisDataRange(*a, lo, hi, has);
+        a->FNoData = !has;
         if (!has) {
             lo = 0;
             hi = 1;

@@ -319,7 +319,7 @@ struct ChartPainter {
                 if (labels) {
                     for (const PlacedLabel &placedLabel : PointLabels(*a, *labels))
                         label(placedLabel.x, placedLabel.text);
-                } else {
+                } else if (!a->FNoData) {   // an empty chart's placeholder range is no values
                     const QFontMetricsF lfm(a->LabelFont);
                     double lastRight = -1e9;
                     for (double v : a->FTicks) {

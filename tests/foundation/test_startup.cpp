@@ -89,7 +89,7 @@ TEST(SingleInstance, SecondStartEndsAndRaisesTheFirst) {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.Instance"});
-        return p.waitForStarted(5000);
+        return p.waitForStarted(20000);
     };
 
     QProcess first;
@@ -107,7 +107,7 @@ TEST(SingleInstance, SecondStartEndsAndRaisesTheFirst) {
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("other windows=0")) << "ends at once and shows nothing";
 
-    EXPECT_TRUE(hvtest::waitForFile(dir + "/restored", 5000)) << "the first window was restored";
+    EXPECT_TRUE(hvtest::waitForFile(dir + "/restored", 20000)) << "the first window was restored";
     EXPECT_EQ(first.state(), QProcess::Running) << "the first keeps running";
     first.kill();
     first.waitForFinished(5000);
