@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+namespace options_test {
+
 using hvtest::OptionsTest;
 
 namespace {
@@ -607,3 +609,5 @@ TEST_F(OptionsTest, WordListsKeepTheirChangesWhicheverWayTheDialogCloses) {
     EXPECT_TRUE(ValueNames("Software\\Halvoran\\RV3\\Settings\\Terrain\\Items").isEmpty())
         << "a list never shown writes nothing";
 }
+
+} // namespace options_test

@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 #include <QtTest/QTest>
 
+namespace options_command_test {
+
 using hvtest::OptionsTest;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(OptionsTest, TheLogRowsTakeASportColourChangedInTheDialog) {
     main.ShowOptionsPage(TfrmOptions::pgSports);
     EXPECT_EQ(rowColour(), QColor(0, 0xFF, 0));
 }
+
+} // namespace options_command_test

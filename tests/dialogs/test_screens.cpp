@@ -21,6 +21,8 @@
 #include <QListWidget>
 #include <QSpinBox>
 
+namespace screens_test {
+
 using hvtest::DialogsTest;
 
 namespace {
@@ -98,3 +100,5 @@ TEST_F(DialogsTest, Screens) {
     styles.SetFontStyle(QFont(QApplication::font().family(), 8));
     Save(styles, "frame_styles");
 }
+
+} // namespace screens_test

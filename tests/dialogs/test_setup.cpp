@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+namespace setup_test {
+
 namespace {
 
 const QString kEntry = "\\Software\\Halvoran\\RV3\\Favourites\\Entry\\";
@@ -467,3 +469,5 @@ TEST_F(SetupWizard, ChartsAreStoredByTheTrainingChartWhenItsPageIsThere) {
     EXPECT_EQ(RegReadString(kCharts + "\\Exercise Count\\Chart", "Title", ""), "Exercise Count");
     EXPECT_EQ(chart.Title.Text, QStringList{"My view"}) << "the chart keeps its own title";
 }
+
+} // namespace setup_test

@@ -17,6 +17,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+namespace editor_sets_test {
+
 namespace {
 
 const QString kFavourites = "\\Software\\Halvoran\\RV3\\Favourites\\Entry";
@@ -369,3 +371,5 @@ TEST_F(EditorTest, MoveAndLockFieldsSwapAndLockingOrdersTheTabsByPlace) {
     EXPECT_FALSE(form->mnuLockFields->isVisible());
     EXPECT_EQ(form->popCustom->actions().size(), 4);
 }
+
+} // namespace editor_sets_test

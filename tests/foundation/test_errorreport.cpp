@@ -23,6 +23,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace errorreport_test {
+
 namespace {
 
 void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -250,3 +252,5 @@ TEST_F(ReportTest, SavedListsOpenOnTheRememberedTab) {
     // The first tab's list was not overwritten while the remembered tab was restored.
     EXPECT_EQ(StoredItems("Weather"), QStringList{"Sunny"});
 }
+
+} // namespace errorreport_test

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace favtree_web_test {
+
 namespace {
 
 const QString kFav = "\\Software\\Halvoran\\RV3\\Favourites";
@@ -70,3 +72,5 @@ TEST(FavouritesTreeWeb, StoresTheShownPageOpensItByAClickAndDeletesIt) {
     auto left = tree.GetFavourites("Web");
     EXPECT_EQ(*left, QStringList({"Odd"}));
 }
+
+} // namespace favtree_web_test

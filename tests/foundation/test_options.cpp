@@ -4,6 +4,8 @@
 #include "platform/registry/Registry.h"
 #include <gtest/gtest.h>
 
+namespace options_settings_test {
+
 namespace {
 
 const QString Key = "\\Software\\Halvoran\\RV3\\Options\\";
@@ -219,3 +221,5 @@ TEST(Options, ValueOfAnotherKindReachesTheCaller) {
     TOptions o;
     EXPECT_THROW(o.LoadFromRegistry(), hv::ERegistryException);
 }
+
+} // namespace options_settings_test

@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QImage>
 
+namespace planner_export_test {
+
 using namespace plannertest;
+// Programs that also take the commands' fixture see its At and Day as well.
+using plannertest::At;
+using plannertest::Day;
 
 namespace {
 
@@ -194,3 +199,5 @@ TEST_F(PlannerExport, TheMainWindowsStepsReachTheCalendar) {
     framePlanner = nullptr;
     TfrmMain::Hooks() = TMainPageHooks();
 }
+
+} // namespace planner_export_test

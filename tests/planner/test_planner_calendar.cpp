@@ -11,7 +11,12 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+namespace planner_calendar_test {
+
 using namespace plannertest;
+// Programs that also take the commands' fixture see its At and Day as well.
+using plannertest::At;
+using plannertest::Day;
 
 namespace {
 
@@ -322,3 +327,5 @@ TEST_F(PlannerCalendar, TheDayAndWeekTablesAreKeptInTheirFiles) {
     EXPECT_TRUE(cal.CellNoteMark(0, 7));
     EXPECT_EQ(cal.CellText(0, 7).section("\r\n", 0, 0), "Build - 2");
 }
+
+} // namespace planner_calendar_test

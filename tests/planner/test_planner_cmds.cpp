@@ -30,6 +30,8 @@
 #include <QSpinBox>
 #include <tuple>
 
+namespace planner_cmds_test {
+
 using namespace plannercmds;
 
 namespace {
@@ -515,3 +517,5 @@ TEST_F(ProgrammeRun, PicturesOfThePopupTheDayDialogTheProgrammeEditorAndTheApply
     dm.reset();
     plannertest::KeepDiary(diary);
 }
+
+} // namespace planner_cmds_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace planner_data_test {
+
 namespace {
 
 TDateTime Hours(double AHours) { return AHours / 24.0; }
@@ -135,3 +137,5 @@ TEST(PlannerData, FilterDatesReadBackWhateverTheCentury) {
     EXPECT_EQ(PlannerDayRangeFilter("DateTime", EncodeDate(2015, 3, 30), EncodeDate(2015, 3, 31)),
               "DateTime >= '2015-03-30' AND DateTime < '2015-03-31'");
 }
+
+} // namespace planner_data_test

@@ -9,7 +9,12 @@
 #include <QMimeData>
 #include <QProgressBar>
 
+namespace planner_edit_test {
+
 using namespace plannertest;
+// Programs that also take the commands' fixture see its At and Day as well.
+using plannertest::At;
+using plannertest::Day;
 
 namespace {
 
@@ -367,3 +372,5 @@ TEST_F(PlannerEdit, DayNotesAndDailyMeasurements) {
     users.Locate("Name", "Ann");
     EXPECT_EQ(stats.RecordCount(), 2);
 }
+
+} // namespace planner_edit_test

@@ -7,7 +7,12 @@
 #include <QApplication>
 #include <QDir>
 
+namespace planner_week_column_test {
+
 using namespace plannertest;
+// Programs that also take the commands' fixture see its At and Day as well.
+using plannertest::At;
+using plannertest::Day;
 
 namespace {
 
@@ -83,3 +88,5 @@ TEST_F(PlannerWeekColumn, TheWeekColumnIsWideEnoughForItsLines) {
         }
     }
 }
+
+} // namespace planner_week_column_test

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <memory>
 
+namespace planner_window_test {
+
 namespace {
 
 const QString kOptions = "\\Software\\Halvoran\\RV3\\Options\\";
@@ -332,3 +334,5 @@ TEST_F(PlannerWindow, PicturesOfTheThreeDetailLevels) {
     plannertest::KeepDiary(diary);
     TfrmHVBase::SetScreenSizeOverride(QSize());
 }
+
+} // namespace planner_window_test

@@ -18,7 +18,12 @@
 #include <QPrinter>
 #include <QWebEnginePage>
 
+namespace weekly_report_test {
+
 using namespace plannertest;
+// Programs that also take the commands' fixture see its At and Day as well.
+using plannertest::At;
+using plannertest::Day;
 
 namespace {
 
@@ -484,3 +489,5 @@ TEST_F(WeeklyReport, PrintingGoesThroughTheBrowserAndClosesTheWindow) {
     EXPECT_EQ(hvtest::dialogs().shown.last().dlgType, mtError);
     EXPECT_TRUE(TempFiles("hvwr*.htm").isEmpty());
 }
+
+} // namespace weekly_report_test

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+namespace polar_module_test {
+
 namespace {
 
 // 2014-03-05 01:02:05 local, as seconds since 1970 without any time-zone change.
@@ -580,3 +582,5 @@ TEST_F(PolarModuleTest, LogFolderThatCannotBeMadeIsReportedWithoutAWindow) {
 }
 
 } // namespace
+
+} // namespace polar_module_test

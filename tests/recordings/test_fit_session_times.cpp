@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace fit_session_times_test {
+
 namespace {
 
 using namespace fittest;
@@ -215,3 +217,5 @@ TEST(FitSampleTimesFixtures, EveryActivityStreamsWhatItDecodesMonotonicAndSound)
     }
     EXPECT_GE(activities, 10);
 }
+
+} // namespace fit_session_times_test

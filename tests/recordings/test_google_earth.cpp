@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace google_earth_test {
+
 namespace {
 
 const char *const kSession = "<date>2014-03-05T07:45:10Z</date>\r\n<sport>Running</sport>\r\n"
@@ -243,3 +245,5 @@ TEST_F(GoogleEarthExport, NoPositionsNoFileAndNothingOutsideTheFolder) {
     EXPECT_EQ(hvtest::dialogs().lastText(), "This exercise does not contain GPS information.");
     EXPECT_FALSE(QFileInfo::exists(GetFilesFolder() + "gps.kml"));
 }
+
+} // namespace google_earth_test

@@ -22,7 +22,7 @@ TPolarFile Read(const QByteArray &ABytes, TPolarReadOptions AOptions = {}) {
     return data;
 }
 
-std::vector<double> Seconds(const std::vector<double> &ATimes) {
+std::vector<double> SecondsOfTimes(const std::vector<double> &ATimes) {
     std::vector<double> s;
     for (double t : ATimes)
         s.push_back(std::round(t * SecsPerDay * 1000) / 1000);
@@ -91,7 +91,7 @@ TEST(PolarFile, PerLapDistancesOfRealMonitors) {
 TEST(PolarFile, BeatToBeatSamples) {
     const TPolarFile d = Read(Hrm(Params({"Interval=238", "SMode=111111100"}), {{"[HRData]", {"500\t99\t99", "500", "600", "0"}}}));
     ASSERT_EQ(d.Stage, TPolarFile::Complete);
-    EXPECT_EQ(Seconds(d.Time), (std::vector<double>{0.5, 1.0, 1.6, 1.6}));
+    EXPECT_EQ(SecondsOfTimes(d.Time), (std::vector<double>{0.5, 1.0, 1.6, 1.6}));
     EXPECT_EQ(d.HeartRate, (std::vector<double>{120, 120, 100, 0}));
     // Nothing else of a line is read.
     EXPECT_EQ(d.Speed, (std::vector<double>(4, 0.0)));

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace dataset_file_changes_test {
+
 using namespace hv;
 
 namespace {
@@ -501,3 +503,5 @@ TEST(DataSetFileChanges, FilesOfEarlierSavesReadAndArePatched) {
     EXPECT_NE(inodeOf(file), inode) << "written whole";
     EXPECT_EQ(fileContents(file), contents(t));
 }
+
+} // namespace dataset_file_changes_test

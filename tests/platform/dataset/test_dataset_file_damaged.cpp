@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace dataset_file_damaged_test {
+
 using namespace hv;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(DataSetFileDamaged, CountsBeyondTheStoredDataAreRefusedWithoutAllocating) {
         ADD_FAILURE() << "the peak resident memory could not be reset for measuring";
     }
 }
+
+} // namespace dataset_file_damaged_test

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace export_test {
+
 using namespace hv;
 
 namespace {
@@ -149,3 +151,5 @@ TEST(TableExport, SpreadsheetFormats) {
     EXPECT_EQ(SpreadsheetDateFormat("dd/mm/yyyy"), "dd/mm/yyyy");
     EXPECT_EQ(SpreadsheetDateFormat("hh:nn:ss"), "hh:mm:ss");
 }
+
+} // namespace export_test
