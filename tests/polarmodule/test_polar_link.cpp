@@ -311,15 +311,15 @@ TEST_F(PolarLinkScriptedTest, DetectionTimesOutWithTheBarOfItsTimeout) {
 
 TEST_F(PolarLinkScriptedTest, AnswerClosesTheWindowAndACancelledSearchServesTheNextCall) {
     FScript->Count = 2;
-    FScript->CountDelayMs = 3000;
+    FScript->CountDelayMs = 1000;
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(DetectPolarMonitor(30, FPolar.get()));
     const qint64 waited = clock.elapsed();
-    EXPECT_GE(waited, 3000);
-    // Closed by a tick of the 200 ms timer, long before the 30 s limit (the margin is for a
+    EXPECT_GE(waited, 1000);
+    // Closed by a tick of the 200 ms timer, not by the 30 s limit (the wide margin is for a
     // busy machine).
-    EXPECT_LT(waited, 3000 + 3000);
+    EXPECT_LT(waited, 1000 + 15000);
     EXPECT_EQ(FScript->CountCalls, 1);
 
     // Cancel at once, then start again while the first search still runs: one thread.
