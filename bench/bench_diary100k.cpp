@@ -100,13 +100,19 @@ void BM_CalculatedFieldsAllRows(benchmark::State &state) {
 }
 BENCHMARK(BM_CalculatedFieldsAllRows)->Unit(benchmark::kMillisecond);
 
-// The main window's save after one changed exercise, into the file the table is in step
-// with (a copy written once, outside the timings).
+// A copy of the exercise table written once, outside the timings: the file later saves of
+// the table are in step with.
+QString SavedCopy(hv::DataSet &m) {
+    const QString copy = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("save-copy.hvd");
+    m.SaveToFile(copy);
+    return copy;
+}
+
+// The main window's save after one changed exercise, into the file the table is in step with.
 void BM_SaveAfterOneChange(benchmark::State &state) {
     auto t = LoadDiary();
     hv::DataSet &m = *t->cdsMaster;
-    const QString copy = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("save-copy.hvd");
-    m.SaveToFile(copy);
+    const QString copy = SavedCopy(m);
     int n = 0;
     for (auto _ : state) {
         m.SetRecNo(1 + (n++ * 7919) % m.RecordCount());
@@ -123,8 +129,7 @@ BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_SaveAfterOneDeletedInTheMiddle(benchmark::State &state) {
     auto t = LoadDiary();
     hv::DataSet &m = *t->cdsMaster;
-    const QString copy = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath("save-copy.hvd");
-    m.SaveToFile(copy);
+    const QString copy = SavedCopy(m);
     int n = 0;
     for (auto _ : state) {
         m.SetRecNo(m.RecordCount() / 2 + (n++ * 7919) % 1000);

@@ -4,6 +4,7 @@
 // follow the change, not the table's size.
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetFile.h"
+#include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QFile>
@@ -24,13 +25,6 @@ using namespace hv;
 namespace {
 
 QString path(const QString &name) { return hvtest::homeDir() + "/" + name; }
-
-// Small chunks, so a small table spans many of them.
-struct ChunkRows {
-    explicit ChunkRows(int rows) : previous(detail::setTableChunkRows(rows)) {}
-    ~ChunkRows() { detail::setTableChunkRows(previous); }
-    int previous;
-};
 
 quint64 inodeOf(const QString &p) {
     struct stat st {};
@@ -182,7 +176,7 @@ struct Watch {
 // Rounds of edits, appends, inserts, deletes, undone changes and an emptied table, each saved
 // into the file and read back: the file holds the table, values and order.
 TEST(DataSetFileChanges, EverySaveReadsBackAsTheTable) {
-    ChunkRows small(8);
+    hvtest::TableChunkRows small(8);
     const QString file = path("rounds.hvd");
     DataSet t;
     declare(t);
@@ -246,7 +240,7 @@ TEST(DataSetFileChanges, EverySaveReadsBackAsTheTable) {
 
 // What a save writes (the file and its journal) follows the change, not the table's size.
 TEST(DataSetFileChanges, ASaveWritesWhatChangedNotTheWholeTable) {
-    ChunkRows rows(256);
+    hvtest::TableChunkRows rows(256);
     const QString file = path("large.hvd");
     {
         DataSet t;
@@ -337,7 +331,7 @@ bool saveKilledAt(DataSet &t, const QString &file, int killAt) {
 // A child saves a changed table into its file and is killed at one step of the save, for
 // every step in turn: the file then reads as the table before or after, never anything else.
 TEST(DataSetFileChanges, ASaveKilledAtAnyStepLeavesTheOldOrTheNewTable) {
-    ChunkRows small(16);
+    hvtest::TableChunkRows small(16);
     const QString file = path("killed.hvd");
     makeTable(file, 400);
     QFile original(file);
@@ -382,7 +376,7 @@ TEST(DataSetFileChanges, ASaveKilledAtAnyStepLeavesTheOldOrTheNewTable) {
 // A table written whole where a killed save left its journal: the journal is not played
 // into the new file.
 TEST(DataSetFileChanges, AWholeSaveWhereAKilledSaveLeftItsJournalKeepsTheNewTable) {
-    ChunkRows small(16);
+    hvtest::TableChunkRows small(16);
     const QString file = path("journal.hvd");
     makeTable(file, 400);
     bool left = false;
@@ -405,7 +399,7 @@ TEST(DataSetFileChanges, AWholeSaveWhereAKilledSaveLeftItsJournalKeepsTheNewTabl
 
 // The file changed since the table was in step with it: the save writes the whole table.
 TEST(DataSetFileChanges, AFileChangedBehindTheTablesBackIsWrittenWhole) {
-    ChunkRows small(8);
+    hvtest::TableChunkRows small(8);
     struct Case {
         const char *what;
         std::function<void(const QString &file, const QString &other)> change;
@@ -470,7 +464,7 @@ TEST(DataSetFileChanges, AFileChangedBehindTheTablesBackIsWrittenWhole) {
 TEST(DataSetFileChanges, FilesOfEarlierSavesReadAndArePatched) {
     const QString file = path("earlier.hvd");
     {
-        ChunkRows earlier(32768);
+        hvtest::TableChunkRows earlier(32768);
         makeTable(file, 70000);
     }
     {

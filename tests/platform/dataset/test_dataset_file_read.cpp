@@ -3,6 +3,7 @@
 // the rows read stay sound when they are edited, added to and saved again.
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetFile.h"
+#include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -15,19 +16,13 @@ namespace {
 
 QString readFilePath(const QString &name) { return hvtest::homeDir() + "/" + name; }
 
-// Rows per chunk for the saves of one test.
-struct ReadChunkRows {
-    explicit ReadChunkRows(int rows) : previous(detail::setTableChunkRows(rows)) {}
-    ~ReadChunkRows() { detail::setTableChunkRows(previous); }
-    int previous;
-};
 
 bool sameDoubleBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
 
 TEST(DataSetFileRead, TextsAndBytesOfEveryKindReadBackEqual) {
-    const ReadChunkRows chunks(3);
+    const hvtest::TableChunkRows chunks(3);
     const QString longText = QString::fromUtf8("Zoë 🏃 ").repeated(20000);
     const QVariant texts[] = {QVariant(), QString(""), QString("Run"), QString::fromUtf8("Zoë"),
                               QString::fromUtf8("🏃‍♀️ Läufer"), longText, QString("Run"), QString(""),
@@ -70,7 +65,7 @@ TEST(DataSetFileRead, TextsAndBytesOfEveryKindReadBackEqual) {
 }
 
 TEST(DataSetFileRead, NumbersKeepNullZeroAndSignAcrossChunks) {
-    const ReadChunkRows chunks(4);
+    const hvtest::TableChunkRows chunks(4);
     struct Row {
         QVariant count, large, value;
     };
