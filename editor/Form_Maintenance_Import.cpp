@@ -4,6 +4,7 @@
 // when the editor works unseen), the import log, the editor's device charts and the link to
 // the main window's heart page.
 #include "editor/Form_Maintenance.h"
+#include "editor/Form_Maintenance_Polar.h"
 #include "editor/HeartImport.h"
 #include "editor/HeartImportKinds.h"
 #include "editor/Summary_GarminConnect.h"
@@ -470,6 +471,8 @@ void TfrmMaintenance::ImportHeartFiles(const QStringList &AFiles, int AIndex, bo
 }
 
 void THeartImporter::Run(QStringList AFiles) {
+    // Only a Polar recording read by this import keeps its figures for a later sport.
+    ForgetPolarFigures(e);
     e.OpenImportLog();
     const auto flag = [](bool AValue) { return AValue ? QStringLiteral("-1") : QStringLiteral("0"); };
     e.WriteImportLog(QStringLiteral("Started heart file import of ") + AFiles.join(QStringLiteral("\r\n")) +

@@ -185,7 +185,8 @@ TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
         EXPECT_TRUE(editor->HeartFileName().isEmpty()) << editor->HeartFileName().toStdString();
         const QStringList left = QDir(GetFilesFolder()).entryList(QDir::Files);
         EXPECT_EQ(left, c.taken.isEmpty() ? QStringList() : QStringList{c.taken});
-        if (!c.taken.isEmpty())
+        if (!c.taken.isEmpty()) {
             EXPECT_EQ(ReadBytes(GetFilesFolder() + c.taken), "held");
+        }
     }
 }
