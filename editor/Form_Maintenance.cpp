@@ -1,5 +1,6 @@
 #include "editor/Form_Maintenance.h"
 #include "editor/ExerciseSets.h"
+#include "editor/Form_Maintenance_Polar.h"
 #include "editor/HVCommentEdit.h"
 #include "foundation/Form_Info.h"
 #include "foundation/HVCheckBox.h"
@@ -212,6 +213,8 @@ void TfrmMaintenance::ListDefaultItems() {
 }
 
 void TfrmMaintenance::ConnectChangeHandlers() {
+    // Imported figures take the new sport's units before speed and pace follow the sport.
+    connect(cbxSport, &QComboBox::currentIndexChanged, this, [this] { PolarSportChanged(*this); });
     connect(cbxSport, &QComboBox::currentIndexChanged, this, [this] { dtDateChange(cbxSport); });
     connect(cbxIntensity, &QComboBox::currentIndexChanged, this, [this] { dtDateChange(cbxIntensity); });
     connect(edtPedalBalance, &QDoubleSpinBox::valueChanged, this, [this] { dtDateChange(edtPedalBalance); });
@@ -371,6 +374,7 @@ hv::DataSet *TfrmMaintenance::SourceDataSet() const {
 
 void TfrmMaintenance::ClearEntry() {
     TfrmHVMaintenance::ClearEntry();
+    ForgetPolarFigures(*this);
     TLoadingScope loading(FLoading);
     LoadItemLists();
     for (THVComboBox *c : {cbxTypes, cbxPerson, cbxEvents, cbxSport})
@@ -403,6 +407,7 @@ void TfrmMaintenance::ClearEntry() {
 
 void TfrmMaintenance::LoadEntry() {
     TfrmHVMaintenance::LoadEntry();
+    ForgetPolarFigures(*this);
     LoadItemLists();
     hv::DataSet *source = SourceDataSet();
     if (!source || !source->Active() || source->IsEmpty())

@@ -4,6 +4,7 @@
 // when the editor works unseen), the import log, the editor's device charts and the link to
 // the main window's heart page.
 #include "editor/Form_Maintenance.h"
+#include "editor/Form_Maintenance_Polar.h"
 #include "editor/HeartImport.h"
 #include "editor/HeartImportKinds.h"
 #include "editor/Summary_GarminConnect.h"
@@ -434,7 +435,8 @@ private:
     void ReloadEmptyLists();
     // Reads AFile into the chart of AKind, brings it to the front and runs its summary loader
     // (the Polar loader reads the stored file and the chosen file's neighbours).
-    bool LoadChart(TDeviceChart AKind, const QString &AFile, const QString &AChosen);
+    enum class TLoaded { Loaded, Ignored, Refused };
+    TLoaded LoadChart(TDeviceChart AKind, const QString &AFile, const QString &AChosen);
     // The exercise as the editor holds it, written when the import works unseen.
     void SaveExercise();
     TStep ImportFBE(QStringList &AFiles, int AFile);
@@ -469,6 +471,8 @@ void TfrmMaintenance::ImportHeartFiles(const QStringList &AFiles, int AIndex, bo
 }
 
 void THeartImporter::Run(QStringList AFiles) {
+    // Only a Polar recording read by this import keeps its figures for a later sport.
+    ForgetPolarFigures(e);
     e.OpenImportLog();
     const auto flag = [](bool AValue) { return AValue ? QStringLiteral("-1") : QStringLiteral("0"); };
     e.WriteImportLog(QStringLiteral("Started heart file import of ") + AFiles.join(QStringLiteral("\r\n")) +
@@ -637,10 +641,16 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     // Copied or converted, unless a duplicate is not wanted.
     static const int copied[] = {hiPolar, hiPowerTap, hiRaw, hiHAC4, hiSuunto, hiSRM, hiCateye, hiTacx,
                                  hiKettler, hiiBike, hiGPX, hiPolarXML, hiMoxy};
+    // What this import itself put into the heart-files folder, removed again when the file is
+    // refused: never a file that was there before, the chosen file itself, or another
+    // exercise's recording.
+    QString made;
     if (!fbe && std::find(std::begin(copied), std::end(copied), FIndex) != std::end(copied)) {
         const bool polarLink = FIndex == hiPolar && ExtractFileName(stored).size() == 19;
-        if (!FManual && Options.HRIgnoreDuplicates && FileExists(stored) && !polarLink)
+        const bool existed = FileExists(stored);
+        if (!FManual && Options.HRIgnoreDuplicates && existed && !polarLink)
             return TStep::Skip;
+        const QString planned = stored;
         const TDeviceReaders &r = DeviceReaders();
         TStored result;
         switch (FIndex) {
@@ -657,6 +667,8 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
             MessageDlg(kPermissionsMessage, mtWarning, mbOK);
             return TStep::Stop;
         }
+        if ((!existed || stored != planned) && !SameFile(chosen, stored))
+            made = stored;
     }
     if ((FIndex == hiTimex || FIndex == hiCompuTrainer) && ext == QLatin1String(".pwx")) {
         const auto &convert =
@@ -702,8 +714,14 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     }
     const TDeviceChart kind = *HeartImportChart(FIndex, chosen);
     const bool readsChosen = HeartImportRow(FIndex)->ChartReadsChosenFile && kind != TDeviceChart::Garmin;
-    if (!LoadChart(kind, readsChosen ? chosen : stored, chosen))
-        return TStep::Skip;
+    switch (LoadChart(kind, readsChosen ? chosen : stored, chosen)) {
+    case TLoaded::Loaded: break;
+    case TLoaded::Ignored: return TStep::Skip;
+    case TLoaded::Refused:
+        if (!made.isEmpty() && !HeartFileTaken(ExtractFileName(made)))
+            QFile::remove(made);
+        return TStep::Next;
+    }
     if (!stored.isEmpty())
         e.SetHeartFileName(ExtractFileName(stored));
     if (!FitHeartFileName(e)) {
@@ -715,10 +733,10 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     return TStep::Next;
 }
 
-bool THeartImporter::LoadChart(TDeviceChart AKind, const QString &AFile, const QString &AChosen) {
+THeartImporter::TLoaded THeartImporter::LoadChart(TDeviceChart AKind, const QString &AFile, const QString &AChosen) {
     THeartChart *chart = e.DeviceChart(AKind);
     if (!chart)
-        return false;
+        return TLoaded::Ignored;
     switch (AKind) {
     case TDeviceChart::PowerTap: chart->Convert = Options.ConvertPowertapToMiles; break;
     case TDeviceChart::Suunto: chart->Convert = Options.ConvertSuuntoToMiles; break;
@@ -732,15 +750,14 @@ bool THeartImporter::LoadChart(TDeviceChart AKind, const QString &AFile, const Q
     const THeartImportKinds &kinds = HeartImportKinds();
     if (AKind == TDeviceChart::Polar) {
         e.ShowDeviceChart(AKind);
-        kinds.LoadPolarSummary(e, *chart, AChosen, AFile, FAthlete);
-        return true;
+        return kinds.LoadPolarSummary(e, *chart, AChosen, AFile, FAthlete) ? TLoaded::Loaded : TLoaded::Refused;
     }
     chart->LoadFile(FAthlete, AFile, QString());
     if (AKind == TDeviceChart::Timex && chart->ImportIgnored)
-        return false;
+        return TLoaded::Ignored;
     e.ShowDeviceChart(AKind);
     kinds.LoadSummary[size_t(AKind)](e, *chart);
-    return true;
+    return TLoaded::Loaded;
 }
 
 void THeartImporter::SaveExercise() {
@@ -780,7 +797,7 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
         FFBEProcessed = true;
         if (FImmediate && !FManual && !first)
             LoadDefaults();
-        if (!LoadChart(TDeviceChart::Garmin, stored, chosen))
+        if (LoadChart(TDeviceChart::Garmin, stored, chosen) != TLoaded::Loaded)
             return TStep::Stop;
         e.SetHeartFileName(ExtractFileName(stored));
         SaveExercise();

@@ -76,7 +76,86 @@ void SelectOrAdd(THVComboBox *ACombo, hv::DataSet *ATable, const QString &AField
     Select(ACombo, AName);
 }
 
+// The units a heart-rate file's figures are shown in for the editor's sport: a sport kept in
+// miles shows a metric file in miles, one kept in km an imperial file in km; for other units
+// the conversion option decides.
+int PolarUnits(TfrmMaintenance &AEditor, const TPolarUnitFigures &AFigures) {
+    QString unit;
+    int points = 0;
+    if (AEditor.cbxSport->currentIndex() > 0)
+        GetSportUnitAndPoints(AEditor.cbxSport->currentText(), unit, points, false);
+    if (unit == QLatin1String("miles"))
+        return AFigures.Metric ? 1 : 0;
+    if (unit == QLatin1String("km"))
+        return AFigures.Metric ? 0 : 2;
+    return AFigures.Metric && AFigures.Convert ? 1 : 0;
+}
+
+// Figure AField in the units AFigures.Units.
+double PolarFigure(const TPolarUnitFigures &AFigures, int AField) {
+    using F = TPolarUnitFigures;
+    const int u = AFigures.Units;
+    const double v = AFigures.Values[size_t(AField)];
+    const double altitude = u == 1 ? MetresToFeet : u == 2 ? 1 / MetresToFeet : 1;
+    const double speed = u == 1 ? KmToMiles : u == 2 ? 1 / KmToMiles : 1;
+    switch (AField) {
+    case F::AltitudeAvg:
+    case F::AltitudeMin:
+    case F::AltitudeMax: return double(Round(v * altitude));
+    case F::Distance: return u == 0 ? v : Decimals(u == 1 ? v * KmToMiles : v / KmToMiles, 2);
+    case F::Rolling:
+    case F::Average:
+    case F::Maximum: return u == 0 ? v : Decimals(v * speed, 1);
+    case F::Climb: return u == 0 ? v : double(Round(v * altitude));
+    default: return Decimals(u == 1 ? CelsiusToFahrenheit(v) : u == 2 ? (v - 32) * 5 / 9 : v, 1);
+    }
+}
+
+THVSpinEdit *PolarFigureEdit(TfrmMaintenance &AEditor, int AField) {
+    TfrmMaintenance &e = AEditor;
+    THVSpinEdit *const edits[] = {e.edtAltitudeAvg, e.edtAltitudeMin, e.edtAltitudeMax, e.edtDistance,
+                                  e.edtRollingAverage, e.edtAverage, e.edtMaximum, e.edtAltitudeClimbed,
+                                  e.edtTemperature};
+    return edits[AField];
+}
+
+// Fields AFrom..ATo that AFigures fills, in its units; what each was given is noted.
+void ShowPolarFigures(TfrmMaintenance &AEditor, TPolarUnitFigures &AFigures, int AFrom, int ATo) {
+    for (int i = AFrom; i <= ATo; ++i)
+        if (AFigures.Filled[size_t(i)]) {
+            THVSpinEdit *edit = PolarFigureEdit(AEditor, i);
+            edit->setValue(PolarFigure(AFigures, i));
+            AFigures.Shown[size_t(i)] = edit->value();
+        }
+}
+
 } // namespace
+
+void PolarSportChanged(TfrmMaintenance &AEditor) {
+    TPolarUnitFigures &f = PolarState(AEditor).Figures;
+    if (!f.Active)
+        return;
+    const int units = PolarUnits(AEditor, f);
+    if (units == f.Units)
+        return;
+    // What the fields hold before any of them changes (a new distance recomputes the speed).
+    std::array<double, TPolarUnitFigures::FieldCount> before{};
+    for (int i = 0; i < TPolarUnitFigures::FieldCount; ++i)
+        before[size_t(i)] = PolarFigureEdit(AEditor, i)->value();
+    f.Units = units;
+    for (int i = 0; i < TPolarUnitFigures::FieldCount; ++i) {
+        if (!f.Filled[size_t(i)])
+            continue;
+        // A figure the user changed is theirs: it stays, and is no longer the file's.
+        if (before[size_t(i)] != f.Shown[size_t(i)]) {
+            f.Filled[size_t(i)] = false;
+            continue;
+        }
+        ShowPolarFigures(AEditor, f, i, i);
+    }
+}
+
+void ForgetPolarFigures(TfrmMaintenance &AEditor) { PolarState(AEditor).Figures.Active = false; }
 
 TPolarReaderState &PolarState(TfrmMaintenance &AEditor) {
     auto *state = AEditor.findChild<TPolarReaderState *>(QStringLiteral("PolarReaderState"), Qt::FindDirectChildrenOnly);
@@ -156,7 +235,7 @@ void ReadHrmStatistics(TfrmMaintenance &AEditor, const QString &AFileName, const
         MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
 }
 
-void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QString &AFileName,
+bool LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QString &AFileName,
                       const QString &AStoredFile, const QString &AAthlete, bool ALoad) {
     TfrmMaintenance &e = AEditor;
     TPolarReaderState &state = PolarState(e);
@@ -175,7 +254,7 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
     const int unitsPosition = version == 105 ? 3 : 8;
     const bool metric = unitsPosition <= units.size() && units[unitsPosition - 1] == QLatin1Char('0');
     // Set below, once the sport is known: the file's own units into those of the sport.
-    bool converting = metric && AChart.Convert, toMetric = false;
+    state.Figures = TPolarUnitFigures{};
 
     const QStringList h = GetHrmSection(lines, QStringLiteral("[Halvoran]"));
     const auto key = [&](const char *AName) { return HrmStrToInt(GetHrmKey(h, QLatin1String(AName))); };
@@ -200,13 +279,21 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
         targetAbove = key("TARGETZONE_3_IN") / 10;
     }
 
-    if (version < 105 || version > 107) {
+    if (version < 105 || version > 107 || !IsHrmInterval(HrmStrToInt(GetHrmKey(params, QStringLiteral("Interval"))))) {
         MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
-        return;
+        return false;
     }
     ReadHrmHeader(e, params, ALoad, version);
     state.FExerciseComment.clear();
     ReadHrmStatistics(e, AStoredFile, AAthlete);
+    if (ALoad && !store.Time.empty()) {
+        // A header length far from the samples' gives way to theirs.
+        const double samples = store.Interval == 238 ? store.Time.back()
+                                                     : double(store.Time.size()) * store.Interval / SecsPerDay;
+        const TDateTime length = HrmExerciseLength(e.Duration(), samples);
+        if (length != e.Duration())
+            e.SetDuration(length);
+    }
 
     if (ALoad) {
         e.edtInZone->setValue(0);
@@ -240,45 +327,29 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
         SelectNamed(e.cbxPerson, state.FAthlete);
         SelectNamed(e.cbxSport, state.FSport);
         SelectNamed(e.cbxTypes, state.FExerciseType);
-        // A sport kept in miles shows a metric file in miles, one kept in km an imperial file
-        // in km; for other units the conversion option decides.
-        QString sportUnit;
-        int points = 0;
-        if (e.cbxSport->currentIndex() > 0)
-            GetSportUnitAndPoints(e.cbxSport->currentText(), sportUnit, points, false);
-        if (sportUnit == QLatin1String("miles"))
-            converting = metric;
-        else if (sportUnit == QLatin1String("km"))
-            converting = false, toMetric = !metric;
-
-        const double altitudeScale = converting ? MetresToFeet : toMetric ? 1 / MetresToFeet : 1;
-        e.edtAltitudeAvg->setValue(whole(MeanOf(store.AltitudeValues) * altitudeScale));
-        e.edtAltitudeMin->setValue(whole(MinOf(store.AltitudeValues) * altitudeScale));
-        e.edtAltitudeMax->setValue(whole(MaxOf(store.AltitudeValues) * altitudeScale));
-
         double distance = Decimals(store.FileDistance, 1);
         if (distance == 0)
             distance = Decimals(summaryDistance, 2);
-        if (converting)
-            distance = Decimals(distance * KmToMiles, 2);
-        else if (toMetric)
-            distance = Decimals(distance / KmToMiles, 2);
-        e.edtDistance->setValue(distance);
-        double rolling = Decimals(store.RollingAverage, 1), average = Decimals(store.AverageSpeed, 1),
-               maximum = Decimals(store.MaximumSpeed, 1);
+        double average = Decimals(store.AverageSpeed, 1), maximum = Decimals(store.MaximumSpeed, 1);
         if (average == 0)
             average = avgSpeed;
         if (maximum == 0)
             maximum = maxSpeed;
-        if (converting || toMetric) {
-            const double factor = converting ? KmToMiles : 1 / KmToMiles;
-            rolling = Decimals(rolling * factor, 1);
-            average = Decimals(average * factor, 1);
-            maximum = Decimals(maximum * factor, 1);
-        }
-        e.edtRollingAverage->setValue(rolling);
-        e.edtAverage->setValue(average);
-        e.edtMaximum->setValue(maximum);
+        using F = TPolarUnitFigures;
+        F &f = state.Figures;
+        f.Metric = metric;
+        f.Convert = AChart.Convert;
+        f.Values[F::AltitudeAvg] = MeanOf(store.AltitudeValues);
+        f.Values[F::AltitudeMin] = MinOf(store.AltitudeValues);
+        f.Values[F::AltitudeMax] = MaxOf(store.AltitudeValues);
+        f.Values[F::Distance] = distance;
+        f.Values[F::Rolling] = Decimals(store.RollingAverage, 1);
+        f.Values[F::Average] = average;
+        f.Values[F::Maximum] = maximum;
+        for (int i = F::AltitudeAvg; i <= F::Maximum; ++i)
+            f.Filled[size_t(i)] = true;
+        f.Units = PolarUnits(e, f);
+        ShowPolarFigures(e, f, F::AltitudeAvg, F::Maximum);
         e.edtTemperature->setValue(averageTemperature / 10);
 
         if (e.cbxSport->currentIndex() > 0) {
@@ -290,10 +361,14 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
         if (e.edtComments->toPlainText().trimmed().isEmpty())
             e.edtComments->setPlainText(state.FExerciseComment);
         e.edtEnergy->setValue(state.FEnergy != 0 ? state.FEnergy : calories);
-        double climb = state.FClimbed != 0 ? state.FClimbed : ascent;
-        if (converting || toMetric)
-            climb = double(Round(climb * altitudeScale));
-        e.edtAltitudeClimbed->setValue(climb);
+        state.Figures.Values[TPolarUnitFigures::Climb] = state.FClimbed != 0 ? state.FClimbed : ascent;
+        state.Figures.Filled[TPolarUnitFigures::Climb] = true;
+        ShowPolarFigures(e, state.Figures, TPolarUnitFigures::Climb, TPolarUnitFigures::Climb);
+        state.Figures.Active = true;
+    } else {
+        state.Figures.Metric = metric;
+        state.Figures.Convert = AChart.Convert;
+        state.Figures.Units = metric && AChart.Convert ? 1 : 0;
     }
 
     if (e.edtInZone->value() == 0 && e.edtAboveZone->value() == 0 && e.edtBelowZone->value() == 0) {
@@ -316,14 +391,12 @@ void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
             dmHalvoran->GetPowerToWeightRatio(AAthlete, e.dtDate->DateTime(), e.edtAveragePower->value()));
     e.SetPowerZoneTimes();
     if (e.edtTemperature->value() == 0 && store.LapTemperature > -100) {
-        double temperature = store.LapTemperature;
-        if (converting)
-            temperature = CelsiusToFahrenheit(temperature);
-        else if (toMetric)
-            temperature = (temperature - 32) * 5 / 9;
-        e.edtTemperature->setValue(Decimals(temperature, 1));
+        state.Figures.Values[TPolarUnitFigures::Temperature] = store.LapTemperature;
+        state.Figures.Filled[TPolarUnitFigures::Temperature] = true;
+        ShowPolarFigures(e, state.Figures, TPolarUnitFigures::Temperature, TPolarUnitFigures::Temperature);
     }
     ShowHeartRateCurve(e, AChart);
+    return true;
 }
 
 void ShowHeartRateCurve(TfrmMaintenance &AEditor, THeartChart &AChart) {

@@ -19,6 +19,20 @@
 class TfrmMaintenance;
 class THeartChart;
 
+// What the last heart-rate file put into the fields that have a unit, in the file's own
+// units, so that a sport chosen afterwards shows them in its units as an import for that
+// sport would have.
+struct TPolarUnitFigures {
+    enum TField { AltitudeAvg, AltitudeMin, AltitudeMax, Distance, Rolling, Average, Maximum, Climb, Temperature };
+    static constexpr int FieldCount = Temperature + 1;
+    bool Active = false;           // set by an import, cleared when the entry is cleared or loaded
+    bool Metric = false, Convert = false;
+    std::array<bool, FieldCount> Filled{};
+    std::array<double, FieldCount> Values{};   // the file's units (altitudes unrounded)
+    int Units = 0;                 // shown as: 0 the file's units, 1 imperial, 2 metric
+    std::array<double, FieldCount> Shown{};    // what the fields were given
+};
+
 // The editor's Polar state (a child object of the editor, made on first use).
 class TPolarReaderState : public QObject {
     Q_OBJECT
@@ -28,13 +42,22 @@ public:
     int FEnergy = 0, FClimbed = 0;
     QStringList FSports;
     THrmSampleStore Store;
+    TPolarUnitFigures Figures;
 };
 TPolarReaderState &PolarState(TfrmMaintenance &AEditor);
 
+// The sport changed: figures of a heart-rate file imported before are shown in the new
+// sport's units (each field the user has not changed since). Connected ahead of the
+// editor's own sport change, which then works on the converted figures.
+void PolarSportChanged(TfrmMaintenance &AEditor);
+// The entry was cleared or another one loaded: no imported figures are shown any more.
+void ForgetPolarFigures(TfrmMaintenance &AEditor);
+
 // Fills the editor from AStoredFile; AFileName is the chosen file, whose folder holds the day
 // and person files. AChart: the editor's Polar chart (its Convert switch says whether metric
-// values are shown in miles, feet and Fahrenheit; it shows the heart-rate curve).
-void LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QString &AFileName,
+// values are shown in miles, feet and Fahrenheit; it shows the heart-rate curve). False when
+// the file is refused (the unsupported-file message was shown): nothing of it was read.
+bool LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QString &AFileName,
                       const QString &AStoredFile, const QString &AAthlete, bool ALoad);
 // The "[Params]" lines (name=value) into the editor and the sample store's channel flags.
 void ReadHrmHeader(TfrmMaintenance &AEditor, const QStringList &AParams, bool ALoad, int AVersion);

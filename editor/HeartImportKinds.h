@@ -16,8 +16,9 @@ struct THeartImportKinds {
     std::array<TSummaryLoader, DeviceChartCount> LoadSummary;
 
     // A Polar recording: reads the stored file into the chart and the chosen file's neighbours
-    // (day and person files) into the editor.
-    std::function<void(TfrmMaintenance &AEditor, THeartChart &AChart, const QString &AChosenFile,
+    // (day and person files) into the editor. False when the file was refused (after its
+    // message).
+    std::function<bool(TfrmMaintenance &AEditor, THeartChart &AChart, const QString &AChosenFile,
                        const QString &AStoredFile, const QString &AAthlete)>
         LoadPolarSummary;
     // A Polar day file: puts each exercise of the day into the editor in turn and calls

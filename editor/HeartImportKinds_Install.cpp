@@ -36,7 +36,7 @@ void InstallHeartImportKinds() {
     // Polar: the editor reads the recording and the Polar software's files itself.
     k.LoadPolarSummary = [](TfrmMaintenance &AEditor, THeartChart &AChart, const QString &AChosenFile,
                             const QString &AStoredFile, const QString &AAthlete) {
-        LoadPolarSummary(AEditor, AChart, AChosenFile, AStoredFile, AAthlete, true);
+        return LoadPolarSummary(AEditor, AChart, AChosenFile, AStoredFile, AAthlete, true);
     };
     k.ImportPolarDayFile = [](TfrmMaintenance &AEditor, const QString &AFile, const QString &AAthlete,
                               const std::function<void()> &AAdded) {

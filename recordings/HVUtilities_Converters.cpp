@@ -4,11 +4,13 @@
 #include "foundation/HVMainForm_Options.h"
 #include "platform/ui/MessageService.h"
 #include "recordings/HeartDataFile.h"
+#include "recordings/SampleTimes.h"
 #include "recordings/XmlTextScan.h"
 
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace xmlscan;
 
@@ -22,13 +24,15 @@ bool Fail(QString *AError, const QString &AReason) {
     return false;
 }
 
-// A GPX time (UTC unless it names its zone) as UTC seconds; AFallback when it does not read.
+// A GPX time (UTC unless it names its zone) as UTC seconds; false when it does not read.
 // Read for every point, so without asking the local zone.
-int64_t UtcSecondsOr(sv AText, int64_t AFallback) {
-    int64_t seconds = 0;
+bool UtcSeconds(sv AText, int64_t &ASeconds) {
     bool hasZone = false;
     int zone = 0;
-    return ParseDateTimeSeconds(AText, seconds, &hasZone, &zone) ? seconds - int64_t(zone) * 60 : AFallback;
+    if (!ParseDateTimeSeconds(AText, ASeconds, &hasZone, &zone))
+        return false;
+    ASeconds -= int64_t(zone) * 60;
+    return true;
 }
 
 int64_t LocalOf(int64_t AUtc) { return AUtc + int64_t(LocalOffsetMinutes(AUtc)) * 60; }
@@ -188,17 +192,29 @@ bool ConvertGPXText(sv AText, const QString &ASport, std::string &AOut, QString 
     if (first == npos)
         return Fail(AError, QStringLiteral("The file holds no track point."));
     AText = AText.substr(first);
-    const int64_t now = NowUtcSeconds();
     const TTag time("time"), ele("ele");
-    const int64_t start = UtcSecondsOr(TagValue(AText, time), now);
+    const std::vector<sv> points = ElementList(AText, "trkpt");
+    // The track starts at the first time that reads; a track without one at the moment of
+    // the import, every point at its start.
+    int64_t start = 0;
+    bool timed = false;
+    for (sv point : points)
+        if ((timed = UtcSeconds(TagValue(point, time), start)))
+            break;
+    if (!timed)
+        start = NowUtcSeconds();
+    TSampleTimes times = TSampleTimes::FromFirst(start);
 
     THeartDataWriter samples(AText.size() / 3 + 256);
     int64_t elapsed = 0, previous = start;
     double total = 0, prevLat = 0, prevLon = 0;
     bool havePosition = false;
-    for (sv point : ElementList(AText, "trkpt")) {
-        const int64_t t = UtcSecondsOr(TagValue(point, time), now);
-        elapsed = std::llabs(t - start);
+    for (sv point : points) {
+        int64_t t = 0;
+        const bool known = UtcSeconds(TagValue(point, time), t);
+        if (!times.Take(t, known))
+            continue;
+        elapsed = t - start;
         const int64_t gap = std::llabs(t - previous);
         int64_t altitude = 0;
         if (!Optional(TagValue(point, ele), 0, true, altitude))
@@ -364,6 +380,7 @@ bool ConvertTimexPWXText(sv AText, std::string &AOut, QString *AError) {
         writer.EndLine();
     }
     const TTag offset("timeoffset"), hr("hr"), alt("alt"), lat("lat"), lon("lon");
+    std::optional<TSampleTimes> times;
     for (sv sample : ElementList(AText, "sample")) {
         const sv timeText = TagValue(sample, offset);
         // A sample without its time cannot be placed.
@@ -377,6 +394,10 @@ bool ConvertTimexPWXText(sv AText, std::string &AOut, QString *AError) {
             !Optional(altText, 0, true, altitude) || !PWXSpeed(sample, speed) ||
             !OptionalDecimal(latText, 0, latitude) || !OptionalDecimal(lonText, 0, longitude))
             return Fail(AError, QStringLiteral("A value of a sample is not a number."));
+        if (!times)
+            times = TSampleTimes::FromFirst(time);
+        if (!times->Take(time))
+            continue;
         writer.Integer("time", time);
         heartText.empty() ? writer.Empty("hr") : writer.Integer("hr", heart);
         altText.empty() ? writer.Empty("alt") : writer.Integer("alt", altitude);
@@ -409,6 +430,8 @@ bool ConvertCompuTrainerPWXText(sv AText, std::string &AOut, QString *AError) {
     WriteSession(writer, start, sport, duration, distance, 0);
     const TTag offset("timeoffset"), hr("hr"), alt("alt"), pwr("pwr");
     int64_t lastHeart = 0;
+    // Offsets with fractions of a second: the time rule works in milliseconds here.
+    std::optional<TSampleTimes> times;
     for (sv sample : list) {
         const sv timeText = TagValue(sample, offset);
         if (timeText.empty())
@@ -417,8 +440,16 @@ bool ConvertCompuTrainerPWXText(sv AText, std::string &AOut, QString *AError) {
         int64_t heart = 0, altitude = 0, power = 0;
         const sv heartText = TagValue(sample, hr), altText = TagValue(sample, alt), powText = TagValue(sample, pwr);
         if (!ParseDecimal(timeText, time) || !Optional(heartText, 0, false, heart) ||
-            !Optional(altText, 0, true, altitude) || !PWXSpeed(sample, speed) || !Optional(powText, 0, false, power))
+            !Optional(altText, 0, true, altitude) || !PWXSpeed(sample, speed) || !Optional(powText, 0, false, power) ||
+            std::fabs(time) > 9e12)
             return Fail(AError, QStringLiteral("A value of a sample is not a number."));
+        int64_t ms = std::llround(time * 1000);
+        if (!times)
+            times = TSampleTimes(ms, ms + TSampleTimes::WithoutSessionSeconds * 1000);
+        if (!times->Take(ms))
+            continue;
+        if (ms != std::llround(time * 1000))
+            time = double(ms) / 1000;
         // A heart rate of 0 is a dropped signal: the last one read stands for it.
         if (!heartText.empty()) {
             if (heartText == "0")

@@ -501,11 +501,11 @@ void TPolarChart::LoadFiles(const QStringList &AFiles) {
         hv::Series &series = SeriesAt(p);
         series.Title = ExtractFileName(AFiles[p]);
         const int version = HrmStrToInt(GetHrmKey(lines, QStringLiteral("Version")));
-        if (version < 105 || version > 107) {
+        FData.SampleRate = HrmStrToInt(GetHrmKey(lines, QStringLiteral("Interval")));
+        if (version < 105 || version > 107 || !IsHrmInterval(FData.SampleRate)) {
             MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
             return;
         }
-        FData.SampleRate = HrmStrToInt(GetHrmKey(lines, QStringLiteral("Interval")));
         const int interval = FData.SampleRate;
         const qsizetype header = lines.lastIndexOf(QStringLiteral("[HRData]"));
         std::vector<double> times, rates;
@@ -607,6 +607,7 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
 
     const QStringList samples = GetHrmSection(lines, QStringLiteral("[HRData]"));
     std::vector<double> heart, speed, cadence, altitude, power;
+    double beats = 0;   // milliseconds of an R-R file's samples
     TPolarBoxes boxes;
     for (int i = 0; i < samples.size(); ++i) {
         const auto field = [&](int AField) {
@@ -618,6 +619,7 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
         try {
             if (FData.SampleRate == 238) {
                 const int ms = field(1);
+                beats += ms;
                 heart.push_back(ms == 0 ? 0 : double(Round(60000.0 / ms)));
             } else {
                 heart.push_back(field(1));
@@ -637,6 +639,12 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
             MessageDlg(UnsupportedFileMessage, mtError, mbOK);
             return nullptr;
         }
+    }
+    if (!samples.isEmpty()) {
+        const double length = FData.SampleRate == 238 ? beats / MSecsPerDay
+                                                      : double(samples.size()) * FData.SampleRate / SecsPerDay;
+        summary->ExerciseDuration = FData.ExerciseDuration = ExerciseDuration =
+            HrmExerciseLength(header.ExerciseDuration, length);
     }
     summary->ExerciseHeartData = FormatSampleList(heart);
     summary->ExerciseTelemetry = FormatTelemetryText(power, speed, cadence, altitude);

@@ -230,6 +230,20 @@ bool ParseHrmTripDistance(const QString &AText, double &AValue) {
     return true;
 }
 
+bool IsHrmInterval(int AInterval) {
+    for (int defined : {1, 2, 5, 15, 30, 60, 120, 240, 480, kBeatToBeat, 204})
+        if (AInterval == defined)
+            return true;
+    return false;
+}
+
+TDateTime HrmExerciseLength(TDateTime AHeader, TDateTime ASamples) {
+    if (ASamples <= 0)
+        return AHeader;
+    const bool far = std::fabs(AHeader - ASamples) > 1.0 / 24 && (AHeader > 2 * ASamples || AHeader < ASamples / 2);
+    return far ? ASamples : AHeader;
+}
+
 // ---- the read ------------------------------------------------------------------------------------------------
 
 namespace {
@@ -245,7 +259,7 @@ public:
         P = GetHrmSection(L, QStringLiteral("[Params]"));
         D.Version = KeyInt(P, "Version");
         D.Monitor = KeyInt(P, "Monitor");
-        if (D.Version < 105 || D.Version > 107) {
+        if (D.Version < 105 || D.Version > 107 || !IsHrmInterval(KeyInt(P, "Interval"))) {
             D.Boxes.push_back(TPolarBox::Warning);
             return;
         }
@@ -255,8 +269,9 @@ public:
             Laps();
             ZoneTimes();
             Trip();
-            SwapTimes();
             Samples();
+            // The limit sets end with the exercise, whose length the samples may have set.
+            SwapTimes();
             Zones();
             Statistics();
             D.Stage = TPolarFile::Complete;
@@ -538,6 +553,10 @@ private:
         }
         if (interval != kBeatToBeat)
             CorrectHeartRateDropouts(D.HeartRate, interval);
+        if (n > 0) {
+            const double length = interval == kBeatToBeat ? elapsed : double(n) * interval / SecsPerDay;
+            D.ExerciseDuration = HrmExerciseLength(D.ExerciseDuration, length);
+        }
     }
 
     void Zones() {

@@ -44,6 +44,15 @@ bool ParseHrmTime(const QString &AText, bool AAllowDays, TDateTime &AValue);
 // that mean over 0..ATo. Means are whole-number divisions; 0 without values.
 void GetLapPowerStats(const std::vector<double> &AValues, int AFrom, int ATo, int &AMax, int &AAvg, int &AExAvg);
 
+// Whether the format defines AInterval: seconds between samples (1, 2, 5, 15, 30, 60, 120, 240
+// or 480), 238 for beat-to-beat intervals, 204 for a file of intermediate times only. A file
+// with any other interval is not read.
+bool IsHrmInterval(int AInterval);
+// The exercise's length: the header's "Length" (AHeader) unless it disagrees by far with the
+// length of the samples (ASamples: over an hour apart, and more than twice or less than half
+// of it), when the samples' length stands. Without samples the header stands.
+TDateTime HrmExerciseLength(TDateTime AHeader, TDateTime ASamples);
+
 // ---- the read ---------------------------------------------------------------------------------------
 
 struct TPolarReadOptions {

@@ -125,8 +125,6 @@ bool IsFitTime(double AValue) { return AValue >= 0 && AValue < 4294967295.0; }
 // A session may end a little after its last record is written; a record later than this
 // after the latest session's end is far outside it.
 constexpr qint64 AfterSessionSeconds = 3600;
-// Without a session: how far records may run from the first one.
-constexpr qint64 WithoutSessionSeconds = 86400;
 
 // The check sum's tables for eight bytes at a time: [0] for one byte, [k] for a byte followed
 // by k more.
@@ -393,6 +391,7 @@ private:
         }
         if (first)
             s.StartTime = start;
+        FActivity.SessionsLength += length;
         qint64 end = ATime;
         if (start != FitAbsent)
             end = std::max(end, start + length);
@@ -547,28 +546,21 @@ qint64 TFitActivity::StartTime() const {
     return FirstRecordTime != FitAbsent ? FirstRecordTime : Session.Timestamp;
 }
 
-TFitSampleTimes::TFitSampleTimes(const TFitActivity &AActivity)
-    : FFirst(AActivity.StartTime()), FLast(FFirst), FPrevious(FFirst) {
-    if (FFirst == FitAbsent)
-        return;
-    FLast = AActivity.SessionsEnd != FitAbsent ? std::max(AActivity.SessionsEnd, FFirst) + AfterSessionSeconds
-                                               : FFirst + WithoutSessionSeconds;
+namespace {
+
+TSampleTimes FitTimesOf(const TFitActivity &AActivity) {
+    const qint64 first = AActivity.StartTime();
+    if (first == FitAbsent)
+        return TSampleTimes(FitAbsent, std::numeric_limits<qint64>::max());
+    if (AActivity.SessionsEnd == FitAbsent)
+        return TSampleTimes::FromFirst(first);
+    return TSampleTimes(first, std::max(AActivity.SessionsEnd, first) + AfterSessionSeconds,
+                        AActivity.SessionsLength);
 }
 
-bool TFitSampleTimes::Take(qint64 &ATime) {
-    if (ATime == FitAbsent) {
-        ATime = FPrevious;
-        return true;
-    }
-    if (ATime < FFirst || ATime > FLast) {
-        ++FDropped;
-        return false;
-    }
-    if (ATime < FPrevious)
-        ATime = FPrevious;
-    FPrevious = ATime;
-    return true;
-}
+} // namespace
+
+TFitSampleTimes::TFitSampleTimes(const TFitActivity &AActivity) : FTimes(FitTimesOf(AActivity)) {}
 
 uint16_t FitCrc(QByteArrayView ABytes, uint16_t ACrc) {
     const auto *p = reinterpret_cast<const uint8_t *>(ABytes.data());

@@ -6,6 +6,7 @@
 // it can be sent in for analysis, and no .gf3 file.
 
 #include "recordings/HeartDataFile.h"
+#include "recordings/SampleTimes.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -60,6 +61,9 @@ struct TFitActivity {
     // The latest end of any session (its time written, or its start plus its elapsed or
     // timer time); FitAbsent without sessions.
     qint64 SessionsEnd = FitAbsent;
+    // The sessions' own lengths added up (each its elapsed or timer time, the longer), in
+    // seconds: no pause inside the recording can be longer.
+    qint64 SessionsLength = 0;
     // The time of the first record that carried one, as the file gives it.
     qint64 FirstRecordTime = FitAbsent;
     std::vector<TLapData> Laps;
@@ -71,19 +75,19 @@ struct TFitActivity {
     qint64 StartTime() const;
 };
 
-// Where the samples of an activity lie. A device clock that jumps writes records far from
-// the session (years away) before it returns; records before the session's start belong to
-// no exercise time. Both are dropped. A record whose time steps back within the session, or
-// that has no time yet, is clamped to the time before it, so sample times never run backwards.
+// Where the samples of an activity lie (the rule of TSampleTimes): from the first session's
+// start to an hour after the latest session's end (a day from the first time without a
+// session); a record without a time takes the one before it; a jump of the device clock
+// inside the sessions closes up to one interval.
 class TFitSampleTimes {
 public:
     explicit TFitSampleTimes(const TFitActivity &AActivity);
     // False for a record to leave out; otherwise ATime is the time to write (FIT seconds).
-    bool Take(qint64 &ATime);
-    qint64 Dropped() const { return FDropped; }
+    bool Take(qint64 &ATime) { return FTimes.Take(ATime, ATime != FitAbsent); }
+    qint64 Dropped() const { return FTimes.Dropped(); }
 
 private:
-    qint64 FFirst, FLast, FPrevious, FDropped = 0;
+    TSampleTimes FTimes;
 };
 
 // Decodes the bytes of a FIT file (several FIT files one after another are read through);

@@ -1,6 +1,7 @@
 // What the open editor's import and its device chart must not lose: the entry when the
 // chart's link closes the editor, a second chosen file that belongs to no exercise, and a
-// stored name made longer than the exercise's heart-file field by the unique suffix.
+// stored name made longer than the exercise's heart-file field by the unique suffix; and what
+// it must not leave behind: the copy of a file it refuses.
 #include "HeartImportFixture.h"
 
 #include <QRegularExpression>
@@ -139,5 +140,53 @@ TEST_F(HeartImportTest, ANameTheSuffixMakesTooLongBecomesTheImportTime) {
         const QStringList lines = QString::fromUtf8(ReadBytes(GetFilesFolder() + timed[0])).split("\r\n");
         EXPECT_EQ(lines.value(c.line).trimmed(), c.expected) << c.name.toStdString();
         EXPECT_FALSE(FileExists(GetFilesFolder() + base + "_2" + ext)) << "no file left under the long name";
+    }
+}
+
+// A file the import refuses (its message shown) leaves nothing of it behind: no copy in the
+// heart-files folder and no heart file in the editor. What was there before, above all another
+// exercise's recording under the same name, stays as it was.
+TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
+    Options.HRIgnoreDuplicates = false;
+    const QByteArray fit = ReadBytes(hvtest::testDataDir() + "/fit/activity.fit");
+    ASSERT_FALSE(fit.isEmpty());
+    const QByteArray zeroInterval = "[Params]\r\nVersion=106\r\nSMode=000000000\r\nInterval=0\r\n"
+                                    "Length=00:00:10.0\r\n\r\n[HRData]\r\n140\r\n141\r\n";
+    const struct {
+        const char *name;
+        QString file;
+        QString taken;   // a recording of another exercise under the stored name
+    } cases[] = {
+        {"a FIT file under the Polar filter", WriteFile("in/ride.fit", fit), QString()},
+        {"an interval the format does not define", WriteFile("in/zero.hrm", zeroInterval), QString()},
+        {"the stored name held by another exercise", WriteFile("in/ride.fit", fit), "ride.hrm"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        Master()->EmptyDataSet();
+        if (!c.taken.isEmpty()) {
+            WriteFile("held.hrm", "held");
+            QFile::copy(hvtest::homeDir() + "/held.hrm", GetFilesFolder() + c.taken);
+            AddExercise(1, EncodeDate(2024, 5, 1), 10);
+            Master()->Edit();
+            Tables()->cdsMasterheartfile->SetAsString(c.taken);
+            Master()->Post();
+        }
+        auto editor = Editor();
+        editor->ClearEntry();
+        Choose(*editor, "Ann", "Running");
+        hvtest::dialogs().shown.clear();
+        hvtest::dialogs().answerFiles({c.file}, hiPolar);
+        editor->btnImportHRMClick();
+        EXPECT_TRUE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
+            << hvtest::dialogs().texts().join('|').toStdString();
+        EXPECT_TRUE(editor->HeartFileName().isEmpty()) << editor->HeartFileName().toStdString();
+        const QStringList left = QDir(GetFilesFolder()).entryList(QDir::Files);
+        EXPECT_EQ(left, c.taken.isEmpty() ? QStringList() : QStringList{c.taken});
+        if (!c.taken.isEmpty()) {
+            EXPECT_EQ(ReadBytes(GetFilesFolder() + c.taken), "held");
+        }
     }
 }

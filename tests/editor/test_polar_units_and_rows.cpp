@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <map>
 
 using namespace polartest;
 
@@ -135,4 +136,81 @@ TEST_F(ConnectRows, DecimalCommasRead) {
         EXPECT_DOUBLE_EQ(value, expected) << text;
     }
     EXPECT_FALSE(ReadGarminConnectNumber("5:30", value));
+}
+
+// ---- the sport chosen after the import -------------------------------------------------------
+
+namespace {
+
+// The fields whose figures have a unit, as the open editor shows them.
+QStringList UnitFigures(TfrmMaintenance &AForm) {
+    QStringList values;
+    for (THVSpinEdit *edit : {AForm.edtDistance, AForm.edtAverage, AForm.edtRollingAverage, AForm.edtMaximum,
+                              AForm.edtAltitudeAvg, AForm.edtAltitudeMin, AForm.edtAltitudeMax,
+                              AForm.edtAltitudeClimbed, AForm.edtTemperature})
+        values << edit->objectName() + "=" + QString::number(edit->value());
+    values << "pace=" + AForm.dtPaceAvg->time().toString("hh:mm:ss");
+    return values;
+}
+
+} // namespace
+
+// A recording imported into the open editor before its sport is chosen takes the sport's units
+// when it is chosen: the same figures as when the sport came first.
+TEST_F(PolarUnits, TheSportChosenAfterTheImportGivesTheSameFigures) {
+    const QString made = Write("made.hrm", Hrm(Params({"SMode=101000000", "Length=00:01:00.0"}),
+                                                  {{"[Trip]", {"123", "50", "0", "0", "0", "0", "0", "0"}},
+                                                   {"[HRData]", {"140\t300\t100", "150\t320\t113", "150\t250\t110",
+                                                                 "150\t280\t120"}}}));
+    QStringList files{made};
+    if (QFile::exists(hvtest::fixture("hrm/s625x-sample.hrm")))
+        files << hvtest::fixture("hrm/s625x-sample.hrm");
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        std::map<bool, QStringList> figures;
+        for (const bool sportFirst : {true, false}) {
+            auto form = Editor();
+            form->show();
+            QApplication::processEvents();
+            ASSERT_FALSE(form->Loading());
+            form->ClearEntry();
+            Choose(*form, "Ann", sportFirst ? "Road Ride" : "");
+            hvtest::dialogs().shown.clear();
+            hvtest::dialogs().answerFiles({file}, hiPolar);
+            form->btnImportHRMClick();
+            EXPECT_TRUE(hvtest::dialogs().texts().filter(UnsupportedFileMessage).isEmpty());
+            if (!sportFirst)
+                form->cbxSport->setCurrentIndex(form->cbxSport->findText("Road Ride"));
+            figures[sportFirst] = UnitFigures(*form);
+            form->close();
+        }
+        EXPECT_EQ(figures[false], figures[true]);
+        if (file.endsWith("s625x-sample.hrm")) {
+            EXPECT_TRUE(figures[false].contains("edtDistance=12.43")) << figures[false].join(' ').toStdString();
+            EXPECT_TRUE(figures[false].contains("edtAverage=10.6")) << figures[false].join(' ').toStdString();
+            EXPECT_TRUE(figures[false].contains("edtMaximum=58.9")) << figures[false].join(' ').toStdString();
+        }
+    }
+}
+
+// A figure the user changed after the import is theirs: the sport chosen later leaves it.
+TEST_F(PolarUnits, AFigureChangedAfterTheImportKeepsItsValue) {
+    const QString made = Write("made.hrm", Hrm(Params({"SMode=101000000"}),
+                                                  {{"[Trip]", {"100", "50", "0", "0", "0", "0", "0", "0"}},
+                                                   {"[HRData]", {"140\t100\t100", "150\t100\t110"}}}));
+    auto form = Editor();
+    form->show();
+    QApplication::processEvents();
+    form->ClearEntry();
+    Choose(*form, "Ann", "");
+    hvtest::dialogs().answerFiles({made}, hiPolar);
+    form->btnImportHRMClick();
+    ASSERT_DOUBLE_EQ(form->edtDistance->value(), 10);
+    form->edtDistance->setValue(8);
+    form->cbxSport->setCurrentIndex(form->cbxSport->findText("Road Ride"));
+    EXPECT_DOUBLE_EQ(form->edtDistance->value(), 8);
+    EXPECT_EQ(form->edtAltitudeMax->value(), 361);   // 110 m in feet
+    form->cbxSport->setCurrentIndex(form->cbxSport->findText("Cycling"));
+    EXPECT_EQ(form->edtAltitudeMax->value(), 110);
+    form->close();
 }

@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 
@@ -91,6 +92,65 @@ TEST(FitSampleTimes, FarJumpsAndRecordsBeforeTheSessionAreLeftOutAndStepsBackCla
     EXPECT_EQ(hearts, (std::vector<qint64>{90, 91, 94, 95, 97}));
     EXPECT_EQ(a.StartTime(), T0);
     EXPECT_TRUE(log.contains("Records outside the session left out: 4"));
+}
+
+// A device clock that jumps inside the session, the session message itself written after
+// the jump (so every record lies inside the session): the recording's time follows its
+// elapsed time. A step far beyond the interval and the session's own length closes up to one
+// interval, a step back of the same kind undoes it, a pause within the session stays.
+TEST(FitSampleTimes, AClockJumpInsideTheSessionFollowsTheElapsedTime) {
+    constexpr qint64 jump = 1746563;
+    struct {
+        const char *name;
+        std::vector<qint64> offsets;   // record times from the session's start
+        qint64 timer;                  // the session's timer time, seconds
+        std::vector<qint64> expected;
+    } cases[] = {
+        {"forward jump", {0, 5, 10, 15, jump + 20, jump + 25, jump + 30}, 30, {0, 5, 10, 15, 20, 25, 30}},
+        {"jump and back", {0, 5, jump + 10, jump + 15, 20, 25}, 25, {0, 5, 10, 15, 20, 25}},
+        {"pause inside the session", {0, 5, 3005, 3010}, 3010, {0, 5, 3005, 3010}},
+        {"no session length", {0, 5, 1000, 1005}, 0, {0, 5, 1000, 1005}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFitBuilder b;
+        b.Define(0, 20, kTimeAndHeart);
+        qint64 heart = 100;
+        for (qint64 t : c.offsets)
+            b.Data(0, {T0 + t, heart++});
+        // The session message is written after the last record.
+        const qint64 written = *std::max_element(c.offsets.begin(), c.offsets.end()) + 1;
+        b.Define(1, 18, kSessionFields).Data(1, {T0 + written, T0, 2, c.timer * 1000, 1000, 10});
+        TFitActivity a;
+        ASSERT_TRUE(DecodeFitData(b.File(), a));
+        std::vector<qint64> times, hearts;
+        for (const TRecordData &r : a.Records) {
+            times.push_back(r.Time - T0);
+            hearts.push_back(r.HeartRate);
+        }
+        EXPECT_EQ(times, c.expected);
+        ASSERT_EQ(hearts.size(), c.offsets.size());   // every value kept
+        EXPECT_EQ(hearts.back(), heart - 1);
+    }
+}
+
+// The same through the conversion, on the small file kept in the test data (a 56-minute ride
+// whose clock jumps 1,746,563 s after 28 minutes): its time axis ends at 56 minutes.
+TEST(FitSampleTimes, TheRideWithAClockJumpIsDrawnOverItsOwnTime) {
+    TFitBuilder b;
+    b.Define(0, 20, kTimeAndHeart);
+    for (qint64 t = 0; t <= 3360; t += 60)
+        b.Data(0, {T0 + t + (t >= 1680 ? 1746563 : 0), 120 + t / 60});
+    b.Define(1, 18, kSessionFields).Data(1, {T0 + 1746563 + 3361, T0, 2, 3360000, 25000, 600});
+    const QString seed = hvtest::testDataDir() + "/fit/clock-jump.fit";
+    EXPECT_EQ(ReadAll(seed), b.File()) << "the kept file is the one made here";
+    QString gf3;
+    ASSERT_TRUE(ConvertFitFile(seed, Files(), gf3));
+    const THeartData d = ReadBack(gf3);
+    ASSERT_EQ(d.Time.size(), 57u);
+    ExpectMonotonic(d.Time);
+    EXPECT_EQ(d.Time[28], 1680);
+    EXPECT_EQ(d.Time.back(), 3360);
 }
 
 TEST(FitSampleTimes, TheExerciseStartsAtTheFirstSessionsStart) {

@@ -256,12 +256,49 @@ TEST(PolarFile, ShortModesAndRecordingsPastOneDay) {
     EXPECT_FALSE(d.IsMetric);
 
     // A 26-hour ultra: sample times run on past a day.
-    QStringList rows(3, "120");
-    d = Read(Hrm(Params({"Interval=46800", "Length=26:00:00.0"}), {{"[HRData]", rows}}));
+    QStringList rows(196, "120");
+    d = Read(Hrm(Params({"Interval=480", "Length=26:00:00.0"}), {{"[HRData]", rows}}));
     ASSERT_EQ(d.Stage, TPolarFile::Complete);
-    EXPECT_DOUBLE_EQ(d.Time[2] * SecsPerDay, 93600);
+    EXPECT_DOUBLE_EQ(d.Time[195] * SecsPerDay, 93600);
     EXPECT_DOUBLE_EQ(d.ExerciseDuration * 24, 26);
     EXPECT_DOUBLE_EQ(d.Swap1, d.ExerciseDuration);   // no swap times: limit set 1 throughout
+}
+
+// Header values are checked against what the format defines and what the samples show: an
+// interval the format does not define is refused as the version is; a length far from the
+// samples' gives way to theirs (and the limit sets end with it).
+TEST(PolarFile, IntervalsAndLengthsOfTheHeader) {
+    const struct {
+        const char *interval, *length;
+        int rows;
+        bool read;
+        double seconds;   // the exercise's length
+    } cases[] = {
+        {"5", "00:00:20.0", 4, true, 20},
+        {"0", "00:00:20.0", 4, false, 0},
+        {"3", "00:00:20.0", 4, false, 0},
+        {"-5", "00:00:20.0", 4, false, 0},
+        {"238", "00:00:02.0", 4, true, 2},
+        {"5", "99:59:59.9", 3744, true, 18720},       // 5.2 hours of samples
+        {"5", "00:00:00.0", 3744, true, 18720},
+        {"5", "00:00:05.0", 4, true, 5},              // short of the samples, but not by far
+        {"60", "01:50:00.0", 60, true, 6600},         // a monitor that stopped sampling early
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.interval) + " " + c.length);
+        const TPolarFile d = Read(Hrm(Params({QString("Interval=") + c.interval, QString("Length=") + c.length}),
+                                      {{"[HRData]", QStringList(c.rows, "500")}}));
+        if (!c.read) {
+            EXPECT_EQ(d.Stage, TPolarFile::NotRead);
+            EXPECT_EQ(d.Boxes, (TPolarBoxes{TPolarBox::Warning}));
+            EXPECT_TRUE(d.Time.empty());
+            continue;
+        }
+        ASSERT_EQ(d.Stage, TPolarFile::Complete);
+        EXPECT_TRUE(d.Boxes.empty());
+        EXPECT_NEAR(d.ExerciseDuration * SecsPerDay, c.seconds, 1e-6);
+        EXPECT_NEAR(d.Swap1 * SecsPerDay, c.seconds, 1e-6);
+    }
 }
 
 // Where the three limit sets end: the whole exercise for set 1 (set 3 for the F6 link)

@@ -90,6 +90,35 @@ TEST(GPXConverter, EqualTimesPointsWithoutPositionAndEqualPositions) {
     EXPECT_NEAR(double(GreatCircleDistance(0, 0, 180, 0)), 6371000 * M_PI, 1e-3);
 }
 
+// Damaged times follow the same rule as a device's own recording: a time that does not read
+// stands at the time before it, one before the first good time or a day past it is left out,
+// a step back is clamped.
+TEST(GPXConverter, DamagedTimesFollowTheRecordingsTimeRule) {
+    hvtest::TLocalZone zone("UTC");
+    const struct {
+        const char *name;
+        std::vector<const char *> times;
+        std::vector<double> expected;
+    } cases[] = {
+        {"a time that does not read", {"2010-05-01T10:00:00Z", "2010-05-01T10:00:<x>10Z", "2010-05-01T10:00:20Z"},
+         {0, 0, 20}},
+        {"sixteen years away", {"2010-05-01T10:00:00Z", "2026-05-01T10:00:10Z", "2010-05-01T10:00:20Z"}, {0, 20}},
+        {"before the first", {"2010-05-01T10:00:00Z", "2010-05-01T09:59:00Z", "2010-05-01T10:00:20Z"}, {0, 20}},
+        {"a step back", {"2010-05-01T10:00:00Z", "2010-05-01T10:00:20Z", "2010-05-01T10:00:15Z",
+                         "2010-05-01T10:00:30Z"},
+         {0, 20, 20, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (size_t i = 0; i < c.times.size(); ++i)
+            text += Point(47 + double(i) * k50m, c.times[i]);
+        const std::string out = GPX(text);
+        EXPECT_EQ(ReadBack(out).Time, c.expected);
+        EXPECT_EQ(Element(out, "duration"), QString::number(c.expected.back()));
+    }
+}
+
 TEST(GPXConverter, DateIsLocalTimeAtTheRecordingsOwnInstant) {
     hvtest::TLocalZone zone("Europe/Berlin");
     EXPECT_EQ(Element(GPX(Point(47, "2024-07-01T23:30:00Z")), "date"), "2024-07-02T01:30:00Z");
@@ -221,6 +250,18 @@ TEST(PWXConverter, CompuTrainerRepeatsTheLastHeartRateAndKeepsDecimalTimes) {
     EXPECT_EQ(data.Power, (std::vector<double>{200, 210, 220}));
     EXPECT_EQ(data.Speed[2], 10);
     EXPECT_LE(data.Latitude[0], -99999);
+}
+
+// PWX offsets of a damaged file: the same rule as the GPX times above.
+TEST(PWXConverter, DamagedOffsetsFollowTheRecordingsTimeRule) {
+    std::string timex;
+    for (const char *offset : {"0", "10", "600000000", "5", "20"})
+        timex += std::string("<sample><timeoffset>") + offset + "</timeoffset><hr>120</hr></sample>";
+    EXPECT_EQ(ReadBack(Convert(ConvertTimexPWXText, timex)).Time, (std::vector<double>{0, 10, 10, 20}));
+    std::string trainer;
+    for (const char *offset : {"0.5", "1", "-3", "1.5", "86400.75"})
+        trainer += std::string("<sample><timeoffset>") + offset + "</timeoffset><hr>120</hr></sample>";
+    EXPECT_EQ(ReadBack(Convert(ConvertCompuTrainerPWXText, trainer)).Time, (std::vector<double>{0.5, 1, 1.5}));
 }
 
 TEST(FBEConverter, BeatsOntoTheSampleGrid) {
