@@ -17,14 +17,15 @@
 
 class TSampleTimes {
 public:
-    // Without a session a recording runs at most this long from its first good time.
-    static constexpr qint64 WithoutSessionSeconds = 86400;
+    // Without a session a recording runs at most this long from its first good time: long
+    // enough for a multi-day event, far short of a clock years off.
+    static constexpr qint64 WithoutSessionSeconds = 7 * 86400;
 
     // AFirst and ALast bound the times a sample may carry (seconds on the device's clock).
     // ALength: the recording's own length in seconds, 0 when it is not known (no jump is
     // then closed).
     TSampleTimes(qint64 AFirst, qint64 ALast, qint64 ALength = 0);
-    // A recording without a session: from AFirst for a day.
+    // A recording without a session: from AFirst for a week.
     static TSampleTimes FromFirst(qint64 AFirst) { return TSampleTimes(AFirst, AFirst + WithoutSessionSeconds); }
 
     // False for a sample to leave out; otherwise ATime becomes the time to write. AKnown

@@ -107,6 +107,7 @@ TEST(GPXConverter, DamagedTimesFollowTheRecordingsTimeRule) {
         {"a step back", {"2010-05-01T10:00:00Z", "2010-05-01T10:00:20Z", "2010-05-01T10:00:15Z",
                          "2010-05-01T10:00:30Z"},
          {0, 20, 20, 30}},
+        {"a thirty-hour event", {"2010-05-01T10:00:00Z", "2010-05-02T16:00:00Z"}, {0, 108000}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
