@@ -242,8 +242,11 @@ TEST_F(ProgramEnd, ABackupHoldsTheSettingsTheWindowShowsAndTheRestoreBringsThemB
     SettleStartup();
     const TOptions savedOptions = Options;
     const QString options = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
-    ASSERT_TRUE(TfrmMain::Hooks().HeartChart);
-    auto *polar = qobject_cast<THeartChart *>(TfrmMain::Hooks().HeartChart());
+    ASSERT_TRUE(TfrmMain::Hooks().DeviceCharts);
+    THeartChart *polar = nullptr;
+    for (THeartChart *chart : TfrmMain::Hooks().DeviceCharts())
+        if (chart && chart->RegistryPath().endsWith(QStringLiteral("\\Polar")))
+            polar = chart;
     ASSERT_NE(polar, nullptr);
     QAction *zones = form->findChild<QAction *>(QStringLiteral("actHeartZones"));
     ASSERT_NE(zones, nullptr);

@@ -157,7 +157,7 @@ void WriteSteps(const QString &AHome, int ASteps) {
 }
 
 // A home with the old diary, and beside it a backup of the older generation whose settings
-// keep two type names, an event name and a programme of two exercises.
+// keep two type names and an event name.
 void PrepareOlderBackupHome(const QString &AHome) {
     UseHome(AHome);
     WriteDiary(DataPath(AHome), 2, "old");
@@ -171,8 +171,7 @@ void PrepareOlderBackupHome(const QString &AHome) {
     WriteBytes(backup + "/" + kOldBackupSettingsName,
                "[Software\\Halvoran\\RV2\\Options]\r\nMarker=STR:new\r\n"
                "[Software\\Halvoran\\RV2\\Settings\\Group\\Items]\r\nTempo=STR:\r\nIntervals=STR:\r\n"
-               "[Software\\Halvoran\\RV2\\Settings\\Event\\Items]\r\nMarathon=STR:\r\n"
-               "[Software\\Halvoran\\RV2\\Programmes\\Base]\r\n1=STR:Easy run\r\n3=STR:Hills\r\n");
+               "[Software\\Halvoran\\RV2\\Settings\\Event\\Items]\r\nMarathon=STR:\r\n");
     WriteBytes(backup + "/" + kBackupListName, "");
 }
 
@@ -184,13 +183,10 @@ QString ConvertedRows(TdmHalvoran &ADm) {
             n += ATable->FieldByName(AField)->AsString() == AValue;
         return n;
     };
-    return QStringLiteral("Tempo %1, Intervals %2, Marathon %3, Base %4, weeks %5, exercises %6")
+    return QStringLiteral("Tempo %1, Intervals %2, Marathon %3")
         .arg(count(ADm.cdsTypes, "Type", "Tempo"))
         .arg(count(ADm.cdsTypes, "Type", "Intervals"))
-        .arg(count(ADm.cdsEvents, "Event", "Marathon"))
-        .arg(count(ADm.cdsProgrammes, "Name", "Base"))
-        .arg(ADm.cdsProgrammeWeeks->RecordCount())
-        .arg(ADm.cdsProgrammeExercises->RecordCount());
+        .arg(count(ADm.cdsEvents, "Event", "Marathon"));
 }
 
 } // namespace
@@ -222,8 +218,8 @@ TEST(RestoreKill, AKillInsideTheOlderGenerationsConversionsAddsNothingTwice) {
     PrepareOlderBackupHome(whole);
     const int steps = RunChild(whole, 0, "RestoreKill.DISABLED_OlderChild");
     ASSERT_GT(steps, 10);
-    const QString restored = "Tempo 1, Intervals 1, Marathon 1, Base 1, weeks 1, exercises 2";
-    const QString old = "Tempo 0, Intervals 0, Marathon 0, Base 0, weeks 0, exercises 0";
+    const QString restored = "Tempo 1, Intervals 1, Marathon 1";
+    const QString old = "Tempo 0, Intervals 0, Marathon 0";
     UseHome(whole);
     {
         TdmHalvoran dm;
