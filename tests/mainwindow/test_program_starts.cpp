@@ -108,7 +108,8 @@ TEST_F(ProgramStarts, EachProgramThatCannotStartIsReported) {
              const QString heart = GetFilesFolder() + "ride.gf3";
              QFile f(heart);
              EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("<date>2014-03-05T07:45:10Z</date>\r\n<sport>Running</sport>\r\n<duration>60</duration>\r\n"
+             f.write("<date>2014-03-05T07:45:10Z</date>\r\n<sport>Running</sport>\r\n<duration>3600</duration>\r\n"
+                     "<distance>10250</distance>\r\n<calories>640</calories>\r\n<comment></comment>\r\n"
                      "<time>0</time><hr>100</hr><lat>1.0</lat><lon>2.0</lon>\r\n"
                      "<time>1</time><hr>101</hr><lat>1.1</lat><lon>2.1</lon>\r\n");
              f.close();
