@@ -145,12 +145,16 @@ void THandOffThread::run() {
                        mtError, mbOK);
     } else {
         const QString program = hv::programFile(QStringLiteral("Runvale"));
-        if (QFileInfo::exists(program))
-            hv::startProgram(program, {FArgument});
-        else
+        if (QFileInfo::exists(program)) {
+            if (!hv::startProgram(program, {FArgument}))
+                MessageDlg(QStringLiteral("The Halvoran Runvale could not be started.\r\n\r\n"
+                                          "Please contact Halvoran support via ") + FWebSite,
+                           mtError, mbOK);
+        } else {
             MessageDlg(QStringLiteral("The Halvoran Runvale cannot be found.\r\n\r\n"
                                       "Please contact Halvoran support via ") + FWebSite,
                        mtError, mbOK);
+        }
     }
     --g_running;
 }

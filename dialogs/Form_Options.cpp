@@ -467,11 +467,15 @@ void TfrmOptions::cbxPolarConnectionCloseUp() {
     if (MessageDlg(QStringLiteral("If you have not connected via USB before then you will need to run \r\n") + path +
                        QStringLiteral("\r\n\r\nWould you like to do this now?"),
                    mtConfirmation, mbYes | mbNo) == mrYes) {
-        if (QFileInfo(path).isFile())
-            hv::startProgram(path, {});
-        else
+        if (QFileInfo(path).isFile()) {
+            if (!hv::startProgram(path, {}))
+                MessageDlg(QStringLiteral("Could not start ") + path +
+                               QStringLiteral("\r\nPlease contact Halvoran support."),
+                           mtError, mbOK);
+        } else {
             MessageDlg(QStringLiteral("Could not find ") + path + QStringLiteral("\r\nPlease contact Halvoran support."),
                        mtError, mbOK);
+        }
     }
     RegWriteBool(kOptionsKey, QStringLiteral("UsbBridgeEXE"), true);
 }

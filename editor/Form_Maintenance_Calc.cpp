@@ -131,7 +131,10 @@ void TfrmMaintenance::FarenheittoCelsius1Click() {
 }
 
 void TfrmMaintenance::popCalculatorClick() {
-    // Started by its path, without a shell and without waiting; the result does not matter.
-    if (!CalculatorProgram().isEmpty())
-        hv::startProgram(CalculatorProgram(), {});
+    // Started by its path, without a shell and without waiting.
+    if (!CalculatorProgram().isEmpty() && hv::startProgram(CalculatorProgram(), {}))
+        return;
+    MessageDlg(QStringLiteral("The calculator could not be started.") +
+                   (CalculatorProgram().isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + CalculatorProgram()),
+               mtError, mbOK);
 }

@@ -1,6 +1,7 @@
 #include "foundation/HVSplashForm.h"
 #include "platform/image/Jpeg.h"
 #include "platform/ipc/Programs.h"
+#include "platform/ui/MessageService.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -100,6 +101,9 @@ TfrmHVSplash::TfrmHVSplash(QWidget *AOwner) : TfrmHVBase(AOwner, QStringLiteral(
     // The window shows the masked bitmap, not the picture controls.
     imgSplash->hide();
     FormCreate();
+    // It stays above every window: a box raised while it is up (a damaged table found while
+    // the tables load) would open behind it.
+    hv::setWindowAboveBoxes(this);
 }
 
 TfrmHVSplash::~TfrmHVSplash() {

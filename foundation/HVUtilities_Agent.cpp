@@ -26,12 +26,15 @@ bool IsAgentRunning() { return hv::windowExists(QString::fromLatin1(kAgentCaptio
 
 void StartAgent(bool ASilent) {
     const QString path = hv::programFile(QString::fromLatin1(kAgentFile));
-    if (QFileInfo(path).isFile()) {
-        hv::startProgram(path, {QStringLiteral("HRFile")});
+    const bool found = QFileInfo(path).isFile();
+    if (found && hv::startProgram(path, {QStringLiteral("HRFile")}))
         return;
-    }
+    // The user who asked for the agent hears why it does not run: missing, or there but not
+    // startable (not executable, damaged).
     if (!ASilent)
-        MessageDlg(QStringLiteral("The Halvoran Agent cannot be found.\r\n\r\nPlease contact Halvoran support via ")
+        MessageDlg((found ? QStringLiteral("The Halvoran Agent could not be started.")
+                          : QStringLiteral("The Halvoran Agent cannot be found."))
+                       + QStringLiteral("\r\n\r\nPlease contact Halvoran support via ")
                        + QString::fromLatin1(kMakerWebAddress),
                    mtError, mbOK);
 }

@@ -1,5 +1,6 @@
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main_Hooks.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGrid.h"
 #include "foundation/HVTipsForm.h"
@@ -76,7 +77,56 @@ private:
     TfrmMain *FForm;
 };
 
+// The window's own values that its close stores: the ribbon, the saved size, the training
+// chart's choosers and filters, and the layouts of the pages.
+void WriteCloseValues(TfrmMain *AForm) {
+    AForm->SaveRibbonState(AForm->Ribbon(), AForm->Ribbon()->quickAccessBar());
+    RegWriteInteger(kImageSize, QStringLiteral("RestoreWidth"), AForm->SavedWidth());
+    RegWriteInteger(kImageSize, QStringLiteral("RestoreHeight"), AForm->SavedHeight());
+    for (int i = 0; i < 5; ++i)
+        RegWriteInteger(QString::fromLatin1(kSummaryChart[i].key), QString::fromLatin1(kSummaryChart[i].name),
+                        AForm->SummaryChartValue(i));
+    AForm->StoreChartChoices();
+    RunHook(TfrmMain::Hooks().StoreLayouts);
+}
+
+// From the close on, everything the window's end writes is one transaction of the settings
+// store: the close's own values, the options as the window goes, the pages' settings as they
+// go. Another program sees all of it or none of it.
+struct TClosingSettings {
+    TfrmMain *Form = nullptr;
+    std::unique_ptr<hv::RegistryTransaction> Transaction;
+};
+
+TClosingSettings &ClosingSettings() {
+    static TClosingSettings closing;
+    return closing;
+}
+
+// The close's transaction of AForm, taken over by the caller (null when it has none).
+std::unique_ptr<hv::RegistryTransaction> TakeClosingTransaction(TfrmMain *AForm) {
+    TClosingSettings &c = ClosingSettings();
+    if (c.Form != AForm)
+        return nullptr;
+    c.Form = nullptr;
+    return std::move(c.Transaction);
+}
+
 } // namespace
+
+void WriteWindowSettings(TfrmMain *AForm) {
+    if (!AForm)
+        return;
+    hv::RegistryTransaction settings;
+    WriteCloseValues(AForm);
+    AForm->SaveOptions();
+    // The device charts store their views as they go.
+    if (TfrmMain::Hooks().DeviceCharts)
+        for (THeartChart *chart : TfrmMain::Hooks().DeviceCharts())
+            if (chart)
+                chart->SaveSettings();
+    settings.Commit();
+}
 
 const TfrmMain::TPageInfo TfrmMain::kPages[10] = {
     {"Training Calendar", "framePlanner"}, {"Runvale", "Grid"},           {"Training Chart", "pnlChart"},
@@ -170,8 +220,18 @@ TfrmMain::~TfrmMain() {
         app->removeEventFilter(FActionUpdateTrigger);
     delete FActionUpdateTrigger;
     FActionUpdateTrigger = nullptr;
-    // Saves this window's options while it is whole.
+    // The tables outlive the window: what they signal while its pages go must not reach it.
+    QList<hv::DataSet *> tables = FTables->findChildren<hv::DataSet *>();
+    if (dmHalvoran)
+        tables << dmHalvoran->findChildren<hv::DataSet *>();
+    for (hv::DataSet *table : tables)
+        QObject::disconnect(table, nullptr, this, nullptr);
+    // Saves this window's options while it is whole; a window closed but not ended through
+    // FinishMainWindow commits its close here.
+    const std::unique_ptr<hv::RegistryTransaction> closing = TakeClosingTransaction(this);
     FormDestroyOnce();
+    if (closing)
+        closing->Commit();
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -734,14 +794,12 @@ void TfrmMain::FormClose() {
     FClosed = true;
     if (CloseHook())
         CloseHook()(this);
-    SaveRibbonState(dxRibbon, dxRibbon->quickAccessBar());
-    RegWriteInteger(kImageSize, QStringLiteral("RestoreWidth"), FSavedWidth);
-    RegWriteInteger(kImageSize, QStringLiteral("RestoreHeight"), FSavedHeight);
-    for (int i = 0; i < 5; ++i)
-        RegWriteInteger(QString::fromLatin1(kSummaryChart[i].key), QString::fromLatin1(kSummaryChart[i].name),
-                        FSummaryChart[i]);
-    StoreChartChoices();
-    RunHook(Hooks().StoreLayouts);
+    TClosingSettings &closing = ClosingSettings();
+    if (!closing.Transaction) {
+        closing.Transaction = std::make_unique<hv::RegistryTransaction>();
+        closing.Form = this;
+    }
+    WriteCloseValues(this);
 }
 
 std::unique_ptr<TExerciseTables> FinishMainWindow(TfrmMain *AForm) {
@@ -751,11 +809,14 @@ std::unique_ptr<TExerciseTables> FinishMainWindow(TfrmMain *AForm) {
     std::unique_ptr<TExerciseTables> tables(AForm->Tables());
     tables->setParent(nullptr);
     {
-        // Every page, chart and grid writes its settings as it goes: one commit for all of them.
-        hv::RegistryTransaction settings;
+        // The close's values, then every page, chart and grid as it goes: one commit for all of
+        // them, in the transaction the close began.
+        std::unique_ptr<hv::RegistryTransaction> settings = TakeClosingTransaction(AForm);
+        if (!settings)
+            settings = std::make_unique<hv::RegistryTransaction>();
         AForm->FormDestroyOnce();
         delete AForm;
-        settings.Commit();
+        settings->Commit();
     }
     // Each table keeps its filter and writes itself when changed, clones before their source
     // and the sets before the exercises, as the tables' own end does.

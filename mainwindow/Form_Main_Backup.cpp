@@ -3,6 +3,7 @@
 #include "mainwindow/Form_Main_DataFiles.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
+#include "mainwindow/Form_Main_Hooks.h"
 #include "foundation/Form_Info.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVMainForm.h"
@@ -20,12 +21,16 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <cstdio>
 #include <stdexcept>
 
 const QString kBackupListName = QStringLiteral("Halvoran Backup Files.hvf");
 const QString kBackupSettingsName = QStringLiteral("settings30.ini");
 const QString kOldBackupSettingsName = QStringLiteral("settings.ini");
 const QString kConversionsDueName = QStringLiteral(".restore-conversions-due");
+// The converted tables wait here until all of them are written; the mark inside makes them whole.
+const QString kConvertedFolderName = QStringLiteral(".restore-conversions");
+const QString kConvertedMarkName = QStringLiteral(".whole");
 
 namespace {
 
@@ -220,6 +225,7 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
         for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             // A journal a killed save left would be played into the freshly written table.
             if (name != kRestoreManifestName && name != kRestoreSettingsName && name != kConversionsDueName
+                && name != kConvertedFolderName
                 && !name.endsWith(QLatin1String("-journal"))
                 && (!tableFiles.contains(name) || !QFileInfo::exists(fresh + QLatin1Char('/') + name)))
                 CopyTree(dir.filePath(name), fresh + QLatin1Char('/') + name);
@@ -254,7 +260,8 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
 namespace {
 
 // One row per value name under the key: AField and Description the name, Colour white,
-// AZeroFields 0. Every error is ignored (a duplicate name, a missing key).
+// AZeroFields 0. A name the table holds already is not added again; every error is ignored
+// (a missing key).
 void ImportNamesFromRegistry(const QString &AKey, hv::DataSet *ATable, const QString &AField,
                              const QStringList &AZeroFields) {
     try {
@@ -263,6 +270,8 @@ void ImportNamesFromRegistry(const QString &AKey, hv::DataSet *ATable, const QSt
             return;
         for (const QString &name : reg.GetValueNames()) {
             try {
+                if (ATable->Locate(AField, name))
+                    continue;
                 ATable->Append();
                 ATable->FieldByName(AField)->SetAsString(name);
                 ATable->FieldByName(QStringLiteral("Colour"))->SetAsInteger(0xFFFFFF);
@@ -276,6 +285,25 @@ void ImportNamesFromRegistry(const QString &AKey, hv::DataSet *ATable, const QSt
         }
     } catch (const std::exception &) {
     }
+}
+
+void RestoreStep(const char *AName) {
+    if (RestoreStepHook())
+        RestoreStepHook()(AName);
+}
+
+// Moves every converted table of AStaged over its file in AData, then removes AStaged.
+void MoveConvertedTables(const QString &AData, const QString &AStaged) {
+    const QDir dir(AStaged);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (name == kConvertedMarkName)
+            continue;
+        if (std::rename(QFile::encodeName(dir.filePath(name)).constData(), QFile::encodeName(AData + name).constData())
+            != 0)
+            throw hv::EDatabaseError(QStringLiteral("The table file '%1' could not be written").arg(AData + name));
+        RestoreStep("converted table moved");
+    }
+    RemoveFolder(AStaged);
 }
 
 } // namespace
@@ -306,26 +334,47 @@ void ResumeOldBackupConversions() {
 }
 
 void RunOldBackupConversions() {
-    if (RestoreStepHook())
-        RestoreStepHook()("converting");
+    RestoreStep("converting");
+    const QString data = GetDataFolder();
+    const QString staged = data + kConvertedFolderName;
     // The restored programme, type and event tables take what the older settings kept.
     THVDataSet *tables[] = {dmHalvoran->cdsProgrammes, dmHalvoran->cdsProgrammeWeeks,
                             dmHalvoran->cdsProgrammeExercises, dmHalvoran->cdsTypes, dmHalvoran->cdsEvents};
-    for (THVDataSet *t : tables)
-        if (QFileInfo::exists(t->FileName()))
-            t->LoadFromFile(t->FileName());
-    if (dmHalvoran->cdsProgrammes->IsEmpty()) {
-        if (dmHalvoran->DoMultiProgrammesExist())
-            dmHalvoran->ConvertMultiProgrammes();
-        else if (dmHalvoran->DoSingleProgrammesExist())
-            dmHalvoran->ConvertSingleProgrammes();
+    auto reload = [&tables] {
+        for (THVDataSet *t : tables)
+            if (QFileInfo::exists(t->FileName()))
+                t->LoadFromFile(t->FileName());
+    };
+    // The converted tables are written as one unit: first all of them beside the diary, then
+    // the mark that makes them whole, then each over its file. A run cut short before the
+    // mark starts again from the restored tables; one cut short after it only moves what is
+    // left, so a second run never adds the same rows twice.
+    if (!QFileInfo::exists(staged + QLatin1Char('/') + kConvertedMarkName)) {
+        RemoveFolder(staged);
+        reload();
+        if (dmHalvoran->cdsProgrammes->IsEmpty()) {
+            if (dmHalvoran->DoMultiProgrammesExist())
+                dmHalvoran->ConvertMultiProgrammes();
+            else if (dmHalvoran->DoSingleProgrammesExist())
+                dmHalvoran->ConvertSingleProgrammes();
+        }
+        ImportTypeNamesFromRegistry();
+        ImportEventNamesFromRegistry();
+        if (!QDir().mkpath(staged))
+            throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(staged).toStdString());
+        for (THVDataSet *t : tables)
+            if (t->ChangedSinceSave()) {
+                WriteTableVerified(*t, staged + QLatin1Char('/') + QFileInfo(t->FileName()).fileName());
+                RestoreStep("converted table written");
+            }
+        QSaveFile mark(staged + QLatin1Char('/') + kConvertedMarkName);
+        if (!mark.open(QIODevice::WriteOnly) || !mark.commit())
+            throw std::runtime_error(QStringLiteral("Could not write to %1").arg(staged).toStdString());
+        RestoreStep("converted tables whole");
     }
-    ImportTypeNamesFromRegistry();
-    ImportEventNamesFromRegistry();
-    for (THVDataSet *t : tables)
-        if (t->ChangedSinceSave())
-            WriteTableVerified(*t, t->FileName());
-    QFile::remove(GetDataFolder() + kConversionsDueName);
+    MoveConvertedTables(data, staged);
+    reload();
+    QFile::remove(data + kConversionsDueName);
 }
 
 // ---- the commands ------------------------------------------------------------------------------------
@@ -411,6 +460,9 @@ void actToolsBackupExecute(TfrmMain *AForm) {
                    QStringLiteral("The backup may take a few minutes depending on the number of Exercises, Programmes "
                                   "and Custom Views.  Please wait..."),
                    QStringLiteral("Performing backup.  Please wait..."), 2000);
+        // The settings the running window holds (options, views, zone colours) go into the
+        // store first, so that the backup has what the user sees.
+        WriteWindowSettings(AForm);
         WriteBackup(DiaryTables(AForm), folder, busy.Progress());
         busy.Finish();
         done = true;

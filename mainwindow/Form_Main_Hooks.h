@@ -42,3 +42,9 @@ const QMap<QString, QString> &OptionalPageHooks();
 // The members of AHooks that are empty and not optional; a map member is named by the page
 // whose commands need its entry ("ExportDocument[Athletes]").
 QStringList EmptyPageHooks(const TMainPageHooks &AHooks);
+
+// Writes, in one commit, what the window keeps while it runs and stores as it closes: its
+// ribbon, saved size, the training chart's choosers, the layouts, the options record with the
+// window's own values and the device charts' views. A backup writes them first, so that it
+// holds the settings the user sees.
+void WriteWindowSettings(TfrmMain *AForm);

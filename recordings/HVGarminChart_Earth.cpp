@@ -106,10 +106,14 @@ void THVGarminChart::ExportToGoogleEarth(const QString &AFileName, const QString
             }
         }
         // An existing program the user named opens the file; otherwise the desktop's handler.
-        if (!GELocation.isEmpty() && QFileInfo(GELocation).isFile())
-            hv::startProgram(QFileInfo(GELocation).absoluteFilePath(), {kml});
-        else
-            hv::openLink(kml);
+        const bool named = !GELocation.isEmpty() && QFileInfo(GELocation).isFile();
+        const bool started = named ? hv::startProgram(QFileInfo(GELocation).absoluteFilePath(), {kml})
+                                   : hv::openLink(kml);
+        if (!started)
+            MessageDlg(QStringLiteral("Google Earth could not be started") +
+                           (named ? QStringLiteral(" (") + GELocation + QStringLiteral(").") : QStringLiteral(".")) +
+                           QStringLiteral("\r\n\r\nThe route was saved as ") + kml,
+                       mtError, mbOK);
     } catch (const std::exception &) {
         ExportFailed();
     }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMutex>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
@@ -56,6 +57,48 @@ TThreadDialogs &ThreadDialogs() {
     return state;
 }
 
+// The window that steps aside while boxes are up, and how many boxes are up on the GUI thread.
+struct TAboveBoxes {
+    QPointer<QWidget> window;
+    int boxes = 0;
+    bool hidden = false;
+};
+
+TAboveBoxes &AboveBoxes() {
+    static TAboveBoxes state;
+    return state;
+}
+
+// Hides the window above boxes for as long as it lives (on the GUI thread; nested boxes
+// share one hiding).
+class TStepAside {
+public:
+    TStepAside() : FActive(qApp && QThread::currentThread() == qApp->thread()) {
+        if (!FActive)
+            return;
+        TAboveBoxes &a = AboveBoxes();
+        if (a.boxes++ == 0 && a.window && a.window->isVisible()) {
+            a.window->hide();
+            a.hidden = true;
+        }
+    }
+    ~TStepAside() {
+        if (!FActive)
+            return;
+        TAboveBoxes &a = AboveBoxes();
+        if (--a.boxes == 0 && a.hidden) {
+            a.hidden = false;
+            if (a.window)
+                a.window->show();
+        }
+    }
+    TStepAside(const TStepAside &) = delete;
+    TStepAside &operator=(const TStepAside &) = delete;
+
+private:
+    bool FActive;
+};
+
 class QtDialogService : public DialogService {
 public:
     DialogAnswer ask(const DialogRequest &req) override {
@@ -90,7 +133,11 @@ private:
                     if (asked->done)
                         return;   // given up meanwhile
                 }
-                const DialogAnswer a = show(req);
+                DialogAnswer a;
+                {
+                    TStepAside aside;
+                    a = show(req);
+                }
                 QMutexLocker lock(&g.lock);
                 if (!asked->done) {
                     asked->answer = a;
@@ -204,6 +251,18 @@ std::shared_ptr<DialogService> g_service;
 
 } // namespace
 
+// Every request of the program's calls: the window above boxes steps aside meanwhile.
+static DialogAnswer askInFront(const DialogRequest &req) {
+    TStepAside aside;
+    return dialogs().ask(req);
+}
+
+void setWindowAboveBoxes(QWidget *window) {
+    TAboveBoxes &a = AboveBoxes();
+    a.window = window;
+    a.hidden = false;
+}
+
 DialogService &dialogs() {
     QMutexLocker lock(&g_mutex);
     if (!g_service)
@@ -250,7 +309,7 @@ int MessageDlgCaption(const QString &caption, const QString &msg, TMsgDlgType ty
     r.text = msg;
     r.dlgType = type;
     r.buttons = buttons;
-    return hv::dialogs().ask(r).result;
+    return hv::askInFront(r).result;
 }
 
 void ShowMessage(const QString &msg) { MessageDlg(msg, mtCustom, mbOK); }
@@ -286,7 +345,7 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value) {
     r.caption = caption;
     r.text = prompt;
     r.defaultValue = value;
-    const hv::DialogAnswer a = hv::dialogs().ask(r);
+    const hv::DialogAnswer a = hv::askInFront(r);
     if (a.result != mrOk)
         return false;
     value = a.text;
@@ -308,7 +367,7 @@ static bool askFiles(DialogRequest::Kind kind, QStringList &files, const QString
     r.defaultValue = defaultName;
     r.multiSelect = multi;
     r.filterIndex = filterIndex ? *filterIndex : 1;
-    const hv::DialogAnswer a = hv::dialogs().ask(r);
+    const hv::DialogAnswer a = hv::askInFront(r);
     if (a.result != mrOk || a.files.isEmpty())
         return false;
     files = a.files;
@@ -344,7 +403,7 @@ bool SelectDirectory(const QString &caption, QString &dir) {
     r.kind = DialogRequest::SelectFolder;
     r.caption = caption;
     r.initialDir = dir;
-    const hv::DialogAnswer a = hv::dialogs().ask(r);
+    const hv::DialogAnswer a = hv::askInFront(r);
     if (a.result != mrOk || a.files.isEmpty())
         return false;
     dir = a.files.first();
@@ -355,7 +414,7 @@ bool PromptForColour(QColor &AColour) {
     DialogRequest r;
     r.kind = DialogRequest::Colour;
     r.defaultValue = AColour.name(QColor::HexRgb);
-    const hv::DialogAnswer a = hv::dialogs().ask(r);
+    const hv::DialogAnswer a = hv::askInFront(r);
     const QColor chosen = QColor::fromString(a.text);
     if (a.result != mrOk || !chosen.isValid())
         return false;

@@ -70,6 +70,11 @@ public:
 // Boxes of other threads waiting for the GUI thread now.
 int threadDialogsWaiting();
 
+// A window that stays above every other (the start-up splash): while a box, prompt or file
+// dialog of this service is up, it is hidden, and shown again after, so that nothing the
+// user must answer opens behind it. Null: none. The window may be deleted meanwhile.
+void setWindowAboveBoxes(QWidget *window);
+
 // A filter of the program ("Label|*.a;*.b|...") as Qt's name filters. AHideDetails: every
 // label carries its own parentheses, so the dialog shows the labels alone.
 QStringList QtNameFilters(const QString &filter, bool &AHideDetails);

@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -185,6 +186,47 @@ TEST(MainBlock, SplashUpWhileBuildingAndGoneBeforeTheLoop) {
     block.DestroyMainForm = [&] { steps << "destroy"; };
     EXPECT_EQ(RunMainBlock(block), 7);
     EXPECT_EQ(steps, (QStringList{"data module, splash 1", "main form, splash 1", "loop, splash 0", "destroy"}));
+}
+
+namespace {
+
+// Forwards every box to the test's script and notes whether the splash showed meanwhile.
+struct SplashBoxWatcher : hv::DialogService {
+    QPointer<TfrmHVSplash> *splash = nullptr;
+    QStringList *seen = nullptr;
+    hv::DialogAnswer ask(const hv::DialogRequest &ARequest) override {
+        *seen << QString("%1, splash %2").arg(ARequest.text).arg(*splash && (*splash)->isVisible());
+        return hvtest::dialogs().ask(ARequest);
+    }
+};
+
+} // namespace
+
+TEST(MainBlock, ABoxRaisedWhileTheSplashIsUpIsNotBehindIt) {
+    // The splash stays above every window; a box raised while the tables load (a damaged
+    // table found) is shown with the splash out of its way, and the splash comes back after.
+    QPointer<TfrmHVSplash> splash;
+    QStringList seen;
+    auto watcher = std::make_shared<SplashBoxWatcher>();
+    watcher->splash = &splash;
+    watcher->seen = &seen;
+    hv::setDialogService(watcher);
+    TMainBlock block;
+    block.CreateSplash = [&] { return splash = new TfrmHVSplash(nullptr); };
+    block.CreateDataModule = [&] {
+        MessageDlg("damaged table", mtWarning, mbOK);
+        seen << QString("after the box, splash %1").arg(splash && splash->isVisible());
+    };
+    block.CreateMainForm = [&]() -> QWidget * {
+        QString answer = "x";
+        InputQuery("Athlete", "Name", answer);
+        return nullptr;
+    };
+    block.RunMessageLoop = [] { return 0; };
+    RunMainBlock(block);
+    hv::setDialogService(std::shared_ptr<hv::DialogService>(&hvtest::dialogs(), [](hv::DialogService *) {}));
+    EXPECT_EQ(seen, (QStringList{"damaged table, splash 0", "after the box, splash 1", "Name, splash 0"}));
+    EXPECT_TRUE(splash.isNull());
 }
 
 TEST(MainBlock, FailureWhileCreatingReleasesTheSplashAndSkipsTheLoop) {

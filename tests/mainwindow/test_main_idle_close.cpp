@@ -1,9 +1,12 @@
 // An idle main window sleeps: no timer repeats while nothing is due, and the commands'
 // enabled states still follow what changes without the user's hand (rows added or removed by
 // code, work posted from another thread). The program's end saves the window's settings in one
-// commit and the changed tables after the pages. The whole window, as the program installs it.
+// commit, from its close on, and the changed tables after the pages; a backup holds the
+// settings the running window shows. The whole window, as the program installs it.
 #include "MainCommands.h"
 #include "app/Modules.h"
+#include "mainwindow/Form_Main_DataFiles.h"
+#include "recordings/HVHeartChart.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_Hooks.h"
@@ -206,4 +209,80 @@ TEST_F(ProgramEnd, TheSettingsAreCommittedAndTheChangedTablesSavedAfterThePages)
     tables.reset();
     TExerciseTables reread;
     EXPECT_EQ(reread.cdsMaster->RecordCount(), 1);
+}
+
+TEST_F(ProgramEnd, NothingTheCloseWritesIsSeenByAnotherProgramBeforeAllOfItIs) {
+    SettleStartup();
+    const QString imageSize = QStringLiteral("\\Software\\Halvoran\\RV3\\ImageSize");
+    const QString period = QStringLiteral("\\Software\\Halvoran\\RV3\\SummaryChart\\Period");
+    const QString options = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
+    ASSERT_EQ(CommittedInteger(imageSize, "RestoreWidth", -1), -1);
+    form->SetSummaryChartValue(0, 2);
+    QTest::keyClick(form, Qt::Key_5, Qt::ControlModifier);
+    ASSERT_EQ(form->ActivePage(), apHeart);
+    const int width = form->SavedWidth();
+
+    // The close writes its own values; another connection sees none of them yet.
+    Options.ConfirmExit = false;
+    ASSERT_TRUE(form->close());
+    EXPECT_EQ(RegReadInteger(imageSize, "RestoreWidth", -1), width) << "written";
+    EXPECT_EQ(CommittedInteger(imageSize, "RestoreWidth", -1), -1);
+    EXPECT_EQ(CommittedInteger(period, "Index", -1), -1);
+    EXPECT_EQ(CommittedInteger(options, "TabIndex", -1), int(apLog));
+
+    // The end: all of it at once.
+    std::unique_ptr<TExerciseTables> tables = FinishMainWindow(form);
+    form = nullptr;
+    EXPECT_EQ(CommittedInteger(imageSize, "RestoreWidth", -1), width);
+    EXPECT_EQ(CommittedInteger(period, "Index", -1), 2);
+    EXPECT_EQ(CommittedInteger(options, "TabIndex", -1), int(apHeart));
+}
+
+TEST_F(ProgramEnd, ABackupHoldsTheSettingsTheWindowShowsAndTheRestoreBringsThemBack) {
+    SettleStartup();
+    const TOptions savedOptions = Options;
+    const QString options = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
+    ASSERT_TRUE(TfrmMain::Hooks().DeviceCharts);
+    THeartChart *polar = nullptr;
+    for (THeartChart *chart : TfrmMain::Hooks().DeviceCharts())
+        if (chart && chart->RegistryPath().endsWith(QStringLiteral("\\Polar")))
+            polar = chart;
+    ASSERT_NE(polar, nullptr);
+    QAction *zones = form->findChild<QAction *>(QStringLiteral("actHeartZones"));
+    ASSERT_NE(zones, nullptr);
+    // What the user changes while the program runs: an option, a heart zone's colour (both
+    // through the options record, as Preferences does) and a heart view's switch.
+    auto change = [&](bool AFade, int AColour) {
+        Options.Fade = AFade;
+        Options.HRZone5Colour = AColour;
+        form->ApplyHeartZoneSettings();
+        zones->trigger();
+    };
+    const bool fade = !Options.Fade;
+    change(fade, 0x123456);
+    const bool showZones = polar->HeartShowZones();
+
+    hvtest::dialogs().answer(mrYes);
+    form->actToolsBackup->trigger();
+    ASSERT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+    const QString folder = BackupFolderName(GetSpecialFolder(CSIDL_DESKTOPDIRECTORY), Now());
+    QFile ini(folder + "/" + kBackupSettingsName);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("HRZONE5COLOUR=DWORD:" + QByteArray::number(0x123456)));
+
+    // Changed again, then the backup restored: the backup's settings are the next start's.
+    change(!fade, 0x654321);
+    hvtest::dialogs().answer(mrYes);
+    hvtest::dialogs().answerFiles({folder + "/" + kBackupListName});
+    form->actImportBackup->trigger();
+    ASSERT_EQ(hvtest::dialogs().lastText(),
+              "You will need to restart the Runvale to complete the restoration process.");
+    const QString polarKey = polar->RegistryPath();
+    std::unique_ptr<TExerciseTables> tables = FinishMainWindow(form);
+    form = nullptr;
+    hv::Registry::HoldWrites(false);
+    Options = savedOptions;
+    EXPECT_EQ(RegReadInteger(options, "HRZone5Colour", -1), 0x123456);
+    EXPECT_EQ(RegReadBool(options, "Fade", !fade), fade);
+    EXPECT_EQ(RegReadBool(polarKey, "ShowZones", !showZones), showZones);
 }

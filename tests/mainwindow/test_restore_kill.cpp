@@ -122,7 +122,7 @@ QString SettingsGeneration() {
 
 // Runs the restore in a child that ends itself at step AKillAt (0: never). The steps the
 // restore went through when it was not killed; -1 when it was.
-int RunChild(const QString &AHome, int AKillAt) {
+int RunChild(const QString &AHome, int AKillAt, const QString &AChild = QStringLiteral("RestoreKill.DISABLED_Child")) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kHome, AHome);
@@ -133,7 +133,7 @@ int RunChild(const QString &AHome, int AKillAt) {
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=RestoreKill.DISABLED_Child"});
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=" + AChild});
     if (!child.waitForStarted(10000) || !child.waitForFinished(60000))
         return -2;
     if (child.exitStatus() == QProcess::CrashExit)
@@ -142,19 +142,125 @@ int RunChild(const QString &AHome, int AKillAt) {
     return steps.open(QIODevice::ReadOnly) ? steps.readAll().toInt() : -3;
 }
 
+// Ends the child at step AKillAt of the restore; the steps are counted into ASteps.
+void KillAtStep(int AKillAt, int &ASteps) {
+    RestoreStepHook() = [AKillAt, &ASteps](const char *) {
+        if (++ASteps == AKillAt)
+            ::raise(SIGKILL);
+    };
+}
+
+void WriteSteps(const QString &AHome, int ASteps) {
+    QFile out(AHome + "/steps");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::number(ASteps));
+}
+
+// A home with the old diary, and beside it a backup of the older generation whose settings
+// keep two type names and an event name.
+void PrepareOlderBackupHome(const QString &AHome) {
+    UseHome(AHome);
+    WriteDiary(DataPath(AHome), 2, "old");
+    RegWriteString(kOptions, "Marker", "old");
+    const QString backup = BackupPath(AHome);
+    QDir().mkpath(backup);
+    auto master = Master(backup + "/master.hvd");
+    for (int i = 0; i < 3; ++i)
+        master->AppendRecord({qlonglong(2000 + i)});
+    master->SaveToFile();
+    WriteBytes(backup + "/" + kOldBackupSettingsName,
+               "[Software\\Halvoran\\RV2\\Options]\r\nMarker=STR:new\r\n"
+               "[Software\\Halvoran\\RV2\\Settings\\Group\\Items]\r\nTempo=STR:\r\nIntervals=STR:\r\n"
+               "[Software\\Halvoran\\RV2\\Settings\\Event\\Items]\r\nMarathon=STR:\r\n");
+    WriteBytes(backup + "/" + kBackupListName, "");
+}
+
+// How often each converted name is in the diary's tables, as one text.
+QString ConvertedRows(TdmHalvoran &ADm) {
+    auto count = [](hv::DataSet *ATable, const QString &AField, const QString &AValue) {
+        int n = 0;
+        for (ATable->First(); !ATable->Eof(); ATable->Next())
+            n += ATable->FieldByName(AField)->AsString() == AValue;
+        return n;
+    };
+    return QStringLiteral("Tempo %1, Intervals %2, Marathon %3")
+        .arg(count(ADm.cdsTypes, "Type", "Tempo"))
+        .arg(count(ADm.cdsTypes, "Type", "Intervals"))
+        .arg(count(ADm.cdsEvents, "Event", "Marathon"));
+}
+
 } // namespace
+
+// The restore of an older generation's backup as the program runs it, conversions included.
+TEST(RestoreKill, DISABLED_OlderChild) {
+    const QString home = qEnvironmentVariable(kHome);
+    ASSERT_FALSE(home.isEmpty());
+    UseHome(home);
+    int steps = 0;
+    KillAtStep(qEnvironmentVariableIntValue(kKillAt), steps);
+    TdmHalvoran dm;
+    const QString data = GetDataFolder();
+    auto master = Master(data + "exercises41.hvd");
+    auto sets = Sets(data + "sets30.hvd");
+    master->LoadFromFile();
+    sets->LoadFromFile();
+    const QList<TDiaryTable> tables = {{"exercises41.hvd", master.get(), {}, {"master.hvd"}},
+                                       {"sets30.hvd", sets.get(), {}, {"detail.hvd"}}};
+    ASSERT_TRUE(RestoreDataFolder(tables, BackupPath(home), data).OldGeneration);
+    RestoreOldBackup(BackupPath(home));
+    RestoreStepHook() = {};
+    WriteSteps(home, steps);
+}
+
+TEST(RestoreKill, AKillInsideTheOlderGenerationsConversionsAddsNothingTwice) {
+    const QString root = hvtest::homeDir();
+    const QString whole = root + "/older-whole";
+    PrepareOlderBackupHome(whole);
+    const int steps = RunChild(whole, 0, "RestoreKill.DISABLED_OlderChild");
+    ASSERT_GT(steps, 10);
+    const QString restored = "Tempo 1, Intervals 1, Marathon 1";
+    const QString old = "Tempo 0, Intervals 0, Marathon 0";
+    UseHome(whole);
+    {
+        TdmHalvoran dm;
+        EXPECT_EQ(ConvertedRows(dm), restored);
+    }
+
+    QStringList outcomes;
+    for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        const QString home = root + QStringLiteral("/older-kill%1").arg(n);
+        PrepareOlderBackupHome(home);
+        ASSERT_EQ(RunChild(home, n, "RestoreKill.DISABLED_OlderChild"), -1) << "the child ended itself at the step";
+
+        // The next start, and one after it: the conversions a kill cut short are finished once.
+        UseHome(home);
+        QString first;
+        for (int start = 0; start < 2; ++start) {
+            TdmHalvoran dm;
+            ResumeOldBackupConversions();
+            const QString rows = ConvertedRows(dm);
+            EXPECT_TRUE(rows == restored || rows == old) << rows.toStdString();
+            if (start == 0)
+                first = rows;
+            else
+                EXPECT_EQ(rows, first) << "a further start changes nothing";
+        }
+        EXPECT_FALSE(QFileInfo::exists(GetDataFolder() + ".restore-conversions-due"));
+        EXPECT_FALSE(QFileInfo::exists(GetDataFolder() + ".restore-conversions"));
+        outcomes << (first == restored ? "new" : "old");
+    }
+    EXPECT_EQ(outcomes.first(), "old");
+    EXPECT_EQ(outcomes.last(), "new");
+}
 
 // The restore as the program runs it, on the home the parent prepared.
 TEST(RestoreKill, DISABLED_Child) {
     const QString home = qEnvironmentVariable(kHome);
     ASSERT_FALSE(home.isEmpty());
     UseHome(home);
-    const int killAt = qEnvironmentVariableIntValue(kKillAt);
     int steps = 0;
-    RestoreStepHook() = [&](const char *) {
-        if (++steps == killAt)
-            ::raise(SIGKILL);
-    };
+    KillAtStep(qEnvironmentVariableIntValue(kKillAt), steps);
     const QString data = GetDataFolder();
     auto master = Master(data + "exercises41.hvd");
     auto sets = Sets(data + "sets30.hvd");
@@ -164,9 +270,7 @@ TEST(RestoreKill, DISABLED_Child) {
                                        {"sets30.hvd", sets.get(), {}, {}}};
     RestoreDataFolder(tables, BackupPath(home), data);
     RestoreStepHook() = {};
-    QFile out(home + "/steps");
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(QByteArray::number(steps));
+    WriteSteps(home, steps);
 }
 
 TEST(RestoreKill, EveryStepLeavesTheOldOrTheRestoredDiaryWithItsOwnSettings) {
