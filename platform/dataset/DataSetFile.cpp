@@ -758,9 +758,10 @@ public:
             const int rc = sqlite3_exec(m_db.m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             if (rc == SQLITE_BUSY)
                 throw EDatabaseError(QString("Table file '%1' could not be written: another program is writing it").arg(path));
-            if (rc != SQLITE_OK) return;   // not a database: nothing to lock
+            // Without the lock (a file this user may not write, or not a database) it is
+            // only looked at.
             if (!stampOf(path, stamp)) return;
-            if (!sameFile(stamp, before)) continue;
+            if (rc == SQLITE_OK && !sameFile(stamp, before)) continue;
             sqlite3_stmt *st = nullptr;
             if (sqlite3_prepare_v2(m_db.m_db, "SELECT value FROM meta WHERE key = 'saveid'", -1, &st, nullptr) != SQLITE_OK)
                 return;
