@@ -1,4 +1,5 @@
 #include "foundation/HVDataModule.h"
+#include "foundation/HVDiaryLock.h"
 #include "foundation/HVRestoreUnit.h"
 #include "foundation/HVUtilities_Keys.h"
 #include "foundation/HVUtilities_Units.h"
@@ -105,6 +106,7 @@ int InsertWeek(TProgrammeObject *ATree, int AProgID, int AWeek, int APeriod, dou
 TdmHalvoran::TdmHalvoran(QObject *AOwner) : QObject(AOwner)
 {
     setObjectName(QStringLiteral("dmHalvoran"));
+    FDiaryLock = std::make_unique<TDiaryLock>();
     RecoverRestore();
     if (!dmHalvoran)
         dmHalvoran = this;
@@ -130,6 +132,8 @@ TdmHalvoran::~TdmHalvoran()
     }
     if (dmHalvoran == this)
         dmHalvoran = nullptr;
+    // The tables are written: another program may have the diary now.
+    FDiaryLock.reset();
 }
 
 // A restore cut short is finished or undone before any table opens, and the user told once.
@@ -137,6 +141,7 @@ TdmHalvoran::~TdmHalvoran()
 // tables written at its end would stand in the diary's place.
 void TdmHalvoran::RecoverRestore()
 {
+    const TDiaryLock diary;
     QString message;
     const TRestoreRecovery recovery = RecoverInterruptedRestore(DataFolderPath(), &message);
     if (recovery == TRestoreRecovery::None)

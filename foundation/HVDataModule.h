@@ -8,14 +8,19 @@
 #include "foundation/Unit_ObjectProg.h"
 #include <QObject>
 #include <QString>
+#include <memory>
+
+class TDiaryLock;
 
 class TdmHalvoran : public QObject {
     Q_OBJECT
 public:
-    // Declares every table, loads it from the data folder (or creates it empty) and
-    // runs DataModuleCreate.
+    // Holds the diary for this program (TDiaryLock; throws EDiaryInUse, before any file is
+    // touched, when another program holds it), declares every table, loads it from the
+    // data folder (or creates it empty) and runs DataModuleCreate.
     explicit TdmHalvoran(QObject *AOwner = nullptr);
-    // Every table writes itself to its file when it changed or its file is missing.
+    // Every table writes itself to its file when it changed or its file is missing; then
+    // the diary is let go.
     ~TdmHalvoran() override;
 
     THVDataSet *cdsSport = nullptr;
@@ -75,7 +80,8 @@ public:
     void DataModuleCreate();
 
     // A restore cut short is finished or undone and the user told once; before any table
-    // opens (the constructor calls it too). Throws when the diary cannot be recovered.
+    // opens (the constructor calls it too). Throws when the diary cannot be recovered, and
+    // EDiaryInUse, touching nothing, when another program holds the diary.
     static void RecoverRestore();
 
 private:
@@ -101,6 +107,7 @@ private:
     QString FDeletedAthlete;
 
     TProgrammeObject *FProgrammeObject = nullptr;
+    std::unique_ptr<TDiaryLock> FDiaryLock;
 };
 
 extern TdmHalvoran *dmHalvoran;

@@ -1,5 +1,6 @@
 #include "foundation/HVDataSet.h"
 #include "foundation/HVUtilities.h"
+#include "platform/dataset/DataSetFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 
@@ -10,10 +11,20 @@ void reportMovedAside(hv::DataSet &, const QString &original, const QString &kep
                    "\" and a new file is written in its place.",
                mtWarning, mbOK);
 }
+
+// Tells the user that a save cut short left a journal the table file there now is not the
+// one of, and where the journal was kept; the file is read as it is.
+void reportJournalKept(const QString &table, const QString &keptAs) {
+    MessageDlg("The table file \"" + table + "\" is not the file an interrupted save was writing, so that save's "
+                   "journal was not applied to it. The file is read as it is, and the journal has been kept as \"" +
+                   keptAs + "\".",
+               mtWarning, mbOK);
+}
 } // namespace
 
 THVDataSet::THVDataSet(QObject *parent) : hv::DataSet(parent) {
     OnFileMovedAside = reportMovedAside;
+    if (!hv::HasTableJournalKeptHandler()) hv::SetTableJournalKeptHandler(reportJournalKept);
 }
 
 THVDataSet::~THVDataSet() {

@@ -4,14 +4,36 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <QtEndian>
 #include <sqlite3.h>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace hv {
+
+namespace {
+QMutex gJournalKeptMutex;
+TableJournalKeptHandler gJournalKept;
+} // namespace
+
+void SetTableJournalKeptHandler(TableJournalKeptHandler handler) {
+    QMutexLocker lock(&gJournalKeptMutex);
+    gJournalKept = std::move(handler);
+}
+
+bool HasTableJournalKeptHandler() {
+    QMutexLocker lock(&gJournalKeptMutex);
+    return bool(gJournalKept);
+}
+
+} // namespace hv
 
 namespace hv::detail {
 
@@ -267,15 +289,141 @@ bool stampOf(const QString &path, FileStamp &out) {
 }
 
 QString journalOf(const QString &path) { return path + "-journal"; }
+QString journalRecordOf(const QString &path) { return path + "-journal.id"; }
+
+bool sameFile(const FileStamp &a, const FileStamp &b) { return a.device == b.device && a.inode == b.inode; }
+
+// What a patch notes before its journal can exist: the file it patches and its save id
+// before and after.
+struct JournalRecord {
+    FileStamp file;
+    QString saveIdBefore, saveIdAfter;
+};
+
+constexpr const char *kJournalRecordHeader = "halvoran-journal-record 1";
+
+// Written to a temporary name, synced, renamed and the folder synced: once the journal can
+// exist, the record is on disk. Throws EDatabaseError.
+void writeJournalRecord(const QString &path, const JournalRecord &r) {
+    const QByteArray text = QByteArray(kJournalRecordHeader) + "\ndevice " + QByteArray::number(r.file.device) +
+                            "\ninode " + QByteArray::number(r.file.inode) + "\nsize " + QByteArray::number(r.file.size) +
+                            "\nsaveid " + r.saveIdBefore.toUtf8() + "\nnext " + r.saveIdAfter.toUtf8() + "\n";
+    const QByteArray record = QFile::encodeName(journalRecordOf(path));
+    const QByteArray tmp = record + ".new";
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    for (qsizetype done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.constData(), record.constData()) == 0;
+    if (!ok) {
+        const QString err = QString::fromLocal8Bit(strerror(errno));
+        ::unlink(tmp.constData());
+        throw EDatabaseError(QString("Table file '%1' could not be written: %2").arg(path, err));
+    }
+    syncPath(QFileInfo(path).absolutePath(), true);
+}
+
+bool readJournalRecord(const QString &path, JournalRecord &r) {
+    QFile f(journalRecordOf(path));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    if (lines.size() < 6 || lines[0] != kJournalRecordHeader) return false;
+    QHash<QByteArray, QByteArray> v;
+    for (const QByteArray &line : lines) {
+        const qsizetype sp = line.indexOf(' ');
+        if (sp > 0) v.insert(line.left(sp), line.mid(sp + 1));
+    }
+    bool okDevice = false, okInode = false, okSize = false;
+    r.file.device = v.value("device").toULongLong(&okDevice);
+    r.file.inode = v.value("inode").toULongLong(&okInode);
+    r.file.size = v.value("size").toLongLong(&okSize);
+    r.saveIdBefore = QString::fromUtf8(v.value("saveid"));
+    r.saveIdAfter = QString::fromUtf8(v.value("next"));
+    return okDevice && okInode && okSize && v.contains("saveid") && !r.saveIdAfter.isEmpty();
+}
+
+// The file's save id as its pages lie now, without playing any journal beside it: false when
+// it cannot be read. Files without a save id give an empty one.
+bool saveIdAsItLies(const QString &path, QString &saveId) {
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    Db db;
+    if (sqlite3_open_v2(uri.constData(), &db.m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db.m_db, "SELECT value FROM meta WHERE key = 'saveid'", -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const int rc = sqlite3_step(st);
+    saveId = rc == SQLITE_ROW ? columnText(st, 0) : QString();
+    sqlite3_finalize(st);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+// Whether the journal beside the file is left by a save that ended without finishing it (no
+// program is writing the file), so that opening the file for writing would play it.
+bool journalIsHot(const QString &path) {
+    Db db;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_exec(db.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return sqlite3_extended_errcode(db.m_db) == SQLITE_READONLY_ROLLBACK;
+}
+
+// Whether the journal's record names the file as it lies: a save id the save began or was
+// to end with. A file without a save id (written before save ids) must also be the same
+// file, no shorter. A file whose save id cannot be read is the recorded one when it is the
+// same file, no shorter: a save cut short is what the journal repairs.
+bool journalBelongsTo(const QString &path) {
+    JournalRecord r;
+    FileStamp now;
+    if (!readJournalRecord(path, r) || !stampOf(path, now)) return false;
+    const bool sameAndWhole = sameFile(now, r.file) && now.size >= r.file.size;
+    QString saveId;
+    if (!saveIdAsItLies(path, saveId)) return sameAndWhole;
+    if (saveId == r.saveIdAfter) return true;
+    return saveId == r.saveIdBefore && (!saveId.isEmpty() || sameAndWhole);
+}
+
+QString staleJournalName(const QString &path) {
+    const QString base = journalOf(path) + ".stale-" + DateTimeToQDateTime(Now()).toString("yyyyMMdd_hhmmss");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + ".id"); ++n) name = base + "-" + QString::number(n);
+    return name;
+}
+
+// A journal that is not the file's: kept under another name, with its record, never played.
+void keepJournalAside(const QString &path) {
+    const QString kept = staleJournalName(path);
+    if (QFileInfo::exists(journalRecordOf(path))) QFile::rename(journalRecordOf(path), kept + ".id");
+    if (::rename(QFile::encodeName(journalOf(path)).constData(), QFile::encodeName(kept).constData()) != 0) return;
+    syncPath(QFileInfo(path).absolutePath(), true);
+    TableJournalKeptHandler handler;
+    {
+        QMutexLocker lock(&gJournalKeptMutex);
+        handler = gJournalKept;
+    }
+    if (handler) handler(path, kept);
+    else qWarning("A journal that is not the table file's was kept as %s", qPrintable(kept));
+}
 
 // A save killed halfway leaves its journal beside the file: rolling it back brings the
-// previous table back whole. SQLite does that for a connection that may write; a read-only
-// one would refuse the file instead. A journal that needs no rolling back (a kill before
-// anything was written to it) is removed once no other connection is writing. False when
-// a journal remains.
+// previous table back whole, provided the file there is still the one the journal was made
+// for; another journal is kept aside. SQLite plays a journal for a connection that may
+// write; a read-only one would refuse the file instead. A journal that needs no rolling back
+// (a kill before anything was written to it) is removed once no other connection is
+// writing. False when a journal remains.
 bool recoverInterruptedSave(const QString &path) {
     const QString journal = journalOf(path);
     if (!QFileInfo::exists(journal)) return true;
+    if (journalIsHot(path) && !journalBelongsTo(path)) {
+        keepJournalAside(path);
+        return !QFileInfo::exists(journal);
+    }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -391,7 +539,9 @@ FileSync::Chunk syncChunk(int64_t number, std::vector<int> rowSlots) {
 void markInStep(Store &store, const QString &path, const QString &saveId, std::vector<FileSync::Chunk> chunks,
                 const FileStamp *expected) {
     FileSync sync;
-    if (!stampOf(path, sync.stamp) || (expected && !(sync.stamp == *expected))) {
+    const bool stamped = stampOf(path, sync.stamp);
+    if (!expected) store.filesSeen.insert(canonicalOrAbsolute(path), FileSeen{saveId, sync.stamp});
+    if (!stamped || (expected && !(sync.stamp == *expected))) {
         store.forgetFile();
         return;
     }
@@ -509,7 +659,13 @@ bool writeChanges(Store &store, const QString &path) {
     sqlite3_busy_timeout(db.m_db, 2000);
     exec(db.m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", path);
     exec(db.m_db, "BEGIN IMMEDIATE", path);
-    // The file is still the one the store is in step with, as the store left it.
+    // The file is still the one the store is in step with, as the store left it: the one
+    // at the path now (a whole save by another program replaces the file while it holds
+    // this lock), with the save id the store saw.
+    {
+        FileStamp locked;
+        if (!stampOf(path, locked) || !(locked == sync.stamp)) return false;
+    }
     {
         QString format, version, saveId, rowCount;
         bool hasSaveId = false;
@@ -547,6 +703,10 @@ bool writeChanges(Store &store, const QString &path) {
             sqlite3_column_int64(count.m_stmt, 0) * 4 > sqlite3_column_int64(count.m_stmt, 1) + 64)
             return false;
     }
+    // Before the first page is written, and so before the journal can exist, the record
+    // that ties the journal to this file.
+    const QString saveId = newSaveId();
+    writeJournalRecord(path, JournalRecord{sync.stamp, sync.saveId, saveId});
     {
         Stmt del(db.m_db, "DELETE FROM records WHERE chunk = ?", path);
         for (int64_t number : dropped) {
@@ -562,17 +722,78 @@ bool writeChanges(Store &store, const QString &path) {
                     writeChunk(db.m_db, upd.m_stmt, store.cols[c], p.number, int(c), p.rowSlots, path);
             }
     }
-    const QString saveId = newSaveId();
     writeHeaderTables(db.m_db, store, saveId, storedDefinitionRows(db.m_db, path) != definitionRows(store), path);
     exec(db.m_db, "COMMIT", path);
     if (sqlite3_close_v2(db.m_db) != SQLITE_OK) fail(db.m_db, path);
     db.m_db = nullptr;
+    // The journal is gone: so goes the record, unless a save that began since wrote its own.
+    // (A record left by a kill from here on names no journal; the next patch replaces it.)
+    {
+        JournalRecord mine;
+        if (readJournalRecord(path, mine) && mine.saveIdAfter == saveId) QFile::remove(journalRecordOf(path));
+    }
     std::vector<FileSync::Chunk> chunks;
     chunks.reserve(pieces.size());
     for (Piece &p : pieces) chunks.push_back(syncChunk(p.number, std::move(p.rowSlots)));
     markInStep(store, path, saveId, std::move(chunks), nullptr);
     return true;
 }
+
+// The file a whole save replaces, held with SQLite's write lock (which a patch by another
+// program takes too) from before the check until the new file has taken its name.
+class OldFile {
+public:
+    explicit OldFile(const QString &path) {
+        // The lock is taken on the file the path names when it is taken: a file renamed over
+        // it meanwhile is opened afresh.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_db.close();
+            FileStamp before;
+            if (!stampOf(path, before)) return;
+            exists = true;
+            readable = false;
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                return;
+            sqlite3_busy_timeout(m_db.m_db, 2000);
+            const int rc = sqlite3_exec(m_db.m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_BUSY)
+                throw EDatabaseError(QString("Table file '%1' could not be written: another program is writing it").arg(path));
+            // Without the lock (a file this user may not write, or not a database) it is
+            // only looked at.
+            if (!stampOf(path, stamp)) return;
+            if (rc == SQLITE_OK && !sameFile(stamp, before)) continue;
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(m_db.m_db, "SELECT value FROM meta WHERE key = 'saveid'", -1, &st, nullptr) != SQLITE_OK)
+                return;
+            const int step = sqlite3_step(st);
+            hasSaveId = step == SQLITE_ROW;
+            saveId = hasSaveId ? columnText(st, 0) : QString();
+            readable = step == SQLITE_ROW || step == SQLITE_DONE;
+            sqlite3_finalize(st);
+            return;
+        }
+        throw EDatabaseError(QString("Table file '%1' could not be written: another program is writing it").arg(path));
+    }
+    ~OldFile() {
+        if (m_db.m_db) sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    // Whether the file is no longer as the store saw it: another save id, or for a file
+    // without one another file or size or time; a file that no longer reads as a table.
+    bool changedSince(const FileSeen &seen) const {
+        if (!readable) return true;
+        if (!seen.saveId.isEmpty()) return saveId != seen.saveId;
+        return hasSaveId || !(stamp == seen.stamp);
+    }
+
+    bool exists = false;
+    bool readable = false;
+    bool hasSaveId = false;
+    QString saveId;
+    FileStamp stamp;
+
+private:
+    Db m_db;
+};
 
 void writeWhole(Store &store, const QString &path) {
     const QString tmp = path + ".saving";
@@ -626,10 +847,20 @@ void writeWhole(Store &store, const QString &path) {
         QFile::remove(tmp);
         throw EDatabaseError(QString("Table file '%1' could not be written: another program is writing it").arg(path));
     }
-    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString err = QString::fromLocal8Bit(strerror(errno));
+    try {
+        // The old file stays locked for writing until the new one has taken its name.
+        OldFile old(path);
+        const auto seen = store.filesSeen.constFind(canonicalOrAbsolute(path));
+        if (old.exists && seen != store.filesSeen.constEnd() && old.changedSince(*seen))
+            throw EDatabaseError(QString("Table file '%1' was changed by another program since this program read it. "
+                                         "The table was not saved, so that the other program's changes are kept.")
+                                     .arg(path));
+        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
+            throw EDatabaseError(QString("Table file '%1' could not be written: %2")
+                                     .arg(path, QString::fromLocal8Bit(strerror(errno))));
+    } catch (...) {
         QFile::remove(tmp);
-        throw EDatabaseError(QString("Table file '%1' could not be written: %2").arg(path, err));
+        throw;
     }
     syncPath(info.absolutePath(), true);
     markInStep(store, path, saveId, std::move(chunks), nullptr);
@@ -869,6 +1100,7 @@ void readTableFile(const QString &path, Store &into) {
         first += c.rows;
         chunks.push_back(syncChunk(c.number, std::move(rowSlots)));
     }
+    if (stamped) into.filesSeen.insert(canonicalOrAbsolute(path), FileSeen{saveId, before});
     if (stamped) markInStep(into, path, saveId, std::move(chunks), &before);
 }
 

@@ -16,9 +16,32 @@
 // beside the file and renames it over the old one. Either way a crash or kill during a save
 // leaves the previous table or the new one, whole; a journal left by a kill is rolled back
 // before the file is read or replaced.
+//
+// A patch writes "<file>-journal.id" (durably, before the journal can exist): the file's
+// device, inode and size and its save id before and after the save. A journal is played
+// only into the file it was made for, one whose save id is one of those two; any other
+// journal (the file was replaced by another copy, or no record names it) is moved aside as
+// "<file>-journal.stale-<yyyymmdd_hhmmss>", kept, and the file is read as it is.
+//
+// A save over a file that this store read or wrote, and that another program changed
+// since (its save id is not the one this store saw), is refused with an EDatabaseError:
+// the other program's save stays whole. The check and the replacement are made under the
+// file's write lock, so two saves never pass it together.
 
 #include "platform/dataset/DataSetStore.h"
 #include <QString>
+#include <functional>
+
+namespace hv {
+
+// Told when a journal beside a table file was moved aside instead of played (see above):
+// the table file's path and the name the journal is kept under. Called on the thread that
+// read or saved the table; none by default.
+using TableJournalKeptHandler = std::function<void(const QString &table, const QString &keptAs)>;
+void SetTableJournalKeptHandler(TableJournalKeptHandler handler);
+bool HasTableJournalKeptHandler();
+
+} // namespace hv
 
 namespace hv::detail {
 

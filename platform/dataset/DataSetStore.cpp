@@ -458,6 +458,8 @@ void Store::inStepWith(FileSync &&sync) {
 void Store::takeFileSync(Store &loadedFrom) {
     fileSync = std::move(loadedFrom.fileSync);
     loadedFrom.fileSync = FileSync();
+    for (auto it = loadedFrom.filesSeen.cbegin(); it != loadedFrom.filesSeen.cend(); ++it)
+        filesSeen.insert(it.key(), it.value());
 }
 
 void Store::setLayout(const std::vector<FieldDef> &newDefs) {

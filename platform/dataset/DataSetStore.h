@@ -218,6 +218,14 @@ struct FileSync {
     std::vector<Chunk> chunks;    // ascending numbers
 };
 
+// A table file as this store last read or wrote it. Kept when the store no longer tracks
+// its rows against the file (a new layout, a table emptied): a save over a file that
+// another program changed since is refused, whatever the store did in between.
+struct FileSeen {
+    QString saveId;               // the file's meta "saveid" (empty for files without one)
+    FileStamp stamp;
+};
+
 // What a cursor hears of changes made through any cursor of the same store.
 struct StoreListener {
     virtual ~StoreListener() = default;
@@ -244,6 +252,7 @@ struct Store {
     QString unreadablePath;              // a file that failed to load here; never overwritten
 
     FileSync fileSync;                   // the table file the rows are in step with
+    QHash<QString, FileSeen> filesSeen;  // by canonical path: the files read or written here
 
     std::vector<StoreListener *> listeners;
 
@@ -265,7 +274,8 @@ struct Store {
     void forgetFile();
     // From now on the rows are in step with sync's file; the columns track changes afresh.
     void inStepWith(FileSync &&sync);
-    // Takes over the file state of a store whose columns were moved into this one (a load).
+    // Takes over the file state of a store whose columns were moved into this one (a load),
+    // and what it saw of its files.
     void takeFileSync(Store &loadedFrom);
     int newSlot(int64_t seqValue);
     int64_t seqForAppend() const;

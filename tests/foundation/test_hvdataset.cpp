@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <memory>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -202,4 +206,106 @@ TEST(HVDataSet, UnreadableFileOpensEmptyAndIsKeptAsideWithOneMessage) {
         again->Loaded();
         EXPECT_EQ(again->RecordCount(), 1);
     }
+}
+
+namespace hvdataset_test {
+
+// A journal left in the file's folder by a write killed in a child, as a save cut short
+// leaves it: the file's pages as they were before, ready to be rolled back.
+void leaveJournalOf(const QString &file) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(file).constData(), &db);
+        sqlite3_exec(db, "BEGIN; UPDATE records SET data = zeroblob(length(data));", nullptr, nullptr, nullptr);
+        sqlite3_db_cacheflush(db);   // the journal synced, the changed pages in the file
+        ::raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+} // namespace hvdataset_test
+
+TEST(HVDataSet, AJournalThatIsNotTheFilesIsKeptAsideWithAMessage) {
+    const QString folder = GetDataFolder();
+    const QString file = folder + "athletes40.hvd";
+    {
+        auto a = athletes();
+        a->Loaded();
+        for (int i = 0; i < 300; ++i)
+            a->AppendRecord({QStringLiteral("Athlete %1").arg(i), 50 + i % 40});
+    }
+    const QByteArray older = bytesOf(file);
+    {
+        auto a = athletes();
+        a->Loaded();
+        for (a->First(); !a->Eof(); a->Next()) {
+            a->Edit();
+            a->FieldByName("Weight")->SetAsFloat(99);
+            a->Post();
+        }
+    }
+    hvdataset_test::leaveJournalOf(file);
+    ASSERT_TRUE(QFileInfo::exists(file + "-journal"));
+    const QByteArray journal = bytesOf(file + "-journal");
+    // The user puts the older copy back in the file's place.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(older);
+    }
+    hvtest::dialogs().shown.clear();
+    auto a = athletes();
+    a->Loaded();
+    EXPECT_EQ(a->RecordCount(), 300);
+    a->First();
+    EXPECT_EQ(a->FieldByName("Weight")->AsFloat(), 50) << "the older copy as it was";
+    EXPECT_EQ(bytesOf(file), older) << "untouched";
+    const QStringList kept = QDir(folder).entryList({"athletes40.hvd-journal.stale-*"});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(bytesOf(folder + kept[0]), journal);
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    EXPECT_TRUE(hvtest::dialogs().lastText().contains(file));
+    EXPECT_TRUE(hvtest::dialogs().lastText().contains(folder + kept[0]));
+}
+
+// Another program saved the table after this one read it: the save at close is refused and
+// the user told, as for any failed save; the other program's save stays.
+TEST(HVDataSet, ASaveOverAnotherProgramsChangeIsRefusedWithAMessageAtClose) {
+    const QString file = GetDataFolder() + "athletes40.hvd";
+    {
+        auto a = athletes();
+        a->Loaded();
+        a->AppendRecord({"Ann", 60});
+        a->AppendRecord({"Bob", 70});
+    }
+    hvtest::dialogs().shown.clear();
+    {
+        auto a = athletes();
+        a->Loaded();
+        {
+            hv::DataSet other;
+            other.LoadFromFile(file);
+            other.First();
+            other.Edit();
+            other.FieldByName("Weight")->SetAsFloat(61);
+            other.Post();
+            other.SaveToFile(file);
+        }
+        a->Last();
+        a->Edit();
+        a->FieldByName("Weight")->SetAsFloat(71);
+        a->Post();
+    }
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    EXPECT_TRUE(hvtest::dialogs().lastText().contains("could not be saved"));
+    EXPECT_TRUE(hvtest::dialogs().lastText().contains("changed by another program"));
+    hv::DataSet saved;
+    saved.LoadFromFile(file);
+    ASSERT_TRUE(saved.Locate("Name", "Ann"));
+    EXPECT_EQ(saved.FieldByName("Weight")->AsFloat(), 61);
+    ASSERT_TRUE(saved.Locate("Name", "Bob"));
+    EXPECT_EQ(saved.FieldByName("Weight")->AsFloat(), 70);
 }

@@ -227,7 +227,7 @@ TEST(DataSetFile, SaveKilledAtRandomMomentsLeavesOldOrNewTableWhole) {
                             i % 10 ? QVariant() : QVariant(QString("note %1").arg(i))});
         t.EnableControls();
     };
-    DataSet t; // built once; each child inherits it and saves new generations of it
+    DataSet t; // built once; each child inherits it, reads the file and saves new generations
     build(t, 0);
     QElapsedTimer saving;
     saving.start();
@@ -254,6 +254,9 @@ TEST(DataSetFile, SaveKilledAtRandomMomentsLeavesOldOrNewTableWhole) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(saved[0]);
+            // A program starts from the file as the rounds before left it: a save over a file
+            // this table did not read is refused.
+            t.LoadFromFile(file);
             for (int g = 1;; ++g) {
                 // A new generation: the first and the last row change together.
                 t.First();

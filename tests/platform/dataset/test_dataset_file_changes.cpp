@@ -1,13 +1,14 @@
 // Saving a table into the file it is in step with rewrites only what changed: the file read
 // back always equals the table, a save killed at any step leaves the old or the new table,
-// a file changed behind the table's back is written whole, and the bytes a save writes
-// follow the change, not the table's size.
+// its journal is played only into the file it was made for, a file another program changed
+// is never written over, and the bytes a save writes follow the change, not the table's size.
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetFile.h"
 #include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <csignal>
@@ -397,61 +398,194 @@ TEST(DataSetFileChanges, AWholeSaveWhereAKilledSaveLeftItsJournalKeepsTheNewTabl
     EXPECT_EQ(fileContents(file), contents(fresh));
 }
 
-// The file changed since the table was in step with it: the save writes the whole table.
-TEST(DataSetFileChanges, AFileChangedBehindTheTablesBackIsWrittenWhole) {
-    hvtest::TableChunkRows small(8);
+QByteArray bytesOf(const QString &p) {
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &p, const QByteArray &bytes) {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A child saving a change is killed at each step of the save in turn. Started again on the
+// same file, every kill leaves exactly the last completed save: the old table until the save
+// is complete, the new one from then on. Where a kill left a journal, an older copy of the
+// table put in the file's place (renamed over it, or its bytes written into it) loads whole
+// and untouched instead: the journal is kept aside, never played, and the user is told.
+TEST(DataSetFileChanges, AJournalIsPlayedOnlyIntoTheFileItWasMadeFor) {
+    hvtest::TableChunkRows small(16);
+    const QString file = path("made-for.hvd");
+    const QString journal = file + "-journal";
+    makeTable(file, 400);
+    const QByteArray originalBytes = bytesOf(file);
+    const QList<QVariantList> oldRows = fileContents(file);
+    // The older copy: the same rows, saved earlier with other values.
+    const QString older = path("older.hvd");
+    {
+        DataSet t;
+        t.LoadFromFile(file);
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.Fields(2)->SetAsInteger(-1);
+            t.Post();
+        }
+        t.SaveToFile(older);
+    }
+    const QByteArray olderBytes = bytesOf(older);
+    const QList<QVariantList> olderRows = fileContents(older);
+
+    QStringList told;
+    SetTableJournalKeptHandler([&](const QString &table, const QString &keptAs) { told << table << keptAs; });
+    struct Unset {
+        ~Unset() { SetTableJournalKeptHandler({}); }
+    } unset;
+    auto removeBeside = [&] {
+        for (const QString &name : QDir(hvtest::homeDir()).entryList({"made-for.hvd-*"})) QFile::remove(path(name));
+    };
+
+    int journals = 0;
+    bool finished = false, newSeen = false;
+    for (int killAt = 1; killAt < 1000 && !finished; ++killAt) {
+        SCOPED_TRACE(killAt);
+        removeBeside();
+        writeBytes(file, originalBytes);
+        DataSet t;
+        t.LoadFromFile(file);
+        changeSeveralChunks(t);
+        const QList<QVariantList> newRows = contents(t);
+        finished = !saveKilledAt(t, file, killAt);
+        const QByteArray journalBytes = bytesOf(journal);
+        const QByteArray recordBytes = bytesOf(file + "-journal.id");
+        // A journal that holds anything to roll back: the save was not complete.
+        const bool hot = journalBytes.size() >= 8 && journalBytes[0] != 0;
+
+        const QList<QVariantList> rows = fileContents(file);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        if (hot || !(rows == newRows)) {
+            EXPECT_EQ(rows, oldRows);
+            EXPECT_FALSE(newSeen) << "the old table after the new one was complete";
+        } else {
+            newSeen = true;
+        }
+        EXPECT_TRUE(told.isEmpty()) << "the journal belonged to the file";
+        if (!hot) continue;
+        ++journals;
+
+        for (const bool sameInode : {false, true}) {
+            SCOPED_TRACE(sameInode ? "the copy's bytes written into the file" : "the copy renamed over the file");
+            removeBeside();
+            if (sameInode) {
+                writeBytes(file, olderBytes);
+            } else {
+                QFile::remove(file);
+                ASSERT_TRUE(QFile::copy(older, file));
+            }
+            writeBytes(journal, journalBytes);
+            writeBytes(file + "-journal.id", recordBytes);
+            told.clear();
+            EXPECT_EQ(fileContents(file), olderRows);
+            EXPECT_EQ(bytesOf(file), olderBytes) << "the copy is untouched";
+            EXPECT_FALSE(QFileInfo::exists(journal));
+            const QStringList kept = QDir(hvtest::homeDir()).entryList({"made-for.hvd-journal.stale-*"}, QDir::Files);
+            ASSERT_EQ(kept.size(), 2) << kept.join(", ").toStdString();   // the journal and its record
+            EXPECT_EQ(bytesOf(path(kept[0])), journalBytes);
+            EXPECT_EQ(told, QStringList({file, path(kept[0])}));
+        }
+        told.clear();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(newSeen);
+    EXPECT_GT(journals, 3) << "kills left journals to check";
+}
+
+// Two programs hold the same table: the other one saved first (a patch, a file renamed over
+// it, its bytes written into it). This table's save is refused with an error that says so,
+// also after the table stopped tracking its rows against the file, and the other save stays
+// whole; the table keeps its own change for the user to act on.
+TEST(DataSetFileChanges, ASaveNeverWritesOverAFileAnotherProgramChanged) {
+    hvtest::TableChunkRows small(16);
     struct Case {
         const char *what;
         std::function<void(const QString &file, const QString &other)> change;
+        bool rebuilt;   // the table emptied and filled again before its save
+    };
+    auto patchRow10 = [](const QString &file, const QString &) {
+        DataSet b;
+        b.LoadFromFile(file);
+        b.SetRecNo(10);
+        b.Edit();
+        b.Fields(1)->SetAsString("changed by the other program");
+        b.Post();
+        b.SaveToFile(file);
     };
     const Case cases[] = {
+        {"patched by the other program", patchRow10, false},
+        {"patched by the other program, the table rebuilt", patchRow10, true},
         {"another table renamed over it",
          [](const QString &file, const QString &other) {
              QFile::remove(file);
              QFile::copy(other, file);
-         }},
+         },
+         false},
         {"another table's bytes written into it",
          [](const QString &file, const QString &other) {
              QFile from(other), to(file);
              from.open(QIODevice::ReadOnly);
              to.open(QIODevice::WriteOnly | QIODevice::Truncate);
              to.write(from.readAll());
-         }},
-        {"patched by another table in step with it",
-         [](const QString &file, const QString &) {
-             DataSet b;
-             b.LoadFromFile(file);
-             b.SetRecNo(3);
-             b.Edit();
-             b.Fields(1)->SetAsString("changed by the other table");
-             b.Post();
-             b.SaveToFile(file);
-         }},
+         },
+         false},
     };
     int n = 0;
     for (const Case &c : cases) {
         const QString file = path(QString("behind%1.hvd").arg(++n));
         const QString other = path(QString("other%1.hvd").arg(n));
+        makeTable(file, 2000);
         {
             DataSet t;
-            declare(t);
-            t.CreateDataSet();
-            for (qint64 k = 0; k < 60; ++k) t.AppendRecord(rowOf(k, 0));
-            t.SaveToFile(file);
-            for (qint64 k = 0; k < 60; ++k) {
-                t.SetRecNo(int(k) + 1);
-                t.Edit();
-                t.Fields(2)->SetAsInteger(int(k) + 1000);
-                t.Post();
-            }
+            t.LoadFromFile(file);
+            t.SetRecNo(5);
+            t.Edit();
+            t.Fields(2)->SetAsInteger(-5);
+            t.Post();
             t.SaveToFile(other);
         }
         DataSet a;
         a.LoadFromFile(file);
         c.change(file, other);
-        a.SetRecNo(40);
+        const QByteArray theirs = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        if (c.rebuilt) {
+            const QList<QVariantList> rows = contents(a);
+            a.CreateDataSet();
+            for (const QVariantList &r : rows) a.AppendRecord(r);
+        }
+        a.SetRecNo(1500);
         a.Edit();
-        a.Fields(3)->SetAsFloat(-40);
+        a.Fields(3)->SetAsFloat(-1500);
+        a.Post();
+        try {
+            a.SaveToFile(file);
+            ADD_FAILURE() << c.what << ": saved over the other program's save";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("changed by another program")) << c.what << ": " << e.what();
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), theirs) << c.what << ": the other program's save stays whole";
+        EXPECT_FALSE(besideTheFile(file)) << c.what;
+        a.SetRecNo(1500);
+        EXPECT_EQ(a.Fields(3)->AsFloat(), -1500) << c.what << ": the table keeps its change";
+        // Once it has read the other program's save, the table saves over it as usual.
+        a.LoadFromFile(file);
+        a.SetRecNo(1500);
+        a.Edit();
+        a.Fields(3)->SetAsFloat(-1500);
         a.Post();
         a.SaveToFile(file);
         EXPECT_EQ(fileContents(file), contents(a)) << c.what;
