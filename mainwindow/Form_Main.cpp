@@ -935,8 +935,18 @@ void TfrmMain::actNewAnyExecute() {
 }
 
 void TfrmMain::actSaveExecute() {
-    FTables->cdsMaster->SaveToFile(FTables->cdsMaster->FileName());
-    FTables->cdsDetail->SaveToFile(FTables->cdsDetail->FileName());
+    for (auto *table : {FTables->cdsMaster, FTables->cdsDetail}) {
+        try {
+            table->SaveToFile(table->FileName());
+        } catch (const std::exception &e) {
+            // A full disk or another program's save: the rows stay in memory and the file
+            // stays whole; the program goes on, and Undo still returns to the last save.
+            MessageDlg(QStringLiteral("The table file \"") + table->FileName() + QStringLiteral("\" could not be saved.\r\n")
+                           + QString::fromUtf8(e.what()),
+                       mtError, mbOK);
+            return;
+        }
+    }
     FSavePointA = FTables->cdsMaster->SavePoint();
     FSavePointB = FTables->cdsDetail->SavePoint();
 }
