@@ -366,7 +366,7 @@ TEST_F(AthletePagesWiring, TheGoalsLayoutWithItsFilterAndSummariesIsKeptFromOneR
     Finish();
 
     Start();
-    const hv::GridViewData &again = GoalsPage()->vwGoal->Data();
+    hv::GridViewData &again = GoalsPage()->vwGoal->Data();
     EXPECT_EQ(again.GroupedColumns(), std::vector<int>{again.ColumnIndex("vwGoalAthlete")});
     EXPECT_EQ(again.ColumnByName("vwGoalGoal")->sortOrder, hv::SortOrder::Ascending);
     EXPECT_EQ(again.ColumnByName("vwGoalGoal")->footerKind, hv::SummaryKind::Count);
