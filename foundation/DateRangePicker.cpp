@@ -76,10 +76,18 @@ void TfrmDateRangePicker::dtEndChange() {
 }
 
 void TfrmDateRangePicker::chkUseTodayClick() {
-    dtEnd->setEnabled(!chkUseToday->isChecked());
-    // Set by the program, not moved by the user: the start stays where it is.
-    const QSignalBlocker block(dtEnd);
-    dtEnd->SetDateTime(Date() + TimeOf(dtEnd->DateTime()));
+    const bool useToday = chkUseToday->isChecked();
+    dtEnd->setEnabled(!useToday);
+    {
+        // Set by the program, not moved by the user: the start stays where it is. While
+        // the box is ticked the close refuses a start that is not before today.
+        const QSignalBlocker block(dtEnd);
+        dtEnd->SetDateTime(Date() + TimeOf(dtEnd->DateTime()));
+    }
+    // Unticked, today is an end like any the user picks: one before the start drags the
+    // start with it, so the range given back is never inverted.
+    if (!useToday)
+        dtEndChange();
 }
 
 void TfrmDateRangePicker::FormCloseQuery(bool &ACanClose) {
@@ -130,6 +138,9 @@ bool GetDateRange(TDateTime &AStart, TDateTime &AEnd, bool &AUseToday) {
     }
     blockStart.unblock();
     blockEnd.unblock();
+    // Given inverted, the range opens as the end's own change would leave it.
+    if (!AUseToday)
+        picker.dtEndChange();
     const bool ok = picker.ShowModal() == mrOk;
     if (ok) {
         AStart = DateOf(picker.dtStart->DateTime());

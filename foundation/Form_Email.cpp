@@ -38,8 +38,6 @@ QString MailServerHost() {
 
 int MailServerPort() { return RegReadInteger(EmailRegistryKey, QStringLiteral("Port"), 25); }
 
-QString SupportEmailAddress() { return QStringLiteral("support@halvoran.com"); }
-
 // ---- the address prompt ---------------------------------------------------------------------
 
 TfrmEmail::TfrmEmail(QWidget *AOwner) : QDialog(AOwner) {
@@ -95,12 +93,15 @@ TfrmEmail::TfrmEmail(QWidget *AOwner) : QDialog(AOwner) {
     connect(btnCancel, &QPushButton::clicked, this, &TfrmEmail::btnCancelClick);
 }
 
-void TfrmEmail::SetRecipientMode(const QStringList &AAddresses) {
+void TfrmEmail::SetRecipientMode() {
     FAddressType = atRecipient;
     setWindowTitle(QStringLiteral("Recipient Email Address"));
     lblEmailLabel->setText(QStringLiteral("Please select the email address of the athlete you wish to send this to."));
-    cbxEmailAddress->clear();
-    cbxEmailAddress->addItems(AAddresses);
+    // The list is a lookup of the athletes' contact addresses (blank ones left out), so
+    // opening it fills it again with the same addresses.
+    cbxEmailAddress->LookupDataSet = dmHalvoran ? dmHalvoran->cdsUser : nullptr;
+    cbxEmailAddress->LookupField = QStringLiteral("Email");
+    cbxEmailAddress->LoadLookupItems();
     cbxEmailAddress->show();
     lblContactDetails->show();
     edtEmail->hide();
@@ -149,23 +150,6 @@ void TfrmEmail::closeEvent(QCloseEvent *AEvent) {
 
 // ---- prompts ----------------------------------------------------------------------------------
 
-QStringList AthleteEmailAddresses() {
-    QStringList out;
-    if (!dmHalvoran || !dmHalvoran->cdsUser || !dmHalvoran->cdsUser->Active())
-        return out;
-    hv::DataSet *users = dmHalvoran->cdsUser;
-    hv::Field *email = users->FindField(QStringLiteral("Email"));
-    if (!email)
-        return out;
-    TDataSetCursorKeeper keep(users, true);
-    for (users->First(); !users->Eof(); users->Next()) {
-        const QString value = email->AsString();
-        if (!value.trimmed().isEmpty())
-            out << value;
-    }
-    return out;
-}
-
 void AskSenderEmail(QString &AEmail) {
     TfrmEmail form;
     form.FAddressType = atSender;
@@ -175,7 +159,7 @@ void AskSenderEmail(QString &AEmail) {
 
 void AskRecipientEmail(QString &AEmail) {
     TfrmEmail form;
-    form.SetRecipientMode(AthleteEmailAddresses());
+    form.SetRecipientMode();
     AEmail = form.ShowModal() == mrOk ? form.Address() : QString();
     form.hide();
 }

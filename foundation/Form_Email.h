@@ -21,8 +21,6 @@ extern const QString EmailRegistryKey;  // "\Software\Halvoran\RV3\Email\"
 // 25 unless set): what every caller of SendEmail passes.
 QString MailServerHost();
 int MailServerPort();
-// The maker's support address the error report and comments go to.
-QString SupportEmailAddress();
 
 class TfrmEmail : public QDialog {
     Q_OBJECT
@@ -38,8 +36,9 @@ public:
     QPushButton *btnCancel = nullptr;
 
     AddressType FAddressType = atSender;
-    // Switches to the recipient layout: caption, prompt, the athletes' addresses.
-    void SetRecipientMode(const QStringList &AAddresses);
+    // Switches to the recipient layout: caption, prompt, and the list of the athletes'
+    // non-blank e-mail addresses in table order, looked up again each time it opens.
+    void SetRecipientMode();
 
     // The address the form gives: the typed text, or the chosen one in recipient mode.
     QString Address() const;
@@ -68,5 +67,3 @@ void GetSenderEmail(QString &AEmail);
 // The prompts: OK gives the address, Cancel an empty text.
 void AskSenderEmail(QString &AEmail);
 void AskRecipientEmail(QString &AEmail);
-// The non-blank e-mail addresses of the athletes, in table order.
-QStringList AthleteEmailAddresses();

@@ -1,6 +1,7 @@
 #include "foundation/HVAboutForm.h"
 
 #include "foundation/HVButtons.h"
+#include "foundation/HVConstants.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"
@@ -32,8 +33,8 @@ TfrmHVAbout::TfrmHVAbout(QWidget *AOwner) : TfrmHVBase(AOwner, QStringLiteral("f
     lblCompany->hide();
     hypWebSite = new THVHyperLink(this);
     hypWebSite->setObjectName(QStringLiteral("hypWebSite"));
-    hypWebSite->setText(QStringLiteral("www.halvoran.com"));
-    hypWebSite->SetURL(QStringLiteral("https://www.halvoran.com"));
+    hypWebSite->setText(MakerWebSiteCaption());
+    hypWebSite->SetURL(MakerWebSite());
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);

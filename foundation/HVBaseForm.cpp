@@ -145,19 +145,23 @@ QSize TfrmHVBase::ScreenSize() {
 void TfrmHVBase::SetScreenSizeOverride(const QSize &ASize) { screenOverride() = ASize; }
 
 void TfrmHVBase::RestorePlacement() {
+    // A missing key, or a value of another kind, leaves that value at its default: one
+    // bad value in the settings must not keep the window from opening.
     hv::Registry reg;
     const bool open = reg.OpenKey(FormsKey(), false);
-    auto has = [&](const char *n) { return open && reg.ValueExists(QString::fromLatin1(n)); };
+    auto stored = [&](const char *n, int ADefault) {
+        return open ? reg.ReadIntegerOr(QString::fromLatin1(n), ADefault) : ADefault;
+    };
 
     const QSize screen = ScreenSize();
     int w = width(), h = height();
     if (FDoWidthHeight && FBorderStyle != bsDialog) {
-        if (has("Width")) w = reg.ReadInteger(QStringLiteral("Width"));
-        if (has("Height")) h = reg.ReadInteger(QStringLiteral("Height"));
+        w = stored("Width", w);
+        h = stored("Height", h);
     }
-    int top = has("Top") ? reg.ReadInteger(QStringLiteral("Top")) : (screen.height() - h) / 2;
-    int left = has("Left") ? reg.ReadInteger(QStringLiteral("Left")) : (screen.width() - w) / 2;
-    const int state = has("WindowState") ? reg.ReadInteger(QStringLiteral("WindowState")) : 0;
+    int top = stored("Top", (screen.height() - h) / 2);
+    int left = stored("Left", (screen.width() - w) / 2);
+    const int state = stored("WindowState", 0);
     reg.CloseKey();
 
     // Numbered copies of one form open 10 pixels apart.
@@ -332,8 +336,8 @@ void TfrmHVBase::LoadRibbonState(hv::Ribbon *ARibbon, hv::QuickAccessBar *ABar) 
     if (!ARibbon)
         return;
     const QString key = BarsKey();
-    ARibbon->setShowTabGroups(RegReadBool(key, QStringLiteral("ShowTabGroups"), true));
-    if (!RegReadBool(key, QStringLiteral("QATAboveRibbon"), true))
+    ARibbon->setShowTabGroups(hv::ReadStateBool(key, QStringLiteral("ShowTabGroups"), true));
+    if (!hv::ReadStateBool(key, QStringLiteral("QATAboveRibbon"), true))
         ARibbon->setQuickAccessToolbarAbove(false);
     if (!ABar)
         return;
@@ -342,7 +346,7 @@ void TfrmHVBase::LoadRibbonState(hv::Ribbon *ARibbon, hv::QuickAccessBar *ABar) 
         QAction *a = ABar->linkAction(i);
         if (!a)
             continue;
-        ABar->setLinkVisible(i, RegReadBool(items, hv::stripAccelerators(a->text()), ABar->linkVisible(i)));
+        ABar->setLinkVisible(i, hv::ReadStateBool(items, hv::stripAccelerators(a->text()), ABar->linkVisible(i)));
     }
 }
 

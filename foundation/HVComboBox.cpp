@@ -211,7 +211,7 @@ void THVComboBox2::Loaded() {
     IgnoreRegistryErrors([&] {
         hv::Registry reg;
         if (reg.OpenKeyReadOnly(FRegistryPath + "\\Default"))
-            SetIndexIfValid(this, reg.ValueExists("ValueIndex") ? reg.ReadInteger("ValueIndex") : 0);
+            SetIndexIfValid(this, reg.ReadIntegerOr("ValueIndex", 0));
     });
 }
 
@@ -248,7 +248,7 @@ void THVImageComboBox::Loaded() {
         return;
     hv::Registry reg;
     if (reg.OpenKeyReadOnly(FRegistryPath))
-        SetIndexIfValid(this, reg.ValueExists("ItemIndex") ? reg.ReadInteger("ItemIndex") : 0);
+        SetIndexIfValid(this, reg.ReadIntegerOr("ItemIndex", 0));
 }
 
 void THVImageComboBox::WMDestroy() {
@@ -341,7 +341,7 @@ void THVCheckCombo::LoadLookupItems() {
 
 void THVCheckCombo::LoadStates() {
     if (FStoreInRegistry && !Trim(FRegistryPath).isEmpty())
-        SetEditValue(RegReadString(FRegistryPath, "States", QString()));
+        SetEditValue(hv::ReadStateString(FRegistryPath, "States", QString()));
 }
 
 void THVCheckCombo::SaveStates() {

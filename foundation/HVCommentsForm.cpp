@@ -2,6 +2,7 @@
 
 #include "foundation/Form_Email.h"
 #include "foundation/HVButtons.h"
+#include "foundation/HVConstants.h"
 #include "foundation/HVErrorForm.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVPanels.h"
@@ -31,7 +32,7 @@ TfrmHVComments::TfrmHVComments(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLi
     hypWebSite = new THVHyperLink(client);
     hypWebSite->setObjectName(QStringLiteral("hypWebSite"));
     hypWebSite->setText(QStringLiteral("online privacy statement"));
-    hypWebSite->SetURL(QStringLiteral("https://www.halvoran.com"));
+    hypWebSite->SetURL(MakerWebSite());
     lblErrorDescription = new QLabel(
         QStringLiteral("The comment will include a screenshot when it is sent.  We will treat this comment as confidential."),
         client);

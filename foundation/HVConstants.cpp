@@ -22,6 +22,16 @@ QString MakerSupportAddress() { return readSetting(QStringLiteral("SupportAddres
 
 QString MakerWebSite() { return readSetting(QStringLiteral("WebSite"), kDefaultWebSite); }
 
+QString MakerWebSiteCaption() {
+    QString caption = MakerWebSite().trimmed();
+    const int scheme = caption.indexOf(QStringLiteral("://"));
+    if (scheme >= 0)
+        caption.remove(0, scheme + 3);
+    while (caption.endsWith(QLatin1Char('/')))
+        caption.chop(1);
+    return caption;
+}
+
 QString UnsupportedFileText(const QString &AAddress) {
     return QStringLiteral("The version or format of the heart rate file is not currently supported.\r\n\r\n"
                           "This may happen when the manufacturer updates their hardware or software.\r\n\r\n"

@@ -13,6 +13,9 @@ QString MakerSupportAddress();
 // The maker's web site: \Software\Halvoran\RV3\Maker value WebSite, default
 // "https://www.halvoran.com".
 QString MakerWebSite();
+// The web site as a link shows it: without its scheme and a closing "/"
+// ("www.halvoran.com").
+QString MakerWebSiteCaption();
 
 // UnsupportedFileMessage for a support address.
 QString UnsupportedFileText(const QString &AAddress);

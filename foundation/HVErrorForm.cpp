@@ -2,6 +2,7 @@
 
 #include "foundation/Form_Email.h"
 #include "foundation/HVButtons.h"
+#include "foundation/HVConstants.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities.h"
@@ -56,7 +57,7 @@ void SendReportWithScreenshot(const QString &ASubject, const QString &ABody) {
         SaveScreenshot(fileName);
         if (!QFile::exists(fileName))
             fileName.clear();
-        SendEmail(MailServerHost(), SupportEmailAddress(), ASubject, ABody, QStringList{fileName});
+        SendEmail(MailServerHost(), MakerSupportAddress(), ASubject, ABody, QStringList{fileName});
     } catch (...) {
         // SendEmail shows its own failures; nothing here may keep the window open.
     }
@@ -99,7 +100,7 @@ TfrmHVError::TfrmHVError(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral(
     hypWebSite = new THVHyperLink(client);
     hypWebSite->setObjectName(QStringLiteral("hypWebSite"));
     hypWebSite->setText(QStringLiteral("online privacy statement"));
-    hypWebSite->SetURL(QStringLiteral("https://www.halvoran.com"));
+    hypWebSite->SetURL(MakerWebSite());
     lblErrorMessage = new THVRichEdit(client);
     lblErrorMessage->setObjectName(QStringLiteral("lblErrorMessage"));
     lblErrorMessage->setReadOnly(true);

@@ -156,24 +156,24 @@ void THVGrid::LoadView(hv::GridView *AView, const QString &AName, bool ADefault)
     try {
         hv::LoadGridLayoutFromRegistry(d, L, ADefault ? 0 : (hv::gloFilter | hv::gloSummaries));
         if (IsBanded(AView)) {
-            d.autoWidth = RegReadBool(L, QStringLiteral("AutoWidth"), false);
+            d.autoWidth = hv::ReadStateBool(L, QStringLiteral("AutoWidth"), false);
             d.bandHeaders = true;
             d.columnHeaders = true;
-            d.footerVisible = RegReadBool(L, QStringLiteral("Footers"), true);
-            d.groupFooters = RegReadBool(L, QStringLiteral("GroupFooters"), true) ? hv::GroupFootersMode::AlwaysVisible
+            d.footerVisible = hv::ReadStateBool(L, QStringLiteral("Footers"), true);
+            d.groupFooters = hv::ReadStateBool(L, QStringLiteral("GroupFooters"), true) ? hv::GroupFootersMode::AlwaysVisible
                                                                                  : hv::GroupFootersMode::Invisible;
-            d.gridLines = RegReadBool(L, QStringLiteral("GridLines"), false) ? hv::GridLines::Both : hv::GridLines::None;
-            d.previewVisible = RegReadBool(L, QStringLiteral("Preview"), true);
+            d.gridLines = hv::ReadStateBool(L, QStringLiteral("GridLines"), false) ? hv::GridLines::Both : hv::GridLines::None;
+            d.previewVisible = hv::ReadStateBool(L, QStringLiteral("Preview"), true);
             for (int i = 0; i < d.ColumnCount(); ++i) {
                 hv::GridColumn &c = d.Column(i);
-                c.alignment = AlignmentOf(RegReadInteger(ColumnKey(AView, L, c), QStringLiteral("Alignment"),
+                c.alignment = AlignmentOf(hv::ReadStateInteger(ColumnKey(AView, L, c), QStringLiteral("Alignment"),
                                                          AlignmentValue(c.alignment)),
                                           c.alignment);
             }
         }
         WithUnits = true;
-        WithDetails = RegReadBool(L, QStringLiteral("WithDetails"), true);
-        const int colour = RegReadInteger(L, QStringLiteral("GridColour"), int(gcSport));
+        WithDetails = hv::ReadStateBool(L, QStringLiteral("WithDetails"), true);
+        const int colour = hv::ReadStateInteger(L, QStringLiteral("GridColour"), int(gcSport));
         FGridColour = (colour >= gcNone && colour <= gcType) ? TGridColour(colour) : gcSport;
         FCurrentLayout = AName;
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "foundation/HVMaintenanceForm.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/Unit_SingleInstance.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/DateTimeSections.h"
 #include "platform/ui/LinkService.h"
 #include "platform/ui/MessageService.h"
@@ -267,8 +268,8 @@ void TfrmHVMain::LoadOptions() {
     Options.LoadFromRegistry();
     // Popups and forms fade by the record from now on, not by a registry read each time.
     SetFadeOptionReader([] { return Options.Fade; });
-    actViewToolbar->setChecked(RegReadBool(kOptionsKey, QStringLiteral("Toolbar"), true));
-    actViewStatusBar->setChecked(RegReadBool(kOptionsKey, QStringLiteral("StatusBar"), true));
+    actViewToolbar->setChecked(hv::ReadStateBool(kOptionsKey, QStringLiteral("Toolbar"), true));
+    actViewStatusBar->setChecked(hv::ReadStateBool(kOptionsKey, QStringLiteral("StatusBar"), true));
 }
 
 void TfrmHVMain::SaveOptions() { Options.SaveToRegistry(); }
@@ -347,7 +348,8 @@ void TfrmHVMain::timTipTimer() {
 
 bool TfrmHVMain::RemindIfDue(const QString &AValueName, int AThreshold, const QString &AQuestion) {
     const TDateTime now = Now();
-    TDateTime stamp = RegReadFloat(kOptionsKey, AValueName, 0);
+    // A stamp of another kind counts as none: it is written anew.
+    TDateTime stamp = hv::ReadStateFloat(kOptionsKey, AValueName, 0);
     if (stamp == 0) {
         RegWriteFloat(kOptionsKey, AValueName, now);
         stamp = now;

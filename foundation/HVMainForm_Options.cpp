@@ -1,5 +1,6 @@
 #include "foundation/HVMainForm_Options.h"
 #include "foundation/HVUtilities.h"
+#include "platform/registry/Registry.h"
 #include <variant>
 #include <vector>
 
@@ -120,19 +121,23 @@ template <class... F> Overload(F...) -> Overload<F...>;
 } // namespace
 
 void TOptions::LoadFromRegistry() {
+    // A value of another kind (an edited settings file) takes its default like a missing
+    // one, so it cannot stop the start; the next save writes a good value over it.
     const QString key = OptionsRegistryKey;
     for (const OptionDef &d : optionDefs()) {
         const QString name = QString::fromLatin1(d.name);
         std::visit(Overload{
-            [&](const BoolOpt &o) { this->*o.field = RegReadBool(key, name, o.def); },
-            [&](const IntOpt &o) { this->*o.field = RegReadInteger(key, name, o.def); },
+            [&](const BoolOpt &o) { this->*o.field = hv::ReadStateBool(key, name, o.def); },
+            [&](const IntOpt &o) { this->*o.field = hv::ReadStateInteger(key, name, o.def); },
             [&](const TextOpt &o) {
                 const QString def = QString::fromUtf8(o.def);
-                this->*o.field = o.notBlank ? RegReadStringNotBlank(key, name, def, def)
-                                            : RegReadString(key, name, def);
+                const QString value = hv::ReadStateString(key, name, def);
+                this->*o.field = o.notBlank && Trim(value).isEmpty() ? def : value;
             },
             // Stored as the ordinal; taken as it stands, like the record always did.
-            [&](const PeriodOpt &o) { this->*o.field = static_cast<THVDisplayPeriod>(RegReadInteger(key, name, o.def)); },
+            [&](const PeriodOpt &o) {
+                this->*o.field = static_cast<THVDisplayPeriod>(hv::ReadStateInteger(key, name, o.def));
+            },
         }, d.value);
     }
 }

@@ -1,11 +1,21 @@
 #include "foundation/HVPersistent.h"
+#include "platform/registry/Registry.h"
 #include <QObject>
+
+void LoadPersisted(THVPersistent *AControl) {
+    if (!AControl)
+        return;
+    try {
+        AControl->Loaded();
+    } catch (const hv::ERegistryException &) {
+    }
+}
 
 void LoadedControls(QObject *ARoot) {
     if (!ARoot)
         return;
     if (auto *control = dynamic_cast<THVPersistent *>(ARoot))
-        control->Loaded();
+        LoadPersisted(control);
     const QObjectList children = ARoot->children();
     for (QObject *child : children)
         LoadedControls(child);

@@ -30,7 +30,11 @@ protected:
     bool FStoreInRegistry = false;
 };
 
-// Calls Loaded on every persisted control inside ARoot (ARoot included), parents first.
+// Calls Loaded on the control. A remembered value of another kind (an edited settings
+// file) stops that control's reading there: it keeps what it had so far, its form still
+// opens, and the control writes a good value when it goes.
+void LoadPersisted(THVPersistent *AControl);
+// LoadPersisted on every persisted control inside ARoot (ARoot included), parents first.
 void LoadedControls(QObject *ARoot);
 
 // A "default" check box that a control consults when it is destroyed. Siblings may be

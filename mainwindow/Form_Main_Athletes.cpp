@@ -13,6 +13,7 @@
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/GridView.h"
+#include "platform/registry/Registry.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -35,8 +36,12 @@ void MoveEarlierAthleteGridRows(THVUserGrid &AGrid) {
     if (!RegKeyExists(kEarlierGridKey))
         return;
     if (!RegKeyExists(kAthleteGridKey + QStringLiteral("\\Rows"))) {
-        AGrid.LoadRows(kEarlierGridKey);
-        AGrid.SaveRows(kAthleteGridKey);
+        // A row value of another kind ends the move there; the cards keep their rows.
+        try {
+            AGrid.LoadRows(kEarlierGridKey);
+            AGrid.SaveRows(kAthleteGridKey);
+        } catch (const hv::ERegistryException &) {
+        }
     }
     RegDeleteKeyTree(kEarlierGridKey);
 }
@@ -216,7 +221,7 @@ TAthletesPage::TAthletesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     vwStatistics->SetDataSet(dmHalvoran ? dmHalvoran->cdsStatistics : nullptr);
     User->SetActiveView(vwUser);
     MoveEarlierAthleteGridRows(*User);
-    User->Loaded();
+    LoadPersisted(User);
     connect(lvlUser, &QTabBar::currentChanged, this, &TAthletesPage::LevelChanged);
     connect(vwUser, &hv::GridView::doubleClicked, AForm, [AForm] { AForm->actOpenAnyExecute(); });
 

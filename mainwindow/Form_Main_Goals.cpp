@@ -6,6 +6,7 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGrid.h"
 #include "foundation/HVPanels.h"
+#include "platform/grid/GridLayout.h"
 #include "platform/grid/GridView.h"
 
 #include <QAction>
@@ -133,4 +134,15 @@ void TGoalsPage::DblClick() {
     hv::DataSet *goals = dmHalvoran ? dmHalvoran->cdsGoals : nullptr;
     if (goals && goals->Active() && goals->RecordCount() > 0)
         Form->actOpenAnyExecute();
+}
+
+QString TGoalsPage::LayoutKey() const { return grdGoal->RegistryPath() + QStringLiteral("vwGoal\\Last Used"); }
+
+void TGoalsPage::RestoreLayout() {
+    if (hv::LoadGridLayoutFromRegistry(vwGoal->Data(), LayoutKey(), hv::gloFilter | hv::gloSummaries))
+        ExpandGroups();
+}
+
+void TGoalsPage::StoreLayout() {
+    hv::SaveGridLayoutToRegistry(vwGoal->Data(), LayoutKey(), hv::gloFilter | hv::gloSummaries);
 }

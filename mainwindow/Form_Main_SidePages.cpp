@@ -34,7 +34,8 @@ void Chain(std::function<void(hv::DataSet &)> &AEvent, std::function<void(hv::Da
 }
 
 // The data module's table events the pages keep: a posted athlete recolours the log, a
-// posted measurement reaches its athlete and the calendar, a deleted one leaves the calendar.
+// deleted one leaves the chart's athlete filter, a posted measurement reaches its athlete
+// and the calendar, a deleted one leaves the calendar.
 void BindTableEvents(TfrmMain *AForm, TAthletesPage *APage) {
     if (!dmHalvoran || !dmHalvoran->cdsUser || !dmHalvoran->cdsStatistics)
         return;
@@ -43,6 +44,11 @@ void BindTableEvents(TfrmMain *AForm, TAthletesPage *APage) {
     Chain(dmHalvoran->cdsUser->AfterPost, [form](hv::DataSet &) {
         if (THVGrid *grid = form ? form->findChild<THVGrid *>(QStringLiteral("Grid")) : nullptr)
             grid->RefreshColour();
+    });
+    // A deleted athlete leaves the training chart's athlete filter at once, as a new one joins it.
+    Chain(dmHalvoran->cdsUser->AfterDelete, [form](hv::DataSet &) {
+        if (form)
+            RunHook(TfrmMain::Hooks().ReloadFilterList, 2);
     });
     Chain(dmHalvoran->cdsStatistics->AfterPost, [page](hv::DataSet &ADataSet) {
         if (page)
@@ -154,6 +160,19 @@ void InstallSidePages() {
     h.ExpandGoalGroups = [] {
         if (TGoalsPage *page = GoalsPage())
             page->ExpandGroups();
+    };
+    // The goals view's layout beside the other pages' (each keeps the step it found).
+    auto restoreLayouts = h.RestoreLayouts;
+    h.RestoreLayouts = [restoreLayouts] {
+        RunHook(restoreLayouts);
+        if (TGoalsPage *page = GoalsPage())
+            page->RestoreLayout();
+    };
+    auto storeLayouts = h.StoreLayouts;
+    h.StoreLayouts = [storeLayouts] {
+        RunHook(storeLayouts);
+        if (TGoalsPage *page = GoalsPage())
+            page->StoreLayout();
     };
     // Programmes.
     h.SelectedProgrammeIds = [] { return ProgrammesPage() ? ProgrammesPage()->SelectedIds() : QStringList(); };

@@ -111,6 +111,11 @@ public:
     void chkGoalCommentClick(bool AChecked);
     void actNewGoalExecute();
     void DblClick();
+    // The goals view's layout (with its filter and summaries) under the goal grid's
+    // "vwGoal\Last Used": restored at the window's first show, stored at its close.
+    QString LayoutKey() const;
+    void RestoreLayout();
+    void StoreLayout();
 };
 
 // ---- training programmes ------------------------------------------------------------------------------

@@ -543,6 +543,47 @@ QByteArray Registry::ReadBinaryData(const QString &name) {
     return v->bytes;
 }
 
+QString Registry::ReadStringOr(const QString &name, const QString &def) {
+    const auto v = d->fetch(name);
+    return v && v->kind == skString ? v->text : def;
+}
+
+int Registry::ReadIntegerOr(const QString &name, int def) {
+    const auto v = d->fetch(name);
+    return v && v->kind == skDWord ? int(quint32(v->number)) : def;
+}
+
+bool Registry::ReadBoolOr(const QString &name, bool def) { return ReadIntegerOr(name, def ? 1 : 0) != 0; }
+
+double Registry::ReadFloatOr(const QString &name, double def) {
+    const auto v = d->fetch(name);
+    if (!v || v->kind != skBinary || v->bytes.size() != int(sizeof(double)))
+        return def;
+    double out;
+    std::memcpy(&out, v->bytes.constData(), sizeof out);
+    return out;
+}
+
+QString ReadStateString(const QString &key, const QString &name, const QString &def) {
+    Registry reg;
+    return reg.OpenKeyReadOnly(key) ? reg.ReadStringOr(name, def) : def;
+}
+
+int ReadStateInteger(const QString &key, const QString &name, int def) {
+    Registry reg;
+    return reg.OpenKeyReadOnly(key) ? reg.ReadIntegerOr(name, def) : def;
+}
+
+bool ReadStateBool(const QString &key, const QString &name, bool def) {
+    Registry reg;
+    return reg.OpenKeyReadOnly(key) ? reg.ReadBoolOr(name, def) : def;
+}
+
+double ReadStateFloat(const QString &key, const QString &name, double def) {
+    Registry reg;
+    return reg.OpenKeyReadOnly(key) ? reg.ReadFloatOr(name, def) : def;
+}
+
 void Registry::WriteString(const QString &name, const QString &value) {
     d->store(name, skString, &value, 0, nullptr);
 }

@@ -58,6 +58,15 @@ public:
     double ReadFloat(const QString &name);     // 8-byte binary; throws on another kind or size
     QByteArray ReadBinaryData(const QString &name); // throws on another kind
 
+    // Reads for restoring a window's state (placement, ribbon, grid layouts, remembered
+    // control values): a value stored under another kind (an edited settings file) counts
+    // as absent and gives the default, as a missing one does; the window's close then
+    // writes a good value over it. Never throws.
+    QString ReadStringOr(const QString &name, const QString &def);
+    int ReadIntegerOr(const QString &name, int def);
+    bool ReadBoolOr(const QString &name, bool def);
+    double ReadFloatOr(const QString &name, double def);
+
     void WriteString(const QString &name, const QString &value);
     void WriteInteger(const QString &name, int value);
     void WriteBool(const QString &name, bool value);
@@ -79,6 +88,13 @@ private:
     RegRoot m_root;
     std::unique_ptr<Impl> d;
 };
+
+// The same reads on a key of the current user's store; a key that cannot be opened gives
+// the default too.
+QString ReadStateString(const QString &key, const QString &name, const QString &def);
+int ReadStateInteger(const QString &key, const QString &name, int def);
+bool ReadStateBool(const QString &key, const QString &name, bool def);
+double ReadStateFloat(const QString &key, const QString &name, double def);
 
 // One transaction of a root's store on this thread: every write this thread makes through
 // registry objects until Commit belongs to it, and other processes see all of it or none.

@@ -89,3 +89,35 @@ TEST_F(DateRangeTest, DatesDragEachOther) {
     p.chkUseToday->click();
     EXPECT_TRUE(p.dtEnd->isEnabled());
 }
+
+TEST_F(DateRangeTest, TheReturnedRangeIsNeverInverted) {
+    // Today is 20 May; a range in June, or one given inverted.
+    const struct {
+        const char *name;
+        TDateTime start, end;
+        std::function<void(TfrmDateRangePicker &)> steps;
+    } cases[] = {
+        {"ticking and unticking today", EncodeDate(2026, 6, 10), EncodeDate(2026, 6, 12),
+         [](TfrmDateRangePicker &p) {
+             p.chkUseToday->click();
+             p.chkUseToday->click();
+         }},
+        {"given inverted", EncodeDate(2026, 6, 10), EncodeDate(2026, 5, 1), [](TfrmDateRangePicker &) {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDateTime start = c.start, end = c.end;
+        bool useToday = false;
+        auto steps = c.steps;
+        Drive([steps](TfrmDateRangePicker &p) {
+            steps(p);
+            p.btnOK->click();
+        });
+        ASSERT_TRUE(GetDateRange(start, end, useToday));
+        EXPECT_LE(start, end) << FormatDateTime("yyyy-mm-dd", start).toStdString() << " to "
+                              << FormatDateTime("yyyy-mm-dd", end).toStdString();
+        // The end stands where it was put; the start follows it back.
+        EXPECT_EQ(start, DateOf(end));
+        EXPECT_FALSE(useToday);
+    }
+}

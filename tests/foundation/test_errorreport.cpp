@@ -1,7 +1,9 @@
 // The error report, comment, about and saved-lists dialogs, driven through their handlers.
 #include "foundation/Form_Email.h"
 #include "foundation/HVAboutForm.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVCommentsForm.h"
+#include "foundation/HVConstants.h"
 #include "foundation/HVErrorForm.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVPageControl.h"
@@ -97,7 +99,7 @@ TEST_F(ReportTest, ErrorReportSentWithScreenshotThenEndsTheProgram) {
     EXPECT_EQ(terminated, 1);
     ASSERT_EQ(server->messages().size(), 1);
     const QByteArray msg = server->messages().first();
-    EXPECT_TRUE(server->hasCommand("RCPT TO:<" + SupportEmailAddress().toUtf8() + ">"));
+    EXPECT_TRUE(server->hasCommand("RCPT TO:<" + MakerSupportAddress().toUtf8() + ">"));
     EXPECT_TRUE(msg.contains("Subject: Error in Halvoran Software\r\n"));
     EXPECT_TRUE(msg.contains("\r\nAccess violation\r\n\r\nI pressed Save"));
     EXPECT_TRUE(msg.contains("filename=\"Screen_260315_101112.jpg\""));
@@ -155,6 +157,37 @@ TEST_F(ReportTest, AboutShowsTheVersion) {
     EXPECT_EQ(form.windowTitle(), "About");
     form.lblCopyrightDblClick();
     EXPECT_NE(form.lblCopyright->text(), QString());
+}
+
+TEST_F(ReportTest, TheMakersAddressesAreTheSettingsWhereverTheyShow) {
+    RegWriteString("\\Software\\Halvoran\\RV3\\Maker", "SupportAddress", "help@example.org");
+    RegWriteString("\\Software\\Halvoran\\RV3\\Maker", "WebSite", "https://example.org/runvale/");
+    auto *error = new TfrmHVError;
+    auto *comments = new TfrmHVComments;
+    TfrmHVAbout about;
+    const struct {
+        const char *form;
+        THVHyperLink *link;
+    } links[] = {{"error", error->hypWebSite}, {"comment", comments->hypWebSite}, {"about", about.hypWebSite}};
+    for (const auto &l : links) {
+        SCOPED_TRACE(l.form);
+        EXPECT_EQ(l.link->URL(), "https://example.org/runvale/");
+    }
+    EXPECT_EQ(about.hypWebSite->text(), "example.org/runvale");
+
+    // Both reports go to the support address set.
+    comments->show();
+    comments->memComment->SetText("Great program");
+    comments->btnSend->click();
+    Drive([](QDialog *AForm) { qobject_cast<TfrmHVError *>(AForm)->btnSend->click(); });
+    error->HandleException(QString("Access violation"));
+    ASSERT_EQ(server->messages().size(), 2);
+    QList<QByteArray> recipients;
+    for (const QByteArray &command : server->commands())
+        if (command.startsWith("RCPT TO:"))
+            recipients << command.trimmed();
+    EXPECT_EQ(recipients, (QList<QByteArray>{"RCPT TO:<help@example.org>", "RCPT TO:<help@example.org>"}));
+    FlushDeletes();
 }
 
 // ---- saved lists --------------------------------------------------------------------------------

@@ -159,21 +159,33 @@ TEST_F(MailTest, RecipientPromptOffersTheAthletesAddresses) {
         dm.cdsUser->FieldByName("Name")->SetAsString("Cid");
         dm.cdsUser->FieldByName("Email")->SetAsString("cid@example.org");
         dm.cdsUser->Post();
-        EXPECT_EQ(AthleteEmailAddresses(), (QStringList{"ann@example.org", "cid@example.org"}));
 
         hvtest::SmtpTestListener server;
         UsePort(server.port());
-        QList<TfrmEmail *> shown;
-        AnswerPrompts(&shown, "cid@example.org");
+        // Chosen with the mouse: the list opens (and is filled again), an address is picked.
+        QStringList offered;
+        SetModalRunner([&offered](QDialog *AForm) {
+            auto *form = qobject_cast<TfrmEmail *>(AForm);
+            form->show();
+            THVComboBox *list = form->cbxEmailAddress;
+            list->showPopup();
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->itemText(i);
+            list->setCurrentIndex(list->findText("cid@example.org"));
+            list->hidePopup();
+            QApplication::processEvents();
+            form->btnOKClick();
+            return form->ModalResult();
+        });
         SendEmail("127.0.0.1", "", "s", "b", {});
-        ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(server.hasCommand("RCPT TO:<cid@example.org>"));
+        EXPECT_EQ(offered, (QStringList{"ann@example.org", "cid@example.org"}));
+        EXPECT_TRUE(server.hasCommand("RCPT TO:<cid@example.org>")) << hvtest::dialogs().lastText().toStdString();
     }
     hv::SetKeyringAllowed(true);
 
     // Nobody with an address: the list is empty and OK keeps the prompt open.
     TfrmEmail form;
-    form.SetRecipientMode({});
+    form.SetRecipientMode();
     EXPECT_EQ(form.windowTitle(), "Recipient Email Address");
     EXPECT_TRUE(form.edtEmail->isHidden());
     form.btnOKClick();

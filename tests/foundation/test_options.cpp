@@ -216,10 +216,21 @@ TEST(Options, LoadThenSaveWritesTheSameValues) {
     EXPECT_EQ(again.GetValueNames().size(), SavedNames.size());
 }
 
-TEST(Options, ValueOfAnotherKindReachesTheCaller) {
+TEST(Options, ValueOfAnotherKindTakesItsDefaultAndIsSavedGood) {
+    // An edited settings file must not stop the start: the value counts as absent.
     RegWriteString(Key, "Fade", "yes");
+    RegWriteString(Key, "ArchiveDays", "many");
+    RegWriteInteger(Key, "HRZONE1NAME", 3);
     TOptions o;
-    EXPECT_THROW(o.LoadFromRegistry(), hv::ERegistryException);
+    o.Fade = false;
+    ASSERT_NO_THROW(o.LoadFromRegistry());
+    EXPECT_TRUE(o.Fade);
+    EXPECT_EQ(o.ArchiveDays, 365);
+    EXPECT_EQ(o.HRZone1Name, "Red Line");
+    o.SaveToRegistry();
+    EXPECT_TRUE(RegReadBool(Key, "Fade", false));
+    EXPECT_EQ(RegReadInteger(Key, "ArchiveDays", 0), 365);
+    EXPECT_EQ(RegReadString(Key, "HRZONE1NAME", ""), "Red Line");
 }
 
 } // namespace options_settings_test

@@ -148,7 +148,7 @@ TEST(PersistedComboBox, DontLoadItemsKeepsTheListButStillTheSelection) {
     EXPECT_EQ(RegReadInteger(Path + "\\Default", "ValueIndex", -9), 2);
 }
 
-TEST(PersistedComboBox, RegistryErrorsAreIgnoredExceptByTheImageCombo) {
+TEST(PersistedComboBox, ValuesOfAnotherKindNeverStopTheLoad) {
     RegWriteString(Path + "\\Default", "ValueIndex", "one");
     auto combo = NewCombo();
     combo->addItems({"a", "b"});
@@ -156,11 +156,23 @@ TEST(PersistedComboBox, RegistryErrorsAreIgnoredExceptByTheImageCombo) {
     EXPECT_NO_THROW(combo->Loaded());
     EXPECT_EQ(combo->currentIndex(), 1);
 
+    // The image combo and the check combo take their defaults: the first item, nothing checked.
     RegWriteString(Path, "ItemIndex", "one");
     THVImageComboBox image;
+    image.addItems({"a", "b"});
+    image.setCurrentIndex(1);
     image.SetRegistryPath(Path);
     image.SetStoreInRegistry(true);
-    EXPECT_THROW(image.Loaded(), hv::ERegistryException);
+    EXPECT_NO_THROW(image.Loaded());
+    EXPECT_EQ(image.currentIndex(), 0);
+
+    RegWriteInteger(Path + "\\Checks", "States", 5);
+    THVCheckCombo checks;
+    checks.SetRegistryPath(Path + "\\Checks");
+    checks.SetStoreInRegistry(true);
+    checks.Lookup = false;
+    EXPECT_NO_THROW(checks.LoadLookupItems());
+    EXPECT_EQ(checks.EditValue(), "");
 }
 
 TEST(PersistedComboBox, AddOnEntryChosenCallsOnAdd) {

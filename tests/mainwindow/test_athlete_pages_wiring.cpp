@@ -1,7 +1,8 @@
 // The athletes, goals and programmes pages as the program installs them (InstallModules and
 // the real main window, over a small diary): their exports, the training-zone link to the
-// athlete editor, New inside that editor, a measurement added and abandoned, and where the
-// athlete cards keep their rows.
+// athlete editor, New inside that editor, a measurement added and abandoned, where the
+// athlete cards keep their rows, the goals view's kept layout, and a deleted athlete leaving
+// the training chart's filter.
 #include "app/Modules.h"
 #include "dialogs/HVUserGrid.h"
 #include "dialogs/HVUserMaintenance.h"
@@ -14,6 +15,7 @@
 #include "foundation/HVUtilities_Skins.h"
 #include "foundation/Unit_ObjectProg.h"
 #include "mainwindow/Form_Main.h"
+#include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/Form_Main_SidePages.h"
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerData.h"
@@ -345,4 +347,46 @@ TEST_F(AthletePagesWiring, AthleteCardsKeepTheirRowsUnderTheAthletesKey) {
     EXPECT_TRUE(RegReadBool(kCardsKey + "\\Rows", "vwUserMobile", false));
     EXPECT_FALSE(RegReadBool(kCardsKey + "\\Rows", "vwUserWeight", true));
     EXPECT_FALSE(RegKeyExists(kEarlierCardsKey));
+}
+
+TEST_F(AthletePagesWiring, TheGoalsLayoutWithItsFilterAndSummariesIsKeptFromOneRunToTheNext) {
+    Start();
+    hv::GridViewData &goals = GoalsPage()->vwGoal->Data();
+    goals.Ungroup(goals.ColumnIndex("vwGoalDate"));
+    goals.GroupBy(goals.ColumnIndex("vwGoalAthlete"));
+    goals.SetSort(goals.ColumnIndex("vwGoalGoal"), hv::SortOrder::Ascending);
+    goals.ColumnByName("vwGoalGoal")->footerKind = hv::SummaryKind::Count;
+    hv::GridFilter filter;
+    hv::FilterCondition onlyAnn;
+    onlyAnn.column = "vwGoalAthlete";
+    onlyAnn.op = hv::FilterOp::Equal;
+    onlyAnn.value = "Ann";
+    filter.conditions.push_back(onlyAnn);
+    goals.SetFilter(filter, false);
+    Finish();
+
+    Start();
+    hv::GridViewData &again = GoalsPage()->vwGoal->Data();
+    EXPECT_EQ(again.GroupedColumns(), std::vector<int>{again.ColumnIndex("vwGoalAthlete")});
+    EXPECT_EQ(again.ColumnByName("vwGoalGoal")->sortOrder, hv::SortOrder::Ascending);
+    EXPECT_EQ(again.ColumnByName("vwGoalGoal")->footerKind, hv::SummaryKind::Count);
+    EXPECT_TRUE(again.Filter() == filter);
+}
+
+TEST_F(AthletePagesWiring, ADeletedAthleteLeavesTheTrainingChartsAthleteFilter) {
+    Start();
+    THVCheckCombo *athletes = ChartPage()->cbxFilter2;
+    auto items = [athletes] {
+        QStringList texts;
+        for (int i = 0; i < athletes->count(); ++i)
+            texts << athletes->itemText(i);
+        return texts;
+    };
+    ASSERT_EQ(items(), (QStringList{"Ann", "Bob"}));
+    form->SetActivePage(apUser);
+    ASSERT_TRUE(dm->cdsUser->Locate("Name", "Bob"));
+    hvtest::dialogs().answer(mrYes);  // "Delete now?"
+    form->actDelete->trigger();
+    ASSERT_EQ(Athlete("Bob", "Name"), "<none>");
+    EXPECT_EQ(items(), QStringList{"Ann"});
 }

@@ -76,6 +76,33 @@ TEST(Registry, ReadingAnotherKindRaises) {
     EXPECT_EQ(r.GetDataType("Count"), RegDataType::String);
 }
 
+TEST(Registry, StateReadsTakeTheDefaultForAnotherKindAndKeepTheGeneralRule) {
+    {
+        Registry r;
+        ASSERT_TRUE(r.OpenKey("Software\\State", true));
+        r.WriteInteger("Count", 7);
+        r.WriteString("Name", "x");
+        r.WriteBinaryData("Short", QByteArray("\x01\x02\x03\x04", 4));
+        r.WriteFloat("Weight", 71.25);
+    }
+    const QString key = "\\Software\\State";
+    // Values of their own kind are read; another kind, a missing value or key gives the default.
+    EXPECT_EQ(hv::ReadStateInteger(key, "Count", -1), 7);
+    EXPECT_EQ(hv::ReadStateString(key, "Name", "d"), "x");
+    EXPECT_DOUBLE_EQ(hv::ReadStateFloat(key, "Weight", 0), 71.25);
+    EXPECT_TRUE(hv::ReadStateBool(key, "Count", false));
+    EXPECT_EQ(hv::ReadStateInteger(key, "Name", -1), -1);
+    EXPECT_EQ(hv::ReadStateString(key, "Count", "d"), "d");
+    EXPECT_DOUBLE_EQ(hv::ReadStateFloat(key, "Short", 2.5), 2.5);
+    EXPECT_FALSE(hv::ReadStateBool(key, "Weight", false));
+    EXPECT_EQ(hv::ReadStateInteger(key, "Missing", 3), 3);
+    EXPECT_EQ(hv::ReadStateInteger("\\Software\\NoSuchKey", "Count", 4), 4);
+    // The plain reads still raise.
+    Registry r;
+    ASSERT_TRUE(r.OpenKeyReadOnly(key));
+    EXPECT_THROW(r.ReadInteger("Name"), hv::ERegistryException);
+}
+
 TEST(Registry, DeleteKeyRemovesTheWholeTreeOnly) {
     {
         Registry r;
