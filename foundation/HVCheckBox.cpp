@@ -105,13 +105,13 @@ void TransferDefault(QObject *AControl, const QString &AKey, bool ALoad) {
     // A floating-point value; a text value.
     auto number = [&](double ADefault, double ANow, const std::function<void(double)> &ASet) {
         if (ALoad)
-            ASet(RegReadFloat(AKey, name, ADefault));
+            ASet(hv::ReadStateFloat(AKey, name, ADefault));
         else
             RegWriteFloat(AKey, name, ANow);
     };
     auto text = [&](const QString &ANow, const std::function<void(const QString &)> &ASet) {
         if (ALoad)
-            ASet(RegReadString(AKey, name, QString()));
+            ASet(hv::ReadStateString(AKey, name, QString()));
         else
             RegWriteString(AKey, name, ANow);
     };
@@ -139,7 +139,7 @@ void TransferDefault(QObject *AControl, const QString &AKey, bool ALoad) {
         text(edit->text(), [edit](const QString &v) { edit->setText(v); });
     } else if (auto *image = dynamic_cast<THVImageComboBox *>(AControl)) {
         if (ALoad)
-            image->setCurrentIndex(RegReadInteger(AKey, name, 0));
+            image->setCurrentIndex(hv::ReadStateInteger(AKey, name, 0));
         else
             RegWriteInteger(AKey, name, image->currentIndex());
     }

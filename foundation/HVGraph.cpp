@@ -1,4 +1,5 @@
 #include "foundation/HVGraph.h"
+#include "platform/registry/Registry.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSet.h"
@@ -115,51 +116,51 @@ void THVGraph::SaveSettings(const QString &AKey) {
 }
 
 void THVGraph::LoadSettings(const QString &AKey, bool ADoSettingsLoaded) {
-    Legend.Visible = RegReadBool(AKey, "ShowLegend", Legend.Visible);
-    Title.Visible = RegReadBool(AKey, "ShowTitle", Title.Visible);
-    AxisVisible = RegReadBool(AKey, "AxisVisible", AxisVisible);
-    QString title = RegReadString(AKey, "Title", Title.Text.join(QStringLiteral("\r\n")));
+    Legend.Visible = hv::ReadStateBool(AKey, "ShowLegend", Legend.Visible);
+    Title.Visible = hv::ReadStateBool(AKey, "ShowTitle", Title.Visible);
+    AxisVisible = hv::ReadStateBool(AKey, "AxisVisible", AxisVisible);
+    QString title = hv::ReadStateString(AKey, "Title", Title.Text.join(QStringLiteral("\r\n")));
     title.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = title.split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     Title.Text = lines;
-    const QColor text = ColorFromBGR(quint32(RegReadInteger(AKey, "TextColor", ColorToBGR(Title.Color))));
+    const QColor text = ColorFromBGR(quint32(hv::ReadStateInteger(AKey, "TextColor", ColorToBGR(Title.Color))));
     Title.Color = text;
     Legend.TextColor = text;
     for (hv::Axis *axis : {&LeftAxis(), &RightAxis(), &TopAxis(), &BottomAxis()})
         axis->LabelColor = text;
-    SetShowAxisGrid(RegReadBool(AKey, "ShowAxisGrid", true));
-    const QColor axisColour = ColorFromBGR(quint32(RegReadInteger(AKey, "AxisColor", ColorToBGR(LeftAxis().AxisPen.color()))));
-    const QColor gridColour = ColorFromBGR(quint32(RegReadInteger(AKey, "GridColor", ColorToBGR(LeftAxis().GridPen.color()))));
+    SetShowAxisGrid(hv::ReadStateBool(AKey, "ShowAxisGrid", true));
+    const QColor axisColour = ColorFromBGR(quint32(hv::ReadStateInteger(AKey, "AxisColor", ColorToBGR(LeftAxis().AxisPen.color()))));
+    const QColor gridColour = ColorFromBGR(quint32(hv::ReadStateInteger(AKey, "GridColor", ColorToBGR(LeftAxis().GridPen.color()))));
     for (hv::Axis *axis : {&LeftAxis(), &RightAxis(), &TopAxis(), &BottomAxis()}) {
         axis->AxisPen.setColor(axisColour);
         axis->GridPen.setColor(gridColour);
     }
     // The 3D look comes back with the rest, so a favourite shows as it was saved.
-    Aspect.View3D = RegReadBool(AKey, "View3D", Aspect.View3D);
-    Aspect.Orthogonal = RegReadBool(AKey, "Use3DSettings", Aspect.Orthogonal);
-    Aspect.Elevation = RegReadInteger(AKey, "Elevation", Aspect.Elevation);
-    Aspect.Rotation = RegReadInteger(AKey, "Rotation", Aspect.Rotation);
-    Aspect.Tilt = RegReadInteger(AKey, "Tilt", Aspect.Tilt);
-    Aspect.Perspective = RegReadInteger(AKey, "Perspective", Aspect.Perspective);
-    ChartColour = RegReadBool(AKey, "ChartColour", true);
-    ZeroValues = RegReadBool(AKey, "ZeroValues", true);
-    const int stack = RegReadInteger(AKey, "StackStyle", int(ssSide));
+    Aspect.View3D = hv::ReadStateBool(AKey, "View3D", Aspect.View3D);
+    Aspect.Orthogonal = hv::ReadStateBool(AKey, "Use3DSettings", Aspect.Orthogonal);
+    Aspect.Elevation = hv::ReadStateInteger(AKey, "Elevation", Aspect.Elevation);
+    Aspect.Rotation = hv::ReadStateInteger(AKey, "Rotation", Aspect.Rotation);
+    Aspect.Tilt = hv::ReadStateInteger(AKey, "Tilt", Aspect.Tilt);
+    Aspect.Perspective = hv::ReadStateInteger(AKey, "Perspective", Aspect.Perspective);
+    ChartColour = hv::ReadStateBool(AKey, "ChartColour", true);
+    ZeroValues = hv::ReadStateBool(AKey, "ZeroValues", true);
+    const int stack = hv::ReadStateInteger(AKey, "StackStyle", int(ssSide));
     FStacked = stack >= ssBehind && stack <= ssPercentage ? TStackStyle(stack) : ssSide;
-    const int conversion = RegReadInteger(AKey, "DistanceConversion", 0);
+    const int conversion = hv::ReadStateInteger(AKey, "DistanceConversion", 0);
     DistanceConversion = conversion >= dcDefault && conversion <= dcYard ? TDistanceConversion(conversion) : dcDefault;
-    const int zoom = RegReadInteger(AKey, "ZoomType", int(ztHorizontal));
+    const int zoom = hv::ReadStateInteger(AKey, "ZoomType", int(ztHorizontal));
     ZoomType = zoom >= ztBoth && zoom <= ztVertical ? TZoomType(zoom) : ztHorizontal;
-    FilterVisible = RegReadBool(AKey, "FilterVisible", true);
-    DateRangeIndex = RegReadInteger(AKey, "DateRangeIndex", 9);
-    EventValue = RegReadString(AKey, "EventValueIndices", QString());
-    TypeValue = RegReadString(AKey, "TypeValueIndices", QString());
-    SportValue = RegReadString(AKey, "SportValueIndices", QString());
-    AthleteValue = RegReadString(AKey, "AthleteValueIndices", QString());
-    LeftAxisIndex = RegReadInteger(AKey, "LeftAxisIndex", 2);
-    RightAxisIndex = RegReadInteger(AKey, "RightAxisIndex", 3);
-    SummariseByIndex = RegReadInteger(AKey, "SummariseByIndex", 0);
+    FilterVisible = hv::ReadStateBool(AKey, "FilterVisible", true);
+    DateRangeIndex = hv::ReadStateInteger(AKey, "DateRangeIndex", 9);
+    EventValue = hv::ReadStateString(AKey, "EventValueIndices", QString());
+    TypeValue = hv::ReadStateString(AKey, "TypeValueIndices", QString());
+    SportValue = hv::ReadStateString(AKey, "SportValueIndices", QString());
+    AthleteValue = hv::ReadStateString(AKey, "AthleteValueIndices", QString());
+    LeftAxisIndex = hv::ReadStateInteger(AKey, "LeftAxisIndex", 2);
+    RightAxisIndex = hv::ReadStateInteger(AKey, "RightAxisIndex", 3);
+    SummariseByIndex = hv::ReadStateInteger(AKey, "SummariseByIndex", 0);
     ArrangeByIndex = RegReadInteger(AKey, "ArrangeByIndex", 1);
     StyleLeftIndex = RegReadInteger(AKey, "StyleLeftIndex", 3);
     StyleRightIndex = RegReadInteger(AKey, "StyleRightIndex", 3);

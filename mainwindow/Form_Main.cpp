@@ -1,4 +1,5 @@
 #include "mainwindow/Form_Main.h"
+#include "platform/registry/Registry.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main_Hooks.h"
 #include "foundation/HVDataModule.h"
@@ -157,8 +158,8 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     FLogging = false;
     FRestoreHeight = height();
     FRestoreWidth = width();
-    FSavedWidth = RegReadInteger(kImageSize, QStringLiteral("RestoreWidth"), width());
-    FSavedHeight = RegReadInteger(kImageSize, QStringLiteral("RestoreHeight"), height());
+    FSavedWidth = hv::ReadStateInteger(kImageSize, QStringLiteral("RestoreWidth"), width());
+    FSavedHeight = hv::ReadStateInteger(kImageSize, QStringLiteral("RestoreHeight"), height());
 
     BuildPages();
     BuildNavigator();
@@ -482,7 +483,7 @@ void TfrmMain::LoadOptions() {
         if (Hooks().PlannerAthleteTabCount() == 1 && Hooks().PlannerAthleteTabCaption)
             FPlannerAthlete = Hooks().PlannerAthleteTabCaption();
         else
-            FPlannerAthlete = RegReadString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
+            FPlannerAthlete = hv::ReadStateString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
     } else if (dmHalvoran && dmHalvoran->cdsUser && dmHalvoran->cdsUser->Active() &&
                dmHalvoran->cdsUser->RecordCount() == 1) {
         // Until the calendar's tabs exist, its tabs are the athletes.
@@ -491,15 +492,15 @@ void TfrmMain::LoadOptions() {
         one.First();
         FPlannerAthlete = one.FieldByName(QStringLiteral("Name"))->AsString();
     } else {
-        FPlannerAthlete = RegReadString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
+        FPlannerAthlete = hv::ReadStateString(kPlanner, QStringLiteral("Athlete"), kAllAthletes);
     }
     FFinishedLoading = true;
     RunHook(Hooks().AthleteTabsChanged);
-    const int tab = RegReadInteger(kOptionsKey, QStringLiteral("TabIndex"), int(apHelp));
+    const int tab = hv::ReadStateInteger(kOptionsKey, QStringLiteral("TabIndex"), int(apHelp));
     SetActivePage(tab >= 0 && tab <= int(apProgramme) ? THVActivePage(tab) : apHelp);
-    FExpandedSideBar = RegReadBool(kOptionsKey, QStringLiteral("ExpandedSideBar"), true);
+    FExpandedSideBar = hv::ReadStateBool(kOptionsKey, QStringLiteral("ExpandedSideBar"), true);
     pnlNavigator->SetExpanded(FExpandedSideBar);
-    int theme = RegReadInteger(kOptionsKey, QStringLiteral("Theme"), 0);
+    int theme = hv::ReadStateInteger(kOptionsKey, QStringLiteral("Theme"), 0);
     if (theme < 0 || theme > 5)
         theme = 0;
     ThemeIndex = theme;
@@ -526,7 +527,7 @@ void TfrmMain::LoadOptions() {
         actChartPeriod.at(int(FDisplayPeriod))->setChecked(true);
     RunHook(Hooks().SetDisplayPeriod, FDisplayPeriod);
 
-    FNavigatorPinned = RegReadBool(kOptionsKey, QStringLiteral("Navigator"), true);
+    FNavigatorPinned = hv::ReadStateBool(kOptionsKey, QStringLiteral("Navigator"), true);
     SetDockExpanded(FNavigatorPinned);
     if (Hooks().PlannerDetailLevel) {
         const int level = Hooks().PlannerDetailLevel();
@@ -544,8 +545,8 @@ void TfrmMain::LoadOptions() {
     ApplyHeartZoneSettings();
     ApplyPowerZoneColours();
     RunHook(Hooks().SetLogZoneGroups, !Options.LogHeartExerciseZoneTime, !Options.LogHeartTrainingZoneTime);
-    FGERouteColour = RegReadInteger(kOptionsKey, QStringLiteral("GERouteColour"), 0);
-    FGERouteHeight = RegReadInteger(kOptionsKey, QStringLiteral("GERouteHeight"), 0);
+    FGERouteColour = hv::ReadStateInteger(kOptionsKey, QStringLiteral("GERouteColour"), 0);
+    FGERouteHeight = hv::ReadStateInteger(kOptionsKey, QStringLiteral("GERouteHeight"), 0);
     RunHook(Hooks().SetRouteOptions, FGERouteColour, FGERouteHeight);
 }
 
@@ -669,7 +670,7 @@ void TfrmMain::FormShow() {
     RunHook(Hooks().ExpandGoalGroups);
     // A new program version opens on the help page once.
     const QString version = GetFileVersionString();
-    if (RegReadString(kRoot, QStringLiteral("Version"), QString()) != version) {
+    if (hv::ReadStateString(kRoot, QStringLiteral("Version"), QString()) != version) {
         RegWriteString(kRoot, QStringLiteral("Version"), version);
         SetActivePage(apHelp);
     }
@@ -680,7 +681,7 @@ void TfrmMain::FormShow() {
     actPlannerWeeks.at(weeks == 6 ? 0 : weeks == 12 ? 1 : weeks == 24 ? 2 : 3)->setChecked(true);
     actTodayAtStartup->setChecked(Hooks().PlannerTodayAtStartup && Hooks().PlannerTodayAtStartup());
     for (int i = 0; i < 5; ++i)
-        FSummaryChart[i] = RegReadInteger(QString::fromLatin1(kSummaryChart[i].key),
+        FSummaryChart[i] = hv::ReadStateInteger(QString::fromLatin1(kSummaryChart[i].key),
                                           QString::fromLatin1(kSummaryChart[i].name), kSummaryChart[i].def);
     RunHook(Hooks().LoadChartChoosers);
     RunHook(Hooks().LoadChartSettings, this, true);
