@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStackedLayout>
@@ -27,6 +29,28 @@
 #include <QWebEnginePage>
 
 #include <algorithm>
+
+namespace {
+
+// A small globe with its meridian and parallels.
+QIcon GlobeIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF globe(1.5, 1.5, 13, 13);
+    p.setPen(QPen(QColor(0x1E, 0x5A, 0x9C), 1));
+    p.setBrush(QColor(0x9C, 0xCC, 0xF0));
+    p.drawEllipse(globe);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(5, 1.5, 6, 13));
+    p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+    p.drawLine(QPointF(3, 4.5), QPointF(13, 4.5));
+    p.drawLine(QPointF(3, 11.5), QPointF(13, 11.5));
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 namespace {
 
@@ -129,7 +153,10 @@ void THeartPage::BuildMap() {
     if (THeartChart *garmin = FCharts[hcGarmin]) {
         btnGoogleEarth = new QToolButton(garmin);
         btnGoogleEarth->setObjectName(QStringLiteral("btnGoogleEarth"));
-        btnGoogleEarth->setText(QStringLiteral("GE"));
+        // A globe, not letters: the button sits on the chart, where a caption reads as a label.
+        btnGoogleEarth->setText(QStringLiteral("Google Earth"));
+        btnGoogleEarth->setIcon(GlobeIcon());
+        btnGoogleEarth->setToolButtonStyle(Qt::ToolButtonIconOnly);
         btnGoogleEarth->setToolTip(QStringLiteral("Export to Google Earth"));
         btnGoogleEarth->setStatusTip(QStringLiteral("Export to Google Earth"));
         btnGoogleEarth->setAutoRaise(true);

@@ -822,12 +822,15 @@ void TLogPage::BuildCommands() {
     };
     connect(search, &QAction::triggered, this, runSearch);
     connect(edit, &QLineEdit::returnPressed, this, runSearch);
+    FSearchBox = edit;
     edit->installEventFilter(this);
     SetSearchPrompt(!edit->hasFocus());
 }
 
 bool TLogPage::eventFilter(QObject *AWatched, QEvent *AEvent) {
-    if (AWatched == Form->edtLogSearch) {
+    // The box loses the focus also while the window is being taken apart, when the window
+    // is no longer whole: only the box itself is touched here.
+    if (FSearchBox && AWatched == FSearchBox) {
         if (AEvent->type() == QEvent::FocusIn)
             SetSearchPrompt(false);
         else if (AEvent->type() == QEvent::FocusOut)
@@ -837,11 +840,15 @@ bool TLogPage::eventFilter(QObject *AWatched, QEvent *AEvent) {
 }
 
 void TLogPage::SetSearchPrompt(bool APrompt) {
-    QLineEdit *edit = Form->edtLogSearch;
+    QLineEdit *edit = FSearchBox;
+    if (!edit)
+        return;
+    // While a search filters the log, the box shows what it searches for instead of the prompt.
+    const bool grey = APrompt && FSearchShown.isEmpty();
     QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, APrompt ? QColor(Qt::gray) : Form->palette().color(QPalette::WindowText));
+    pal.setColor(QPalette::Text, grey ? QColor(Qt::gray) : edit->window()->palette().color(QPalette::WindowText));
     edit->setPalette(pal);
-    edit->setText(APrompt ? SearchPrompt : QString());
+    edit->setText(!APrompt ? QString() : grey ? SearchPrompt : FSearchShown);
 }
 
 // ---- search and filters ----------------------------------------------------------------------
@@ -868,10 +875,25 @@ void TLogPage::SearchComments(const QString &AText) {
 }
 
 void TLogPage::FilterChanged() {
+    const hv::GridFilter &filter = vwMaster->Data().Filter();
     bool comment = false;
-    for (const hv::FilterCondition &c : vwMaster->Data().Filter().conditions)
-        comment |= c.column.compare(QLatin1String("vwMasterComment"), Qt::CaseInsensitive) == 0;
+    QString searched;
+    for (const hv::FilterCondition &c : filter.conditions) {
+        if (c.column.compare(QLatin1String("vwMasterComment"), Qt::CaseInsensitive) != 0)
+            continue;
+        comment = true;
+        const QString value = c.value.toString();
+        if (filter.active && c.op == hv::FilterOp::Like && value.size() > 2 && value.startsWith(QLatin1Char('%')) &&
+            value.endsWith(QLatin1Char('%')))
+            searched = value.mid(1, value.size() - 2);
+    }
     vwMaster->FilterCustomizeButton()->setVisible(!comment);
+    // The box names the search in force, and the prompt comes back once no search filters the log.
+    if (searched != FSearchShown) {
+        FSearchShown = searched;
+        if (FSearchBox && !FSearchBox->hasFocus())
+            SetSearchPrompt(true);
+    }
 }
 
 void TLogPage::ResetFilters() {

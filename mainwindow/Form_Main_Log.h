@@ -18,6 +18,7 @@ class QActionGroup;
 class QButtonGroup;
 class QCalendarWidget;
 class QCheckBox;
+class QLineEdit;
 class QMenu;
 class TExerciseTables;
 class TfrmMain;
@@ -142,6 +143,8 @@ private:
     void SetSearchPrompt(bool APrompt);
     void UpdateWindowCommands();
     TGridColour FColour = gcNone;
+    QPointer<QLineEdit> FSearchBox;         // the window's edtLogSearch
+    QString FSearchShown;                   // the comment search in force, shown in the box
 };
 
 // The log page of the main window (null until it is built).

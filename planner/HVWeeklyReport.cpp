@@ -20,7 +20,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
 
@@ -442,25 +441,6 @@ void THVWeeklyReport::SendReport(const QString &AFileName) {
               WeeklyReportMailBody(Report.StartOfWeek), {AFileName});
 }
 
-bool THVWeeklyReport::PrintPage(QPrinter &APrinter) {
-    bool finished = false, success = false;
-    QEventLoop loop;
-    const QMetaObject::Connection done =
-        connect(webWeeklyReport, &QWebEngineView::printFinished, &loop, [&](bool AOk) {
-            finished = true;
-            success = AOk;
-            loop.quit();
-        });
-    webWeeklyReport->print(&APrinter);
-    if (!finished) {
-        // A printer that never answers must not hold the window for ever.
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    disconnect(done);
-    return finished && success;
-}
-
 void THVWeeklyReport::dxmPrintClick() {
     hide();
     bool ok = false;
@@ -469,7 +449,8 @@ void THVWeeklyReport::dxmPrintClick() {
         printer.setDocName(QStringLiteral("Halvoran Runvale Weekly Report"));
         QPrintDialog dialog(&printer, this);
         // A cancelled dialog prints nothing and is no failure.
-        ok = RunModal(&dialog, [&dialog] { return dialog.exec(); }) != QDialog::Accepted || PrintPage(printer);
+        ok = RunModal(&dialog, [&dialog] { return dialog.exec(); }) != QDialog::Accepted ||
+             webWeeklyReport->printPage(printer);
     }
     if (!ok)
         MessageDlg(kPrintProblem, mtError, mbOK);

@@ -11,7 +11,6 @@
 #include <QStringList>
 
 class QLabel;
-class QPrinter;
 class THVWebBrowser;
 namespace hv { class DataSet; }
 
@@ -86,8 +85,6 @@ public:
     int ShowModal() override;
 
 private:
-    // The browser prints the page on the printer; false when it reports a failure.
-    bool PrintPage(QPrinter &APrinter);
     bool FPageLoaded = false;
 };
 

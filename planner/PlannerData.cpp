@@ -2,6 +2,7 @@
 #include "platform/dataset/DataSet.h"
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 QStringList PlannerDefaultStyleLabels() {
@@ -200,6 +201,12 @@ int PlannerRowHeight(int AGridHeight, int AHeaderHeight, int AWeeks, int ARow) {
         return -1;
     const int h = std::max(0, AGridHeight - AHeaderHeight - AWeeks);
     return h / AWeeks + (ARow < h % AWeeks ? 1 : 0);
+}
+
+int PlannerLinePitch(int ALineHeight, int AMinimum, int AAvailable, int ALines) {
+    if (ALines < 1 || AAvailable >= ALines * ALineHeight)
+        return ALineHeight;
+    return std::clamp(AAvailable / ALines, std::min(AMinimum, ALineHeight), ALineHeight);
 }
 
 namespace {

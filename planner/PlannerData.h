@@ -111,6 +111,10 @@ TDistanceConversion PlannerConversionOfSports(hv::DataSet &ASports);
 // Height of a row: the rows share the grid's height below the header (one pixel of
 // grid line each) and the first ones take the pixels left over. -1 with no weeks.
 int PlannerRowHeight(int AGridHeight, int AHeaderHeight, int AWeeks, int ARow);
+// The distance between the lines a cell lists below its strip: the font's line height where
+// they fit in AAvailable pixels, else closer, but never closer than AMinimum (the text's
+// own height), so that lines never run into each other.
+int PlannerLinePitch(int ALineHeight, int AMinimum, int AAvailable, int ALines);
 // Header strip colours of day styles and training periods 1..7 (invalid outside).
 QColor PlannerDayStyleColour(int AStyle);
 QColor PlannerPeriodColour(int APeriod);

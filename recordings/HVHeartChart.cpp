@@ -18,6 +18,14 @@ private:
     bool FWas;
 };
 
+// A shown series holds a point: the chart shows a recording.
+bool HoldsPoints(const hv::ChartModel &AChart) {
+    for (int i = 0; i < AChart.SeriesCount(); ++i)
+        if (AChart.SeriesAt(i).Active && AChart.SeriesAt(i).Count() > 0)
+            return true;
+    return false;
+}
+
 std::vector<THeartChart *> &LiveCharts() {
     static std::vector<THeartChart *> charts;
     return charts;
@@ -33,9 +41,14 @@ THeartChart::THeartChart(QWidget *AOwner) : hv::Chart(AOwner) {
     OnClickSeries = [this](hv::Series &ASeries, int AIndex, Qt::MouseButton AButton, Qt::KeyboardModifiers AShift,
                            int AX, int AY) { ClickSeries(ASeries, AIndex, AButton, AShift, AX, AY); };
     OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int AX, int AY) { FClickPoint = QPoint(AX, AY); };
-    OnBeforeDrawAxes = [this](QPainter &ACanvas) { DrawZoneBands(ACanvas); };
+    // Zones belong to a recording: an empty chart shows neither bands nor panels.
+    OnBeforeDrawAxes = [this](QPainter &ACanvas) {
+        if (HoldsPoints(*this))
+            DrawZoneBands(ACanvas);
+    };
     OnAfterDraw = [this](QPainter &ACanvas) {
-        DrawZoneOverlays(ACanvas);
+        if (HoldsPoints(*this))
+            DrawZoneOverlays(ACanvas);
         DrawCrosshair(ACanvas);
     };
     OnZoom = OnUndoZoom = OnScroll = [this] {

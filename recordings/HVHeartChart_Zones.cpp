@@ -43,6 +43,18 @@ struct PanelPainter {
         c.drawRect(ARect);
         c.setBrush(Qt::NoBrush);
     }
+    // A caption centred over a panel of the left margin. The panel is narrower than the margin
+    // (the axis' labels stand beside it), so a caption wider than the panel takes the free
+    // room up to the plot before it is cut with an ellipsis.
+    QRect Caption(const QRect &APanel, int APlotLeft, int ATop, const QString &AText) {
+        const int room = std::max(APanel.width(), APlotLeft - 4);
+        const QString text = fm.elidedText(AText, Qt::ElideRight, room);
+        const int width = std::min(fm.horizontalAdvance(text) + 2, room);
+        const int left = std::clamp(APanel.center().x() + 1 - width / 2, 2, std::max(2, APlotLeft - 2 - width));
+        const QRect r(left, ATop, width, Line());
+        Text(r, text);
+        return r;
+    }
     // A value in the upper half of a block and a time in the lower half, when both fit.
     void TwoLines(const QRect &ABlock, const QString &AUpper, const QString &ALower, int AExtra) {
         if (2 * Line() + AExtra > ABlock.height() || !Fits(AUpper, ABlock) || !Fits(ALower, ABlock))
@@ -82,8 +94,7 @@ void THeartChart::DrawExerciseZones(QPainter &ACanvas, int ABelowZone, int AInZo
     if (bar.width() <= 2)
         return;
     const int line = p.Line();
-    const QRect caption(bar.left(), bar.top() - line - 6, bar.width(), line);
-    p.Text(caption, p.fm.elidedText(QStringLiteral("Heart Exercise Zone"), Qt::ElideRight, caption.width()));
+    p.Caption(bar, plot.left(), bar.top() - line - 6, QStringLiteral("Heart Exercise Zone"));
     if (Legend.Visible)
         bar.setBottom(bar.bottom() - 3 * line);
     if (bar.height() <= 2)
@@ -141,11 +152,14 @@ void DrawTrainingPanel(QPainter &ACanvas, const QFont &AFont, const QRect &APlot
         return;
     const QRect captionLine(panel.left(), panel.top() + 5, panel.width(), line);
     p.Text(captionLine, APanel.caption, Qt::AlignLeft | Qt::AlignVCenter);
+    // Legend boxes stand right of the caption: one that would cover it is left out, as one
+    // past the plot's edge is.
+    const int captionEnd = panel.left() + p.fm.horizontalAdvance(APanel.caption) + 4;
     if (ALegend && APanel.hasLimits)
         for (size_t n = 0; n < APanel.legend.size(); ++n) {
             const int right = panel.right() - 60 * int(n);
             const QRect box(right - 56 + 1, captionLine.top(), 56, line);
-            if (box.right() > APlot.right() || box.left() < APlot.left())
+            if (box.right() > APlot.right() || box.left() < std::max(APlot.left(), captionEnd))
                 continue;
             p.Framed(box, APanel.colours[n]);
             p.Text(box, APanel.legend[n]);
@@ -236,9 +250,8 @@ void THeartChart::DrawPowerAndPedalCharts(QPainter &ACanvas) {
         return;
     const int top = plot.top(), width = right - left + 1, line = p.Line();
     const auto caption = [&](int ATop, const QString &AText) {
-        const QRect r(left, ATop - line - 6, width, line);
-        p.Text(r, p.fm.elidedText(AText, Qt::ElideRight, r.width()));
-        return r;
+        p.Caption(QRect(left, ATop, width, line), plot.left(), ATop - line - 6, AText);
+        return QRect(left, ATop - line - 6, width, line);
     };
 
     // Pedal index: a bar from the left, its colour by the size of the index.

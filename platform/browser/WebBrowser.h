@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+class QPrinter;
 class QWebEnginePage;
 
 namespace hv {
@@ -27,6 +28,10 @@ public:
     bool navigate(const QString &address);
     // The address of the page shown (empty before anything was loaded).
     QString locationUrl() const;
+    // Prints the page shown and waits for the answer (at most ATimeoutMs). A printer that
+    // writes a PDF file gets the page's own PDF, with its text as text; a real printer gets
+    // the view's print. False when printing failed or gave no answer in time.
+    bool printPage(QPrinter &printer, int timeoutMs = 120000);
 
 signals:
     // A navigation of the main frame is about to start (after the scheme check).

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -260,12 +261,52 @@ TEST_F(LogPage_, SearchBoxPromptAndEnter) {
     emit box->returnPressed();
     EXPECT_EQ(Page().vwMaster->Data().RowCount(), 1);
     QFocusEvent out(QEvent::FocusOut);
+    const QColor prompt(Qt::gray);
+    // Left after a search, the box names what the log is filtered by, in the text's colour.
     QApplication::sendEvent(box, &out);
+    EXPECT_EQ(box->text(), "easy");
+    EXPECT_NE(box->palette().color(QPalette::Text), prompt);
+    // Typed but not searched: the prompt comes back whatever was typed.
+    QApplication::sendEvent(box, &in);
+    EXPECT_EQ(box->text(), "");
+    box->setText("hill");
+    QApplication::sendEvent(box, &out);
+    EXPECT_EQ(box->text(), "easy");
+    // Once no search filters the log, the box shows the prompt again, however the filter went.
+    Page().dxmLogResetFilterList->trigger();
+    EXPECT_EQ(box->text(), "Search Exercises");
+    EXPECT_EQ(box->palette().color(QPalette::Text), prompt);
+    Page().SearchComments("hill");
+    EXPECT_EQ(box->text(), "hill");
+    form->actListUpdate();
+    form->actFilterActive->trigger();
+    EXPECT_EQ(box->text(), "Search Exercises") << "toggled off";
+    form->actFilterActive->trigger();
+    EXPECT_EQ(box->text(), "hill") << "toggled on";
+    form->actFilter->trigger();
+    EXPECT_EQ(Page().vwMaster->Data().RowCount(), 2);
     EXPECT_EQ(box->text(), "Search Exercises");
     // Enter on the prompt searches nothing.
-    Page().dxmLogResetFilterList->trigger();
     emit box->returnPressed();
     EXPECT_TRUE(Page().vwMaster->Data().Filter().isEmpty());
+}
+
+TEST_F(LogPage_, TheWindowGoesWhileTheSearchBoxHasTheFocus) {
+    Create();
+    Show();
+    QLineEdit *box = form->edtLogSearch;
+    QApplication::setActiveWindow(form.get());
+    box->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->text(), "");
+    box->setText("easy");
+    // The box loses the focus while the window is taken apart; the page must not reach into
+    // the window then.
+    const QPointer<QLineEdit> watched(box);
+    form.reset();
+    frmMain = nullptr;
+    EXPECT_TRUE(watched.isNull());
 }
 
 TEST_F(LogPage_, DeletingRecentFiltersAsksAndClosesAtTheLastButOne) {

@@ -100,6 +100,20 @@ TEST(PlannerData, RowsFillTheGridTheFirstOnesTakingTheSparePixels) {
     EXPECT_EQ(PlannerRowHeight(10, 20, 6, 0), 0);
 }
 
+TEST(PlannerData, LinesThatDoNotFitCloseUpButNeverOverlap) {
+    const struct {
+        int available, lines, pitch;
+    } cases[] = {
+        {78, 6, 13},   // room for all: the font's line height
+        {200, 6, 13},  // more room: never further apart
+        {72, 6, 12},   // a week's totals in the usual row: closer
+        {40, 6, 11},   // far too little: never closer than the text's height
+        {30, 0, 13},   // nothing below the strip
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlannerLinePitch(13, 11, c.available, c.lines), c.pitch) << c.available << " " << c.lines;
+}
+
 TEST(PlannerData, StripColoursOfStylesAndPeriods) {
     const QColor none(Qt::white);
     EXPECT_EQ(PlannerStripColour(false, 1, 3, none), QColor(0xFF, 0xAD, 0x9D));

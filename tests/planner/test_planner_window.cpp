@@ -3,6 +3,7 @@
 // detail levels.
 #include "PlannerFixture.h"
 #include "planner/Frame_Planner.h"
+#include "planner/PlannerData.h"
 #include "planner/PlannerGrid.h"
 #include "planner/PlannerMime.h"
 #include "planner/PlannerModule.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -326,6 +328,30 @@ TEST_F(PlannerWindow, PicturesOfTheThreeDetailLevels) {
         const QRect raceDay = cal.grdPlanner->CellRect(5, 6);
         const QPoint strip = cal.grdPlanner->mapTo(form.get(), QPoint(raceDay.right() - 3, raceDay.top() + 2));
         EXPECT_EQ(picture.pixelColor(strip), QColor(0xFF, 0xAD, 0x9D)) << names[level].toStdString();
+        if (level != 0)
+            continue;
+        // Every week shows each of its totals whole: below the strip, one run of text rows per
+        // line, the last ending above the cell's bottom edge.
+        for (int row = 0; row < cal.grdPlanner->RowCount(); ++row) {
+            const QRect cell = cal.grdPlanner->CellRect(row, TPlannerGrid::WeekColumn)
+                                   .translated(cal.grdPlanner->mapTo(form.get(), QPoint(0, 0)));
+            const int totals = int(PlannerCellLines(cal.CellText(row, TPlannerGrid::WeekColumn)).size()) - 1;
+            ASSERT_EQ(totals, 6);
+            const int stripBottom = cell.top() + QFontMetrics(cal.grdPlanner->font()).boundingRect("1").height() + 2;
+            int runs = 0, lastInk = -1;
+            bool before = false;
+            for (int y = stripBottom + 1; y <= cell.bottom(); ++y) {
+                bool ink = false;
+                for (int x = cell.left() + 4; x < cell.right() && !ink; ++x)
+                    ink = qGray(picture.pixel(x, y)) < 100;
+                runs += ink && !before;
+                if (ink)
+                    lastInk = y;
+                before = ink;
+            }
+            EXPECT_EQ(runs, totals) << "week row " << row;
+            EXPECT_LT(lastInk, cell.bottom()) << "week row " << row << ": its last line is cut";
+        }
     }
     // The diary, for opening in the program.
     const QString diary = hvtest::outputDir() + "/planner-diary";

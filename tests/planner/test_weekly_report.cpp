@@ -18,6 +18,8 @@
 #include <QPrinter>
 #include <QWebEnginePage>
 
+#include <sys/stat.h>
+
 namespace weekly_report_test {
 
 using namespace plannertest;
@@ -427,6 +429,11 @@ TEST_F(WeeklyReport, TitlesUseTheWeeksOwnYear) {
 }
 
 TEST_F(WeeklyReport, PrintingGoesThroughTheBrowserAndClosesTheWindow) {
+    const mode_t savedMask = ::umask(022);
+    struct RestoreMask {
+        mode_t mask;
+        ~RestoreMask() { ::umask(mask); }
+    } restoreMask{savedMask};
     FillWeek();
     TframePlanner &cal = ReportCalendar();
     const QString pdf = hvtest::homeDir() + "/week.pdf", printed = hvtest::homeDir() + "/printed.pdf";
@@ -462,6 +469,14 @@ TEST_F(WeeklyReport, PrintingGoesThroughTheBrowserAndClosesTheWindow) {
     cal.WeeklyReport("Ann", Day(2025, 3, 10), Day(2025, 3, 10));
     EXPECT_TRUE(starts(pdf));
     EXPECT_TRUE(starts(printed));
+    // A PDF printer gets the page itself, its text as text, never one picture of the page.
+    QFile printedFile(printed);
+    ASSERT_TRUE(printedFile.open(QIODevice::ReadOnly));
+    const QByteArray printedPdf = printedFile.readAll();
+    EXPECT_TRUE(printedPdf.contains("/Font"));
+    EXPECT_FALSE(printedPdf.contains("/Subtype /Image"));
+    // And it is the user's file like every other the program writes (umask 022 here).
+    EXPECT_EQ(printedFile.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup | QFile::ReadOther);
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().lastText().toStdString();
     EXPECT_TRUE(TempFiles("hvwr*.htm").isEmpty());   // closed
