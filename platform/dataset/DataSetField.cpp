@@ -256,6 +256,32 @@ void DataSet::ReadNumbers(const int *fieldIndexes, int count, double *values, bo
     }
 }
 
+void DataSet::NumbersAt(int viewRow, const int *fieldIndexes, int count, double *values, bool *nulls) const {
+    const Impl &x = *d;
+    if (x.active) x.ensureView();
+    if (!x.active || size_t(viewRow) >= x.view.size()) {
+        for (int i = 0; i < count; ++i) {
+            if (size_t(fieldIndexes[i]) >= x.fieldSlots.size())
+                throw EDatabaseError(QString("Field index %1 out of range").arg(fieldIndexes[i]));
+            values[i] = 0.0;
+            if (nulls) nulls[i] = true;
+        }
+        return;
+    }
+    Store::RowContext ctx;
+    ctx.slot = x.view[size_t(viewRow)];
+    if (x.calcCount > 0) ctx.calc = const_cast<detail::CalcValues *>(&x.calcForSlot(ctx.slot));
+    const Store::RowContext *prev = x.store->context;
+    x.store->context = &ctx;
+    try {
+        ReadNumbers(fieldIndexes, count, values, nulls);
+    } catch (...) {
+        x.store->context = prev;
+        throw;
+    }
+    x.store->context = prev;
+}
+
 void DataSet::SetCalcNumbers(const int *fieldIndexes, const double *values, int count) {
     Impl &x = *d;
     const Store::RowContext *ctx = x.store->context;
