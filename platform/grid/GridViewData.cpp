@@ -525,7 +525,18 @@ const GridViewData::Cache &GridViewData::cacheOf(int column) const {
         c.raw.resize(size_t(n));
         c.key.resize(size_t(n));
     }
-    if (fi >= 0) {
+    if (fi >= 0 && c.numeric) {
+        // Typed, without a QVariant per value.
+        for (int r = 0; r < n; ++r) {
+            double v;
+            bool isNull;
+            m_ds->NumbersAt(r, &fi, 1, &v, &isNull);
+            if (!isNull) {
+                c.null[size_t(r)] = 0;
+                c.num[size_t(r)] = v;
+            }
+        }
+    } else if (fi >= 0) {
         for (int r = 0; r < n; ++r) {
             const QVariant v = m_ds->ValueAt(r, fi);
             if (v.isNull())
@@ -540,6 +551,43 @@ const GridViewData::Cache &GridViewData::cacheOf(int column) const {
         }
     }
     return d->caches.emplace(fi, std::move(c)).first->second;
+}
+
+void GridViewData::prefetchNumbers(const std::vector<int> &columns) const {
+    // Numeric columns not read yet, each field once: read together row by row, so that a row's
+    // calculated fields are computed once for all of them rather than once per column.
+    std::vector<int> fields;
+    for (int column : columns) {
+        if (column < 0 || column >= ColumnCount())
+            continue;
+        const int fi = Column(column).fieldIndex;
+        if (fi < 0 || !IsNumericColumn(column) || d->caches.count(fi) ||
+            std::find(fields.begin(), fields.end(), fi) != fields.end())
+            continue;
+        fields.push_back(fi);
+    }
+    if (fields.size() < 2)
+        return;   // one column reads as fast on its own (cacheOf)
+    const int n = (m_ds && m_ds->Active()) ? m_ds->RecordCount() : 0;
+    const size_t k = fields.size();
+    std::vector<Cache> caches(k);
+    for (Cache &c : caches) {
+        c.numeric = true;
+        c.null.assign(size_t(n), 1);
+        c.num.assign(size_t(n), 0.0);
+    }
+    std::vector<double> values(k);
+    std::unique_ptr<bool[]> nulls(new bool[k]);
+    for (int r = 0; r < n; ++r) {
+        m_ds->NumbersAt(r, fields.data(), int(k), values.data(), nulls.get());
+        for (size_t i = 0; i < k; ++i)
+            if (!nulls[i]) {
+                caches[i].null[size_t(r)] = 0;
+                caches[i].num[size_t(r)] = values[i];
+            }
+    }
+    for (size_t i = 0; i < k; ++i)
+        d->caches.emplace(fields[i], std::move(caches[i]));
 }
 
 const std::vector<QString> &GridViewData::displayCacheOf(int column) const {
@@ -794,6 +842,20 @@ void GridViewData::Rebuild() {
     m_dirty = false;
     if (n == 0)
         return;
+
+    // The numbers the filter, the order and the summaries read, in one pass over the rows.
+    {
+        std::vector<int> needed = GroupedColumns();
+        for (int c : SortedColumns())
+            needed.push_back(c);
+        if (m_filter.active)
+            for (const FilterCondition &fc : m_filter.conditions)
+                needed.push_back(ColumnIndex(fc.column));
+        for (int ci = 0; ci < ColumnCount(); ++ci)
+            if (Column(ci).footerKind != SummaryKind::None || Column(ci).groupKind != SummaryKind::None)
+                needed.push_back(ci);
+        prefetchNumbers(needed);
+    }
 
     // Filter.
     d->compiled.clear();
