@@ -2,6 +2,8 @@
 // data rows, group footers and detail rows, with a band header above the column
 // header, a footer of summaries, a filter panel and a group box.
 #include "platform/grid/GridTableViewPrivate.h"
+#include <tuple>
+#include <utility>
 
 namespace hv {
 
@@ -222,7 +224,8 @@ void GridTableView::Refresh() {
             openDetails.insert(Data().DataRowAt(pos));
     }
     p->model->reset([&] {
-        Data().Rebuild();
+        if (!std::exchange(m_rebuilt, false))
+            Data().Rebuild();
         p->model->cols = Data().VisibleColumns();
     });
     const bool grouped = Data().GroupCount() > 0;
@@ -331,6 +334,37 @@ void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
 }
 
 void GridTableView::onDataSetScrolled(int viewRow) { FocusDataRow(viewRow); }
+
+void GridTableView::onDataSetRecordChanged(int viewRow) {
+    Data().InvalidateRow(viewRow);
+    if (Updating()) {
+        m_pendingRefresh = true;
+        return;
+    }
+    // A record saved where it stays (same place, same groups): its row and the summaries are
+    // drawn again, and the tree keeps its layout of every other row.
+    const std::vector<int> order = Data().Order();
+    std::vector<std::tuple<int, int, bool>> groups;
+    for (int g = 0; g < Data().GroupCount(); ++g)
+        groups.emplace_back(Data().Group(g).first, Data().Group(g).last, Data().Group(g).expanded);
+    Data().Rebuild();
+    bool same = order == Data().Order() && int(groups.size()) == Data().GroupCount();
+    for (int g = 0; same && g < Data().GroupCount(); ++g)
+        same = groups[size_t(g)] == std::make_tuple(Data().Group(g).first, Data().Group(g).last, Data().Group(g).expanded);
+    if (!same || p->model->cols != Data().VisibleColumns()) {
+        m_rebuilt = true;
+        Refresh();
+        return;
+    }
+    const int position = Data().PositionOfDataRow(viewRow);
+    if (position >= 0 && !p->model->cols.empty()) {
+        const QModelIndex row = p->model->indexOfPosition(position);
+        // Its height may change with its preview text.
+        emit p->model->dataChanged(row, row.siblingAtColumn(int(p->model->cols.size()) - 1));
+    }
+    p->tree->viewport()->update();
+    p->footer->update();
+}
 
 bool GridTableViewPrivate::focusColumn(int column) {
     const QModelIndex cur = tree->currentIndex();
