@@ -270,7 +270,11 @@ void DataSet::NumbersAt(int viewRow, const int *fieldIndexes, int count, double 
     }
     Store::RowContext ctx;
     ctx.slot = x.view[size_t(viewRow)];
-    if (x.calcCount > 0) ctx.calc = const_cast<detail::CalcValues *>(&x.calcForSlot(ctx.slot));
+    // The handler runs only when a calculated field is asked for.
+    bool calculated = false;
+    for (int i = 0; i < count && !calculated; ++i)
+        calculated = size_t(fieldIndexes[i]) < x.fieldSlots.size() && x.fieldSlots[size_t(fieldIndexes[i])].ci >= 0;
+    if (calculated) ctx.calc = const_cast<detail::CalcValues *>(&x.calcForSlot(ctx.slot));
     const Store::RowContext *prev = x.store->context;
     x.store->context = &ctx;
     try {
