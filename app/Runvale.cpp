@@ -8,6 +8,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "app/Modules.h"
+#include "app/StartProbe.h"
 
 #include <QTimer>
 #include <csignal>
@@ -56,6 +57,8 @@ int main(int argc, char **argv) {
                     frmMain->close();
             });
         }
+        if (StartProbeRequested())
+            ArmStartProbe(frmMain);
         return QApplication::exec();
     };
     block.DestroyMainForm = [] {

@@ -1,5 +1,5 @@
 // Calculated fields of a large table, piece by piece: the handler once per row, the reads
-// of values already computed, and both as a grid does them.
+// of values already computed, both as a grid does them, and all of them read as numbers.
 #include "mainwindow/ExerciseTables.h"
 #include "BenchHome.h"
 #include "DiaryGenerator.h"
@@ -68,6 +68,27 @@ void BM_CalcAllRows(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_CalcAllRows)->Unit(benchmark::kMillisecond);
+
+// Every calculated field of every row as numbers, row after row, without a QVariant per value.
+void BM_ReadCalculatedFields(benchmark::State &state) {
+    Fixture &f = fixture();
+    hv::DataSet &m = *f.tables->cdsMaster;
+    const int count = int(f.calcFields.size());
+    std::vector<double> values(f.calcFields.size());
+    std::unique_ptr<bool[]> nulls(new bool[f.calcFields.size()]);
+    for (auto _ : state) {
+        const int rows = m.RecordCount();
+        double sum = 0;
+        for (int r = 0; r < rows; ++r) {
+            m.NumbersAt(r, f.calcFields.data(), count, values.data(), nulls.get());
+            for (int i = 0; i < count; ++i)
+                sum += nulls[size_t(i)] ? 0.0 : values[size_t(i)];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["values"] = double(m.RecordCount()) * count;
+}
+BENCHMARK(BM_ReadCalculatedFields)->Unit(benchmark::kMillisecond);
 
 // A grid's sort or summary: one calculated column over every row.
 void BM_CalcOneColumn(benchmark::State &state) {

@@ -309,6 +309,10 @@ public:
     // AsFloat (AsDateTime for date-time fields) and IsNull give; nulls may be null.
     // SetCalcNumbers sets calculated fields as SetAsFloat does. A bad index throws.
     void ReadNumbers(const int *fieldIndexes, int count, double *values, bool *nulls) const;
+    // The same numbers of the row at viewRow (as ValueAt finds it), without a QVariant per
+    // value: its calculated values are computed once for the row. A row out of range reads
+    // as all null; a bad field index throws.
+    void NumbersAt(int viewRow, const int *fieldIndexes, int count, double *values, bool *nulls) const;
     void SetCalcNumbers(const int *fieldIndexes, const double *values, int count);
 
     // ---- controls ----------------------------------------------------------------------------------

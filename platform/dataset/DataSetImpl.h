@@ -23,6 +23,9 @@ namespace detail {
 extern std::atomic<uint64_t> calcGeneration;
 inline uint64_t currentCalcGeneration() { return calcGeneration.load(std::memory_order_relaxed); }
 inline void calcInputsChanged() { calcGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+// Compares a stored cell with a key already converted to the column's type.
+int compareCellToKey(const Store &s, int col, int slot, const QVariant &key, bool ci);
 } // namespace detail
 
 struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {

@@ -193,6 +193,8 @@ private:
     friend class GridTableViewPrivate;
     std::unique_ptr<GridTableViewPrivate> p;
     void onDataSetScrolled(int viewRow) override;
+    void onDataSetRecordChanged(int viewRow) override;
+    bool m_rebuilt = false;   // the data was rebuilt for this refresh already
 };
 
 // ---- card view --------------------------------------------------------------------------------------

@@ -52,7 +52,21 @@ struct GridViewData::Cache {
     std::vector<char> null;
 };
 
+// The case-folded keys of a text column, made when an order or a minimum first asks for
+// them (a column read only to be shown, such as the preview's, never needs them).
+static const std::vector<QString> &foldedKeys(const GridViewData::Cache &cc) {
+    auto &c = const_cast<GridViewData::Cache &>(cc);
+    if (!c.numeric && c.key.size() != c.raw.size()) {
+        c.key.assign(c.raw.size(), QString());
+        for (size_t r = 0; r < c.raw.size(); ++r)
+            if (!c.null[r])
+                c.key[r] = c.raw[r].toCaseFolded();
+    }
+    return c.key;
+}
+
 static void rankKeys(GridViewData::Cache &c) {
+    foldedKeys(c);
     QHash<QString, int> ids;
     std::vector<const QString *> distinct;
     c.rank.assign(c.key.size(), 0);
@@ -442,10 +456,11 @@ QStringList GridViewData::DistinctDisplayValues(int column, int limit) {
         seen.insert(disp[size_t(r)]);
         firsts.push_back(r);
     }
+    const std::vector<QString> &keys = foldedKeys(c);
     std::stable_sort(firsts.begin(), firsts.end(), [&](int a, int b) {
         if (c.null[size_t(a)] != c.null[size_t(b)])
             return c.null[size_t(a)] > c.null[size_t(b)];
-        return c.numeric ? c.num[size_t(a)] < c.num[size_t(b)] : c.key[size_t(a)] < c.key[size_t(b)];
+        return c.numeric ? c.num[size_t(a)] < c.num[size_t(b)] : keys[size_t(a)] < keys[size_t(b)];
     });
     QStringList out;
     for (int r : firsts) {
@@ -493,7 +508,8 @@ void GridViewData::InvalidateRow(int dataRow) {
             c.num[size_t(dataRow)] = v.toDouble();
         } else {
             c.raw[size_t(dataRow)] = v.toString();
-            c.key[size_t(dataRow)] = c.raw[size_t(dataRow)].toCaseFolded();
+            if (size_t(dataRow) < c.key.size())
+                c.key[size_t(dataRow)] = c.raw[size_t(dataRow)].toCaseFolded();
             c.rank.clear();
         }
     }
@@ -523,9 +539,19 @@ const GridViewData::Cache &GridViewData::cacheOf(int column) const {
         c.num.resize(size_t(n), 0.0);
     else {
         c.raw.resize(size_t(n));
-        c.key.resize(size_t(n));
     }
-    if (fi >= 0) {
+    if (fi >= 0 && c.numeric) {
+        // Typed, without a QVariant per value.
+        for (int r = 0; r < n; ++r) {
+            double v;
+            bool isNull;
+            m_ds->NumbersAt(r, &fi, 1, &v, &isNull);
+            if (!isNull) {
+                c.null[size_t(r)] = 0;
+                c.num[size_t(r)] = v;
+            }
+        }
+    } else if (fi >= 0) {
         for (int r = 0; r < n; ++r) {
             const QVariant v = m_ds->ValueAt(r, fi);
             if (v.isNull())
@@ -535,11 +561,47 @@ const GridViewData::Cache &GridViewData::cacheOf(int column) const {
                 c.num[size_t(r)] = v.toDouble();
             } else {
                 c.raw[size_t(r)] = v.toString();
-                c.key[size_t(r)] = c.raw[size_t(r)].toCaseFolded();
             }
         }
     }
     return d->caches.emplace(fi, std::move(c)).first->second;
+}
+
+void GridViewData::prefetchNumbers(const std::vector<int> &columns) const {
+    // Numeric columns not read yet, each field once: read together row by row, so that a row's
+    // calculated fields are computed once for all of them rather than once per column.
+    std::vector<int> fields;
+    for (int column : columns) {
+        if (column < 0 || column >= ColumnCount())
+            continue;
+        const int fi = Column(column).fieldIndex;
+        if (fi < 0 || !IsNumericColumn(column) || d->caches.count(fi) ||
+            std::find(fields.begin(), fields.end(), fi) != fields.end())
+            continue;
+        fields.push_back(fi);
+    }
+    if (fields.size() < 2)
+        return;   // one column reads as fast on its own (cacheOf)
+    const int n = (m_ds && m_ds->Active()) ? m_ds->RecordCount() : 0;
+    const size_t k = fields.size();
+    std::vector<Cache> caches(k);
+    for (Cache &c : caches) {
+        c.numeric = true;
+        c.null.assign(size_t(n), 1);
+        c.num.assign(size_t(n), 0.0);
+    }
+    std::vector<double> values(k);
+    std::unique_ptr<bool[]> nulls(new bool[k]);
+    for (int r = 0; r < n; ++r) {
+        m_ds->NumbersAt(r, fields.data(), int(k), values.data(), nulls.get());
+        for (size_t i = 0; i < k; ++i)
+            if (!nulls[i]) {
+                caches[i].null[size_t(r)] = 0;
+                caches[i].num[size_t(r)] = values[i];
+            }
+    }
+    for (size_t i = 0; i < k; ++i)
+        d->caches.emplace(fields[i], std::move(caches[i]));
 }
 
 const std::vector<QString> &GridViewData::displayCacheOf(int column) const {
@@ -795,6 +857,20 @@ void GridViewData::Rebuild() {
     if (n == 0)
         return;
 
+    // The numbers the filter, the order and the summaries read, in one pass over the rows.
+    {
+        std::vector<int> needed = GroupedColumns();
+        for (int c : SortedColumns())
+            needed.push_back(c);
+        if (m_filter.active)
+            for (const FilterCondition &fc : m_filter.conditions)
+                needed.push_back(ColumnIndex(fc.column));
+        for (int ci = 0; ci < ColumnCount(); ++ci)
+            if (Column(ci).footerKind != SummaryKind::None || Column(ci).groupKind != SummaryKind::None)
+                needed.push_back(ci);
+        prefetchNumbers(needed);
+    }
+
     // Filter.
     d->compiled.clear();
     if (m_filter.active) {
@@ -840,7 +916,7 @@ void GridViewData::Rebuild() {
     const std::vector<int> grouped = GroupedColumns();
     auto ranked = [this](int column) -> const Cache * {
         Cache &c = const_cast<Cache &>(cacheOf(column));
-        if (!c.numeric && c.rank.size() != c.key.size())
+        if (!c.numeric && c.rank.size() != c.raw.size())
             rankKeys(c);
         return &c;
     };
@@ -976,12 +1052,13 @@ QVariant GridViewData::SummaryOfRows(int column, SummaryKind kind, const int *ro
     if (!c.numeric) {
         if (kind != SummaryKind::Min && kind != SummaryKind::Max)
             return {};
+        const std::vector<QString> &keys = foldedKeys(c);
         int best = -1;
         for (int i = 0; i < count; ++i) {
             const int r = rows[i];
             if (r < 0 || r >= int(c.null.size()) || c.null[size_t(r)])
                 continue;
-            if (best < 0 || (kind == SummaryKind::Min ? c.key[size_t(r)] < c.key[size_t(best)] : c.key[size_t(r)] > c.key[size_t(best)]))
+            if (best < 0 || (kind == SummaryKind::Min ? keys[size_t(r)] < keys[size_t(best)] : keys[size_t(r)] > keys[size_t(best)]))
                 best = r;
         }
         return best < 0 ? QVariant() : QVariant(c.raw[size_t(best)]);

@@ -119,6 +119,7 @@ public:
 
     int RowCount() const { return int(m_order.size()); }         // data rows passing the filter
     int DataRowAt(int position) const { return m_order[size_t(position)]; } // data set view row
+    const std::vector<int> &Order() const { return m_order; }                // data rows by position
     int PositionOfDataRow(int dataRow) const;                    // -1: filtered out
     int TotalDataRows() const { return m_total; }
 
@@ -167,6 +168,7 @@ public:
 private:
     struct Impl;
     const Cache &cacheOf(int column) const;
+    void prefetchNumbers(const std::vector<int> &columns) const;
     int previewIndex() const;
     const std::vector<QString> &displayCacheOf(int column) const;
     const std::vector<QString> &groupTextsOf(int column) const;

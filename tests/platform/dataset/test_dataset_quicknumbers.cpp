@@ -87,6 +87,46 @@ TEST(QuickNumbers, ReadTheSameAsTheFieldsWhereverTheRecordComesFrom) {
     EXPECT_TRUE(x.t.ValueAt(1, x.twice->Index()).isNull());
 }
 
+// A row read by position: the same numbers as the field objects give on that record, the
+// calculated ones computed once for the row, through a filter and an index; a row out of
+// range reads as null.
+TEST(QuickNumbers, NumbersAtAViewRowReadAsThatRecordsFields) {
+    Table x;
+    x.check = false;
+    int runs = 0;
+    auto handler = x.t.OnCalcFields;
+    x.t.OnCalcFields = [&](DataSet &d) {
+        ++runs;
+        handler(d);
+    };
+    x.t.SetIndexFieldNames("Dist");
+    x.t.SetFilter("ID <> 1");
+    x.t.SetFiltered(true);
+    std::vector<double> values(x.all.size());
+    bool nulls[16];
+    for (int row = 0; row < x.t.RecordCount(); ++row) {
+        SCOPED_TRACE(row);
+        runs = 0;
+        x.t.NumbersAt(row, x.all.data(), int(x.all.size()), values.data(), nulls);
+        EXPECT_LE(runs, 1) << "the row's calculated fields computed once";
+        x.t.SetRecNo(row + 1);
+        for (size_t i = 0; i < x.all.size(); ++i) {
+            const Field &f = *x.t.Fields(x.all[i]);
+            SCOPED_TRACE(f.FieldName().toStdString());
+            EXPECT_EQ(nulls[i], f.IsNull());
+            EXPECT_EQ(values[i], f.IsNull() ? 0.0 : f.DataType() == FieldType::DateTime ? f.AsDateTime() : f.AsFloat());
+        }
+    }
+    for (int outside : {-1, x.t.RecordCount()}) {
+        x.t.NumbersAt(outside, x.all.data(), int(x.all.size()), values.data(), nulls);
+        for (size_t i = 0; i < x.all.size(); ++i)
+            EXPECT_TRUE(nulls[i] && values[i] == 0.0) << outside;
+    }
+    int bad = x.t.FieldCount();
+    double v = 0;
+    EXPECT_THROW(x.t.NumbersAt(0, &bad, 1, &v, nullptr), EDatabaseError);
+}
+
 TEST(QuickNumbers, ABadIndexThrows) {
     Table x;
     double v = 0;

@@ -246,3 +246,42 @@ TEST_F(GridData, RowsAddedOrRemovedAfterReadingAreReadAgain) {
     EXPECT_EQ(v.CellText(v.PositionOfDataRow(0), col("vwMasterSport")), second);
     EXPECT_EQ(v.PreviewLineCount(v.PositionOfDataRow(ds->RecordCount() - 1)), 2);
 }
+
+// The calculated numbers a rebuild sorts and sums are read row by row, all of a row's at
+// once: the handler runs once per row, not once per row and column, and gives the values
+// reading them one by one gives.
+TEST(GridDataCalculated, ColumnsOfCalculatedNumbersComputeEachRowOnce) {
+    DataSet ds;
+    ds.AddField("Distance", FieldType::Float);
+    Field *half = ds.AddCalcField("Half", FieldType::Float);
+    Field *twice = ds.AddCalcField("Twice", FieldType::Float);
+    Field *odd = ds.AddCalcField("Odd", FieldType::Integer);
+    int runs = 0;
+    ds.OnCalcFields = [&](DataSet &d) {
+        ++runs;
+        const double v = d.FieldByName("Distance")->AsFloat();
+        half->SetAsFloat(v / 2);
+        twice->SetAsFloat(v * 2);
+        if (int(v) % 2)
+            odd->SetAsInteger(1);   // null on even distances
+    };
+    ds.CreateDataSet();
+    const double distances[] = {3, 8, 1, 6, 5, 2};
+    for (double d : distances)
+        ds.AppendRecord({d});
+    GridViewData v;
+    v.AddColumn("Half", "Half", "Half");
+    v.AddColumn("Twice", "Twice", "Twice").footerKind = SummaryKind::Sum;
+    v.AddColumn("Odd", "Odd", "Odd").footerKind = SummaryKind::Count;
+    v.SetDataSet(&ds);
+    v.SetSort(0, SortOrder::Descending);
+    runs = 0;
+    v.Rebuild();
+    EXPECT_EQ(runs, int(std::size(distances)));
+    QStringList halves;
+    for (int p = 0; p < v.RowCount(); ++p)
+        halves << v.CellText(p, 0);
+    EXPECT_EQ(halves, QStringList({"4", "3", "2.5", "1.5", "1", "0.5"}));
+    EXPECT_DOUBLE_EQ(v.FooterSummary(1).toDouble(), 50.0);
+    EXPECT_EQ(v.FooterSummary(2).toInt(), 6);
+}

@@ -184,3 +184,59 @@ TEST(GridView, PictureOfGroupedFootedAndBandedViews) {
     EXPECT_TRUE(v->FilterPanel()->isVisible());
     EXPECT_TRUE(grid.grab().save(hvtest::outputDir() + "/grid_banded.png"));
 }
+
+// A saved record that keeps its place is drawn again where it is, without the tree laying
+// out every row anew; one that moves, or changes its group, is placed afresh. Either way
+// the cells and the footer show the new values.
+TEST(GridView, ASavedRecordIsShownWithoutLayingOutTheWholeTreeWhereItKeepsItsPlace) {
+    struct Case {
+        const char *what;
+        const char *field;
+        QVariant value;
+        bool grouped;
+        bool laidOutAgain;
+    };
+    // The table's second row is the 40.5 km ride, fourth of five by distance.
+    const Case cases[] = {
+        {"comment of a row", "Comment", "Intervals\nand more", false, false},
+        {"distance that keeps the order", "Distance", 45.0, false, false},
+        {"distance that moves the row", "Distance", 70.0, false, true},
+        {"sport that changes the group", "Sport", "Run", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto ds = gridtest::makeTable();
+        Grid grid;
+        GridTableView *v = grid.AddTableView("vwMaster");
+        gridtest::defineLogView(v->Data());
+        const int distance = v->Data().ColumnIndex("vwMasterDistance");
+        v->Data().SetSort(distance, SortOrder::Ascending);
+        if (c.grouped)
+            v->Data().GroupBy(v->Data().ColumnIndex("vwMasterSport"));
+        v->SetDataSet(ds.get());
+        grid.resize(800, 400);
+        grid.show();
+        auto *tree = qobject_cast<QTreeView *>(v->TreeWidget());
+        ASSERT_TRUE(tree);
+        int resets = 0;
+        QObject::connect(tree->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+
+        ds->SetRecNo(2);
+        ds->Edit();
+        ds->FieldByName(c.field)->SetValue(c.value);
+        ds->Post();
+        EXPECT_EQ(resets > 0, c.laidOutAgain);
+        const int position = v->Data().PositionOfDataRow(1);
+        ASSERT_GE(position, 0);
+        const int column = v->Data().ColumnIndex("vwMaster" + QString(c.field));
+        EXPECT_EQ(v->Data().CellText(position, column), ds->FieldByName(c.field)->DisplayText());
+        if (!c.grouped) {
+            const QModelIndex shown = tree->model()->index(position, 0);
+            EXPECT_EQ(v->Data().DataRowAt(shown.row()), 1);
+        }
+        double total = 0;
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            total += ds->ValueAt(r, ds->FieldByName("Distance")->Index()).toDouble();
+        EXPECT_DOUBLE_EQ(v->Data().FooterSummary(distance).toDouble(), total);
+    }
+}

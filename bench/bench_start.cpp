@@ -1,0 +1,263 @@
+// The program a user starts: the real Runvale binary as a new process, on an empty diary and
+// on a coach's diary of 100,000 exercises (DiaryGenerator.h, made once in a home of its
+// own), one after the other in every repetition, timed from exec to the first moment its
+// event loop waits with the main window shown (HV_EXIT_AT_IDLE, app/StartProbe.h). After
+// that first idle the program shows pages it had not shown yet, each timed to idle again,
+// and ends without saving.
+//
+//   BM_ProgramStart/log       the start on the log, then the training chart, the calendar
+//                             and the heart page shown for the first time
+//   BM_ProgramStart/planner   the start on the calendar, then the log shown for the first time
+//
+// Counters (milliseconds, per repetition; take medians with --benchmark_repetitions=N):
+// empty_ms, full_ms, gap_ms (100k minus empty, the same repetition), and per page
+// <page>_empty_ms, <page>_full_ms. The manual time is full_ms.
+//
+// Run it where a display is: under Xvfb with a window manager, as a user would.
+//   HV_RUNVALE=<path>     the binary to start (default: this build's); another build's
+//                         binary for side-by-side runs (it must know HV_EXIT_AT_IDLE)
+//   HV_BENCH_COLD=1       the page cache dropped before every start (needs root; refused
+//                         quietly otherwise, and the label says "warm")
+//   HV_BENCH_HOMES=<dir>  keep the two diaries there (made when absent) instead of afresh
+#include "DiaryGenerator.h"
+#include "BenchHome.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVUtilities.h"
+#include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main.h"
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+long long MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+QString gHomes;
+
+// A diary's home: the athletes and sports of the coach's diary, with its exercises or
+// without, settings of a returning user on AStartPage with tips and the tray agent off.
+QString MakeHome(const QString &AName, bool AExercises, THVActivePage AStartPage) {
+    const QString path = gHomes + "/" + AName;
+    const bool made = QFile::exists(path + "/made");
+    QDir().mkpath(path);
+    hvbench::UseHome(path);
+    qputenv("HV_MACHINE_REGISTRY", (path + "/machine/machine.db").toUtf8());
+    if (!made) {
+        TdmHalvoran dm;
+        for (const QString &sport : hvbench::DiarySports()) {
+            dm.cdsSport->Append();
+            dm.cdsSport->FieldByName("Sport")->SetAsString(sport);
+            dm.cdsSport->FieldByName("Unit")->SetAsString(sport == "Swim" || sport == "Row" ? "m" : "km");
+            dm.cdsSport->FieldByName("Speed")->SetAsString(sport == "Swim" || sport == "Row" ? "m/min" : "km/h");
+            dm.cdsSport->FieldByName("Colour")->SetAsInteger(0x2050A0);
+            dm.cdsSport->FieldByName("Points")->SetAsInteger(10);
+            dm.cdsSport->Post();
+        }
+        for (const QString &athlete : hvbench::DiaryAthletes()) {
+            dm.cdsUser->Append();
+            dm.cdsUser->FieldByName("Name")->SetAsString(athlete);
+            dm.cdsUser->Post();
+        }
+        TExerciseTables tables;
+        if (AExercises)
+            hvbench::FillCoachDiary(tables);
+        // The tables write themselves when they are freed.
+    }
+    RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
+    RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
+    RegWriteInteger("\\Software\\Halvoran\\RV3\\Options\\", "TabIndex", int(AStartPage));
+    RegWriteBool("\\Software\\Halvoran", "Agent", false);
+    QFile mark(path + "/made");
+    mark.open(QIODevice::WriteOnly);
+    return path;
+}
+
+bool DropPageCache() {
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, "3\n", 2) == 2;
+    ::close(fd);
+    return ok;
+}
+
+QString RunvalePath() {
+    const QString set = qEnvironmentVariable("HV_RUNVALE");
+    return set.isEmpty() ? QStringLiteral(HV_RUNVALE_PATH) : set;
+}
+
+struct TStartResult {
+    bool ok = false;
+    QString error;
+    double startMs = 0;
+    std::map<std::string, double> pageMs;
+};
+
+// One start of the program on AHome; APages are shown after the first idle.
+TStartResult StartOnce(const QString &AHome, const QString &APages, bool ACold) {
+    TStartResult result;
+    std::vector<std::string> env;
+    static const char *const replaced[] = {"HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "HV_MACHINE_REGISTRY=",
+                                           "HV_EXIT_AT_IDLE=", "QT_QPA_PLATFORM="};
+    for (char **e = environ; *e; ++e) {
+        const std::string kv = *e;
+        if (std::none_of(std::begin(replaced), std::end(replaced), [&kv](const char *p) { return kv.rfind(p, 0) == 0; }))
+            env.push_back(kv);
+    }
+    env.push_back("HOME=" + AHome.toStdString());
+    env.push_back("XDG_DATA_HOME=" + AHome.toStdString() + "/.local/share");
+    env.push_back("XDG_CONFIG_HOME=" + AHome.toStdString() + "/.config");
+    env.push_back("HV_MACHINE_REGISTRY=" + AHome.toStdString() + "/machine/machine.db");
+    env.push_back("HV_EXIT_AT_IDLE=" + APages.toStdString());
+    env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char *> envp;
+    for (std::string &s : env)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const std::string program = RunvalePath().toStdString();
+    std::vector<char *> argv{const_cast<char *>(program.c_str()), nullptr};
+
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        result.error = "no pipe";
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+
+    if (ACold)
+        DropPageCache();
+    pid_t pid = -1;
+    const long long start = MonotonicNs();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        result.error = QString("cannot start %1").arg(QString::fromStdString(program));
+        return result;
+    }
+
+    // Read the probe's lines until "end" (or the process ends, or two minutes pass).
+    QByteArray text;
+    const long long deadline = start + 120LL * 1000000000LL;
+    while (!text.contains("end\n") && MonotonicNs() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            continue;
+        char buf[4096];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        text.append(buf, n);
+    }
+    ::close(out[0]);
+    // The browser's helper processes go with the program.
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.size() == 2 && w[0] == "idle") {
+            result.startMs = double(w[1].toLongLong() - start) / 1e6;
+            result.ok = true;
+        } else if (w.size() == 4 && w[0] == "page") {
+            result.pageMs[w[1].toStdString()] = double(w[3].toLongLong() - w[2].toLongLong()) / 1e6;
+        }
+    }
+    if (!result.ok)
+        result.error = "no idle reported: " + QString::fromUtf8(text.left(200));
+    return result;
+}
+
+void BM_ProgramStart(benchmark::State &state) {
+    const bool onLog = state.range(0) == 0;
+    const THVActivePage startPage = onLog ? apLog : apPlanner;
+    const QString pages = onLog ? QStringLiteral("chart,planner,heart") : QStringLiteral("log");
+    const QString tag = onLog ? QStringLiteral("log") : QStringLiteral("planner");
+    const QString empty = MakeHome("empty-" + tag, false, startPage);
+    const QString full = MakeHome("diary100k-" + tag, true, startPage);
+    const bool cold = qEnvironmentVariableIntValue("HV_BENCH_COLD") == 1 && DropPageCache();
+    // Untimed: the first start of each writes what a first start writes; the files are read once.
+    StartOnce(empty, QString(), false);
+    StartOnce(full, QString(), false);
+    std::map<std::string, double> sums;
+    for (auto _ : state) {
+        const TStartResult e = StartOnce(empty, pages, cold);
+        const TStartResult f = StartOnce(full, pages, cold);
+        if (!e.ok || !f.ok) {
+            state.SkipWithError(qPrintable(e.ok ? f.error : e.error));
+            return;
+        }
+        state.SetIterationTime(f.startMs / 1e3);
+        sums["empty_ms"] += e.startMs;
+        sums["full_ms"] += f.startMs;
+        sums["gap_ms"] += f.startMs - e.startMs;
+        for (const auto &[page, ms] : e.pageMs)
+            sums[page + "_empty_ms"] += ms;
+        for (const auto &[page, ms] : f.pageMs)
+            sums[page + "_full_ms"] += ms;
+    }
+    for (const auto &[name, sum] : sums)
+        state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+    state.SetLabel((tag + (cold ? " cold" : " warm")).toStdString());
+}
+BENCHMARK(BM_ProgramStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // The diaries are made here without a window; the program started is shown as usual.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Halvoran Runvale");
+    if (platform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", platform);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::unique_ptr<QTemporaryDir> temp;
+    gHomes = qEnvironmentVariable("HV_BENCH_HOMES");
+    if (gHomes.isEmpty()) {
+        temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/hvbench-start-XXXXXX");
+        gHomes = temp->path();
+    }
+    QDir().mkpath(gHomes);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
