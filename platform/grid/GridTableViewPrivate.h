@@ -331,6 +331,10 @@ protected:
         int room = sectionSize(logicalIndex) - 4;
         if (option->sortIndicator != QStyleOptionHeader::None)
             room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + 4;
+        // The label's own rectangle, as the style (and the skin's padding) will lay it out.
+        QStyleOptionHeader section = *option;
+        section.rect = QRect(0, 0, sectionSize(logicalIndex), height());
+        room = std::min(room, style()->subElementRect(QStyle::SE_HeaderLabel, &section, this).width());
         option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, std::max(0, room));
     }
 };
