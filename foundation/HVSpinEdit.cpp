@@ -1,6 +1,7 @@
 #include "foundation/HVSpinEdit.h"
 #include "platform/registry/Registry.h"
 #include <QKeyEvent>
+#include <QLocale>
 #include <limits>
 
 THVSpinEdit::THVSpinEdit(QWidget *AParent) : QDoubleSpinBox(AParent) {
@@ -18,6 +19,37 @@ void THVSpinEdit::keyPressEvent(QKeyEvent *AEvent) {
         return;
     }
     QDoubleSpinBox::keyPressEvent(AEvent);
+}
+
+QValidator::State THVSpinEdit::validate(QString &AText, int &APosition) const {
+    // Refusing a key would drop the letters and keep the digits around them ("a1b9" would read
+    // 19); held as unfinished, the text is taken only when it is a number as a whole.
+    const QValidator::State state = QDoubleSpinBox::validate(AText, APosition);
+    return state == QValidator::Invalid ? QValidator::Intermediate : state;
+}
+
+void THVSpinEdit::fixup(QString &AText) const {
+    QDoubleSpinBox::fixup(AText);
+    // A plain number with more decimals than the field shows is taken rounded to them. Only
+    // digits, the decimal point and group separators make one: no sign, no exponent.
+    QString number = AText;
+    if (number.startsWith(prefix()))
+        number.remove(0, prefix().size());
+    if (number.endsWith(suffix()))
+        number.chop(suffix().size());
+    number = number.trimmed();
+    const QLocale l = locale();
+    bool digits = false;
+    for (const QChar c : std::as_const(number)) {
+        if (c.isDigit())
+            digits = true;
+        else if (QString(c) != l.decimalPoint() && QString(c) != l.groupSeparator())
+            return;
+    }
+    bool ok = false;
+    const double value = l.toDouble(number, &ok);
+    if (digits && ok && value >= minimum() && value <= maximum())
+        AText = prefix() + textFromValue(value) + suffix();
 }
 
 void THVSpinEdit::Loaded() {
