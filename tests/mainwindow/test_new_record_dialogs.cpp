@@ -6,6 +6,7 @@
 #include "app/Modules.h"
 #include "dialogs/Form_Goal.h"
 #include "editor/Form_Maintenance.h"
+#include "foundation/HVComboBox.h"
 #include "mainwindow/Form_Main_HeartArrival.h"
 #include "recordings/Form_Athlete.h"
 
