@@ -9,6 +9,7 @@
 #include "foundation/HVPageControl.h"
 #include "foundation/HVReportPreview.h"
 #include "platform/dataset/DataSet.h"
+#include "recordings/Form_Athlete.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -232,6 +233,7 @@ bool NewGoal() {
     form->UpdateButtons();
     form->FillAthletes();
     form->ClearGoal();
+    SelectDefaultAthlete(form->cbxPerson);
     return RunGoal(form);
 }
 

@@ -447,7 +447,7 @@ void TfrmOptions::btnHRAutoPathClick() {
     // The folder itself is chosen (the platform's form of "the folder of the chosen file"), so
     // a folder the watch has not written to yet can be picked too.
     QString folder = edtHRAutoPath->text();
-    if (!SelectDirectory(QStringLiteral("Import Heart Rate Monitor File"), folder) || folder.trimmed().isEmpty())
+    if (!SelectDirectory(QStringLiteral("Select Heart Rate Monitor Folder"), folder) || folder.trimmed().isEmpty())
         return;
     edtHRAutoPath->setText(QDir::cleanPath(folder));
 }

@@ -120,6 +120,26 @@ void TfrmHVRibbonDialog::Loaded() {
     TfrmHVDialog::Loaded();
 }
 
+void TfrmHVRibbonDialog::showEvent(QShowEvent *AEvent) {
+    TfrmHVDialog::showEvent(AEvent);   // the dialog's FormShow: its record and page are set now
+    FocusFirstField();
+}
+
+void TfrmHVRibbonDialog::FocusFirstField() {
+    // Typing starts in the record: left to the window, the keyboard would go to the first
+    // control of the window, which is the ribbon's.
+    QWidget *page = tabMaintenance ? tabMaintenance->currentWidget() : nullptr;
+    if (!page)
+        return;
+    if (QWidget *focus = focusWidget(); focus && page->isAncestorOf(focus))
+        return;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
 void TfrmHVRibbonDialog::FormShow() {
     TfrmHVDialog::FormShow();
     barRibbon->setColorSchemeName(SkinNameOfIndex(SkinIndex));

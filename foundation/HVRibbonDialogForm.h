@@ -88,6 +88,9 @@ protected:
     virtual void MovePrevious() {}
 
     virtual void FormCreate() override;
+    void showEvent(QShowEvent *AEvent) override;
+    // The shown page's first field takes the keyboard, unless a field of that page has it.
+    void FocusFirstField();
 
     int FNewItem = 0;        // what New asks the main window for (2 programme, 3 athlete, 4 goal)
     bool FNew = false;       // the record is not stored yet (for derived dialogs)

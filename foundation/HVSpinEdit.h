@@ -1,6 +1,8 @@
 #pragma once
 // Spin edit whose value is remembered under RegistryPath\Default (value Value) when its
-// default check box is checked or RestoreLastUsed is set. "+" and "-" cannot be typed.
+// default check box is checked or RestoreLastUsed is set. "+" and "-" cannot be typed. Text
+// that is no number stands as typed until the edit is left, and then the value it had comes
+// back: a number is never made of the digits picked out of other text.
 
 #include "foundation/HVPersistent.h"
 #include <QDoubleSpinBox>
@@ -19,6 +21,9 @@ public:
 
     double Value() const { return value(); }
     void SetValue(double AValue) { setValue(AValue); }
+
+    QValidator::State validate(QString &AText, int &APosition) const override;
+    void fixup(QString &AText) const override;
 
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;

@@ -5,6 +5,7 @@
 #include "foundation/HVMainForm_Options.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,9 +44,32 @@ void TfrmAthlete::chkDefaultClick() {
         Options.HRAthlete = cbxPerson->currentText();
 }
 
+QString DefaultAthlete(const QStringList &ANames) {
+    if (!Options.HRAthlete.trimmed().isEmpty() && ANames.contains(Options.HRAthlete))
+        return Options.HRAthlete;
+    QStringList athletes;
+    for (const QString &name : ANames)
+        if (!name.trimmed().isEmpty())
+            athletes << name;
+    return athletes.size() == 1 ? athletes.first() : QString();
+}
+
+void SelectDefaultAthlete(QComboBox *AList, int AFirst) {
+    if (!AList)
+        return;
+    QStringList names;
+    for (int i = qMax(AFirst, 0); i < AList->count(); ++i)
+        names << AList->itemText(i);
+    const QString athlete = DefaultAthlete(names);
+    if (athlete.isEmpty())
+        return;
+    AList->setCurrentIndex(qMax(AFirst, 0) + int(names.indexOf(athlete)));
+}
+
 QString SelectAthlete() {
     auto *form = new TfrmAthlete;
     form->cbxPerson->LoadLookupItems();
+    SelectDefaultAthlete(form->cbxPerson);
     const bool chosen = form->ShowModal() == mrOk;
     const QString name = chosen ? form->cbxPerson->currentText() : QString();
     delete form;

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class THVComboBox;
 
@@ -31,3 +32,10 @@ void BuildImportPrompt(TfrmHVDialog *ADialog, const QString &AQuestion, const QS
 
 // The chosen athlete's name; "" when the user cancels. Does not consult HRAthlete.
 QString SelectAthlete();
+
+// The athlete every question for one athlete starts with: the default athlete of the imports
+// (HRAthlete) when it is among ANames, else the only athlete; "" when neither holds.
+QString DefaultAthlete(const QStringList &ANames);
+// Selects DefaultAthlete of AList's entries from AFirst on (an "add" entry before them is no
+// athlete); the list is left as it is when there is none.
+void SelectDefaultAthlete(QComboBox *AList, int AFirst = 0);

@@ -226,10 +226,10 @@ QString SpreadsheetDateFormat(const QString &pattern) {
 }
 
 void ExportTableToXlsx(const ExportTable &table, const QString &fileName) {
-    // The library writes the file itself when the workbook closes: write beside the target
-    // and rename, so a failure leaves an existing file whole.
-    const QFileInfo target(fileName);
-    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.xlsx-XXXXXX"));
+    // The library writes a file of its own when the workbook closes, readable by the user
+    // alone: it writes to a private temporary file, and the workbook reaches the target the
+    // way every export does, with the permissions any new file of the user gets.
+    QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/hv-xlsx-XXXXXX"));
     if (!tmp.open())
         throw EExportError(QStringLiteral("Cannot create file %1: %2").arg(fileName, tmp.errorString()));
     const QString tmpName = tmp.fileName();
@@ -306,15 +306,12 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName) {
     }
     const lxw_error closed = workbook_close(wb);
     check(closed);
-    if (err != LXW_NO_ERROR) {
-        QFile::remove(tmpName);
+    if (err != LXW_NO_ERROR)
         throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, QString::fromUtf8(lxw_strerror(err))));
-    }
-    QFile::remove(fileName);
-    if (!QFile::rename(tmpName, fileName)) {
-        QFile::remove(tmpName);
-        throw EExportError(QStringLiteral("Cannot write file %1").arg(fileName));
-    }
+    QFile written(tmpName);
+    if (!written.open(QIODevice::ReadOnly))
+        throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, written.errorString()));
+    writeWhole(fileName, written.readAll());
 }
 
 } // namespace hv

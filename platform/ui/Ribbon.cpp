@@ -64,6 +64,13 @@ static Ribbon *ribbonOf(const QWidget *w) {
     return nullptr;
 }
 
+// The ribbon's own buttons are clicked, never typed into: the keyboard stays with the window's
+// fields, so keys typed in a dialog never open a menu nor change the quick-access toolbar.
+static QToolButton *withoutKeyboard(QToolButton *b) {
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 // A click on a command of a minimised ribbon's shown groups hides them again.
 static void closeGroupsOnClick(QToolButton *b) {
     QObject::connect(b, &QToolButton::clicked, b, [b] {
@@ -140,7 +147,7 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent) : QFrame(paren
     m_outer->addWidget(m_content);
 
     // The collapsed group: one button that drops the whole group down.
-    m_dropButton = new QToolButton(this);
+    m_dropButton = withoutKeyboard(new QToolButton(this));
     m_dropButton->setObjectName(QStringLiteral("ribbonGroupButton"));
     m_dropButton->setText(caption);
     m_dropButton->setToolTip(caption);
@@ -174,7 +181,7 @@ void RibbonGroup::closeDropDownOnClick(QToolButton *b) {
 }
 
 QToolButton *RibbonGroup::addLargeButton(QAction *action) {
-    auto *b = new QToolButton(m_content);
+    auto *b = withoutKeyboard(new QToolButton(m_content));
     b->setObjectName(QStringLiteral("ribbonLargeButton"));
     b->setDefaultAction(action);
     closeDropDownOnClick(b);
@@ -198,7 +205,7 @@ void RibbonGroup::newColumnIfFull() {
 
 QToolButton *RibbonGroup::addSmallButton(QAction *action) {
     newColumnIfFull();
-    auto *b = new QToolButton(m_content);
+    auto *b = withoutKeyboard(new QToolButton(m_content));
     b->setObjectName(QStringLiteral("ribbonSmallButton"));
     b->setDefaultAction(action);
     b->setIconSize(QSize(16, 16));
@@ -239,7 +246,7 @@ void RibbonGroup::addSeparator() {
 }
 
 QToolButton *RibbonGroup::addCaptionButton(QAction *action) {
-    auto *b = new QToolButton(m_content);
+    auto *b = withoutKeyboard(new QToolButton(m_content));
     b->setObjectName(QStringLiteral("ribbonCaptionButton"));
     b->setDefaultAction(action);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -464,7 +471,7 @@ QuickAccessBar::QuickAccessBar(QWidget *parent) : QWidget(parent) {
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(2, 1, 2, 1);
     m_layout->setSpacing(1);
-    m_customize = new QToolButton(this);
+    m_customize = withoutKeyboard(new QToolButton(this));
     m_customize->setObjectName(QStringLiteral("qatCustomize"));
     m_customize->setArrowType(Qt::DownArrow);
     m_customize->setFixedSize(14, 20);
@@ -483,7 +490,7 @@ void QuickAccessBar::addLink(QAction *action, bool visible) {
     Link l;
     l.action = action;
     l.visible = visible;
-    l.button = new QToolButton(this);
+    l.button = withoutKeyboard(new QToolButton(this));
     l.button->setObjectName(QStringLiteral("qatButton"));
     l.button->setDefaultAction(action);
     l.button->setIconSize(QSize(16, 16));
@@ -676,14 +683,14 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
     m_tabLayout = new QHBoxLayout(m_tabRow);
     m_tabLayout->setContentsMargins(2, 3, 4, 0);
     m_tabLayout->setSpacing(1);
-    m_appButton = new QToolButton(m_tabRow);
+    m_appButton = withoutKeyboard(new QToolButton(m_tabRow));
     m_appButton->setObjectName(QStringLiteral("ribbonAppButton"));
     m_appButton->setText(QStringLiteral("File"));
     m_appButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_tabLayout->addWidget(m_appButton);
     m_tabLayout->addSpacing(4);
     m_tabLayout->addStretch(1);
-    m_minimizeButton = new QToolButton(m_tabRow);
+    m_minimizeButton = withoutKeyboard(new QToolButton(m_tabRow));
     m_minimizeButton->setObjectName(QStringLiteral("ribbonMinimize"));
     m_minimizeButton->setArrowType(Qt::UpArrow);
     m_minimizeButton->setAutoRaise(true);
@@ -691,7 +698,7 @@ Ribbon::Ribbon(QWidget *parent) : QWidget(parent) {
     m_minimizeButton->setToolTip(QStringLiteral("Minimize the Ribbon (Ctrl+F1)"));
     connect(m_minimizeButton, &QToolButton::clicked, this, [this] { setShowTabGroups(!m_showTabGroups); });
     m_tabLayout->addWidget(m_minimizeButton);
-    m_helpButton = new QToolButton(m_tabRow);
+    m_helpButton = withoutKeyboard(new QToolButton(m_tabRow));
     m_helpButton->setObjectName(QStringLiteral("ribbonHelp"));
     m_helpButton->setText(QStringLiteral("?"));
     m_helpButton->setAutoRaise(true);
@@ -787,7 +794,7 @@ void Ribbon::rebuildTabButtons() {
     // One button per tab, after the application button; captions and visibility follow the tabs.
     const int first = m_tabLayout->indexOf(m_appButton) + 2; // after the button and its spacing
     for (int i = m_tabButtons.size(); i < m_tabs.size(); ++i) {
-        auto *b = new QToolButton(m_tabRow);
+        auto *b = withoutKeyboard(new QToolButton(m_tabRow));
         b->setObjectName(QStringLiteral("ribbonTab"));
         b->setCheckable(true);
         b->installEventFilter(this);

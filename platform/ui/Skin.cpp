@@ -171,8 +171,14 @@ SkinScheme skinScheme(const QString &name) {
 
 const SkinScheme &currentSkinScheme() { return current(); }
 
+// A disabled caption, halfway between the enabled caption and the face it is drawn on: a grey
+// taken from the window's darkness alone vanished on the light buttons of the dark skin.
+static QColor disabledCaption(const QColor &text, const QColor &face) {
+    return QColor((text.red() + face.red()) / 2, (text.green() + face.green()) / 2, (text.blue() + face.blue()) / 2);
+}
+
 QString applicationStyleSheet(const SkinScheme &s) {
-    const QColor disabledText = s.dark ? QColor(190, 190, 190) : QColor(141, 141, 141);
+    const QColor disabledText = disabledCaption(s.buttonText, s.buttonTop);
     QString q;
     q += QStringLiteral(
              "QPushButton { border: 1px solid %1; border-radius: 3px; padding: 3px 14px; min-height: 17px;"
@@ -242,7 +248,7 @@ static QPalette paletteOf(const SkinScheme &s) {
     p.setColor(QPalette::Link, s.dark ? QColor(200, 225, 255) : QColor(0, 102, 204));
     const QColor disabled = s.dark ? QColor(190, 190, 190) : QColor(141, 141, 141);
     p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledCaption(s.text, s.buttonBottom));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(141, 141, 141));
     return p;
 }

@@ -344,7 +344,7 @@ TEST_F(OptionsTest, TheImportFolderIsChosenAsAFolder) {
         f.btnHRAutoPath->click();
         const hv::DialogRequest &r = hvtest::dialogs().shown.last();
         EXPECT_EQ(r.kind, hv::DialogRequest::SelectFolder);
-        EXPECT_EQ(r.caption, "Import Heart Rate Monitor File");
+        EXPECT_EQ(r.caption, "Select Heart Rate Monitor Folder");
         EXPECT_EQ(r.initialDir, "/media/watch");
         EXPECT_EQ(f.edtHRAutoPath->text(), "/home/ann/polar");
         hvtest::dialogs().answerFiles({});

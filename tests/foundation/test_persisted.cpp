@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimeEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -281,6 +282,42 @@ TEST(PersistedSpinEdit, SignsCannotBeTypedAndTheValueIsKept) {
     again.SetStoreInRegistry(true);
     again.Loaded();
     EXPECT_EQ(again.Value(), 12);
+}
+
+TEST(PersistedSpinEdit, TypedTextIsTakenOnlyWhenItIsANumber) {
+    struct Case { const char *typed; double expected; };
+    const Case cases[] = {
+        {"abc-1e9x", 42.5},   // letters around digits make no number
+        {"1a2", 42.5},
+        {"1e9", 42.5},
+        {"12.5.3", 42.5},
+        {"", 42.5},
+        {"7", 7},
+        {"12.75", 12.75},
+        {"3.14159", 3.14},    // more decimals than shown: rounded
+        {"1,234.5", 1234.5},
+    };
+    for (const Case &c : cases) {
+        QWidget window;
+        auto *spin = new THVSpinEdit(&window);
+        auto *next = new QLineEdit(&window);
+        spin->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        spin->setDecimals(2);
+        spin->SetValue(42.5);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        spin->setFocus();
+        QApplication::processEvents();
+        spin->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(spin, c.typed);
+        else
+            QTest::keyClick(spin, Qt::Key_Delete);
+        next->setFocus();   // the user leaves the field
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(spin->Value(), c.expected) << c.typed;
+        EXPECT_EQ(spin->text(), spin->textFromValue(c.expected)) << c.typed;
+    }
 }
 
 TEST(PersistedDateTime, DurationStartsAtZeroAndWritesOnlyWithACheckedDefault) {

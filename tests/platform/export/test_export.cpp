@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 namespace export_test {
 
@@ -141,6 +142,26 @@ TEST(TableExport, FailureThrowsAndKeepsTheOldFile) {
     EXPECT_THROW(ExportTableToText(twoByTwo(), hvtest::homeDir() + "/missing/dir/x.txt"), EExportError);
     EXPECT_THROW(ExportTableToXlsx(twoByTwo(), hvtest::homeDir() + "/missing/dir/x.xlsx"), EExportError);
     EXPECT_EQ(readAll(path), before);
+}
+
+TEST(TableExport, EveryFormatIsWrittenWithTheUsersPermissions) {
+    using Writer = void (*)(const ExportTable &, const QString &);
+    const struct { const char *name; Writer write; } formats[] = {
+        {"view.txt", [](const ExportTable &t, const QString &f) { ExportTableToText(t, f); }},
+        {"view.html", ExportTableToHtml},
+        {"view.xml", ExportTableToXml},
+        {"view.xlsx", ExportTableToXlsx},
+    };
+    const mode_t saved = umask(022);
+    for (const auto &c : formats) {
+        const QString path = hvtest::homeDir() + "/" + c.name;
+        QFile::remove(path);
+        c.write(twoByTwo(), path);
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << c.name;
+    }
+    umask(saved);
 }
 
 TEST(TableExport, SpreadsheetFormats) {

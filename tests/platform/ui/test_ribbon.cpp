@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -150,6 +151,40 @@ TEST(Skin, SchemesByNameAndTheApplicationSkin) {
     EXPECT_EQ(hv::currentSkinScheme().name, "Office2007Pink");
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), hv::skinScheme("Office2007Pink").window);
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
+}
+
+// A disabled button keeps a caption one can read, in every skin: its painting differs from the
+// same button without a caption by more than a faint shade.
+TEST(Skin, ADisabledButtonKeepsItsCaption) {
+    hv::SkinController c;
+    for (const QString &skin : hv::skinNames()) {
+        c.setSkinName(skin);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *tool = new QToolButton(&window);
+        auto *push = new QPushButton(&window);
+        layout->addWidget(tool);
+        layout->addWidget(push);
+        window.show();
+        for (QAbstractButton *b : {static_cast<QAbstractButton *>(tool), static_cast<QAbstractButton *>(push)}) {
+            b->setFixedSize(60, 24);
+            b->setEnabled(false);
+            b->setText(QString());
+            const QImage blank = b->grab().toImage();
+            b->setText(QStringLiteral("..."));
+            const QImage caption = b->grab().toImage();
+            ASSERT_EQ(blank.size(), caption.size());
+            int ink = 0;
+            for (int y = 0; y < blank.height(); ++y)
+                for (int x = 0; x < blank.width(); ++x) {
+                    const QColor a = blank.pixelColor(x, y), b2 = caption.pixelColor(x, y);
+                    ink += std::max({std::abs(a.red() - b2.red()), std::abs(a.green() - b2.green()),
+                                     std::abs(a.blue() - b2.blue())}) > 48;
+                }
+            EXPECT_GE(ink, 3) << skin.toStdString() << " " << b->metaObject()->className();
+        }
+    }
+    c.setSkinName("Office2010Black");
 }
 
 // Groups that do not fit on their tab collapse, the rightmost first: to small buttons, then
