@@ -14,6 +14,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "platform/ui/Ribbon.h"
+#include "recordings/Form_Athlete.h"
 
 #include <QAction>
 #include <QApplication>
@@ -589,13 +590,8 @@ void TfrmMaintenance::FormShow() {
     }
     // A new exercise left without an athlete by its defaults takes the options' default
     // athlete, or the diary's only one.
-    if (!FEditMode && Trim(cbxPerson->currentText()).isEmpty()) {
-        if (!Trim(Options.HRAthlete).isEmpty() && cbxPerson->findText(Options.HRAthlete, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
-            SelectText(cbxPerson, Options.HRAthlete);
-        else if (const int first = cbxPerson->AddOn ? 1 : 0;   // past the "add" entry
-                 cbxPerson->count() == first + 1 && !Trim(cbxPerson->itemText(first)).isEmpty())
-            cbxPerson->setCurrentIndex(first);
-    }
+    if (!FEditMode && Trim(cbxPerson->currentText()).isEmpty())
+        SelectDefaultAthlete(cbxPerson, cbxPerson->AddOn ? 1 : 0); // past the "add" entry
     dtEndBy->SetDateTime(dtDate->DateTime());
     lblUserText->setText(Options.CustomTextLabel);
     lblUserTime->setText(Options.CustomTimeLabel);
