@@ -3,6 +3,7 @@
 // lists have no control. The whole window, as the program installs it.
 #include "MainCommands.h"
 #include "app/Modules.h"
+#include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "foundation/HVDataModule.h"
 
@@ -27,8 +28,15 @@ struct MainHiddenCommands : ::testing::Test {
         saved = TInstalledState();
         InstallModules();
         dm = std::make_unique<TdmHalvoran>();
-        // A diary with a sport: no first-run wizard.
+        // A diary with a sport (no first-run wizard) and an exercise: the exercise table is open.
         dm->cdsSport->AppendRecord({"Run", "km", "km/h", "min/km", 10, 0x0000FF, ""});
+        TExerciseTables tables;
+        tables.cdsMaster->Append();
+        tables.cdsMasterKey->SetAsLargeInt(1400000001);
+        tables.dsPomvexDateTime->SetAsDateTime(Date() - 1);
+        tables.dsPomvexSport->SetAsString(QStringLiteral("Run"));
+        tables.dsPomvexPerson->SetAsString(QStringLiteral("Ann"));
+        tables.cdsMaster->Post();
     }
     void TearDown() override {
         saved.Restore();
@@ -43,6 +51,7 @@ TEST_F(MainHiddenCommands, ArchivePreviousVersionAndSavedListsAreOutOfReachOnEve
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     form->timTip->stop();
+    ASSERT_TRUE(form->Tables()->cdsMaster->Active());
     struct Case { QAction *action; bool enabled, visible; };
     const Case cases[] = {
         {form->actToolsArchive, false, false},
@@ -50,9 +59,10 @@ TEST_F(MainHiddenCommands, ArchivePreviousVersionAndSavedListsAreOutOfReachOnEve
         {form->actImportArchive, false, true},
         {form->actToolsSettings, true, true},   // enabled, but on no control
     };
-    // The page switch enables and disables commands by page: none of these comes back.
+    // The page switch and the commands' update enable and disable by page: none of these comes back.
     for (int page = apPlanner; page <= apProgramme; ++page) {
         form->SetActivePage(THVActivePage(page));
+        form->actListUpdate();
         for (const Case &c : cases) {
             SCOPED_TRACE(c.action->objectName().toStdString() + " on page " + std::to_string(page));
             EXPECT_EQ(c.action->isEnabled(), c.enabled);
