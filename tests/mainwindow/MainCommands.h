@@ -201,8 +201,8 @@ inline void Restore(TfrmMain *AForm, THVActivePage APage, const QSize &ASize, bo
         AForm->actViewNavigationPaneExecute();
     if (!AForm->NavigatorPinned())
         AForm->btnNavigatorShowClick();
-    if (AForm->CompactNavigator())
-        AForm->pnlNavigatorClick();
+    if (AForm->CompactNavigator())   // a click on the title, which toggles the panel too
+        QTest::mouseClick(AForm->findChild<QWidget *>("pnlNavigator"), Qt::LeftButton);
     AForm->Ribbon()->setShowTabGroups(true);
     AForm->Ribbon()->setQuickAccessToolbarAbove(true);
     if (!AForm->ChartBackgrounds())
