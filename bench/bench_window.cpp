@@ -327,17 +327,17 @@ void BM_ChartPeriodStep(benchmark::State &state) {
     // A year of the diary: back from this year's.
     form->actChartPeriod.at(int(dpYear))->trigger();
     for (int i = 0; i < 4; ++i)
-        page->btnChartPrevious->click();
+        page->btnChartPreviousClick();
     RunUntilIdle();
     int step = 0;
     double command = 0;
     const int builds = page->Builds();
     for (auto _ : state) {
-        QToolButton *button = step++ % 2 ? page->btnChartNext : page->btnChartPrevious;
-        state.SetIterationTime(TimeToIdle([button, &command] {
+        const bool next = step++ % 2;
+        state.SetIterationTime(TimeToIdle([page, next, &command] {
             QElapsedTimer clock;
             clock.start();
-            button->click();
+            next ? page->btnChartNextClick() : page->btnChartPreviousClick();
             command += double(clock.nsecsElapsed()) / 1e6;
         }));
     }

@@ -1,6 +1,7 @@
 #include "dialogs/Form_Setup.h"
 
 #include "dialogs/Form_Sport.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGraph.h"
 #include "foundation/HVModalRunner.h"
@@ -21,7 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QSvgRenderer>
@@ -266,20 +267,31 @@ TfrmSetup::TfrmSetup(QWidget *AOwner) : QDialog(AOwner) {
     barSteps->setRange(0, pgcSetup->count() - 1);
     barSteps->setTextVisible(false);
     barSteps->setFixedHeight(14);
-    btnPrevious = new QPushButton(QStringLiteral("< Previous"), this);
-    btnPrevious->setObjectName(QStringLiteral("btnPrevious"));
-    btnPrevious->setAutoDefault(false);
-    btnNext = new QPushButton(QStringLiteral("Next >"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnNext->setDefault(true);
+    // Painted buttons that take the keyboard like the push buttons they stand for; they step
+    // once per click (no repeat: a held Next would run through the pages).
+    auto navigate = [this](const char *AName, const QString &ACaption) {
+        auto *b = new THVConsoleButton(this);
+        b->setObjectName(QString::fromLatin1(AName));
+        b->SetCaption(ACaption);
+        b->SetShowCaption(true);
+        b->setFixedSize(96, 26);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->Loaded();
+        return b;
+    };
+    btnPrevious = navigate("btnPrevious", QStringLiteral("< Previous"));
+    btnNext = navigate("btnNext", QStringLiteral("Next >"));
     bottom->addWidget(lblStep);
     bottom->addWidget(barSteps, 1);
     bottom->addSpacing(8);
     bottom->addWidget(btnPrevious);
     bottom->addWidget(btnNext);
     layout->addLayout(bottom);
-    for (QPushButton *button : {btnPrevious, btnNext})
-        connect(button, &QPushButton::clicked, this, [this, button] { btnNavigateClick(button); });
+    for (THVConsoleButton *button : {btnPrevious, btnNext})
+        connect(button, &THVConsoleButton::OnClick, this, [this, button](QObject *ASender) {
+            if (ASender)
+                btnNavigateClick(button);
+        });
 
     setFixedSize(QSize(540, 440).expandedTo(sizeHint()));
     ShowPage(0);
@@ -345,7 +357,7 @@ int TfrmSetup::ShowModal() {
     return RunModal(this, [this] { return exec(); });
 }
 
-void TfrmSetup::btnNavigateClick(QPushButton *ASender) {
+void TfrmSetup::btnNavigateClick(QObject *ASender) {
     const int step = ASender == btnPrevious ? -1 : 1;
     const int last = pgcSetup->count() - 1;
     if (step > 0 && pgcSetup->currentIndex() == last) {
@@ -359,7 +371,7 @@ void TfrmSetup::ShowPage(int AIndex) {
     const int last = pgcSetup->count() - 1;
     pgcSetup->setCurrentIndex(AIndex);
     btnPrevious->setEnabled(AIndex > 0);
-    btnNext->setText(AIndex == last ? QStringLiteral("Finish") : QStringLiteral("Next >"));
+    btnNext->SetCaption(AIndex == last ? QStringLiteral("Finish") : QStringLiteral("Next >"));
     lblStep->setText(QStringLiteral("Step %1 of %2").arg(AIndex + 1).arg(pgcSetup->count()));
     barSteps->setValue(AIndex);
     PageFocusWidget()->setFocus();
@@ -377,6 +389,16 @@ QWidget *TfrmSetup::PageFocusWidget() const {
            : page == tabCycling  ? static_cast<QWidget *>(Cycling.cbxDistance)
            : page == tabRunning  ? static_cast<QWidget *>(Running.cbxDistance)
                                  : static_cast<QWidget *>(btnNext);
+}
+
+void TfrmSetup::keyPressEvent(QKeyEvent *AEvent) {
+    // Return and Enter anywhere on a page go on, as the default button did.
+    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) &&
+        !(AEvent->modifiers() & ~Qt::KeypadModifier)) {
+        btnNext->Click();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
 }
 
 void TfrmSetup::changeEvent(QEvent *AEvent) {

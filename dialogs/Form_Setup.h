@@ -10,8 +10,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
 class QStackedWidget;
+class THVConsoleButton;
 
 class TfrmSetup : public QDialog {
     Q_OBJECT
@@ -30,8 +30,8 @@ public:
     QLabel *lblProduct = nullptr;          // "Halvoran Runvale", right-aligned
     QLabel *lblStep = nullptr;             // "Step n of 7"
     QProgressBar *barSteps = nullptr;      // 0 .. 6
-    QPushButton *btnPrevious = nullptr;    // "< Previous"
-    QPushButton *btnNext = nullptr;        // "Next >", on the last page "Finish"
+    THVConsoleButton *btnPrevious = nullptr;  // "< Previous"
+    THVConsoleButton *btnNext = nullptr;      // "Next >", on the last page "Finish"; Return and Enter press it
     QStackedWidget *pgcSetup = nullptr;    // the pages, without tabs
     QWidget *tabWelcome = nullptr, *tabName = nullptr, *tabOnline = nullptr, *tabSwimming = nullptr,
             *tabCycling = nullptr, *tabRunning = nullptr, *tabFinish = nullptr;
@@ -45,7 +45,7 @@ public:
     int ModalResult() const { return result(); }
 
     // Both buttons: "Next >" steps one page on, "< Previous" one back; "Finish" closes.
-    void btnNavigateClick(QPushButton *ASender);
+    void btnNavigateClick(QObject *ASender);
     // The speed list offers the speed unit of the chosen distance unit.
     void cbxDistanceChange(TUnitLists &AUnits);
 
@@ -68,6 +68,7 @@ public:
 protected:
     void showEvent(QShowEvent *AEvent) override;
     void changeEvent(QEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     QWidget *PageFocusWidget() const;   // the control of the shown page that takes the keyboard

@@ -5,10 +5,58 @@
 #include <QAction>
 #include <QBitmap>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QTimer>
+
+// ---- glyphs ------------------------------------------------------------------------------------
+
+QPixmap ButtonGlyph(TButtonGlyph AKind, int ASize, const QColor &AColor) {
+    QPixmap pm(ASize, ASize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal s = ASize, m = s * 0.2;   // a margin of a fifth on every side
+    switch (AKind) {
+    case bgLeft:
+    case bgRight:
+    case bgUp:
+    case bgDown: {
+        QPolygonF tri;
+        if (AKind == bgLeft)
+            tri << QPointF(s - m * 1.4, m) << QPointF(s - m * 1.4, s - m) << QPointF(m * 1.2, s / 2);
+        else if (AKind == bgRight)
+            tri << QPointF(m * 1.4, m) << QPointF(m * 1.4, s - m) << QPointF(s - m * 1.2, s / 2);
+        else if (AKind == bgUp)
+            tri << QPointF(m, s - m * 1.4) << QPointF(s - m, s - m * 1.4) << QPointF(s / 2, m * 1.2);
+        else
+            tri << QPointF(m, m * 1.4) << QPointF(s - m, m * 1.4) << QPointF(s / 2, s - m * 1.2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AColor);
+        p.drawPolygon(tri);
+        break;
+    }
+    case bgClose:
+        p.setPen(QPen(AColor, qMax<qreal>(1.5, s / 7), Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(m, m), QPointF(s - m, s - m));
+        p.drawLine(QPointF(s - m, m), QPointF(m, s - m));
+        break;
+    case bgFade: {
+        // A disc, half filled: see-through and solid.
+        const QRectF r(m, m, s - 2 * m, s - 2 * m);
+        p.setPen(QPen(AColor, qMax<qreal>(1.0, s / 10)));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r);
+        p.setBrush(AColor);
+        p.drawPie(r, 90 * 16, 180 * 16);
+        break;
+    }
+    }
+    return pm;
+}
 
 // ---- console button --------------------------------------------------------------------------
 
@@ -112,6 +160,15 @@ void THVConsoleButton::mouseReleaseEvent(QMouseEvent *e) {
     update();
 }
 
+void THVConsoleButton::keyPressEvent(QKeyEvent *e) {
+    if (focusPolicy() != Qt::NoFocus && e->modifiers() == Qt::NoModifier &&
+        (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        Click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void THVConsoleButton::paintEvent(QPaintEvent *) {
     QPainter p(this);
     const QRect r = rect();
@@ -150,6 +207,10 @@ void THVConsoleButton::paintEvent(QPaintEvent *) {
         }
     } else if (gw) {
         p.drawPixmap((width() - gw) / 2, (height() - gh) / 2, FGlyph);
+    }
+    if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+        p.setPen(QPen(pen, 1, Qt::DotLine));
+        p.drawRect(r.adjusted(2, 2, -3, -3));
     }
 }
 
@@ -244,6 +305,7 @@ void THVRollover::leaveEvent(QEvent *e) {
 }
 
 void THVRollover::mousePressEvent(QMouseEvent *e) {
+    FPressed = e->button() == Qt::LeftButton;
     const QPoint pt = e->position().toPoint();
     emit OnMouseDown(this, e->button(), e->modifiers(), pt.x(), pt.y());
     if (FMouseIn)
@@ -254,11 +316,22 @@ void THVRollover::mousePressEvent(QMouseEvent *e) {
 
 void THVRollover::mouseReleaseEvent(QMouseEvent *e) {
     QWidget::mouseReleaseEvent(e);
+    const bool click = FPressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    FPressed = false;
     FTimer->stop();
-    if (FMouseIn) {
+    // The click may close the window that holds the button.
+    const QPointer<THVRollover> alive(this);
+    if (click)
+        Click();
+    if (alive && FMouseIn) {
         Draw(FPictureHover);
         emit OnSpecialClick(this);
     }
+}
+
+void THVRollover::Click() {
+    if (isEnabled())
+        emit OnClick(this);
 }
 
 void THVRollover::RepeatTimerTick() { emit OnMouseDown(nullptr, Qt::LeftButton, Qt::NoModifier, 0, 0); }
@@ -266,6 +339,21 @@ void THVRollover::RepeatTimerTick() { emit OnMouseDown(nullptr, Qt::LeftButton, 
 void THVRollover::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.drawPixmap(0, 0, FPicture);
+}
+
+THVRollover *NewArrowRollover(QWidget *AParent, const char *AName, TButtonGlyph AArrow, const QString &AHint) {
+    auto *b = new THVRollover(AParent);
+    b->setObjectName(QString::fromLatin1(AName));
+    b->setToolTip(AHint);
+    b->setCursor(Qt::PointingHandCursor);
+    const int size = 12;
+    b->SetGlyph(ButtonGlyph(AArrow, size, Qt::white));
+    b->SetGlyphOffsetX((b->PictureUp().width() - size) / 2);
+    b->SetGlyphOffsetY((b->PictureUp().height() - size) / 2);
+    b->SetRepeatClick(true);
+    b->SetRepeatInterval(250);
+    b->setFixedSize(b->sizeHint());
+    return b;
 }
 
 // ---- hyperlink ---------------------------------------------------------------------------------

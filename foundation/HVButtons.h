@@ -14,6 +14,11 @@ class QTimer;
 
 enum TGlyphLayout { glTop, glLeft };
 
+// The program's own small glyphs for the painted buttons: arrows, a close cross and the
+// fade switch, drawn in AColor on a transparent square of ASize pixels.
+enum TButtonGlyph { bgLeft, bgRight, bgUp, bgDown, bgClose, bgFade };
+QPixmap ButtonGlyph(TButtonGlyph AKind, int ASize, const QColor &AColor);
+
 class THVConsoleButton : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +63,8 @@ protected:
     void leaveEvent(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // A button given a focus policy clicks on Space, Return and Enter.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void RepeatTimerTick();
@@ -103,11 +110,16 @@ public:
 
     QSize sizeHint() const override;
 
+    // A click as with the mouse (nothing when disabled).
+    void Click();
+
 signals:
     // OnMouseDown: ASender is the control for a real press and null for a repeat
     // (which passes the left button, no shift keys and the point (0, 0)).
     void OnMouseDown(QObject *ASender, Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int X, int Y);
     void OnSpecialClick(QObject *ASender);
+    // OnClick: the image's own click, a left press released over the control.
+    void OnClick(QObject *ASender);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -122,10 +134,14 @@ private:
     QPixmap FPicture, FPictureUp, FPictureDown, FPictureHover, FPictureDisabled, FGlyph;
     QPixmap FBase;                        // the picture last drawn, without the glyph
     int FGlyphOffsetX = 0, FGlyphOffsetY = 0;
-    bool FRepeatClick = false, FMouseIn = false;
+    bool FRepeatClick = false, FMouseIn = false, FPressed = false;
     int FRepeatInterval = 200;
     QTimer *FTimer = nullptr;
 };
+
+// A previous/next arrow: the default pictures with a white arrow over them, a hint, and a
+// mouse-down that repeats every 250 ms while held.
+THVRollover *NewArrowRollover(QWidget *AParent, const char *AName, TButtonGlyph AArrow, const QString &AHint);
 
 // A label that opens its address when clicked (through the link service).
 class THVHyperLink : public QLabel {

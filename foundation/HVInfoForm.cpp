@@ -1,11 +1,11 @@
 #include "foundation/HVInfoForm.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVUtilities.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TfrmHVInfo::TfrmHVInfo(QWidget *AOwner, const QString &AName) : TfrmHVBase(AOwner, AName) {
@@ -21,17 +21,22 @@ TfrmHVInfo::TfrmHVInfo(QWidget *AOwner, const QString &AName) : TfrmHVBase(AOwne
     auto *top = new QHBoxLayout;
     lblTitle = new QLabel(QStringLiteral("Information"), this);
     lblTitle->setObjectName("lblTitle");
-    btnFade = new QToolButton(this);
-    btnFade->setObjectName("btnFade");
-    btnFade->setToolTip(QStringLiteral("Fade In/Out"));
+    auto picture = [this](const char *AName, TButtonGlyph AGlyph, const QString &AHint) {
+        auto *b = new THVRollover(this);
+        b->setObjectName(QString::fromLatin1(AName));
+        b->setToolTip(AHint);
+        const int size = 10;
+        b->SetGlyph(ButtonGlyph(AGlyph, size, Qt::white));
+        b->SetGlyphOffsetX((b->PictureUp().width() - size) / 2);
+        b->SetGlyphOffsetY((b->PictureUp().height() - size) / 2);
+        b->setFixedSize(b->sizeHint());
+        return b;
+    };
+    btnFade = picture("btnFade", bgFade, QStringLiteral("Fade In/Out"));
     btnFade->hide();
     btnFade->setEnabled(false);
-    btnClose = new QToolButton(this);
-    btnClose->setObjectName("btnClose");
-    btnClose->setText(QStringLiteral("×"));
-    btnClose->setToolTip(QStringLiteral("Close"));
+    btnClose = picture("btnClose", bgClose, QStringLiteral("Close"));
     btnClose->setCursor(Qt::PointingHandCursor);
-    btnClose->setAutoRaise(true);
     top->addWidget(lblTitle, 1);
     top->addWidget(btnFade);
     top->addWidget(btnClose);
@@ -49,8 +54,8 @@ TfrmHVInfo::TfrmHVInfo(QWidget *AOwner, const QString &AName) : TfrmHVBase(AOwne
     timFade = new QTimer(this);
     timFade->setInterval(150);
     connect(timFade, &QTimer::timeout, this, &TfrmHVInfo::timFadeTimer);
-    connect(btnClose, &QToolButton::clicked, this, &TfrmHVInfo::btnCloseClick);
-    connect(btnFade, &QToolButton::clicked, this, &TfrmHVInfo::btnFadeClick);
+    connect(btnClose, &THVRollover::OnClick, this, &TfrmHVInfo::btnCloseClick);
+    connect(btnFade, &THVRollover::OnClick, this, &TfrmHVInfo::btnFadeClick);
 
     TfrmHVInfo::FormCreate();
 }

@@ -3,11 +3,11 @@
 // its top strip, faded in and out when the Fade option is on, always centred.
 
 #include "foundation/HVBaseForm.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVDialogForm.h"
 
 class QLabel;
 class QTimer;
-class QToolButton;
 class QVBoxLayout;
 
 class TfrmHVInfo : public TfrmHVBase {
@@ -16,11 +16,11 @@ public:
     explicit TfrmHVInfo(QWidget *AOwner = nullptr, const QString &AName = QString());
     ~TfrmHVInfo() override;
 
-    QToolButton *btnClose = nullptr;  // "Close"
+    THVRollover *btnClose = nullptr;  // "Close"
     QLabel *lblTitle = nullptr;       // "Information"
     QLabel *lblInfo = nullptr;        // word-wrapped text
     QLabel *imgTips = nullptr;        // hidden picture
-    QToolButton *btnFade = nullptr;   // hidden, disabled
+    THVRollover *btnFade = nullptr;   // hidden, disabled
     QTimer *timFade = nullptr;        // 150 ms, starts the fade-in
 
     bool FlatBackground() const { return FFlatBackground; }

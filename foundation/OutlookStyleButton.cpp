@@ -63,7 +63,12 @@ void TOutlookStyleButton::mouseReleaseEvent(QMouseEvent *e) {
         FButtonState = bsHover;
         update();
     }
-    if (click && isEnabled())
+    if (click)
+        Click();
+}
+
+void TOutlookStyleButton::Click() {
+    if (isEnabled())
         emit clicked();
 }
 

@@ -41,6 +41,7 @@ public:
     bool MouseIn() const { return FMouseIn; }
 
     void Loaded();            // after the form built it: the normal state
+    void Click();             // a click as with the mouse (nothing when disabled)
     QColor CaptionColor() const; // the caption's colour in the present state
 
     QSize sizeHint() const override;

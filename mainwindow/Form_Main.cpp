@@ -374,7 +374,7 @@ void TfrmMain::BuildPages() {
 
 QList<QAction *> TfrmMain::ThemeGalleryItems() const { return dxmThemeGallery->actions(); }
 
-void TfrmMain::NavigationButtonClick(QToolButton *AButton) {
+void TfrmMain::NavigationButtonClick(TOutlookStyleButton *AButton) {
     const int page = AButton->property("Tag").toInt() - 1;
     QAction *commands[10] = {actViewPlanner, actViewGrid,  actViewGraph, actViewWebBrowser, actViewHelp,
                              actViewUsers,   actViewExercises, actViewGoals, actViewHeart,  actViewProgramme};
@@ -466,8 +466,8 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
     pnlMain->setCurrentIndex(int(AValue));
     // The calendar draws its own frame.
     pnlMain->setFrameShape(AValue == apPlanner ? QFrame::NoFrame : QFrame::StyledPanel);
-    for (QToolButton *b : FNavButtons)
-        b->setChecked(b->property("Tag").toInt() - 1 == int(AValue));
+    for (TOutlookStyleButton *b : FNavButtons)
+        b->SetChecked(b->property("Tag").toInt() - 1 == int(AValue));
     ApplyPageCommands();
     if (PageShownHook())
         PageShownHook()(this);

@@ -4,6 +4,7 @@
 // their shortcuts, and the generic commands (New, Save, Undo) dispatched by page.
 
 #include "foundation/HVMainForm.h"
+#include "foundation/OutlookStyleButton.h"
 
 #include <QMap>
 #include <QPointer>
@@ -262,8 +263,8 @@ public:
         *actViewGoals, *actViewHeart, *actViewProgramme;
     QAction *actNewAny, *actUndo;
     // Navigation buttons; each carries its page number plus one as its "Tag" property.
-    QList<QToolButton *> NavigationButtons() const { return FNavButtons; }
-    void NavigationButtonClick(QToolButton *AButton);
+    QList<TOutlookStyleButton *> NavigationButtons() const { return FNavButtons; }
+    void NavigationButtonClick(TOutlookStyleButton *AButton);
 
     // ---- commands ----
     static TMainPageHooks &Hooks();
@@ -470,7 +471,8 @@ private:
     hv::Ribbon *dxRibbon = nullptr;
     QLabel *pnlNavigatorHeading = nullptr;
     QLabel *stbPanel0 = nullptr;
-    QList<QToolButton *> FNavButtons;
+    QList<TOutlookStyleButton *> FNavButtons;
+    TOutlookStyleButton *btnHolder = nullptr;   // the compact row's spacer
     QList<QWidget *> FPages;
 
     THVActivePage FActivePage = apHelp;

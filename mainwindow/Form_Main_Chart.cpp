@@ -5,6 +5,7 @@
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_Log.h"
 #include "foundation/DateRangePicker.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVComboBox.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGraph.h"
@@ -164,21 +165,23 @@ void TChartPage::BuildPanel() {
     pnlChartScrollLeftRight->setObjectName(QStringLiteral("pnlChartScrollLeftRight"));
     auto *scroll = new QVBoxLayout(pnlChartScrollLeftRight);
     scroll->setContentsMargins(1, 1, 1, 1);
-    struct TScroll { QToolButton **button; const char *name; Qt::ArrowType arrow; const char *hint; int dx, dy; };
-    const TScroll scrolls[4] = {{&btnChartUp, "btnChartUp", Qt::UpArrow, "Move Up", 0, -1},
-                                {&btnChartLeft, "btnChartLeft", Qt::LeftArrow, "Move Left", -1, 0},
-                                {&btnChartRight, "btnChartRight", Qt::RightArrow, "Move Right", 1, 0},
-                                {&btnChartDown, "btnChartDown", Qt::DownArrow, "Move Down", 0, 1}};
+    struct TScroll { THVConsoleButton **button; const char *name; TButtonGlyph glyph; const char *hint; int dx, dy; };
+    const TScroll scrolls[4] = {{&btnChartUp, "btnChartUp", bgUp, "Move Up", 0, -1},
+                                {&btnChartLeft, "btnChartLeft", bgLeft, "Move Left", -1, 0},
+                                {&btnChartRight, "btnChartRight", bgRight, "Move Right", 1, 0},
+                                {&btnChartDown, "btnChartDown", bgDown, "Move Down", 0, 1}};
     scroll->addStretch(1);
     for (const TScroll &s : scrolls) {
-        auto *b = new QToolButton(pnlChartScrollLeftRight);
+        auto *b = new THVConsoleButton(pnlChartScrollLeftRight);
         b->setObjectName(QString::fromLatin1(s.name));
-        b->setArrowType(s.arrow);
-        b->setToolTip(QString::fromLatin1(s.hint));
-        b->setAutoRepeat(true);
-        b->setAutoRepeatDelay(100);
-        b->setAutoRepeatInterval(100);
-        connect(b, &QToolButton::clicked, this, [this, dx = s.dx, dy = s.dy] { MoveCharts(dx, dy); });
+        b->SetGlyph(ButtonGlyph(s.glyph, 12, QColor(0x40, 0x40, 0x40)));
+        b->SetHint(QString::fromLatin1(s.hint));
+        b->setFixedSize(24, 24);
+        // Held down, the pad moves the chart every 100 ms.
+        b->SetRepeatClick(true);
+        b->SetRepeatInterval(100);
+        b->Loaded();
+        connect(b, &THVConsoleButton::OnClick, this, [this, dx = s.dx, dy = s.dy] { MoveCharts(dx, dy); });
         *s.button = b;
         scroll->addWidget(b);
     }
@@ -191,22 +194,17 @@ void TChartPage::BuildPanel() {
     title->setMinimumHeight(26);
     auto *arrows = new QHBoxLayout(title);
     arrows->setContentsMargins(4, 1, 4, 1);
-    auto arrow = [title](const char *AName, Qt::ArrowType AType, const char *AHint) {
-        auto *b = new QToolButton(title);
-        b->setObjectName(QString::fromLatin1(AName));
-        b->setArrowType(AType);
-        b->setToolTip(QString::fromLatin1(AHint));
-        b->setAutoRaise(true);
-        // Held down, the button steps once every 250 ms.
-        b->setAutoRepeat(true);
-        b->setAutoRepeatDelay(250);
-        b->setAutoRepeatInterval(250);
-        return b;
-    };
-    btnChartPrevious = arrow("btnChartPrevious", Qt::LeftArrow, "Previous Period");
-    btnChartNext = arrow("btnChartNext", Qt::RightArrow, "Next Period");
-    connect(btnChartPrevious, &QToolButton::clicked, this, &TChartPage::btnChartPreviousClick);
-    connect(btnChartNext, &QToolButton::clicked, this, &TChartPage::btnChartNextClick);
+    btnChartPrevious = NewArrowRollover(title, "btnChartPrevious", bgLeft, QStringLiteral("Previous Period"));
+    btnChartNext = NewArrowRollover(title, "btnChartNext", bgRight, QStringLiteral("Next Period"));
+    // The press steps, and the held button steps again every 250 ms.
+    connect(btnChartPrevious, &THVRollover::OnMouseDown, this, [this](QObject *, Qt::MouseButton AButton) {
+        if (AButton == Qt::LeftButton)
+            btnChartPreviousClick();
+    });
+    connect(btnChartNext, &THVRollover::OnMouseDown, this, [this](QObject *, Qt::MouseButton AButton) {
+        if (AButton == Qt::LeftButton)
+            btnChartNextClick();
+    });
     arrows->addWidget(btnChartPrevious);
     arrows->addStretch(1);
     arrows->addWidget(btnChartNext);

@@ -23,6 +23,8 @@ class QSlider;
 class QSpinBox;
 class QToolButton;
 class TfrmMain;
+class THVConsoleButton;
+class THVRollover;
 class THeartChart;
 class THVCheckCombo;
 class THVGraph;
@@ -51,8 +53,9 @@ public:
     THVCheckCombo *cbxFilter1 = nullptr, *cbxFilter2 = nullptr, *cbxFilter3 = nullptr, *cbxFilter4 = nullptr;
     QToolButton *btnChartFilterAll = nullptr;
     QWidget *pnlChartButtons = nullptr, *pnlChartScrollLeftRight = nullptr;
-    QToolButton *btnChartPrevious = nullptr, *btnChartNext = nullptr;   // in the title bar
-    QToolButton *btnChartLeft = nullptr, *btnChartRight = nullptr, *btnChartUp = nullptr, *btnChartDown = nullptr;
+    THVRollover *btnChartPrevious = nullptr, *btnChartNext = nullptr;   // in the title bar; step while held
+    // The scroll pads beside the chart; they move it while held.
+    THVConsoleButton *btnChartLeft = nullptr, *btnChartRight = nullptr, *btnChartUp = nullptr, *btnChartDown = nullptr;
     // ---- the status bar's zoom bar ----
     QSlider *dxmZoomBar = nullptr;
     QAction *actZoomBarIn = nullptr, *actZoomBarOut = nullptr;

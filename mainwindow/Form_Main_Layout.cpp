@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kDockWidth = 184;
 constexpr int kStripWidth = 22;
+constexpr int kNavButtonWidth = 178;
 
 struct TNavButton { const char *name; const char *caption; THVActivePage page; };
 // Large buttons first, then the small icon buttons of the compact navigator.
@@ -161,38 +162,46 @@ void TfrmMain::BuildNavigator() {
     auto *buttons = new QVBoxLayout(pnlNavigation);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(1);
-    auto *smallRow = new QHBoxLayout;
-    smallRow->setSpacing(1);
+    // The compact row: the small buttons over the holder, which fills the row behind them.
+    auto *compactRow = new QWidget(pnlNavigation);
+    compactRow->setObjectName(QStringLiteral("pnlCompactRow"));
+    compactRow->setFixedSize(kNavButtonWidth, 28);
+    compactRow->setVisible(false);
+    btnHolder = new TOutlookStyleButton(compactRow);
+    btnHolder->setObjectName(QStringLiteral("btnHolder"));
+    btnHolder->setGeometry(0, 0, kNavButtonWidth, 28);
+    btnHolder->setEnabled(false);
+    btnHolder->setVisible(false);
+    auto *smallRow = new QHBoxLayout(compactRow);
+    smallRow->setContentsMargins(0, 0, 0, 0);
+    smallRow->setSpacing(0);
     for (const TNavButton &b : kNavButtons) {
         const bool large = *b.caption != 0;
-        auto *button = new QToolButton(pnlNavigation);
+        auto *button = new TOutlookStyleButton(large ? pnlNavigation : compactRow);
         button->setObjectName(QString::fromLatin1(b.name));
-        button->setCheckable(true);
-        button->setAutoRaise(true);
         button->setToolTip(QString::fromLatin1(kPages[b.page].document));
-        button->setIcon(PageIcon(b.page, large ? 20 : 22));
+        button->SetGlyph(PageIcon(b.page, 20).pixmap(20, 20));
         button->setProperty("Tag", int(b.page) + 1);
         // The favourite-exercises page shows an empty panel.
         button->setEnabled(b.page != apExercises);
-        connect(button, &QToolButton::clicked, this, [this, button] { NavigationButtonClick(button); });
+        connect(button, &TOutlookStyleButton::clicked, this, [this, button] { NavigationButtonClick(button); });
         if (large) {
-            button->setText(QString::fromLatin1(b.caption));
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            button->setFixedSize(178, 22);
+            button->SetCaption(QString::fromLatin1(b.caption));
+            button->SetMargin(4);
+            button->SetSpacing(6);
+            button->setFixedSize(kNavButtonWidth, 22);
             buttons->addWidget(button);
         } else {
+            button->SetMargin(0);
             button->setFixedSize(22, 28);
             button->setVisible(false);
             smallRow->addWidget(button);
         }
+        button->Loaded();
         FNavButtons << button;
     }
-    // The spacer of the compact row.
-    auto *holder = new QWidget(pnlNavigation);
-    holder->setObjectName(QStringLiteral("btnHolder"));
-    holder->setVisible(false);
-    smallRow->addWidget(holder, 1);
-    buttons->addLayout(smallRow);
+    smallRow->addStretch(1);
+    buttons->addWidget(compactRow);
     buttons->addStretch(1);
     layout->addWidget(pnlNavigation);
 
@@ -484,14 +493,18 @@ void TfrmMain::BuildBars() {
     connect(actShowTip, &QAction::triggered, this, &TfrmMain::actShowTipExecute);
 
     // Tools and help.
+    // Tools: the backup and options commands fill the two groups. The base's archive and
+    // previous-version commands are not offered here: an archive import copies keys that the
+    // diary already holds, and a damaged previous-version file would end the program. The
+    // saved-lists command has no button.
     hv::RibbonTab *toolsTab = dxRibbon->addTab(QStringLiteral("Tools"));
-    hv::RibbonGroup *data = toolsTab->addGroup(QStringLiteral("Data"));
-    data->addSmallButton(actToolsArchive);
-    // Both archive commands read "Archive...": the import sits in a group of its own.
-    hv::RibbonGroup *imports = toolsTab->addGroup(QStringLiteral("Import"));
-    imports->addSmallButton(actImportArchive);
-    imports->addSmallButton(actImportPrevious);
-    toolsTab->addGroup(QStringLiteral("Settings"))->addSmallButton(actToolsSettings);
+    toolsTab->addGroup(QStringLiteral("Data"));
+    toolsTab->addGroup(QStringLiteral("Settings"));
+    for (QAction *a : {actToolsArchive, actImportPrevious}) {
+        a->setEnabled(false);
+        a->setVisible(false);
+    }
+    actImportArchive->setEnabled(false);
     hv::RibbonTab *help = dxRibbon->addTab(QStringLiteral("Help"));
     hv::RibbonGroup *helpGroup = help->addGroup(QStringLiteral("Help"));
     helpGroup->addLargeButton(actViewHelp);
@@ -615,20 +628,21 @@ void TfrmMain::SetNewPicture(THVActivePage APage) {
 
 void TfrmMain::SetCompactNavigator(bool ACompact) {
     FCompactNavigator = ACompact;
-    for (QToolButton *b : FNavButtons) {
+    for (TOutlookStyleButton *b : FNavButtons) {
         const bool small = b->objectName().endsWith(QLatin1Char('2')) || b->objectName() == QLatin1String("btnUsers");
         b->setVisible(small == ACompact);
     }
-    if (QWidget *holder = findChild<QWidget *>(QStringLiteral("btnHolder")))
-        holder->setVisible(ACompact);
+    btnHolder->setVisible(ACompact);
+    btnHolder->parentWidget()->setVisible(ACompact);
     pnlNavigation->setFixedHeight(ACompact ? 34 : 190);
 }
 
 void TfrmMain::pnlNavigatorClick() {
-    // Runs before the panel toggles: collapsing makes the buttons compact.
-    SetCompactNavigator(FExpandedSideBar);
-    FExpandedSideBar = !FExpandedSideBar;
-    pnlNavigator->SetExpanded(FExpandedSideBar);
+    // Runs before the panel toggles its own Expanded: collapsing makes the buttons compact.
+    // The kept value is the state the toggle leaves.
+    const bool expanded = pnlNavigator->Expanded();
+    SetCompactNavigator(expanded);
+    FExpandedSideBar = !expanded;
 }
 
 void TfrmMain::btnNavigatorHideClick() {

@@ -226,10 +226,6 @@ void TfrmMain::actListUpdate() {
     actTodayAtStartup->setEnabled(h.SetPlannerTodayAtStartup != nullptr);
     actViewBarCaption->setEnabled(barGoTo->isVisibleTo(dxRibbon) && h.PlannerViewOptions != nullptr);
     actViewGraphBackground->setEnabled(h.ChartBackgrounds != nullptr);
-    const bool tablesOpen = master->Active();
-    actToolsArchive->setEnabled(tablesOpen);
-    actImportArchive->setEnabled(tablesOpen);
-    actImportPrevious->setEnabled(tablesOpen);
 }
 
 // ---- heart page ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerGrid.h"
 #include "planner/PlannerSettings.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities.h"
 #include "platform/registry/Registry.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -144,25 +144,20 @@ void TframePlanner::BuildControls() {
     inner->addWidget(pnlCalendarTitle);
     auto *titleRow = new QHBoxLayout(pnlCalendarTitle);
     titleRow->setContentsMargins(6, 0, 6, 0);
-    auto weekButton = [this](const char *AName, Qt::ArrowType AArrow, const QString &AHint) {
-        auto *b = new QToolButton(pnlCalendarTitle);
-        b->setObjectName(QString::fromLatin1(AName));
-        b->setArrowType(AArrow);
-        b->setToolTip(AHint);
-        b->setAutoRaise(true);
-        b->setAutoRepeat(true);
-        b->setAutoRepeatDelay(250);
-        b->setAutoRepeatInterval(250);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    btnPrevious = weekButton("btnPrevious", Qt::LeftArrow, QStringLiteral("Previous Week"));
-    btnNext = weekButton("btnNext", Qt::RightArrow, QStringLiteral("Next Week"));
+    btnPrevious = NewArrowRollover(pnlCalendarTitle, "btnPrevious", bgLeft, QStringLiteral("Previous Week"));
+    btnNext = NewArrowRollover(pnlCalendarTitle, "btnNext", bgRight, QStringLiteral("Next Week"));
     titleRow->addWidget(btnPrevious);
     titleRow->addStretch(1);
     titleRow->addWidget(btnNext);
-    connect(btnPrevious, &QToolButton::pressed, this, &TframePlanner::btnPreviousMouseDown);
-    connect(btnNext, &QToolButton::pressed, this, &TframePlanner::btnNextMouseDown);
+    // The press steps, and the held button steps again every 250 ms.
+    connect(btnPrevious, &THVRollover::OnMouseDown, this, [this](QObject *, Qt::MouseButton AButton) {
+        if (AButton == Qt::LeftButton)
+            btnPreviousMouseDown();
+    });
+    connect(btnNext, &THVRollover::OnMouseDown, this, [this](QObject *, Qt::MouseButton AButton) {
+        if (AButton == Qt::LeftButton)
+            btnNextMouseDown();
+    });
 
     grdPlanner = new TPlannerGrid(this, pnlPlanner);
     inner->addWidget(grdPlanner, 1);

@@ -23,7 +23,7 @@ class QPainter;
 class QProgressBar;
 class QScrollBar;
 class QTimer;
-class QToolButton;
+class THVRollover;
 class THVPaintedTabBar;
 class TPlannerGrid;
 class TPlannerTitle;
@@ -42,7 +42,7 @@ public:
     QScrollBar *barScroll = nullptr;           // a one-week stepper, -1..1
     QWidget *pnlPlanner = nullptr;
     TPlannerTitle *pnlCalendarTitle = nullptr;
-    QToolButton *btnPrevious = nullptr, *btnNext = nullptr;
+    THVRollover *btnPrevious = nullptr, *btnNext = nullptr;   // a week back and on; repeat while held
     TPlannerGrid *grdPlanner = nullptr;
     QTimer *timSmartShow = nullptr;            // nothing starts it
 

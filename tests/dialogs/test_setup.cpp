@@ -6,6 +6,7 @@
 
 #include "dialogs/Form_Setup.h"
 #include "dialogs/Install_Dialogs.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVGraph.h"
 #include "foundation/HVUtilities.h"
 #include "platform/credentials/Credentials.h"
@@ -18,8 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace setup_test {
 
@@ -77,7 +78,7 @@ protected:
         ShowSetup();
         EXPECT_EQ(frmSetup, nullptr);
     }
-    static void Click(QPushButton *AButton) { AButton->click(); }
+    static void Click(THVConsoleButton *AButton) { QTest::mouseClick(AButton, Qt::LeftButton); }
 
     // Moves a row of ATable by its key field into view and returns the field's value.
     QVariant Value(hv::DataSet *ATable, const QString &AKeyField, const QString &AKey, const QString &AField) {
@@ -148,7 +149,7 @@ TEST_F(SetupWizard, StepsThroughSevenPagesWithTheirTextsAndFocus) {
         EXPECT_EQ(f.lblStep->text(), QString("Step %1 of 7").arg(i + 1));
         EXPECT_EQ(f.barSteps->value(), i);
         EXPECT_EQ(f.btnPrevious->isEnabled(), i > 0);
-        EXPECT_EQ(f.btnNext->text(), i == 6 ? "Finish" : "Next >");
+        EXPECT_EQ(f.btnNext->Caption(), i == 6 ? "Finish" : "Next >");
         EXPECT_EQ(f.focusWidget(), pages[i].focus);
         const QStringList shown = LabelTexts(pages[i].page);
         for (const QString &text : pages[i].texts)
@@ -160,7 +161,7 @@ TEST_F(SetupWizard, StepsThroughSevenPagesWithTheirTextsAndFocus) {
     // Back from the last page, and back to the first.
     Click(f.btnPrevious);
     EXPECT_EQ(f.pgcSetup->currentWidget(), f.tabRunning);
-    EXPECT_EQ(f.btnNext->text(), "Next >");
+    EXPECT_EQ(f.btnNext->Caption(), "Next >");
     EXPECT_EQ(f.lblStep->text(), "Step 6 of 7");
     for (int i = 0; i < 4; ++i)
         Click(f.btnPrevious);

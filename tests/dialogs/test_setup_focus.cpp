@@ -3,10 +3,10 @@
 #include "DialogsFixture.h"
 
 #include "dialogs/Form_Setup.h"
+#include "foundation/HVButtons.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -27,7 +27,7 @@ TEST_F(SetupFocus, TheNameFieldTakesTheKeyboardWhenTheWindowGetsIt) {
     other.show();
     QApplication::setActiveWindow(&other);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isActiveWindow(); }));
-    f.btnNext->click();
+    QTest::mouseClick(f.btnNext, Qt::LeftButton);
     ASSERT_EQ(f.pgcSetup->currentWidget(), f.tabName);
     // The click's own focus reaches the button after the page changed.
     f.btnNext->setFocus(Qt::MouseFocusReason);
@@ -38,9 +38,10 @@ TEST_F(SetupFocus, TheNameFieldTakesTheKeyboardWhenTheWindowGetsIt) {
     QTest::keyClicks(QApplication::focusWidget(), "Ann");
     EXPECT_EQ(f.edtName->text(), "Ann");
 
-    // A control the user chose on the page keeps the keyboard when the window comes back.
-    f.btnNext->click();
+    // Return in a field goes on, as Next does.
+    QTest::keyClick(f.edtName, Qt::Key_Return);
     ASSERT_EQ(f.pgcSetup->currentWidget(), f.tabOnline);
+    // A control the user chose on the page keeps the keyboard when the window comes back.
     f.edtPassword->setFocus(Qt::MouseFocusReason);
     QApplication::setActiveWindow(&other);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isActiveWindow(); }));

@@ -1,6 +1,7 @@
 // Dialog bases: the close protocol, the record dialog's commands, placement rules and
 // the information popups. Forms are driven through their handlers; nothing runs modally.
 #include "foundation/Form_Info.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVAboutForm.h"
 #include "foundation/HVCheckBox.h"
 #include "foundation/HVCommentsForm.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -308,7 +310,7 @@ TEST_F(DialogTest, ProgressWithAndWithoutPopup) {
 TEST_F(DialogTest, PopupClosedByItsOwnButtonIsNotReused) {
     ShowInfoPopupNonModal("Restore", "Reading");
     QPointer<TfrmInfo> first = frmInfo;
-    first->btnClose->click();
+    QTest::mouseClick(first->btnClose, Qt::LeftButton);
     EXPECT_EQ(frmInfo, nullptr);
     FlushDeletes();
     EXPECT_TRUE(first.isNull());

@@ -225,6 +225,30 @@ TEST(Rollover, RepeatsOnlyWhileThePointerIsInside) {
     EXPECT_EQ(specialClicks, 0);        // released outside: no click
 }
 
+TEST(Rollover, ItsClickIsALeftPressReleasedOverIt) {
+    struct Case { const char *what; Qt::MouseButton button; QPoint releaseAt; bool enabled; bool clicks; };
+    const Case cases[] = {
+        {"left, released over it", Qt::LeftButton, QPoint(3, 3), true, true},
+        {"left, released outside", Qt::LeftButton, QPoint(60, 60), true, false},
+        {"right button", Qt::RightButton, QPoint(3, 3), true, false},
+        {"disabled", Qt::LeftButton, QPoint(3, 3), false, false},
+    };
+    for (const Case &c : cases) {
+        THVRollover r;
+        r.setEnabled(c.enabled);
+        r.show();
+        QList<QObject *> senders;
+        QObject::connect(&r, &THVRollover::OnClick, [&](QObject *s) { senders << s; });
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(3, 3), r.mapToGlobal(QPointF(3, 3)), c.button, c.button,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&r, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(c.releaseAt), r.mapToGlobal(QPointF(c.releaseAt)),
+                       c.button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&r, &up);
+        EXPECT_EQ(senders, c.clicks ? QList<QObject *>{&r} : QList<QObject *>{}) << c.what;
+    }
+}
+
 TEST(Rollover, DefaultPicturesAreDrawn) {
     for (const char *name : {"BLUE_UP", "BLUE_DOWN", "BLUE_HOVER", "BLUE_DISABLED"})
         EXPECT_FALSE(RolloverPicture(name).isNull()) << name;

@@ -201,8 +201,8 @@ inline void Restore(TfrmMain *AForm, THVActivePage APage, const QSize &ASize, bo
         AForm->actViewNavigationPaneExecute();
     if (!AForm->NavigatorPinned())
         AForm->btnNavigatorShowClick();
-    if (AForm->CompactNavigator())
-        AForm->pnlNavigatorClick();
+    if (AForm->CompactNavigator())   // a click on the title, which toggles the panel too
+        QTest::mouseClick(AForm->findChild<QWidget *>("pnlNavigator"), Qt::LeftButton);
     AForm->Ribbon()->setShowTabGroups(true);
     AForm->Ribbon()->setQuickAccessToolbarAbove(true);
     if (!AForm->ChartBackgrounds())
@@ -294,10 +294,10 @@ inline QList<TCommand> CommandsOf(TfrmMain *AForm) {
                          [menu, i] { menu->clickExtraPaneItem(i); },
                          [menu, i] { return menu->isExtraPaneItemEnabled(i); }};
     // The navigator.
-    for (QToolButton *b : AForm->NavigationButtons())
+    for (TOutlookStyleButton *b : AForm->NavigationButtons())
         if (!b->isHidden())
-            list << TCommand{QStringLiteral("Navigator / %1").arg(b->text().isEmpty() ? b->toolTip() : b->text()), nullptr,
-                             [b] { b->click(); }, [b] { return b->isEnabled(); }, [b] { return b->isChecked(); }};
+            list << TCommand{QStringLiteral("Navigator / %1").arg(b->Caption().isEmpty() ? b->toolTip() : b->Caption()),
+                             nullptr, [b] { b->Click(); }, [b] { return b->isEnabled(); }, [b] { return b->Checked(); }};
     for (const char *name : {"btnNavigatorHide", "btnNavigatorShow", "btnNavigatorHeartZone"}) {
         auto *b = AForm->findChild<QToolButton *>(QString::fromLatin1(name));
         if (!b || b->isHidden())

@@ -4,6 +4,7 @@
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/ExerciseTables.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVComboBox.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGraph.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 #include <memory>
 
@@ -148,26 +150,64 @@ TEST_F(ChartPageFixture, PeriodButtonsAndArrowsStepOnTheChartPageOnly) {
     EXPECT_NEAR(page->chtSummary->SeriesAt(0).SumY(), 1.0 / 24, 1e-12);
     EXPECT_EQ(page->chtSummary->FilterStartDate, EncodeDate(2014, 1, 6));
 
-    page->btnChartPrevious->click();
+    // The arrows step as they are pressed.
+    QTest::mouseClick(page->btnChartPrevious, Qt::LeftButton);
     EXPECT_EQ(form->DisplayPeriodStartDate(), EncodeDate(2013, 12, 30));
     EXPECT_EQ(form->DisplayPeriodEndDate(), EndOfTheDay(EncodeDate(2014, 1, 5)));
     EXPECT_EQ(page->chtSummary->SeriesCount(), 0);
 
     form->SetDisplayPeriodDates(EncodeDate(2014, 3, 1), EndOfTheDay(EncodeDate(2014, 3, 10)));
     page->SetDisplayPeriod(dpCustom);
-    page->btnChartNext->click();
+    QTest::mouseClick(page->btnChartNext, Qt::LeftButton);
     EXPECT_EQ(form->DisplayPeriodStartDate(), EncodeDate(2014, 3, 11));
     EXPECT_EQ(form->DisplayPeriodEndDate(), EndOfTheDay(EncodeDate(2014, 3, 20)));
     EXPECT_EQ(form->pnlChartTitle->text(), "11 March 2014 - 20 March 2014");
 
-    // Elsewhere the arrows do nothing; held down they step every 250 ms.
+    // Held down, an arrow steps again every 250 ms until it is let go.
+    EXPECT_EQ(page->btnChartNext->RepeatInterval(), 250);
+    QTest::mousePress(page->btnChartNext, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->DisplayPeriodStartDate() >= EncodeDate(2014, 3, 31); }, 5000));
+    QTest::mouseRelease(page->btnChartNext, Qt::LeftButton);
+    const TDateTime held = form->DisplayPeriodStartDate();
+    QTest::qWait(300);
+    EXPECT_EQ(form->DisplayPeriodStartDate(), held);
+
+    // Elsewhere the arrows do nothing.
     form->SetActivePage(apLog);
-    page->btnChartNext->click();
-    page->btnChartPrevious->click();
-    EXPECT_EQ(form->DisplayPeriodStartDate(), EncodeDate(2014, 3, 11));
-    EXPECT_TRUE(page->btnChartNext->autoRepeat());
-    EXPECT_EQ(page->btnChartNext->autoRepeatInterval(), 250);
+    QTest::mouseClick(page->btnChartNext, Qt::LeftButton);
+    QTest::mouseClick(page->btnChartPrevious, Qt::LeftButton);
+    EXPECT_EQ(form->DisplayPeriodStartDate(), held);
     EXPECT_EQ(page->btnChartPrevious->toolTip(), "Previous Period");
+}
+
+TEST_F(ChartPageFixture, ScrollPadsMoveEveryChartOncePerClickAndRepeatWhileHeld) {
+    TTestDeviceChart device;
+    device.resize(400, 300);
+    device.AddSeries(hv::SeriesType::Line).AddArray({0, 1, 2, 3, 4}, {1, 3, 2, 5, 4});
+    TfrmMain::Hooks().DeviceCharts = [&device] { return QList<THeartChart *>{&device}; };
+    auto form = Shown();
+    TChartPage *page = ChartPage();
+    form->SetActivePage(apChart);
+    struct Case { THVConsoleButton *pad; const char *hint; bool horizontal; int sign; };
+    const Case cases[] = {{page->btnChartRight, "Move Right", true, 1}, {page->btnChartLeft, "Move Left", true, -1},
+                          {page->btnChartDown, "Move Down", false, -1}, {page->btnChartUp, "Move Up", false, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hint);
+        EXPECT_EQ(c.pad->toolTip(), c.hint);
+        EXPECT_TRUE(c.pad->RepeatClick());
+        auto at = [&] { return c.sign * (c.horizontal ? device.BottomAxis().Minimum : device.LeftAxis().Minimum); };
+        const double start = at();
+        QTest::mouseClick(c.pad, Qt::LeftButton);
+        const double step = at() - start;
+        ASSERT_GT(step, 0);
+        // Held: one move per interval, then one more as it is let go, and no more after.
+        QTest::mousePress(c.pad, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return at() - start > 2.5 * step; }, 5000));
+        QTest::mouseRelease(c.pad, Qt::LeftButton);
+        const double released = at();
+        QTest::qWait(250);
+        EXPECT_DOUBLE_EQ(at(), released);
+    }
 }
 
 TEST_F(ChartPageFixture, ZoomBarStaysInItsRangeAndLevelsZoomEveryChart) {

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -194,17 +195,29 @@ TEST_F(FormMain, ViewCommandsNavigatorAndShortcutsSwitchPages) {
             << c.document;
         EXPECT_EQ(c.action->shortcut(), QKeySequence(QString::fromLatin1(c.keys))) << c.document;
     }
-    // Navigation buttons: the Tag is the page plus one; the active page's pair is checked.
-    for (QToolButton *b : form->NavigationButtons()) {
+    // Navigation buttons: painted page switches, the large ones 178 wide like the compact
+    // row's holder; the Tag is the page plus one; the active page's pair is checked and a
+    // checked button is drawn pressed (its face in the theme's light colour).
+    EXPECT_EQ(form->findChild<TOutlookStyleButton *>("btnHolder")->width(), 178);
+    const QPoint face(3, 3);
+    for (TOutlookStyleButton *b : form->NavigationButtons()) {
+        if (!b->Caption().isEmpty()) {
+            EXPECT_EQ(b->width(), 178) << b->objectName().toStdString();
+        }
         if (!b->isEnabled())
             continue;
-        b->click();
+        form->SetCompactNavigator(b->Caption().isEmpty());
+        QTest::mouseClick(b, Qt::LeftButton);
         const int page = b->property("Tag").toInt() - 1;
         EXPECT_EQ(int(form->ActivePage()), page) << b->objectName().toStdString();
-        for (QToolButton *other : form->NavigationButtons())
-            EXPECT_EQ(other->isChecked(), other->property("Tag") == b->property("Tag"))
+        for (TOutlookStyleButton *other : form->NavigationButtons())
+            EXPECT_EQ(other->Checked(), other->property("Tag") == b->property("Tag"))
                 << other->objectName().toStdString();
+        EXPECT_EQ(b->grab().toImage().pixelColor(face), clThemeLight) << b->objectName().toStdString();
     }
+    TOutlookStyleButton *planner = form->findChild<TOutlookStyleButton *>("btnPlanner");
+    EXPECT_FALSE(planner->Checked());
+    EXPECT_EQ(planner->grab().toImage().pixelColor(face), clThemePanel);
     EXPECT_TRUE(form->actNew->shortcut().isEmpty());
     EXPECT_EQ(form->actNewAny->shortcut(), QKeySequence("Ctrl+N"));
 }
@@ -421,15 +434,28 @@ TEST_F(FormMain, NavigatorCompactAndPinnedStatesAreKept) {
     {
         auto form = Shown();
         auto visible = [&](const char *name) {
-            return form->findChild<QToolButton *>(name)->isVisibleTo(form.get());
+            return form->findChild<QWidget *>(name)->isVisibleTo(form.get());
         };
+        auto *title = form->findChild<THVTitlePanel *>("pnlNavigator");
+        EXPECT_TRUE(title->Expanded());
         EXPECT_TRUE(visible("btnPlanner"));
         EXPECT_FALSE(visible("btnPlanner2"));
-        form->pnlNavigatorClick(); // collapses
+        // One click on the title collapses the panel once: its state, the buttons and the
+        // value kept all agree.
+        QTest::mouseClick(title, Qt::LeftButton);
+        EXPECT_FALSE(title->Expanded());
+        EXPECT_FALSE(form->ExpandedSideBar());
         EXPECT_TRUE(form->CompactNavigator());
         EXPECT_FALSE(visible("btnPlanner"));
         EXPECT_TRUE(visible("btnPlanner2"));
         EXPECT_TRUE(visible("btnUsers"));
+        EXPECT_TRUE(visible("btnHolder"));
+        QTest::mouseClick(title, Qt::LeftButton);
+        EXPECT_TRUE(title->Expanded());
+        EXPECT_FALSE(form->CompactNavigator());
+        EXPECT_FALSE(visible("btnHolder"));
+        QTest::mouseClick(title, Qt::LeftButton);
+        ASSERT_FALSE(title->Expanded());
         form->btnNavigatorHideClick();
         // Auto-hidden: the dock shrinks to its strip; the pin button shows when it slides out.
         EXPECT_FALSE(form->findChild<QToolButton *>("btnNavigatorShow")->isHidden());
@@ -448,11 +474,14 @@ TEST_F(FormMain, NavigatorCompactAndPinnedStatesAreKept) {
     EXPECT_FALSE(RegReadBool(kOptions, "Navigator", true));
     EXPECT_EQ(RegReadInteger(kOptions, "SideBox", 5), -1);
     auto form = Shown();
+    auto *title = form->findChild<THVTitlePanel *>("pnlNavigator");
+    EXPECT_FALSE(title->Expanded());
     EXPECT_TRUE(form->CompactNavigator());
     EXPECT_FALSE(form->NavigatorPinned());
     form->btnNavigatorShowClick();
     EXPECT_TRUE(form->NavigatorPinned());
-    form->pnlNavigatorClick(); // expands
+    QTest::mouseClick(title, Qt::LeftButton);
+    EXPECT_TRUE(title->Expanded());
     EXPECT_FALSE(form->CompactNavigator());
 }
 

@@ -88,9 +88,9 @@ struct MainWalkthrough : ::testing::Test {
         delete AForm;
         frmMain = nullptr;
     }
-    static QToolButton *CheckedButton(TfrmMain *AForm) {
-        for (QToolButton *b : AForm->NavigationButtons())
-            if (b->isChecked() && b->isVisible())
+    static TOutlookStyleButton *CheckedButton(TfrmMain *AForm) {
+        for (TOutlookStyleButton *b : AForm->NavigationButtons())
+            if (b->Checked() && b->isVisible())
                 return b;
         return nullptr;
     }
@@ -131,7 +131,7 @@ TEST_F(MainWalkthrough, ANewUserFindsEveryPageEveryThemeAndTheWindowAsLeft) {
             ASSERT_TRUE(form->CompactNavigator());
         }
         QSet<int> reached;
-        for (QToolButton *b : form->NavigationButtons()) {
+        for (TOutlookStyleButton *b : form->NavigationButtons()) {
             if (!b->isVisible() || !b->isEnabled())
                 continue;
             const int page = b->property("Tag").toInt() - 1;
@@ -161,7 +161,7 @@ TEST_F(MainWalkthrough, ANewUserFindsEveryPageEveryThemeAndTheWindowAsLeft) {
     for (const Key &k : keys) {
         QTest::keyClick(form, Qt::Key(k.key), k.modifiers);
         EXPECT_EQ(form->ActivePage(), k.page) << k.name;
-        if (QToolButton *b = CheckedButton(form)) {
+        if (TOutlookStyleButton *b = CheckedButton(form)) {
             EXPECT_EQ(b->property("Tag").toInt() - 1, int(k.page)) << k.name;
         }
     }

@@ -74,7 +74,7 @@ TEST_F(ChartBuilds, StartingOnTheChartBuildsItOnceAndClosingBuildsNothing) {
 
     // One step of the period: one build.
     const int started = page->Builds();
-    page->btnChartPrevious->click();
+    page->btnChartPreviousClick();
     EXPECT_EQ(page->Builds(), started + 1);
 
     // Closing hides the page's lists: no list was dropped down, so nothing is chosen.

@@ -2,6 +2,7 @@
 // condition, navigation and selection.
 #include "PlannerFixture.h"
 #include "planner/Form_WeeklyTarget.h"
+#include "foundation/HVButtons.h"
 #include "foundation/HVSpinEdit.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QToolButton>
+#include <QTest>
 
 namespace planner_calendar_test {
 
@@ -212,10 +213,20 @@ TEST_F(PlannerCalendar, GoingToADateAndChangingTheSpanMoveTheRows) {
 TEST_F(PlannerCalendar, ButtonsWheelScrollBarAndKeysStepByWeeks) {
     TframePlanner &cal = Calendar();
     cal.grdPlanner->SetFocusedCell(1, 3);
-    cal.btnNext->click();
+    // The arrows step as they are pressed.
+    QTest::mouseClick(cal.btnNext, Qt::LeftButton);
     EXPECT_EQ(cal.StartDate(), Day(2015, 4, 6));
     EXPECT_EQ(cal.SelectedDate(), Day(2015, 4, 16));
-    cal.btnPrevious->click();
+    QTest::mouseClick(cal.btnPrevious, Qt::LeftButton);
+    EXPECT_EQ(cal.StartDate(), Day(2015, 3, 30));
+    // Held, an arrow steps a week again every 250 ms until it is let go.
+    QTest::mousePress(cal.btnNext, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cal.StartDate() >= Day(2015, 4, 13); }, 5000));
+    QTest::mouseRelease(cal.btnNext, Qt::LeftButton);
+    const TDateTime held = cal.StartDate();
+    QTest::qWait(300);
+    EXPECT_EQ(cal.StartDate(), held);
+    cal.SetStartDate(Day(2015, 3, 30));
     cal.grdPlannerMouseWheel(2);
     EXPECT_EQ(cal.StartDate(), Day(2015, 4, 13));
     cal.grdPlannerMouseWheel(-2);
