@@ -468,6 +468,8 @@ void TfrmMain::SetActivePage(THVActivePage AValue) {
     pnlMain->setFrameShape(AValue == apPlanner ? QFrame::NoFrame : QFrame::StyledPanel);
     for (TOutlookStyleButton *b : FNavButtons)
         b->SetChecked(b->property("Tag").toInt() - 1 == int(AValue));
+    // A command's hint belongs to the page it was shown on.
+    DisplayHint(QString());
     ApplyPageCommands();
     if (PageShownHook())
         PageShownHook()(this);

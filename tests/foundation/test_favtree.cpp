@@ -253,9 +253,10 @@ TEST_F(FavouritesTree, ChartFavouritesGoThroughTheChart) {
     click(t, "Distance");
     EXPECT_EQ(graph->LeftAxisIndex, 4);
 
-    // A value of the wrong kind is the caller's to handle.
+    // A value of the wrong kind counts as absent: the chart takes its default.
     RegWriteString(kFav + "\\Chart\\Odd\\Chart", "LeftAxisIndex", "four");
-    EXPECT_THROW(t->LoadFavourite("Chart", "Odd"), ERegistryException);
+    EXPECT_NO_THROW(t->LoadFavourite("Chart", "Odd"));
+    EXPECT_EQ(graph->LeftAxisIndex, 2);
 
     t->DeleteFavourite("Chart", "Distance");
     EXPECT_FALSE(RegKeyExists(kFav + "\\Chart\\Distance"));

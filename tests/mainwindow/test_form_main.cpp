@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QToolBar>
@@ -974,4 +975,45 @@ TEST_F(FormMain, AThemeReachesTheWholeApplicationAndTheRibbonStateIsKept) {
     auto form = Shown();
     EXPECT_EQ(ThemeIndex, 3);
     EXPECT_TRUE(form->Ribbon()->isMinimized());
+}
+
+TEST_F(FormMain, ASaveTheTableFileRefusesIsToldAndTheProgramGoesOn) {
+    auto form = Shown();
+    form->SetActivePage(apLog);
+    AddExercise(*form, 1);
+    form->actSave->trigger();
+    // Another program saves the exercises in between.
+    {
+        hv::DataSet other;
+        other.LoadFromFile(GetDataFolder() + "exercises41.hvd");
+        other.First();
+        other.Edit();
+        other.FieldByName("person")->SetAsString("Bob");
+        other.Post();
+        other.SaveToFile(GetDataFolder() + "exercises41.hvd");
+    }
+    AddExercise(*form, 2);
+    form->actSave->trigger();
+    EXPECT_TRUE(hvtest::dialogs().lastText().startsWith("The table file \"")) << hvtest::dialogs().lastText().toStdString();
+    EXPECT_TRUE(hvtest::dialogs().lastText().contains("another program"));
+    // Nothing was lost on either side: the other program's save is whole, this one's rows stay.
+    hv::DataSet saved;
+    saved.LoadFromFile(GetDataFolder() + "exercises41.hvd");
+    EXPECT_EQ(saved.RecordCount(), 1);
+    saved.First();
+    EXPECT_EQ(saved.FieldByName("person")->AsString(), "Bob");
+    EXPECT_EQ(form->Tables()->cdsMaster->RecordCount(), 2);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(FormMain, ACommandsHintGoesWithItsPage) {
+    auto form = Shown();
+    auto *hint = form->findChild<QLabel *>(QStringLiteral("stbPanel0"));
+    ASSERT_NE(hint, nullptr);
+    form->SetActivePage(apLog);
+    emit form->actToolsOptions->hovered();
+    ASSERT_EQ(hint->text(), form->actToolsOptions->statusTip());
+    ASSERT_FALSE(hint->text().isEmpty());
+    form->SetActivePage(apUser);
+    EXPECT_EQ(hint->text(), QString());
 }

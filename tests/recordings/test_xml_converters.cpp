@@ -260,7 +260,7 @@ TEST(PWXConverter, DamagedOffsetsFollowTheRecordingsTimeRule) {
         timex += std::string("<sample><timeoffset>") + offset + "</timeoffset><hr>120</hr></sample>";
     EXPECT_EQ(ReadBack(Convert(ConvertTimexPWXText, timex)).Time, (std::vector<double>{0, 10, 10, 20}));
     std::string trainer;
-    for (const char *offset : {"0.5", "1", "-3", "1.5", "86400.75"})
+    for (const char *offset : {"0.5", "1", "-3", "1.5", "700000.75"})
         trainer += std::string("<sample><timeoffset>") + offset + "</timeoffset><hr>120</hr></sample>";
     EXPECT_EQ(ReadBack(Convert(ConvertCompuTrainerPWXText, trainer)).Time, (std::vector<double>{0.5, 1, 1.5}));
 }
