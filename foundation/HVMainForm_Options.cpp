@@ -134,9 +134,10 @@ void TOptions::LoadFromRegistry() {
                 const QString value = hv::ReadStateString(key, name, def);
                 this->*o.field = o.notBlank && Trim(value).isEmpty() ? def : value;
             },
-            // Stored as the ordinal; taken as it stands, like the record always did.
+            // Stored as the ordinal; one that names no period takes the default.
             [&](const PeriodOpt &o) {
-                this->*o.field = static_cast<THVDisplayPeriod>(hv::ReadStateInteger(key, name, o.def));
+                const int period = hv::ReadStateInteger(key, name, o.def);
+                this->*o.field = period >= dpDay && period <= dpCustom ? static_cast<THVDisplayPeriod>(period) : o.def;
             },
         }, d.value);
     }

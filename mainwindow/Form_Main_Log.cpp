@@ -840,7 +840,7 @@ bool TLogPage::eventFilter(QObject *AWatched, QEvent *AEvent) {
 }
 
 void TLogPage::SetSearchPrompt(bool APrompt) {
-    QLineEdit *edit = FSearchBox;
+    auto *edit = qobject_cast<QLineEdit *>(FSearchBox.data());
     if (!edit)
         return;
     // While a search filters the log, the box shows what it searches for instead of the prompt.
@@ -891,7 +891,7 @@ void TLogPage::FilterChanged() {
     // The box names the search in force, and the prompt comes back once no search filters the log.
     if (searched != FSearchShown) {
         FSearchShown = searched;
-        if (FSearchBox && !FSearchBox->hasFocus())
+        if (auto *box = qobject_cast<QLineEdit *>(FSearchBox.data()); box && !box->hasFocus())
             SetSearchPrompt(true);
     }
 }

@@ -143,7 +143,9 @@ private:
     void SetSearchPrompt(bool APrompt);
     void UpdateWindowCommands();
     TGridColour FColour = gcNone;
-    QPointer<QLineEdit> FSearchBox;         // the window's edtLogSearch
+    // The window's edtLogSearch, held as a plain object: while the window is taken apart it
+    // is no longer a whole line edit, and a typed pointer to it would be a false cast.
+    QPointer<QObject> FSearchBox;
     QString FSearchShown;                   // the comment search in force, shown in the box
 };
 

@@ -177,7 +177,7 @@ TEST(Options, LoadThenSaveWritesTheSameValues) {
     RegWriteInteger(Key, "Tips", 2);  // any non-zero reads true and is written back as 1
     RegWriteString(Key, "HRAthlete", "Anna");
     RegWriteInteger(Key, "PolarSonicLink", 4);
-    RegWriteInteger(Key, "DisplayPeriod", 9);  // kept as it stands
+    RegWriteInteger(Key, "DisplayPeriod", 9);  // names no period: the default
     RegWriteString(Key, "HRZONE3NAME", "Steady");
     RegWriteInteger(Key, "PZONE2COLOUR", 0x123456);
     RegWriteString(Key, "GELocation", "/opt/google/earth/googleearth");
@@ -192,7 +192,7 @@ TEST(Options, LoadThenSaveWritesTheSameValues) {
     EXPECT_EQ(reg.ReadInteger("Tips"), 1);
     EXPECT_EQ(reg.ReadString("HRAthlete"), "Anna");
     EXPECT_EQ(reg.ReadInteger("PolarSonicLink"), 4);
-    EXPECT_EQ(reg.ReadInteger("DisplayPeriod"), 9);
+    EXPECT_EQ(reg.ReadInteger("DisplayPeriod"), int(dpWeek));
     EXPECT_EQ(reg.ReadString("HRZONE3NAME"), "Steady");
     EXPECT_EQ(reg.ReadInteger("PZONE2COLOUR"), 0x123456);
     EXPECT_EQ(reg.ReadString("GELocation"), "/opt/google/earth/googleearth");
