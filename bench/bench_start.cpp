@@ -21,6 +21,7 @@
 //   HV_BENCH_HOMES=<dir>  keep the two diaries there (made when absent) instead of afresh
 #include "DiaryGenerator.h"
 #include "BenchHome.h"
+#include "WindowDiary.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVUtilities.h"
 #include "mainwindow/ExerciseTables.h"
@@ -62,31 +63,10 @@ QString MakeHome(const QString &AName, bool AExercises, THVActivePage AStartPage
     QDir().mkpath(path);
     hvbench::UseHome(path);
     qputenv("HV_MACHINE_REGISTRY", (path + "/machine/machine.db").toUtf8());
-    if (!made) {
-        TdmHalvoran dm;
-        for (const QString &sport : hvbench::DiarySports()) {
-            dm.cdsSport->Append();
-            dm.cdsSport->FieldByName("Sport")->SetAsString(sport);
-            dm.cdsSport->FieldByName("Unit")->SetAsString(sport == "Swim" || sport == "Row" ? "m" : "km");
-            dm.cdsSport->FieldByName("Speed")->SetAsString(sport == "Swim" || sport == "Row" ? "m/min" : "km/h");
-            dm.cdsSport->FieldByName("Colour")->SetAsInteger(0x2050A0);
-            dm.cdsSport->FieldByName("Points")->SetAsInteger(10);
-            dm.cdsSport->Post();
-        }
-        for (const QString &athlete : hvbench::DiaryAthletes()) {
-            dm.cdsUser->Append();
-            dm.cdsUser->FieldByName("Name")->SetAsString(athlete);
-            dm.cdsUser->Post();
-        }
-        TExerciseTables tables;
-        if (AExercises)
-            hvbench::FillCoachDiary(tables);
-        // The tables write themselves when they are freed.
-    }
-    RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-    RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
-    RegWriteInteger("\\Software\\Halvoran\\RV3\\Options\\", "TabIndex", int(AStartPage));
-    RegWriteBool("\\Software\\Halvoran", "Agent", false);
+    if (!made)
+        hvbench::MakeWindowDiary(AExercises, int(AStartPage));
+    else
+        hvbench::WriteReturningUser(int(AStartPage));
     QFile mark(path + "/made");
     mark.open(QIODevice::WriteOnly);
     return path;

@@ -17,6 +17,7 @@
 // would wait (the window idle); the set-up and the closing between steps are not timed.
 #include "DiaryGenerator.h"
 #include "BenchHome.h"
+#include "WindowDiary.h"
 #include "app/Modules.h"
 #include "editor/Form_Maintenance.h"
 #include "foundation/HVDataModule.h"
@@ -94,32 +95,8 @@ THome MakeHome(const QString &AName, bool AExercises) {
     THome home{gRoot->path() + "/" + AName};
     QDir().mkpath(home.path);
     home.Use();
-    {
-        TdmHalvoran dm;
-        for (const QString &sport : hvbench::DiarySports()) {
-            dm.cdsSport->Append();
-            dm.cdsSport->FieldByName("Sport")->SetAsString(sport);
-            dm.cdsSport->FieldByName("Unit")->SetAsString(sport == "Swim" || sport == "Row" ? "m" : "km");
-            dm.cdsSport->FieldByName("Speed")->SetAsString(sport == "Swim" || sport == "Row" ? "m/min" : "km/h");
-            dm.cdsSport->FieldByName("Colour")->SetAsInteger(0x2050A0);
-            dm.cdsSport->FieldByName("Points")->SetAsInteger(10);
-            dm.cdsSport->Post();
-        }
-        for (const QString &athlete : hvbench::DiaryAthletes()) {
-            dm.cdsUser->Append();
-            dm.cdsUser->FieldByName("Name")->SetAsString(athlete);
-            dm.cdsUser->Post();
-        }
-        TExerciseTables tables;
-        if (AExercises)
-            hvbench::FillCoachDiary(tables);
-        // The tables write themselves when they are freed.
-    }
     // A returning user of this version on the log page, the tips off.
-    RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-    RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
-    RegWriteInteger("\\Software\\Halvoran\\RV3\\Options\\", "TabIndex", int(apLog));
-    RegWriteBool("\\Software\\Halvoran", "Agent", false);
+    hvbench::MakeWindowDiary(AExercises, int(apLog));
     return home;
 }
 
