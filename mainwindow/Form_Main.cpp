@@ -221,6 +221,10 @@ TfrmMain::~TfrmMain() {
         app->removeEventFilter(FActionUpdateTrigger);
     delete FActionUpdateTrigger;
     FActionUpdateTrigger = nullptr;
+    // A window deleted while shown: its pages see it hide (status bar, focus) while it is whole,
+    // not from the base class's destructor.
+    if (isVisible())
+        hide();
     // The tables outlive the window: what they signal while its pages go must not reach it.
     QList<hv::DataSet *> tables = FTables->findChildren<hv::DataSet *>();
     if (dmHalvoran)

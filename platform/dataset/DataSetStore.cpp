@@ -55,8 +55,10 @@ struct Block {
 };
 
 std::mutex gBlocksMutex;
-std::vector<Block *> gBlocks;        // blocks with holders
-std::vector<Block *> gSpares;        // blocks without, oldest first
+// Never destroyed: storage still carved from a block may be freed while the process ends,
+// and the kept blocks stay known to the end instead of looking lost.
+std::vector<Block *> &gBlocks = *new std::vector<Block *>;   // blocks with holders
+std::vector<Block *> &gSpares = *new std::vector<Block *>;   // blocks without, oldest first
 thread_local Block *tCurrentBlock = nullptr;
 
 void unmapBlock(Block *b) {
