@@ -222,6 +222,9 @@ struct TCommand {
     std::function<void()> run;
     std::function<bool()> enabled;
     std::function<bool()> current = {};   // the choice already made (a checked page button)
+    // A menu item's current action: a menu that fills itself again on showing replaces its items.
+    std::function<QAction *()> resolve = {};
+    QAction *Action() const { return resolve ? resolve() : action; }
 };
 
 inline QAction *ViewCommandOf(TfrmMain *AForm, THVActivePage APage) {

@@ -452,28 +452,57 @@ QString CensusEffect(TfrmMain *AForm, QAction *AAction, const TCensusState &ABef
     return effects.join(QStringLiteral("; "));
 }
 
-// The items of a menu and its submenus, each reachable while its menus are enabled.
+// The items of a menu and its submenus, each reachable while its menus are enabled. A menu
+// that fills itself again on showing deletes its old items, so an item is looked up again by
+// its text in the menu as it is now when its turn comes.
+using TFindAction = std::shared_ptr<std::function<QAction *()>>;
 void AddMenuItems(QList<TCommand> &AList, const QString &APlace, QMenu *AMenu, const std::function<bool()> &AReachable,
-                  QSet<QAction *> &ASeen) {
+                  QSet<QAction *> &ASeen, std::function<QMenu *()> AMenuNow = {}) {
+    if (!AMenuNow)
+        AMenuNow = [menu = QPointer<QMenu>(AMenu)] { return menu.data(); };
     emit AMenu->aboutToShow();
     for (QAction *item : AMenu->actions()) {
         // A date picker in a menu is a control of its own, not an item to choose.
         if (item->isSeparator() || !item->isVisible() || qobject_cast<QWidgetAction *>(item))
             continue;
         const QString place = APlace + " > " + hv::stripAccelerators(item->text());
-        auto reachable = [AReachable, item] { return AReachable() && item->isEnabled(); };
+        auto find = std::make_shared<std::function<QAction *()>>(
+            [AMenuNow, text = item->text(), known = QPointer<QAction>(item)]() mutable -> QAction * {
+                if (known)
+                    return known;
+                QMenu *menu = AMenuNow();
+                for (int pass = 0; menu && pass < 2; ++pass) {
+                    if (pass)
+                        emit menu->aboutToShow();
+                    for (QAction *a : menu->actions())
+                        if (!a->isSeparator() && a->text() == text)
+                            return known = a;
+                }
+                return nullptr;
+            });
+        auto reachable = [AReachable, find] {
+            QAction *a = (*find)();
+            return a && AReachable() && a->isEnabled();
+        };
         if (item->menu()) {
-            AddMenuItems(AList, place, item->menu(), reachable, ASeen);
+            AddMenuItems(AList, place, item->menu(), reachable, ASeen, [find] {
+                QAction *a = (*find)();
+                return a ? a->menu() : nullptr;
+            });
             continue;
         }
         if (ASeen.contains(item))
             continue;
         ASeen.insert(item);
-        AList << TCommand{place, item, [item] { item->trigger(); }, reachable};
+        AList << TCommand{place, item,
+                          [find] {
+                              if (QAction *a = (*find)())
+                                  a->trigger();
+                          },
+                          reachable, {}, [find] { return (*find)(); }};
     }
 }
 
-// The popups a right click on the page's views opens.
 QList<QMenu *> PopupsOf(QWidget *APage) {
     TMenuCatcher catcher;
     for (QWidget *w : APage->findChildren<QWidget *>()) {
@@ -594,7 +623,8 @@ TEST_F(CommandCensus, EveryEnabledCommandOnEveryPageOfAFilledDiaryDoesSomething)
         window->actListUpdate();
         for (const TCommand &c : CensusCommandsOf(window, page)) {
             // A theme applies the same on every page: chosen on the first page only.
-            const bool theme = c.action && c.action->actionGroup() == window->dxmThemeGallery;
+            QAction *const action = c.Action();
+            const bool theme = action && action->actionGroup() == window->dxmThemeGallery;
             if (theme && p > 0)
                 continue;
             window->actListUpdate();
@@ -602,12 +632,12 @@ TEST_F(CommandCensus, EveryEnabledCommandOnEveryPageOfAFilledDiaryDoesSomething)
                 continue;
             catcher.Baseline();
             const TCensusState before = CensusStateOf(window, links, exports);
-            const bool wasChecked = (c.action && c.action->isChecked()) || (c.current && c.current());
+            const bool wasChecked = (action && action->isChecked()) || (c.current && c.current());
             c.run();
             Settle();
             catcher.Poll();
             const TCensusState after = CensusStateOf(window, links, exports);
-            const QString effect = CensusEffect(window, c.action, before, after, catcher.Seen, links, wasChecked);
+            const QString effect = CensusEffect(window, c.Action(), before, after, catcher.Seen, links, wasChecked);
             // A window the command left open is closed before the next.
             for (QWidget *w : after.windows)
                 if (!before.windows.contains(w))
@@ -697,7 +727,8 @@ TEST_F(CommandCensus, EachChartKindAllowsItsCommandsAndEachWorks) {
                         continue;
                     catcher.Baseline();
                     const TCensusState before = CensusStateOf(window, links, exports);
-                    const bool wasChecked = c.action && c.action->isChecked();
+                    QAction *const action = c.Action();
+                    const bool wasChecked = action && action->isChecked();
                     c.run();
                     Settle();
                     catcher.Poll();
@@ -705,13 +736,14 @@ TEST_F(CommandCensus, EachChartKindAllowsItsCommandsAndEachWorks) {
                     for (QWidget *w : after.windows)
                         if (!before.windows.contains(w))
                             w->close();
-                    if (CensusEffect(window, c.action, before, after, catcher.Seen, links, wasChecked).isEmpty())
+                    if (CensusEffect(window, c.Action(), before, after, catcher.Seen, links, wasChecked).isEmpty())
                         holes << QStringLiteral("chart %1: %2").arg(kind, c.place);
                     else
                         ++worked;
                     // A toggle back as it was; a view back to the heart view.
-                    if (c.action && c.action->isCheckable() && c.action->isChecked() != wasChecked && !c.action->actionGroup())
-                        c.action->trigger();
+                    if (QAction *now = c.Action(); now && now->isCheckable() && now->isChecked() != wasChecked &&
+                                                   !now->actionGroup())
+                        now->trigger();
                 }
                 page->dxmHeartDataView->trigger();
                 Settle();
