@@ -353,7 +353,7 @@ struct ChartPainter {
                 const QPointF base = Map(x, y, 0);
                 p.setPen(a->AxisPen);
                 p.drawLine(base, base + QPointF(dir * kTick, 0));
-                if (!a->LabelsVisible)
+                if (!a->LabelsVisible || a->FNoData)   // the placeholder range is no values
                     continue;
                 const QString text = AxisValueText(m, *a, v);
                 const double w = fm.horizontalAdvance(text);
