@@ -5,7 +5,9 @@
 #include "foundation/HVRestoreUnit.h"
 #include "foundation/HVSessionEnd.h"
 #include "foundation/HVStartup.h"
+#include "foundation/HVUtilities.h"
 #include "mainwindow/ExerciseTables.h"
+#include "platform/dataset/DataSetFile.h"
 #include "mainwindow/Form_Main.h"
 #include "app/Modules.h"
 #include "app/StartProbe.h"
@@ -43,6 +45,11 @@ int main(int argc, char **argv) {
     // Logging out, shutting down or a polite kill saves like the window's close.
     InstallSessionEndHandlers();
     TMainBlock block;
+    // The exercise tables, the largest by far, are read while the window is built.
+    block.ReadAhead = [] {
+        for (const QString &name : TExerciseTables::FileNames())
+            hv::ReadTableFileAhead(GetDataFolder() + name);
+    };
     block.CreateMainForm = [] {
         frmMain = new TfrmMain(nullptr);
         return frmMain;

@@ -3,6 +3,7 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVSplashForm.h"
 #include "foundation/Unit_SingleInstance.h"
+#include "platform/dataset/DataSetFile.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ui/MessageService.h"
 
@@ -103,6 +104,11 @@ int RunMainBlock(const TMainBlock &ABlock) {
         MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
         return 1;
     }
+    struct TReadsAhead {
+        ~TReadsAhead() { hv::ForgetTableFilesReadAhead(); }
+    } readsAhead;
+    if (ABlock.ReadAhead)
+        ABlock.ReadAhead();
     QPointer<TfrmHVSplash> splash = ABlock.CreateSplash ? ABlock.CreateSplash() : new TfrmHVSplash(nullptr);
     if (splash) {
         splash->show();

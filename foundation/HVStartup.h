@@ -17,6 +17,8 @@ extern const QString ApplicationTitle; // "Halvoran Runvale"
 extern QString ApplicationName;
 
 struct TMainBlock {
+    // Once a restore cut short is settled: starts reading ahead what the window will load.
+    std::function<void()> ReadAhead;
     std::function<TfrmHVSplash *()> CreateSplash;  // default: a new TfrmHVSplash
     std::function<void()> CreateDataModule;       // default: dmHalvoran := new TdmHalvoran
     std::function<QWidget *()> CreateMainForm;     // the main window (frmMain)

@@ -228,11 +228,15 @@ const ZoneSpec kZones[] = {
 
 } // namespace
 
+QStringList TExerciseTables::FileNames() {
+    return {QStringLiteral("exercises41.hvd"), QStringLiteral("sets30.hvd")};
+}
+
 TExerciseTables::TExerciseTables(QObject *AOwner) : QObject(AOwner)
 {
     cdsMaster = new THVDataSet(this);
     cdsMaster->SetName(QStringLiteral("cdsMaster"));
-    cdsMaster->SetFileName(QStringLiteral("exercises41.hvd"));
+    cdsMaster->SetFileName(FileNames().at(0));
     DeclareMasterFields(*cdsMaster);
     Bind(this, *cdsMaster, kMasterFields, std::size(kMasterFields));
     FCalcInputs = {dsPomvexDateTime->Index(), cdsMasterPedalBalance->Index(), dsPomvexDuration->Index()};
@@ -246,7 +250,7 @@ TExerciseTables::TExerciseTables(QObject *AOwner) : QObject(AOwner)
 
     cdsDetail = new THVDataSet(this);
     cdsDetail->SetName(QStringLiteral("cdsDetail"));
-    cdsDetail->SetFileName(QStringLiteral("sets30.hvd"));
+    cdsDetail->SetFileName(FileNames().at(1));
     DeclareDetailFields(*cdsDetail);
     Bind(this, *cdsDetail, kDetailFields, std::size(kDetailFields));
 

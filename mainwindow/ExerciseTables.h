@@ -7,6 +7,7 @@
 #include "foundation/HVDataSet.h"
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class TExerciseTables : public QObject {
@@ -17,6 +18,8 @@ public:
     // Frees the clones, then the tables, which write themselves to their files when
     // they changed or their file does not exist yet.
     ~TExerciseTables() override;
+    // The two tables' file names in the data folder: exercises, then sets.
+    static QStringList FileNames();
 
     THVDataSet *cdsMaster = nullptr;   // "exercises41.hvd"
     THVDataSet *cdsDetail = nullptr;   // "sets30.hvd"

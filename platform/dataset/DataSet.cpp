@@ -981,9 +981,12 @@ void DataSet::LoadFromFile(const QString &pathIn) {
     const QString path = pathIn.isEmpty() ? d->fileName : pathIn;
     if (path.isEmpty()) throw EDatabaseError("No file name given");
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
-    Store loaded;
+    // Rows read ahead while the program started, when the file is still as they were read.
+    const std::unique_ptr<Store> ahead = detail::takeTableFileReadAhead(path);
+    Store own;
+    Store &loaded = ahead ? *ahead : own;
     try {
-        detail::readTableFile(path, loaded);
+        if (!ahead) detail::readTableFile(path, loaded);
         if (d->persistent) {
             const std::vector<FieldDef> mine = d->dataDefs();
             bool same = mine.size() == loaded.defs.size();

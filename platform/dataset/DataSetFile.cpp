@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -891,9 +893,9 @@ void writeTableFile(Store &store, const QString &path) {
     writeWhole(store, path);
 }
 
-void readTableFile(const QString &path, Store &into) {
+void readTableFile(const QString &path, Store &into, bool recover) {
     if (!QFileInfo(path).isFile()) throw EDatabaseError(QString("Table file '%1' not found").arg(path));
-    recoverInterruptedSave(path);
+    if (recover) recoverInterruptedSave(path);
     FileStamp before;
     const bool stamped = stampOf(path, before);
     Db db;
@@ -1104,4 +1106,78 @@ void readTableFile(const QString &path, Store &into) {
     if (stamped) markInStep(into, path, saveId, std::move(chunks), &before);
 }
 
+namespace {
+
+struct ReadAhead {
+    std::thread thread;
+    std::unique_ptr<Store> store = std::make_unique<Store>();
+    bool read = false;
+};
+
+std::mutex gReadAheadMutex;
+// Never destroyed: a read may still run while the process ends.
+QHash<QString, std::shared_ptr<ReadAhead>> &gReadsAhead = *new QHash<QString, std::shared_ptr<ReadAhead>>;
+
+} // namespace
+
+std::unique_ptr<Store> takeTableFileReadAhead(const QString &path) {
+    std::shared_ptr<ReadAhead> ahead;
+    {
+        std::lock_guard<std::mutex> lock(gReadAheadMutex);
+        if (gReadsAhead.isEmpty()) return nullptr;
+        ahead = gReadsAhead.take(canonicalOrAbsolute(path));
+    }
+    if (!ahead) return nullptr;
+    if (ahead->thread.joinable()) ahead->thread.join();
+    // Only the file as it was read: not saved since, and no save cut short beside it.
+    FileStamp now;
+    if (!ahead->read || !ahead->store->fileSync.token || !stampOf(path, now) ||
+        !(now == ahead->store->fileSync.stamp) || QFileInfo::exists(journalOf(path)))
+        return nullptr;
+    return std::move(ahead->store);
+}
+
+void finishTableFileReadAhead(const QString &path) {
+    std::shared_ptr<ReadAhead> ahead;
+    {
+        std::lock_guard<std::mutex> lock(gReadAheadMutex);
+        ahead = gReadsAhead.value(canonicalOrAbsolute(path));
+    }
+    if (ahead && ahead->thread.joinable()) ahead->thread.join();
+}
+
 } // namespace hv::detail
+
+namespace hv {
+
+void ReadTableFileAhead(const QString &path) {
+    using namespace detail;
+    // A journal is recovered by the load itself, where the user can be told.
+    if (!QFileInfo(path).isFile() || QFileInfo::exists(journalOf(path))) return;
+    auto ahead = std::make_shared<ReadAhead>();
+    ReadAhead *raw = ahead.get();
+    std::lock_guard<std::mutex> lock(gReadAheadMutex);
+    const QString key = canonicalOrAbsolute(path);
+    if (gReadsAhead.contains(key)) return;
+    raw->thread = std::thread([raw, path] {
+        try {
+            readTableFile(path, *raw->store, false);
+            raw->read = true;
+        } catch (...) {
+            // The load reads the file again and says what is wrong with it.
+        }
+    });
+    gReadsAhead.insert(key, std::move(ahead));
+}
+
+void ForgetTableFilesReadAhead() {
+    QHash<QString, std::shared_ptr<detail::ReadAhead>> left;
+    {
+        std::lock_guard<std::mutex> lock(detail::gReadAheadMutex);
+        left.swap(detail::gReadsAhead);
+    }
+    for (const auto &ahead : left)
+        if (ahead->thread.joinable()) ahead->thread.join();
+}
+
+} // namespace hv

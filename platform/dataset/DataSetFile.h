@@ -31,6 +31,7 @@
 #include "platform/dataset/DataSetStore.h"
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace hv {
 
@@ -41,6 +42,14 @@ using TableJournalKeptHandler = std::function<void(const QString &table, const Q
 void SetTableJournalKeptHandler(TableJournalKeptHandler handler);
 bool HasTableJournalKeptHandler();
 
+// Reads a table file on a thread of its own, ahead of the load that will ask for it: the
+// program reads its large tables while it builds its window. The next LoadFromFile of the
+// file takes the rows read when the file is still as it was read; otherwise, and for a file
+// with a journal or one that failed to read, the load reads it itself as ever.
+void ReadTableFileAhead(const QString &path);
+// Waits for the reads ahead no load took and drops them.
+void ForgetTableFilesReadAhead();
+
 } // namespace hv
 
 namespace hv::detail {
@@ -50,8 +59,16 @@ namespace hv::detail {
 void writeTableFile(Store &store, const QString &path);
 
 // Reads a whole file into a fresh store (layout taken from the file), in step with the file.
-// Throws EDatabaseError for a file that is not a table file or is damaged.
-void readTableFile(const QString &path, Store &into);
+// Throws EDatabaseError for a file that is not a table file or is damaged. A save cut short
+// is first recovered from its journal, unless `recover` is off.
+void readTableFile(const QString &path, Store &into, bool recover = true);
+
+// The store a read ahead (hv::ReadTableFileAhead) made of the file, once it is done; null
+// when there was none, it failed, or the file is no longer as it was read (the caller then
+// reads the file itself).
+std::unique_ptr<Store> takeTableFileReadAhead(const QString &path);
+// Waits until the read ahead of the file, if any, is done; it stays to be taken.
+void finishTableFileReadAhead(const QString &path);
 
 // The name a damaged file is moved to: "<path>.damaged-<yyyymmdd_hhmmss>" (made unique).
 QString damagedFileName(const QString &path);

@@ -6,6 +6,7 @@
 #include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
+#include <QFile>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -206,4 +207,68 @@ TEST(DataSetFileRead, ValuesMadeInReusedRoomAreDefaults) {
     texts.resize(1);
     texts.resize(3);
     EXPECT_TRUE(texts[1].isNull() && texts[2].isNull());
+}
+
+// A file read ahead on another thread loads as read when it is unchanged; a file saved, put
+// in its place or damaged after the read ahead loads as it is now, never as it was read.
+TEST(DataSetFileRead, AReadAheadIsTakenOnlyWhileTheFileIsAsItWasRead) {
+    enum class Then { Nothing, SavedAgain, Replaced, Damaged };
+    struct Case {
+        const char *name;
+        Then then;
+    } cases[] = {{"unchanged", Then::Nothing},
+                 {"saved again", Then::SavedAgain},
+                 {"another file in its place", Then::Replaced},
+                 {"damaged", Then::Damaged}};
+    auto make = [](int AFirst, int ARows) {
+        auto t = std::make_unique<DataSet>();
+        t->AddField("Key", FieldType::Integer);
+        t->AddField("Name", FieldType::String, 20);
+        t->CreateDataSet();
+        for (int i = 0; i < ARows; ++i) t->AppendRecord({AFirst + i, QString("Row %1").arg(AFirst + i)});
+        return t;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = readFilePath(QString("ahead-%1.hvd").arg(int(c.then)));
+        auto original = make(0, 500);
+        original->SaveToFile(file);
+        ReadTableFileAhead(file);
+        // The change comes after the read ahead is done.
+        detail::finishTableFileReadAhead(file);
+        switch (c.then) {
+        case Then::Nothing: break;
+        case Then::SavedAgain:
+            original->Locate("Key", 7);
+            original->Edit();
+            original->FieldByName("Name")->SetAsString("Changed");
+            original->Post();
+            original->SaveToFile(file);
+            break;
+        case Then::Replaced: {
+            make(1000, 3)->SaveToFile(file + ".new");
+            ASSERT_TRUE(QFile::remove(file));
+            ASSERT_TRUE(QFile::rename(file + ".new", file));
+            break;
+        }
+        case Then::Damaged: {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.resize(f.size() / 2);
+            break;
+        }
+        }
+        DataSet u;
+        if (c.then == Then::Damaged) {
+            EXPECT_THROW(u.LoadFromFile(file), EDatabaseError);
+            continue;
+        }
+        u.LoadFromFile(file);
+        const int rows = c.then == Then::Replaced ? 3 : 500;
+        EXPECT_EQ(u.RecordCount(), rows);
+        ASSERT_TRUE(u.Locate("Key", c.then == Then::Replaced ? 1001 : 7));
+        EXPECT_EQ(u.FieldByName("Name")->AsString(),
+                  c.then == Then::SavedAgain ? "Changed" : (c.then == Then::Replaced ? "Row 1001" : "Row 7"));
+    }
+    ForgetTableFilesReadAhead();
 }
