@@ -335,9 +335,7 @@ void TfrmMaintenance::btnImportHRMClick() {
         }
         athlete = cbxPerson->currentText();
     } else {
-        athlete = OnPlanner() ? RunStep(TfrmMain::Hooks().PlannerSelectedAthlete) : Options.HRAthlete;
-        if (Trim(athlete).isEmpty())
-            athlete = SelectAthlete();
+        athlete = ImportAthlete(OnPlanner() ? RunStep(TfrmMain::Hooks().PlannerSelectedAthlete) : Options.HRAthlete);
         if (athlete.isEmpty())
             return;
     }
