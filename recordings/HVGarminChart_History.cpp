@@ -37,7 +37,7 @@ bool THVGarminChart::SplitHistoryFile(const QString &AFileName, const QString &)
         split = history.SplitHistoryFile(AFileName);
     }
     if (!split)
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
     return split;
 }
 
@@ -53,7 +53,7 @@ QStringList THVGarminChart::SelectSession(const QString &AFileName, const QStrin
     // one the program cannot read, rather than shown as an empty choice.
     if (sessions.empty()) {
         if (split)
-            MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+            ShowUnsupportedFile();
         return files;
     }
 

@@ -68,7 +68,7 @@ void THVTrainerChart::LoadFile(const QString &AName, const QString &AFileName, c
     LoadAthleteZones(AName, ASport, Date());
     if (!ReadRecording(AFileName, FRecording)) {
         Empty();
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return;
     }
     SessionDateTime = FRecording.Start;

@@ -8,8 +8,6 @@
 
 namespace {
 
-void Unsupported() { MessageDlg(UnsupportedFileMessage, mtError, mbOK); }
-
 double OneDecimal(double AValue) { return RoundTo(AValue, -1); }
 
 std::vector<double> Column(const T2DArray &ARows, int ACol) {
@@ -75,7 +73,7 @@ void THViBikeChart::LoadFile(const QString &AName, const QString &AFileName, con
         FRide.Seconds.clear();
         RemoveAllSeries();
         ResetChart();
-        Unsupported();
+        ShowUnsupportedFile();
         return;
     }
     ExerciseDateTime = FRide.Start;
@@ -220,7 +218,7 @@ std::unique_ptr<THeartDataObject> THViBikeChart::ExtractTelemetry(const QString 
     QStringList lines;
     TiBikeRide ride;
     if (!ReadTextLines(AFileName, lines) || lines.size() < 8) {
-        Unsupported();
+        ShowUnsupportedFile();
         return summary;
     }
     ReadiBikeLines(lines, ride);

@@ -190,3 +190,68 @@ TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
         }
     }
 }
+
+// A recording any device chart refuses, imported unseen: the message once, no exercise, and
+// nothing of it left in the heart-files folder, whether the import copied it, converted it or
+// the chart wrote it. Another exercise's recording under the stored name stays as it was.
+TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
+    Options.HRIgnoreDuplicates = false;
+    // A converted file the Garmin chart cannot read.
+    DeviceReaders().ConvertTimexPWXtoGF3 = [](const QString &AFrom, const QString &ATo) {
+        return QFile::copy(AFrom, ATo);
+    };
+    QByteArray timex = ReadBytes(hvtest::testDataDir() + "/timex/run_km.csv");
+    ASSERT_FALSE(timex.isEmpty());
+    timex.replace("\"30\",\"150\"", "\"30\",\"1x0\"");
+    const QByteArray raw = "251\r\nfive\r\n0\r\n0\r\n0\r\n0\r\n0\r\n120\r\n10.15.30\r\n0\r\n254\r\n121\r\n";
+    const QByteArray kettler = "Kettler Tour Concept export\r\nDate: 23.05.2012 10:15:30\r\nDistance (miles)\r\n"
+                               "Time;Watt;Distance;Speed;Energy;RPM;Pulse\r\n00:00:30;100;0,10;12,5;3;80;110\r\n";
+    const struct {
+        int index;
+        const char *name;
+        QByteArray bytes;
+        QString taken;   // a recording of another exercise under the stored name
+    } cases[] = {
+        {hiPowerTap, "ride.csv", "Minutes,Torq,Km/h,Watts,Km,Cadence,Hrate,ID\r\n1,0,10,100,1,80,150,0\r\n", {}},
+        {hiRaw, "manual.raw", raw, {}},
+        {hiRaw, "manual.raw", raw, "manual.raw"},
+        {hiHAC4, "tour.txt", "x\r\n", {}},
+        {hiSuunto, "s.sdf", "x\r\n", {}},
+        {hiSRM, "ride.txt", "SRM Training Data\r\nAthlete\r\nPower\tHeart\tCadence\tSpeed\tTime\r\n"
+                            "210\t150\t90\t30\t0:00:02\r\n200\t150\t90\t30\r\n", {}},
+        {hiCateye, "ride.csv", "x\r\n", {}},
+        {hiTacx, "t.rtf", "x\r\n", {}},
+        {hiCompuTrainer, "ride.txt", "ms speed watts rpm hr KM\r\n\r\n\r\n", {}},
+        {hiKettler, "tour.csv", kettler, {}},
+        {hiiBike, "b.csv", "a\r\nb\r\n", {}},
+        {hiMoxy, "m.csv", "x\r\n", {}},
+        {hiTimex, "run.csv", timex, {}},   // the chart writes the samples file itself
+        {hiTimex, "run.pwx", "x\r\n", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " as " + HeartImportRow(c.index)->Label);
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        Master()->EmptyDataSet();
+        if (!c.taken.isEmpty()) {
+            QFile held(GetFilesFolder() + c.taken);
+            ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+            held.write("held");
+            held.close();
+            AddExercise(1, EncodeDate(2024, 5, 1), 10);
+            Master()->Edit();
+            Tables()->cdsMasterheartfile->SetAsString(c.taken);
+            Master()->Post();
+        }
+        const int rows = Master()->RecordCount();
+        hvtest::dialogs().shown.clear();
+        Import({WriteFile(QString("in/") + c.name, c.bytes)}, c.index);
+        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+        EXPECT_EQ(Master()->RecordCount(), rows);
+        EXPECT_EQ(QDir(GetFilesFolder()).entryList(QDir::Files),
+                  c.taken.isEmpty() ? QStringList() : QStringList{c.taken});
+        if (!c.taken.isEmpty()) {
+            EXPECT_EQ(ReadBytes(GetFilesFolder() + c.taken), "held");
+        }
+    }
+}

@@ -79,7 +79,7 @@ void TSampleHeartChart::LoadFile(const QString &AName, const QString &AFileName,
         FLapTotal = 0;
         RemoveAllSeries();
         ResetChart();
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return;
     }
     const TSampleRecording &r = FRecording;
