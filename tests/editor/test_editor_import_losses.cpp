@@ -5,8 +5,10 @@
 #include "HeartImportFixture.h"
 
 #include <QRegularExpression>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -28,14 +30,17 @@ TEST_F(HeartImportTest, TheChartsLinkAsksBeforeTheEditorClosesOverAnUnsavedEntry
     for (int answer : {mrNo, mrYes}) {
         Master()->EmptyDataSet();
         main->SetActivePage(apLog);
-        bool stayed = false, closed = false;
-        WhileShown([&](TfrmMaintenance &f) {
+        bool stayed = false;
+        QPointer<TfrmMaintenance> editor;
+        // The second click closes the editor in its own modal loop, which then ends the
+        // entry operation below.
+        WhileShownUntilItCloses([&](TfrmMaintenance &f) {
+            editor = &f;
             Choose(f, "Ann", "Running");
             hvtest::dialogs().answerFiles({ride}, hiCateye);
             f.btnImportHRMClick();
             QWidget *chart = f.pnlDeviceCharts->currentWidget();
             ASSERT_EQ(chart->objectName(), "chtCateye");
-            QPointer<TfrmMaintenance> editor(&f);
 
             hvtest::dialogs().answer(mrCancel);
             QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
@@ -45,11 +50,20 @@ TEST_F(HeartImportTest, TheChartsLinkAsksBeforeTheEditorClosesOverAnUnsavedEntry
 
             hvtest::dialogs().answer(answer);
             QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
-            closed = QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }, 5000);
         });
+        // A closed editor that stayed open would hang here: close it after a while.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            if (editor && editor->isVisible())
+                editor->dxmCloseClick();
+        });
+        rescue.start(5000);
         CreateMaintenanceForm(main.get())->NewEntry(QString());
+        const bool closedByTheLink = rescue.isActive();
+        rescue.stop();
         EXPECT_TRUE(stayed) << "Cancel keeps the editor and writes nothing";
-        EXPECT_TRUE(closed) << answer;
+        EXPECT_TRUE(closedByTheLink) << answer;
         EXPECT_EQ(hvtest::dialogs().texts().count(kSaveQuestion), 2);
         EXPECT_EQ(main->ActivePage(), apHeart);
         if (answer == mrNo) {
