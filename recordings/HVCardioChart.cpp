@@ -1,9 +1,7 @@
 #include "recordings/HVCardioChart.h"
 #include "recordings/HVPowerTapChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
-#include "platform/ui/MessageService.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,5 @@
 #include "recordings/HVGarminChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Keys.h"

@@ -2,7 +2,6 @@
 // chosen in the selector, each converted into its own heart-data file.
 #include "recordings/HVGarminChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"

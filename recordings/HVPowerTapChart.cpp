@@ -1,9 +1,7 @@
 #include "recordings/HVPowerTapChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
-#include "platform/ui/MessageService.h"
 
 #include <QAction>
 #include <QMenu>

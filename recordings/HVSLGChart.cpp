@@ -1,6 +1,5 @@
 #include "recordings/HVSLGChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"

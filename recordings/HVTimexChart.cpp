@@ -1,6 +1,5 @@
 #include "recordings/HVTimexChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"

@@ -1,8 +1,6 @@
 #include "recordings/HVTrainerChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
-#include "platform/ui/MessageService.h"
 #include "recordings/HVZoneShares.h"
 
 #include <algorithm>

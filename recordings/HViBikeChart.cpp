@@ -1,9 +1,7 @@
 #include "recordings/HViBikeChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "foundation/HVUtilities_Units.h"
-#include "platform/ui/MessageService.h"
 #include "recordings/HVZoneShares.h"
 
 namespace {

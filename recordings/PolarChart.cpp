@@ -1,6 +1,5 @@
 #include "recordings/PolarChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"

@@ -1,6 +1,4 @@
 #include "SampleHeartChart.h"
-#include "foundation/HVConstants.h"
-#include "platform/ui/MessageService.h"
 
 #include <QFile>
 #include <QTextStream>
