@@ -210,10 +210,15 @@ TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
 // the chart wrote it. Another exercise's recording under the stored name stays as it was.
 TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
     Options.HRIgnoreDuplicates = false;
-    // A converted file the Garmin chart cannot read.
+    // Converted files the Garmin chart cannot read.
     DeviceReaders().ConvertTimexPWXtoGF3 = [](const QString &AFrom, const QString &ATo) {
         return QFile::copy(AFrom, ATo);
     };
+    DeviceReaders().ConvertFBEtoGF3 = [](const QString &, const QString &, const QString &) {
+        return QStringLiteral("x\r\n");
+    };
+    const QByteArray fbe = ReadBytes(hvtest::testDataDir() + "/import/two-exercises.fbe");
+    ASSERT_FALSE(fbe.isEmpty());
     QByteArray timex = ReadBytes(hvtest::testDataDir() + "/timex/run_km.csv");
     ASSERT_FALSE(timex.isEmpty());
     timex.replace("\"30\",\"150\"", "\"30\",\"1x0\"");
@@ -241,6 +246,7 @@ TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
         {hiMoxy, "m.csv", "x\r\n", {}},
         {hiTimex, "run.csv", timex, {}},   // the chart writes the samples file itself
         {hiTimex, "run.pwx", "x\r\n", {}},
+        {hiSuunto, "two.fbe", fbe, {}},   // each exercise of the archive converted on its own
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " as " + HeartImportRow(c.index)->Label);
