@@ -84,6 +84,13 @@ bool SameFile(const QString &A, const QString &B) {
     return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
 }
 
+// Removes a file the import itself stored for a recording that was then refused, unless an
+// exercise refers to it by now.
+void RemoveMade(const QString &AMade) {
+    if (!AMade.isEmpty() && !HeartFileTaken(ExtractFileName(AMade)))
+        QFile::remove(AMade);
+}
+
 // Line breaks made CR LF, as a Polar file is kept.
 QByteArray WithCrLf(QByteArray ABytes) {
     ABytes.replace("\r\n", "\n");
@@ -335,9 +342,7 @@ void TfrmMaintenance::btnImportHRMClick() {
         }
         athlete = cbxPerson->currentText();
     } else {
-        athlete = OnPlanner() ? RunStep(TfrmMain::Hooks().PlannerSelectedAthlete) : Options.HRAthlete;
-        if (Trim(athlete).isEmpty())
-            athlete = SelectAthlete();
+        athlete = ImportAthlete(OnPlanner() ? RunStep(TfrmMain::Hooks().PlannerSelectedAthlete) : Options.HRAthlete);
         if (athlete.isEmpty())
             return;
     }
@@ -622,14 +627,25 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
 
     // The stored name.
     QString stored;
+    // What this import itself put into the heart-files folder, removed again when the file is
+    // refused: never a file that was there before, the chosen file itself, or another
+    // exercise's recording.
+    QString made;
+    const auto noteMade = [&](const QString &APlanned, bool AExisted) {
+        if ((!AExisted || stored != APlanned) && !SameFile(chosen, stored))
+            made = stored;
+    };
     if (FIndex == hiGarmin) {
         if (FFitFiles) {
+            const QString planned = FitConvertedName(chosen, GetFilesFolder());
+            const bool existed = FileExists(planned);
             if (!ConvertFitFile(chosen, GetFilesFolder(), stored, HeartFileTaken))
                 return TStep::Next;
             if (FitNameToField(stored) != TStored::Stored) {
                 MessageDlg(kPermissionsMessage, mtWarning, mbOK);
                 return TStep::Stop;
             }
+            noteMade(planned, existed);
             AFiles[AFile] = stored;
         } else {
             stored = chosen;
@@ -641,10 +657,6 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     // Copied or converted, unless a duplicate is not wanted.
     static const int copied[] = {hiPolar, hiPowerTap, hiRaw, hiHAC4, hiSuunto, hiSRM, hiCateye, hiTacx,
                                  hiKettler, hiiBike, hiGPX, hiPolarXML, hiMoxy};
-    // What this import itself put into the heart-files folder, removed again when the file is
-    // refused: never a file that was there before, the chosen file itself, or another
-    // exercise's recording.
-    QString made;
     if (!fbe && std::find(std::begin(copied), std::end(copied), FIndex) != std::end(copied)) {
         const bool polarLink = FIndex == hiPolar && ExtractFileName(stored).size() == 19;
         const bool existed = FileExists(stored);
@@ -667,17 +679,22 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
             MessageDlg(kPermissionsMessage, mtWarning, mbOK);
             return TStep::Stop;
         }
-        if ((!existed || stored != planned) && !SameFile(chosen, stored))
-            made = stored;
+        noteMade(planned, existed);
     }
     if ((FIndex == hiTimex || FIndex == hiCompuTrainer) && ext == QLatin1String(".pwx")) {
         const auto &convert =
             FIndex == hiTimex ? DeviceReaders().ConvertTimexPWXtoGF3 : DeviceReaders().ConvertCompuTrainerPWXtoGF3;
+        const QString planned = stored;
+        const bool existed = FileExists(stored);
         if (StoreConverted(convert, chosen, stored) != TStored::Stored)
             return TStep::Next;
+        noteMade(planned, existed);
     } else if (FIndex == hiCompuTrainer) {
+        const QString planned = stored;
+        const bool existed = FileExists(stored);
         if (StoreCopy(chosen, stored, false) != TStored::Stored)
             return TStep::Next;
+        noteMade(planned, existed);
     } else if (FIndex == hiTimex) {
         // The Timex chart reads the export and writes the sample file itself, under the name
         // the import chose (a long one would not fit the exercise) and never over another
@@ -718,8 +735,7 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     case TLoaded::Loaded: break;
     case TLoaded::Ignored: return TStep::Skip;
     case TLoaded::Refused:
-        if (!made.isEmpty() && !HeartFileTaken(ExtractFileName(made)))
-            QFile::remove(made);
+        RemoveMade(made);
         return TStep::Next;
     }
     if (!stored.isEmpty())
@@ -756,6 +772,9 @@ THeartImporter::TLoaded THeartImporter::LoadChart(TDeviceChart AKind, const QStr
     if (AKind == TDeviceChart::Timex && chart->ImportIgnored)
         return TLoaded::Ignored;
     e.ShowDeviceChart(AKind);
+    // A refused file has told the user; what the chart holds then is no exercise's summary.
+    if (chart->FileRefused())
+        return TLoaded::Refused;
     kinds.LoadSummary[size_t(AKind)](e, *chart);
     return TLoaded::Loaded;
 }
@@ -797,8 +816,13 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
         FFBEProcessed = true;
         if (FImmediate && !FManual && !first)
             LoadDefaults();
-        if (LoadChart(TDeviceChart::Garmin, stored, chosen) != TLoaded::Loaded)
+        const TLoaded loaded = LoadChart(TDeviceChart::Garmin, stored, chosen);
+        if (loaded != TLoaded::Loaded) {
+            // The exercise was written by this import under a name that was free.
+            if (loaded == TLoaded::Refused)
+                RemoveMade(stored);
             return TStep::Stop;
+        }
         e.SetHeartFileName(ExtractFileName(stored));
         SaveExercise();
         if (!yesToAll) {

@@ -3,6 +3,7 @@
 #include "foundation/HVComboBox.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVMainForm_Options.h"
+#include "platform/dataset/DataSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,4 +75,15 @@ QString SelectAthlete() {
     const QString name = chosen ? form->cbxPerson->currentText() : QString();
     delete form;
     return name;
+}
+
+QString ImportAthlete(const QString &ADefault) {
+    hv::DataSet *table = dmHalvoran ? dmHalvoran->cdsUser : nullptr;
+    if (!ADefault.trimmed().isEmpty() && table && table->Active()) {
+        hv::DataSet athletes;
+        athletes.CloneCursor(*table, true);
+        if (athletes.Locate(QStringLiteral("Name"), ADefault))
+            return ADefault;
+    }
+    return SelectAthlete();
 }

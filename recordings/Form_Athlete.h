@@ -33,6 +33,11 @@ void BuildImportPrompt(TfrmHVDialog *ADialog, const QString &AQuestion, const QS
 // The chosen athlete's name; "" when the user cancels. Does not consult HRAthlete.
 QString SelectAthlete();
 
+// The athlete of an import: ADefault (the stored default, or the one the caller has chosen)
+// when it names an athlete of the athletes table, else SelectAthlete. A default whose athlete
+// is gone counts as none, so no exercise is stored under a name the diary no longer has.
+QString ImportAthlete(const QString &ADefault);
+
 // The athlete every question for one athlete starts with: the default athlete of the imports
 // (HRAthlete) when it is among ANames, else the only athlete; "" when neither holds.
 QString DefaultAthlete(const QStringList &ANames);

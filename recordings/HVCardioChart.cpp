@@ -1,9 +1,7 @@
 #include "recordings/HVCardioChart.h"
 #include "recordings/HVPowerTapChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
-#include "platform/ui/MessageService.h"
 
 #include <algorithm>
 #include <numeric>
@@ -78,7 +76,7 @@ void TChartCardio::LoadFile(const QString &AName, const QString &AFileName, cons
         while (SeriesCount() > 1)
             RemoveSeries(SeriesCount() - 1);
         ResetChart();
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return;
     }
     SessionDateTime = FData.Start;
@@ -190,7 +188,7 @@ std::unique_ptr<THeartDataObject> TChartCardio::ExtractTelemetry(const QString &
     std::unique_ptr<THeartDataObject> summary = THeartChart::ExtractTelemetry(AFilename);
     TCardioFile data;
     if (!ReadCardioFile(AFilename, data)) {
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return nullptr;
     }
     summary->ExerciseDateTime = data.Start;

@@ -1,8 +1,6 @@
 #include "recordings/HVDeviceChartParts.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
-#include "platform/ui/MessageService.h"
 
 hv::Series &AddDeviceLine(hv::ChartModel &AChart, const QString &ATitle, quint32 ABGR, hv::VertAxisKind AAxis) {
     hv::Series &s = AChart.AddSeries(hv::SeriesType::FastLine, ATitle);
@@ -20,5 +18,3 @@ std::array<double, 6> ZoneSharesOfPoints(std::span<const double> AValues, const 
         zones[k] = double(counts[k]) / double(AValues.size() - 1) * 100;
     return zones;
 }
-
-void ShowUnsupportedFile() { MessageDlg(UnsupportedFileMessage, mtError, mbOK); }

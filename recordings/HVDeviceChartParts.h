@@ -13,5 +13,3 @@ hv::Series &AddDeviceLine(hv::ChartModel &AChart, const QString &ATitle, quint32
 // Percent of the heart-rate points per zone, each count divided by the points less one, as
 // these devices have always shown it; all 0 for fewer than two points.
 std::array<double, 6> ZoneSharesOfPoints(std::span<const double> AValues, const THeartRanges &ARanges);
-// The shared message for a file that cannot be read, as an error box.
-void ShowUnsupportedFile();

@@ -1,6 +1,5 @@
 #include "recordings/HVGarminChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Keys.h"
@@ -109,7 +108,7 @@ void THVGarminChart::LoadFile(const QString &AName, const QString &AFileName, co
         ResetChart();
         FCommentSeriesIndex = FCommentIndex = -1;
         FComments.clear();
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return;
     }
     std::vector<double> power;
@@ -406,6 +405,7 @@ void THVGarminChart::SaveLapDistances(std::span<const double> ADistances) {
 // ---- overlays --------------------------------------------------------------------------------------------------
 
 void THVGarminChart::LoadFiles(const QStringList &AFiles) {
+    THeartChart::LoadFiles(AFiles);
     FFileName.clear();
     FFiles = AFiles;
     SetMultiMode(true);
@@ -419,7 +419,7 @@ void THVGarminChart::LoadFiles(const QStringList &AFiles) {
     for (const QString &file : AFiles) {
         QStringList lines;
         if (!ReadTextLines(file, lines)) {
-            MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+            ShowUnsupportedFile();
             return;
         }
         qsizetype first = 5;
@@ -437,7 +437,7 @@ void THVGarminChart::LoadFiles(const QStringList &AFiles) {
             const QString hr = GetLineTagValue(lines[i], QStringLiteral("hr"));
             int rate = 0;
             if (!ok || (!hr.isEmpty() && !ReadInteger(hr, rate))) {
-                MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+                ShowUnsupportedFile();
                 return;
             }
             if (hr.isEmpty())
@@ -506,7 +506,7 @@ std::unique_ptr<THeartDataObject> THVGarminChart::ExtractTelemetry(const QString
     std::vector<double> rates;
     if (!ReadTextFile(AFileName, text) || !ReadInteger(GetTagValue(text, QStringLiteral("distance")), distance) ||
         !HeartRates(text, QStringLiteral("hr"), rates)) {
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return nullptr;
     }
     summary->ExerciseDateTime = ParseDateTime(GetTagValue(text, QStringLiteral("date")));
@@ -524,7 +524,7 @@ std::unique_ptr<THeartDataObject> THVGarminChart::AgentTelemetry(const QString &
     bool ok = ReadTextFile(AFileName, text);
     const double metres = ok ? GetTagValue(text, QStringLiteral("DistanceMeters")).toDouble(&ok) : 0;
     if (!ok || !HeartRates(text, QStringLiteral("Value"), rates)) {
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return nullptr;
     }
     summary->ExerciseDateTime = ParseDateTime(GetTagValue(text, QStringLiteral("Id")));

@@ -2,7 +2,6 @@
 // chosen in the selector, each converted into its own heart-data file.
 #include "recordings/HVGarminChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"
@@ -37,7 +36,7 @@ bool THVGarminChart::SplitHistoryFile(const QString &AFileName, const QString &)
         split = history.SplitHistoryFile(AFileName);
     }
     if (!split)
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
     return split;
 }
 
@@ -53,7 +52,7 @@ QStringList THVGarminChart::SelectSession(const QString &AFileName, const QStrin
     // one the program cannot read, rather than shown as an empty choice.
     if (sessions.empty()) {
         if (split)
-            MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+            ShowUnsupportedFile();
         return files;
     }
 

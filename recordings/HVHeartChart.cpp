@@ -1,5 +1,6 @@
 #include "recordings/HVHeartChart.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVConstants.h"
 
 #include <QMouseEvent>
 #include <type_traits>
@@ -462,12 +463,18 @@ void THeartChart::LoadDeviceSettings() {}
 void THeartChart::SaveLapDistances(std::span<const double>) {}
 
 void THeartChart::LoadFile(const QString &, const QString &, const QString &) {
+    FFileRefused = false;
     FExercisePedalBalance = 0;
     FExercisePedalIndex = 0;
     FExercisePowerWeightRatio = 0;
 }
 
-void THeartChart::LoadFiles(const QStringList &) {}
+void THeartChart::LoadFiles(const QStringList &) { FFileRefused = false; }
+
+void THeartChart::ShowUnsupportedFile(bool ARefused, TMsgDlgType AType) {
+    FFileRefused = FFileRefused || ARefused;
+    MessageDlg(UnsupportedFileMessage, AType, mbOK);
+}
 
 void THeartChart::ResetChart() {
     for (int i = 0; i < SeriesCount(); ++i)

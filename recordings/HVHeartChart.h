@@ -23,7 +23,7 @@
 //           SetMultiMode(false);                               // one file: the panels' margins
 //           if (!ReadMyFile(AFileName, FSamples)) {            // a widget-free reader
 //               ResetChart();
-//               MessageDlg(UnsupportedFileMessage, mtError, mbOK);   // 9. unreadable: empty chart
+//               ShowUnsupportedFile();                 // 9. unreadable: empty chart
 //               return;
 //           }
 //           SessionDateTime = FSamples.Start; ExerciseDuration = FSamples.Duration;
@@ -58,8 +58,9 @@
 // and call SetHeartZoneValues, call SetPowerZoneValues with the power samples when power was
 // recorded, set the exercise target zone (BelowZone ... UpperLimit3) when the device has one;
 // fill FLaps and FLapTotal and give the lap marks series BindLapMarks; fill the pedalling
-// summary when recorded; load the notes once the series exist; show UnsupportedFileMessage
-// and leave the chart empty when the file cannot be read.
+// summary when recorded; load the notes once the series exist; call ShowUnsupportedFile and
+// leave the chart empty when the file cannot be read. A LoadFiles override calls the
+// inherited LoadFiles first.
 //
 // RefreshChart must return at once while ChartRefreshLocked is set, and must cope with no
 // file loaded (LoadSettings and the setters call it before any file is).
@@ -72,6 +73,7 @@
 #include "foundation/HVGraph.h"   // TZoomType
 #include "foundation/HVPersistent.h"
 #include "platform/chart/Chart.h"
+#include "platform/ui/MessageService.h"   // TMsgDlgType
 #include "recordings/HVHeartChart_Samples.h"
 #include "recordings/HVHeartDataObject.h"
 
@@ -159,6 +161,9 @@ public:
     THeartZoneView HeartZoneView() const { return FHeartZoneView; }
 
     // ---- read-only state --------------------------------------------------------------------------
+    // Whether the last LoadFile or LoadFiles refused its file (after the unsupported-file
+    // message): what the chart holds then is no recording to store.
+    bool FileRefused() const { return FFileRefused; }
     int LapTotal() const { return FLapTotal; }
     int HeartMaxPoss() const { return FHeartMaxPoss; }
     int HeartResting() const { return FHeartResting; }
@@ -479,7 +484,7 @@ public:
     virtual void SaveLapDistances(std::span<const double> ADistances);
     // The base resets the pedalling summary; see the contract above.
     virtual void LoadFile(const QString &AName, const QString &AFileName, const QString &ASport);
-    // Overlays several files; charts without overlays keep the base, which does nothing.
+    // Overlays several files; charts without overlays keep the base, which reads nothing.
     virtual void LoadFiles(const QStringList &AFiles);
     virtual void LoadSettings();
     virtual void SaveSettings();
@@ -503,6 +508,10 @@ protected:
     void leaveEvent(QEvent *AEvent) override;
 
     // ---- for the device charts -------------------------------------------------------------------
+    // The unsupported-file message: every device chart says through it that it cannot read a
+    // file, so that FileRefused never misses a refusal. A read that goes on with the file
+    // after the message (a damaged field read as 0) passes ARefused false.
+    void ShowUnsupportedFile(bool ARefused = true, TMsgDlgType AType = mtError);
     // The series of the histogram, GPS and lap views for the current view (nothing in the
     // heart and pedal views).
     void CreateViewSeries();
@@ -607,6 +616,7 @@ protected:
     int FSessionMinPower = 0, FSessionAvgPower = 0, FSessionMaxPower = 0;
 
 private:
+    bool FFileRefused = false;
     static int FAppHintPause, FAppHintHidePause;
     TDisplayProfile &Profile(THeartZoneView AView) { return AView == hzvPedal ? FPower : FHeart; }
     static TSeriesAxis &ProfileAxis(TDisplayProfile &AProfile, TQuantity AQuantity);

@@ -1,9 +1,7 @@
 #include "recordings/HVPowerTapChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
-#include "platform/ui/MessageService.h"
 
 #include <QAction>
 #include <QMenu>
@@ -81,7 +79,7 @@ void THVPowerTapChart::Fail() {
     FData = TPowerTapFile();
     RemoveAllSeries();
     ResetChart();
-    MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+    ShowUnsupportedFile();
 }
 
 void THVPowerTapChart::LoadFile(const QString &AName, const QString &AFileName, const QString &ASport) {
@@ -248,7 +246,7 @@ std::unique_ptr<THeartDataObject> THVPowerTapChart::ExtractTelemetry(const QStri
     const double minutes =
         ReadPowerTapFile(AFilename, Convert, data) ? PowerTapColumnStats(data, QStringLiteral("Minutes")).Maximum : 0;
     if (!(minutes > 0)) {
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return summary;
     }
     const TPowerTapColumn hr = PowerTapColumnStats(data, QStringLiteral("Hrate"));

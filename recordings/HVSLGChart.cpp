@@ -1,6 +1,5 @@
 #include "recordings/HVSLGChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"
@@ -43,6 +42,16 @@ void TfrmHVSLGSelector::FormCloseQuery(bool &ACanClose) {
 
 // ---- the chart -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+// A session file the chart can draw: its columns and rows, with two rows at least since
+// heart-rate zone shares divide by the points less one.
+bool ReadSL2(const QByteArray &ABytes, QStringList &ATitles, T2DArray &ARows) {
+    return ParseSL2Lines(DecodeLines(ABytes), ATitles, ARows) && ATitles.size() >= 2 && ARows.size() >= 2;
+}
+
+} // namespace
+
 THVSLGChart::THVSLGChart(QWidget *AOwner) : THeartChart(AOwner) {
     AllowHeart = AllowAltitude = AllowZones = AllowTrainingZones = true;
     LeftAxis().Automatic = false;
@@ -79,6 +88,11 @@ bool THVSLGChart::ReadSessions(const QString &AFileName, QString &AResult, int A
     ExerciseDuration = s.Duration;
     QString name = GetFilesFolder() + FormatDateTime(QStringLiteral("yymmdd_hhnnss"), s.Start) + QStringLiteral(".sl2");
     const QByteArray text = SL2Text(s);
+    // A session the chart would refuse is not written: no file is left that no exercise can use.
+    QStringList titles;
+    T2DArray rows;
+    if (!ReadSL2(text, titles, rows))
+        return false;
     if (SaveHeartDataFile(name, std::string_view(text.constData(), size_t(text.size())), HeartFileTaken))
         AResult = name;
     return true;
@@ -87,7 +101,7 @@ bool THVSLGChart::ReadSessions(const QString &AFileName, QString &AResult, int A
 QString THVSLGChart::SelectSession(const QString &AFileName, const QString &AAthlete) {
     QString path;
     if (!ReadSessions(AFileName, path, 0, true)) {
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return QString();
     }
     QPointer<TfrmHVSLGSelector> form = new TfrmHVSLGSelector(this);
@@ -98,7 +112,7 @@ QString THVSLGChart::SelectSession(const QString &AFileName, const QString &AAth
     if (result != mrOk || index < 0)
         return QString();
     if (!ReadSessions(AFileName, path, index, false)) {
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return QString();
     }
     if (path.isEmpty())
@@ -118,12 +132,10 @@ void THVSLGChart::LoadFile(const QString &AName, const QString &AFileName, const
     QStringList titles;
     T2DArray rows;
     QFile file(AFileName);
-    // Heart-rate zone shares divide by the points less one: two rows at least.
-    if (!file.open(QIODevice::ReadOnly) || !ParseSL2Lines(DecodeLines(file.readAll()), titles, rows) ||
-        titles.size() < 2 || rows.size() < 2) {
+    if (!file.open(QIODevice::ReadOnly) || !ReadSL2(file.readAll(), titles, rows)) {
         RemoveAllSeries();
         ResetChart();
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return;
     }
     hv::UpdatesLock lock(this);

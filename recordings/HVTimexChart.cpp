@@ -1,6 +1,5 @@
 #include "recordings/HVTimexChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"
@@ -9,8 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-void Unsupported() { MessageDlg(UnsupportedFileMessage, mtError, mbOK); }
 
 bool IsSampleFile(const QString &AFileName) {
     return ExtractFileExt(AFileName).toLower() == QLatin1String(".tmx");
@@ -61,13 +58,13 @@ void TChartTimex::ShowPointValues(int AX, int AY) {
 bool TChartTimex::CopyExport(const QString &AFileName) {
     QStringList lines;
     if (!ReadTextLines(AFileName, lines)) {
-        Unsupported();
+        ShowUnsupportedFile();
         return false;
     }
     TTimexSession session;
     const TTimexResult result = ReadTimexSession(lines, session);
     if (result != TTimexResult::Read) {
-        Unsupported();
+        ShowUnsupportedFile();
         return false;
     }
     SessionDateTime = session.SessionDateTime;
@@ -88,9 +85,12 @@ bool TChartTimex::CopyExport(const QString &AFileName) {
         ImportIgnored = true;
         return false;
     }
+    // Samples the chart would refuse to read back are not written: no file is left that no
+    // exercise can use.
     QStringList samples;
-    if (!TimexSampleLines(lines, SessionUnits == QLatin1String("km"), samples)) {
-        Unsupported();
+    std::vector<TTimexRow> rows;
+    if (!TimexSampleLines(lines, SessionUnits == QLatin1String("km"), samples) || !ReadTimexRows(samples, rows)) {
+        ShowUnsupportedFile();
         return false;
     }
     QByteArray bytes;
@@ -127,14 +127,14 @@ void TChartTimex::LoadFile(const QString &AName, const QString &AFileName, const
 
     QStringList lines;
     if (!ReadTextLines(FStoredFileName, lines)) {
-        Unsupported();
+        ShowUnsupportedFile();
         return;
     }
     if (lines.isEmpty())
         return;
     std::vector<TTimexRow> rows;
     if (!ReadTimexRows(lines, rows)) {
-        Unsupported();
+        ShowUnsupportedFile();
         return;
     }
     PlotRows(rows);
@@ -184,6 +184,7 @@ void TChartTimex::AddFileSeries(int ACount) {
 }
 
 void TChartTimex::LoadFiles(const QStringList &AFiles) {
+    THeartChart::LoadFiles(AFiles);
     FFileName.clear();
     FFiles = AFiles;
     SetMultiMode(true);
@@ -195,7 +196,7 @@ void TChartTimex::LoadFiles(const QStringList &AFiles) {
     for (int i = 0; i < AFiles.size(); ++i) {
         QStringList lines;
         if (!ReadTextLines(AFiles[i], lines)) {
-            Unsupported();
+            ShowUnsupportedFile();
             return;
         }
         hv::Series &s = SeriesAt(3 + i);
@@ -205,7 +206,7 @@ void TChartTimex::LoadFiles(const QStringList &AFiles) {
                 continue;
             double seconds = 0, rate = 0;
             if (!TryGetCSVField(line, 0, seconds) || !TryGetCSVField(line, 1, rate)) {
-                Unsupported();
+                ShowUnsupportedFile();
                 return;
             }
             s.AddXY(seconds / 60, rate);
@@ -218,15 +219,15 @@ std::unique_ptr<THeartDataObject> TChartTimex::ExtractTelemetry(const QString &A
     std::unique_ptr<THeartDataObject> summary = THeartChart::ExtractTelemetry(AFileName);
     QStringList lines;
     if (!ReadTextLines(AFileName, lines)) {
-        Unsupported();
+        ShowUnsupportedFile();
         return nullptr;
     }
     const bool isExport = !IsSampleFile(AFileName);
     if (isExport) {
         TTimexSession session;
         switch (ReadTimexSession(lines, session)) {
-        case TTimexResult::UnsupportedVersion: Unsupported(); return summary;
-        case TTimexResult::Damaged: Unsupported(); return nullptr;
+        case TTimexResult::UnsupportedVersion: ShowUnsupportedFile(); return summary;
+        case TTimexResult::Damaged: ShowUnsupportedFile(); return nullptr;
         case TTimexResult::Read: break;
         }
         summary->ExerciseDateTime = session.SessionDateTime;
@@ -241,7 +242,7 @@ std::unique_ptr<THeartDataObject> TChartTimex::ExtractTelemetry(const QString &A
     }
     std::vector<double> rates;
     if (!TimexHeartRates(lines, isExport, rates)) {
-        Unsupported();
+        ShowUnsupportedFile();
         return nullptr;
     }
     summary->ExerciseHeartData = FormatSampleList(rates);

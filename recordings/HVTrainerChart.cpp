@@ -1,8 +1,6 @@
 #include "recordings/HVTrainerChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
-#include "platform/ui/MessageService.h"
 #include "recordings/HVZoneShares.h"
 
 #include <algorithm>
@@ -68,7 +66,7 @@ void THVTrainerChart::LoadFile(const QString &AName, const QString &AFileName, c
     LoadAthleteZones(AName, ASport, Date());
     if (!ReadRecording(AFileName, FRecording)) {
         Empty();
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return;
     }
     SessionDateTime = FRecording.Start;

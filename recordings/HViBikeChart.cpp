@@ -1,14 +1,10 @@
 #include "recordings/HViBikeChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "foundation/HVUtilities_Units.h"
-#include "platform/ui/MessageService.h"
 #include "recordings/HVZoneShares.h"
 
 namespace {
-
-void Unsupported() { MessageDlg(UnsupportedFileMessage, mtError, mbOK); }
 
 double OneDecimal(double AValue) { return RoundTo(AValue, -1); }
 
@@ -75,7 +71,7 @@ void THViBikeChart::LoadFile(const QString &AName, const QString &AFileName, con
         FRide.Seconds.clear();
         RemoveAllSeries();
         ResetChart();
-        Unsupported();
+        ShowUnsupportedFile();
         return;
     }
     ExerciseDateTime = FRide.Start;
@@ -220,7 +216,7 @@ std::unique_ptr<THeartDataObject> THViBikeChart::ExtractTelemetry(const QString 
     QStringList lines;
     TiBikeRide ride;
     if (!ReadTextLines(AFileName, lines) || lines.size() < 8) {
-        Unsupported();
+        ShowUnsupportedFile();
         return summary;
     }
     ReadiBikeLines(lines, ride);

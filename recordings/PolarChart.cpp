@@ -1,6 +1,5 @@
 #include "recordings/PolarChart.h"
 
-#include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"
@@ -143,14 +142,14 @@ void TPolarChart::ResetChart() {
 
 // ---- one file ----------------------------------------------------------------------------------------------
 
-void TPolarChart::ShowBoxes(const TPolarBoxes &ABoxes) {
+void TPolarChart::ShowBoxes(const TPolarBoxes &ABoxes, bool ARefused) {
     int fieldBoxes = 0;
     for (size_t i = 0; i < ABoxes.size(); ++i) {
         // The last box of a failed read always shows; a run of field boxes only up to the cap.
         const bool last = i + 1 == ABoxes.size();
         if (!last && ABoxes[i] == TPolarBox::Error && ++fieldBoxes > MaxFieldBoxes)
             continue;
-        MessageDlg(UnsupportedFileMessage, ABoxes[i] == TPolarBox::Warning ? mtWarning : mtError, mbOK);
+        ShowUnsupportedFile(last && ARefused, ABoxes[i] == TPolarBox::Warning ? mtWarning : mtError);
     }
 }
 
@@ -181,7 +180,7 @@ void TPolarChart::LoadFile(const QString &AName, const QString &AFileName, const
     bool failed = false;
     const QStringList lines = LoadHrmLines(AFileName, failed);
     if (failed)
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
     ReadPolarFile(lines, options, FData);
 
     // What the read filled, also when it ended early.
@@ -205,7 +204,7 @@ void TPolarChart::LoadFile(const QString &AName, const QString &AFileName, const
         FLaps = FData.Laps;
         FLapTotal = int(FLaps.size());
     }
-    ShowBoxes(FData.Boxes);
+    ShowBoxes(FData.Boxes, FData.Stage != TPolarFile::Complete);
     if (FData.Stage != TPolarFile::Complete) {
         Invalidate();
         return;
@@ -484,6 +483,7 @@ void TPolarChart::SaveLapDistances(std::span<const double> ADistances) {
 // ---- overlays ------------------------------------------------------------------------------------------------
 
 void TPolarChart::LoadFiles(const QStringList &AFiles) {
+    THeartChart::LoadFiles(AFiles);
     SetMultiMode(true);
     Title.Text = QStringList{QStringLiteral("Heart Rate Comparison")};
     FFileName.clear();
@@ -495,7 +495,7 @@ void TPolarChart::LoadFiles(const QStringList &AFiles) {
     for (int p = 0; p < AFiles.size(); ++p) {
         QStringList lines;
         if (!ReadTextLines(AFiles[p], lines)) {
-            MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+            ShowUnsupportedFile();
             return;
         }
         hv::Series &series = SeriesAt(p);
@@ -503,7 +503,7 @@ void TPolarChart::LoadFiles(const QStringList &AFiles) {
         const int version = HrmStrToInt(GetHrmKey(lines, QStringLiteral("Version")));
         FData.SampleRate = HrmStrToInt(GetHrmKey(lines, QStringLiteral("Interval")));
         if (version < 105 || version > 107 || !IsHrmInterval(FData.SampleRate)) {
-            MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
+            ShowUnsupportedFile(true, mtWarning);
             return;
         }
         const int interval = FData.SampleRate;
@@ -516,7 +516,7 @@ void TPolarChart::LoadFiles(const QStringList &AFiles) {
             bool ok = false;
             const double first = GetHrmText(lines[i], 1).trimmed().toDouble(&ok);
             if (!ok || !std::isfinite(first)) {
-                MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+                ShowUnsupportedFile();
                 return;
             }
             double rate = 0;
@@ -550,14 +550,14 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
     bool failed = false;
     const QStringList lines = LoadHrmLines(AFilename, failed);
     if (failed) {
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return nullptr;
     }
     const QStringList params = GetHrmSection(lines, QStringLiteral("[Params]"));
     FData.Version = HrmStrToInt(GetHrmKey(params, QStringLiteral("Version")));
     FData.Monitor = HrmStrToInt(GetHrmKey(params, QStringLiteral("Monitor")));
     if (FData.Version < 105 || FData.Version > 107) {
-        MessageDlg(UnsupportedFileMessage, mtWarning, mbOK);
+        ShowUnsupportedFile(true, mtWarning);
         return summary;
     }
     // The header as a read sees it, without the samples' statistics.
@@ -567,7 +567,7 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
     TPolarReadOptions plain;
     ReadPolarFile(headerLines, plain, header);
     if (header.Stage == TPolarFile::NotRead) {
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return nullptr;
     }
     FData.SampleRate = header.SampleRate;
@@ -595,7 +595,7 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
     if (!trip.isEmpty()) {
         double distance = 0;
         if (!ParseHrmTripDistance(trip.first(), distance)) {
-            MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+            ShowUnsupportedFile();
             return nullptr;
         }
         const QString &smode = header.SMode;
@@ -636,7 +636,7 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
             if (FData.IsPowerRecorded)
                 power.push_back(field(++c));
         } catch (const EConvertError &) {
-            MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+            ShowUnsupportedFile();
             return nullptr;
         }
     }

@@ -104,7 +104,7 @@ public:
     static constexpr int MaxFieldBoxes = 10;
 
 private:
-    void ShowBoxes(const TPolarBoxes &ABoxes);
+    void ShowBoxes(const TPolarBoxes &ABoxes, bool ARefused);
     void PlotTimeSeries();
     void FillViewSeries();
     void SetAxisTitles();

@@ -752,10 +752,13 @@ void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter)
         WriteFitSample(r, start, AWriter);
 }
 
+QString FitConvertedName(const QString &AFileName, const QString &ADestFolder) {
+    return IncludeTrailingPathDelimiter(ADestFolder) + ChangeFileExt(ExtractFileName(AFileName), QStringLiteral(".gf3"));
+}
+
 bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QString &AGF3FileName,
                     const THeartFileTaken &ATaken) {
-    const QString target = IncludeTrailingPathDelimiter(ADestFolder) +
-                           ChangeFileExt(ExtractFileName(AFileName), QStringLiteral(".gf3"));
+    const QString target = FitConvertedName(AFileName, ADestFolder);
     QStringList log;
     QFile file(AFileName);
     // A large file is mapped rather than read: its pages are the file's own and cost no copy.

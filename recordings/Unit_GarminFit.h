@@ -111,6 +111,8 @@ void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter)
 // than its own size; one that takes over a second shows its progress.
 bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QString &AGF3FileName,
                     const THeartFileTaken &ATaken = {});
+// The path ConvertFitFile writes AFileName to when no other exercise's recording holds it.
+QString FitConvertedName(const QString &AFileName, const QString &ADestFolder);
 
 // The FIT epoch (1989-12-31 00:00:00) plus that many seconds, in the file's UTC.
 TDateTime FitTimeToDateTime(const QString &AText);

@@ -135,22 +135,30 @@ struct EditorTest : ::testing::Test {
 
     // Runs AStep inside the modal loop of the editor an entry operation shows, then closes
     // the editor with Close unless the step closed it. Waits for the editor to be shown.
-    static void WhileShown(const std::function<void(TfrmMaintenance &)> &AStep, int ATries = 200) {
-        QTimer::singleShot(ATries == 200 ? 0 : 10, [AStep, ATries] {
+    static void WhileShown(const std::function<void(TfrmMaintenance &)> &AStep) { RunWhileShown(AStep, true); }
+    // The same for a step that leaves the editor to close itself in its own loop (a step that
+    // waited for that close inside the loop would free the editor under its modal call).
+    static void WhileShownUntilItCloses(const std::function<void(TfrmMaintenance &)> &AStep) {
+        RunWhileShown(AStep, false);
+    }
+
+private:
+    static void RunWhileShown(const std::function<void(TfrmMaintenance &)> &AStep, bool AClose, int ATries = 200) {
+        QTimer::singleShot(ATries == 200 ? 0 : 10, [AStep, AClose, ATries] {
             TfrmMaintenance *form = nullptr;
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *f = qobject_cast<TfrmMaintenance *>(w); f && f->isVisible() && !f->Loading())
                     form = f;
             if (!form) {
                 if (ATries > 0)
-                    WhileShown(AStep, ATries - 1);
+                    RunWhileShown(AStep, AClose, ATries - 1);
                 else
                     ADD_FAILURE() << "no exercise editor was shown";
                 return;
             }
             QPointer<TfrmMaintenance> guard(form);
             AStep(*form);
-            if (guard && guard->isVisible())
+            if (AClose && guard && guard->isVisible())
                 guard->dxmCloseClick();
         });
     }

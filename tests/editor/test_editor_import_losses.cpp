@@ -5,8 +5,10 @@
 #include "HeartImportFixture.h"
 
 #include <QRegularExpression>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -28,14 +30,17 @@ TEST_F(HeartImportTest, TheChartsLinkAsksBeforeTheEditorClosesOverAnUnsavedEntry
     for (int answer : {mrNo, mrYes}) {
         Master()->EmptyDataSet();
         main->SetActivePage(apLog);
-        bool stayed = false, closed = false;
-        WhileShown([&](TfrmMaintenance &f) {
+        bool stayed = false;
+        QPointer<TfrmMaintenance> editor;
+        // The second click closes the editor in its own modal loop, which then ends the
+        // entry operation below.
+        WhileShownUntilItCloses([&](TfrmMaintenance &f) {
+            editor = &f;
             Choose(f, "Ann", "Running");
             hvtest::dialogs().answerFiles({ride}, hiCateye);
             f.btnImportHRMClick();
             QWidget *chart = f.pnlDeviceCharts->currentWidget();
             ASSERT_EQ(chart->objectName(), "chtCateye");
-            QPointer<TfrmMaintenance> editor(&f);
 
             hvtest::dialogs().answer(mrCancel);
             QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
@@ -45,11 +50,20 @@ TEST_F(HeartImportTest, TheChartsLinkAsksBeforeTheEditorClosesOverAnUnsavedEntry
 
             hvtest::dialogs().answer(answer);
             QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
-            closed = QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }, 5000);
         });
+        // A closed editor that stayed open would hang here: close it after a while.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            if (editor && editor->isVisible())
+                editor->dxmCloseClick();
+        });
+        rescue.start(5000);
         CreateMaintenanceForm(main.get())->NewEntry(QString());
+        const bool closedByTheLink = rescue.isActive();
+        rescue.stop();
         EXPECT_TRUE(stayed) << "Cancel keeps the editor and writes nothing";
-        EXPECT_TRUE(closed) << answer;
+        EXPECT_TRUE(closedByTheLink) << answer;
         EXPECT_EQ(hvtest::dialogs().texts().count(kSaveQuestion), 2);
         EXPECT_EQ(main->ActivePage(), apHeart);
         if (answer == mrNo) {
@@ -185,6 +199,77 @@ TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
         EXPECT_TRUE(editor->HeartFileName().isEmpty()) << editor->HeartFileName().toStdString();
         const QStringList left = QDir(GetFilesFolder()).entryList(QDir::Files);
         EXPECT_EQ(left, c.taken.isEmpty() ? QStringList() : QStringList{c.taken});
+        if (!c.taken.isEmpty()) {
+            EXPECT_EQ(ReadBytes(GetFilesFolder() + c.taken), "held");
+        }
+    }
+}
+
+// A recording any device chart refuses, imported unseen: the message once, no exercise, and
+// nothing of it left in the heart-files folder, whether the import copied it, converted it or
+// the chart wrote it. Another exercise's recording under the stored name stays as it was.
+TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
+    Options.HRIgnoreDuplicates = false;
+    // Converted files the Garmin chart cannot read.
+    DeviceReaders().ConvertTimexPWXtoGF3 = [](const QString &AFrom, const QString &ATo) {
+        return QFile::copy(AFrom, ATo);
+    };
+    DeviceReaders().ConvertFBEtoGF3 = [](const QString &, const QString &, const QString &) {
+        return QStringLiteral("x\r\n");
+    };
+    const QByteArray fbe = ReadBytes(hvtest::testDataDir() + "/import/two-exercises.fbe");
+    ASSERT_FALSE(fbe.isEmpty());
+    QByteArray timex = ReadBytes(hvtest::testDataDir() + "/timex/run_km.csv");
+    ASSERT_FALSE(timex.isEmpty());
+    timex.replace("\"30\",\"150\"", "\"30\",\"1x0\"");
+    const QByteArray raw = "251\r\nfive\r\n0\r\n0\r\n0\r\n0\r\n0\r\n120\r\n10.15.30\r\n0\r\n254\r\n121\r\n";
+    const QByteArray kettler = "Kettler Tour Concept export\r\nDate: 23.05.2012 10:15:30\r\nDistance (miles)\r\n"
+                               "Time;Watt;Distance;Speed;Energy;RPM;Pulse\r\n00:00:30;100;0,10;12,5;3;80;110\r\n";
+    const struct {
+        int index;
+        const char *name;
+        QByteArray bytes;
+        QString taken;   // a recording of another exercise under the stored name
+    } cases[] = {
+        {hiPowerTap, "ride.csv", "Minutes,Torq,Km/h,Watts,Km,Cadence,Hrate,ID\r\n1,0,10,100,1,80,150,0\r\n", {}},
+        {hiRaw, "manual.raw", raw, {}},
+        {hiRaw, "manual.raw", raw, "manual.raw"},
+        {hiHAC4, "tour.txt", "x\r\n", {}},
+        {hiSuunto, "s.sdf", "x\r\n", {}},
+        {hiSRM, "ride.txt", "SRM Training Data\r\nAthlete\r\nPower\tHeart\tCadence\tSpeed\tTime\r\n"
+                            "210\t150\t90\t30\t0:00:02\r\n200\t150\t90\t30\r\n", {}},
+        {hiCateye, "ride.csv", "x\r\n", {}},
+        {hiTacx, "t.rtf", "x\r\n", {}},
+        {hiCompuTrainer, "ride.txt", "ms speed watts rpm hr KM\r\n\r\n\r\n", {}},
+        {hiKettler, "tour.csv", kettler, {}},
+        {hiiBike, "b.csv", "a\r\nb\r\n", {}},
+        {hiMoxy, "m.csv", "x\r\n", {}},
+        {hiTimex, "run.csv", timex, {}},   // the chart writes the samples file itself
+        {hiTimex, "run.pwx", "x\r\n", {}},
+        {hiSuunto, "two.fbe", fbe, {}},   // each exercise of the archive converted on its own
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " as " + HeartImportRow(c.index)->Label);
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        Master()->EmptyDataSet();
+        if (!c.taken.isEmpty()) {
+            QFile held(GetFilesFolder() + c.taken);
+            ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+            held.write("held");
+            held.close();
+            AddExercise(1, EncodeDate(2024, 5, 1), 10);
+            Master()->Edit();
+            Tables()->cdsMasterheartfile->SetAsString(c.taken);
+            Master()->Post();
+        }
+        const int rows = Master()->RecordCount();
+        hvtest::dialogs().shown.clear();
+        Import({WriteFile(QString("in/") + c.name, c.bytes)}, c.index);
+        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+        EXPECT_EQ(Master()->RecordCount(), rows);
+        EXPECT_EQ(QDir(GetFilesFolder()).entryList(QDir::Files),
+                  c.taken.isEmpty() ? QStringList() : QStringList{c.taken});
         if (!c.taken.isEmpty()) {
             EXPECT_EQ(ReadBytes(GetFilesFolder() + c.taken), "held");
         }

@@ -181,6 +181,32 @@ TEST_F(HeartImportTest, ZoneTimesComeFromTheDurationsTimeOfDay) {
     EXPECT_DOUBLE_EQ(editor->edtPZone[0]->value(), 0);
 }
 
+// A stored default athlete who is no longer in the diary counts as none: the import asks,
+// and the exercise is stored under the athlete chosen.
+TEST_F(HeartImportTest, ADefaultAthleteNoLongerInTheDiaryIsAskedFor) {
+    StandIn(TDeviceChart::Cateye);
+    const QString ride = WriteFile("in/ride.csv", "42.5");
+    for (const char *stored : {"Zoe", "ann"}) {
+        SCOPED_TRACE(stored);
+        Master()->EmptyDataSet();
+        Options.HRAthlete = stored;
+        QStringList offered;
+        WhenShown<TfrmAthlete>([&](TfrmAthlete &AForm) {
+            for (int i = 0; i < AForm.cbxPerson->count(); ++i)
+                offered << AForm.cbxPerson->itemText(i);
+            AForm.cbxPerson->setCurrentIndex(AForm.cbxPerson->findText("Bob"));
+            AForm.ClickButton(AForm.btnOK);
+        });
+        hvtest::dialogs().answerFiles({ride}, hiCateye);
+        auto editor = Editor();
+        editor->NewHeartEntry();
+        EXPECT_EQ(offered, (QStringList{"Ann", "Bob"}));
+        ASSERT_EQ(Master()->RecordCount(), 1);
+        Master()->First();
+        EXPECT_EQ(Tables()->dsPomvexPerson->AsString(), "Bob");
+    }
+}
+
 TEST_F(HeartImportTest, ThePromptsReturnTheChoiceAndKeepTheDefault) {
     // Cancel gives nothing; ticking Default stores what is shown, even when then cancelled.
     WhenShown<TfrmAthlete>([](TfrmAthlete &AForm) {

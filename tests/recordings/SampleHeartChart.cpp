@@ -1,6 +1,4 @@
 #include "SampleHeartChart.h"
-#include "foundation/HVConstants.h"
-#include "platform/ui/MessageService.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -79,7 +77,7 @@ void TSampleHeartChart::LoadFile(const QString &AName, const QString &AFileName,
         FLapTotal = 0;
         RemoveAllSeries();
         ResetChart();
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowUnsupportedFile();
         return;
     }
     const TSampleRecording &r = FRecording;

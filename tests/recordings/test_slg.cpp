@@ -201,6 +201,15 @@ TEST_F(SLG, DamagedFilesWriteNothing) {
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
     EXPECT_TRUE(QDir(GetFilesFolder()).entryList({"*.sl2"}).isEmpty());
 
+    // A session of one sample gives a file the chart refuses: said once, and not written.
+    TSessionBytes single;
+    single.Samples.resize(1);
+    hvtest::dialogs().shown.clear();
+    Choose(0);
+    EXPECT_EQ(chart->SelectSession(Write("single.slg", FileBytes({single})), "Ann"), "");
+    EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+    EXPECT_TRUE(QDir(GetFilesFolder()).entryList({"*.sl2"}).isEmpty());
+
     // ".sl2" files: one point gives no zone shares; a short line is no row.
     for (const QByteArray &bad : {QByteArray("Minutes, Pulse, Altitude\r\n0.08, 120, 100\r\n"),
                                   QByteArray("Minutes, Pulse, Altitude\r\n0.08, 120, 100\r\n0.17, 121\r\n"),
