@@ -3,6 +3,7 @@
 #include "foundation/HVPersistent.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -69,8 +70,11 @@ void TfrmHVDialog::setVisible(bool AVisible) {
 int TfrmHVDialog::ShowModal() {
     Loaded();
     FModalResult = mrNone;
+    // A dialog deleted while it is shown (a loop run inside it deletes what closed) has no
+    // answer left to give: taken as cancelled.
+    const QPointer<TfrmHVDialog> self(this);
     exec();
-    return FModalResult;
+    return self ? FModalResult : mrCancel;
 }
 
 void TfrmHVDialog::SetModalResult(int AResult) {

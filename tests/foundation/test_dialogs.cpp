@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,18 @@ TEST_F(DialogTest, OkClosesAndFreesTheDialogApplyDoesNot) {
     EXPECT_EQ(dlg->ModalResult(), mrOk);
     FlushDeletes();
     EXPECT_TRUE(dlg.isNull()) << "a dialog frees itself when closed";
+}
+
+TEST_F(DialogTest, ADialogDeletedWhileShownAnswersCancel) {
+    QPointer<TfrmHVDialog> dlg = new TfrmHVDialog(nullptr, "frmPlain");
+    // Something run inside the dialog's loop closes it with OK and lets its deletion run.
+    QTimer::singleShot(0, [&dlg] {
+        dlg->btnOK->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete dlg.data();
+    });
+    EXPECT_EQ(dlg->ShowModal(), mrCancel);
+    EXPECT_TRUE(dlg.isNull());
 }
 
 TEST_F(DialogTest, PersistedControlsAreRestoredOnceBeforeTheDialogShows) {
