@@ -305,9 +305,8 @@ void THeartArrival::dxmStatusHeartClick() {
                        QStringLiteral("Would you like to import them now?"),
                    mtConfirmation, mbYes | mbNo) != mrYes)
         return;
-    QString athlete = Options.HRAthlete;
-    if (athlete.isEmpty())
-        athlete = SelectAthlete();
+    // A stored default who is no longer in the diary is asked for, like no default.
+    QString athlete = ImportAthlete(Options.HRAthlete);
     if (athlete.isEmpty())
         return;
     QString mask;
@@ -369,9 +368,8 @@ void THeartArrival::actPolarImportExecute() {
     } finally{this};
     OpenLog();
     WriteLog(QStringLiteral("Polar IR Import started"));
-    QString athlete = Options.HRAthlete;
-    if (athlete.isEmpty())
-        athlete = SelectAthlete();
+    // A stored default who is no longer in the diary is asked for, like no default.
+    QString athlete = ImportAthlete(Options.HRAthlete);
     if (athlete.isEmpty())
         return;
     WriteLog(QStringLiteral("Athlete is ") + athlete);
@@ -531,9 +529,8 @@ void THeartArrival::CommandLineHandOff(const QString &AFirstParameter) {
 }
 
 QString THeartArrival::ChooseAthlete(const QString &AWarning) {
-    QString athlete = Options.HRAthlete;
-    if (athlete.isEmpty())
-        athlete = SelectAthlete();
+    // A stored default who is no longer in the diary is asked for, like no default.
+    QString athlete = ImportAthlete(Options.HRAthlete);
     if (athlete.isEmpty())
         MessageDlg(AWarning, mtWarning, mbOK);
     return athlete;

@@ -294,18 +294,23 @@ TEST_F(HeartArrivalTest, HandOffByFirstParameter) {
     }
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
 
-    // No athlete chosen: the warning, and no editor.
-    Options.HRAthlete.clear();
-    TImportEditor::calls().clear();
-    CancelAthletePrompt();
-    a.CommandLineHandOff("FIT:" + mount);
-    CancelAthletePrompt();
-    a.CommandLineHandOff("HRFile");
-    EXPECT_TRUE(TImportEditor::calls().isEmpty());
-    EXPECT_EQ(hvtest::dialogs().texts(),
-              QStringList({"An athlete has not been selected, you will need to manually import the new heart rate file.",
-                           "As an athlete has not been selected, you will need to manually import the new heart rate "
-                           "file."}));
+    // No athlete chosen, or a stored one who is no longer in the diary: the prompt is
+    // answered with Cancel, the warning shows, and no editor opens.
+    for (const QString &stored : {QString(), QStringLiteral("Gone")}) {
+        SCOPED_TRACE(stored.toStdString());
+        Options.HRAthlete = stored;
+        TImportEditor::calls().clear();
+        hvtest::dialogs().shown.clear();
+        CancelAthletePrompt();
+        a.CommandLineHandOff("FIT:" + mount);
+        CancelAthletePrompt();
+        a.CommandLineHandOff("HRFile");
+        EXPECT_TRUE(TImportEditor::calls().isEmpty());
+        EXPECT_EQ(hvtest::dialogs().texts(),
+                  QStringList({"An athlete has not been selected, you will need to manually import the new heart rate file.",
+                               "As an athlete has not been selected, you will need to manually import the new heart "
+                               "rate file."}));
+    }
 }
 
 TEST_F(HeartArrivalTest, TheAgentsMessageIsAnsweredOnlyAfterTheImport) {
