@@ -153,9 +153,16 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (kindOf(index) != KData)
-        return Qt::ItemIsEnabled;
+    // Rows that cannot open say so: the tree then asks them for no children while it lays
+    // out every row.
+    switch (kindOf(index)) {
+    case KGroup: return Qt::ItemIsEnabled;
+    case KData: break;
+    default: return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    }
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!p->anyDetail() || !p->detailOf(payloadOf(index)))
+        f |= Qt::ItemNeverHasChildren;
     if (index.column() < int(cols.size()) && p->q->CellEditable(cols[size_t(index.column())]))
         f |= Qt::ItemIsEditable;
     return f;

@@ -184,6 +184,11 @@ public:
     mutable quint64 detailGeneration = 0;
     mutable int detailMasterField = -1;
     void forgetDetailOfRows() { detailOfRow.clear(); }
+    // Whether any master row can have detail rows (none without a single detail row).
+    bool anyDetail() const {
+        return detailVisible && detailClone && !(detailRows.byNumber.empty() && detailRows.byText.empty() &&
+                                                 detailRows.nullKey.empty());
+    }
     const std::vector<int> *detailOf(int position) const {
         static const std::vector<int> unknown, none;
         if (!detailVisible || !detailClone || masterKeyField.isEmpty())
@@ -198,6 +203,8 @@ public:
             detailGeneration = dd.DataGeneration();
             Field *f = ds->FindField(masterKeyField);
             detailMasterField = f ? f->Index() : -1;
+            if (detailMasterField >= 0)
+                lookUpWholeKeys(ds, &none);
         }
         if (detailMasterField < 0)
             return nullptr;
@@ -211,6 +218,10 @@ public:
         }
         return slot == &none ? nullptr : slot;
     }
+    // Every row's detail rows at once where the master's keys are whole numbers (or there are
+    // no detail rows): read as numbers, without a value object per row. Rows it cannot tell
+    // stay unknown.
+    void lookUpWholeKeys(DataSet *ds, const std::vector<int> *none) const;
     void rebuildDetailRows();
     void applyHeader();
     void updateChrome();

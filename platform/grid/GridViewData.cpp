@@ -701,12 +701,22 @@ int GridViewData::PreviewLineCount(int position) const {
         return known;
     const GridColumn &c = Column(ci);
     if (!c.OnGetDisplayText && !c.password && c.displayFormat.isEmpty() && c.nullText.isEmpty() && !IsNumericColumn(ci)) {
-        // The shown text is the stored text: count its lines from the values read once
-        // (values read before the table changed may not hold the row: it is read afresh).
-        const Cache &cache = cacheOf(ci);
-        if (size_t(dataRow) < cache.raw.size() && size_t(dataRow) < cache.null.size()) {
-            const QString &t = cache.raw[size_t(dataRow)];
-            known = short(cache.null[size_t(dataRow)] || t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
+        // The shown text is the stored text: count its lines from the values read already, or
+        // from the row's own value (a tree asks for a few rows' heights, not for every row's).
+        // Values read before the table changed may not hold the row: it is read afresh.
+        const auto cached = d->caches.find(c.fieldIndex);
+        QString own;
+        const QString *t = nullptr;
+        if (cached != d->caches.end()) {
+            const Cache &cache = cached->second;
+            if (size_t(dataRow) < cache.raw.size() && size_t(dataRow) < cache.null.size())
+                t = cache.null[size_t(dataRow)] ? &own : &cache.raw[size_t(dataRow)];
+        } else if (m_ds && c.fieldIndex >= 0 && dataRow < m_ds->RecordCount()) {
+            own = m_ds->ValueAt(dataRow, c.fieldIndex).toString();
+            t = &own;
+        }
+        if (t) {
+            known = short(t->isEmpty() ? 0 : std::min<qsizetype>(t->count('\n') + 1, 999));
             return known;
         }
     }
