@@ -7,6 +7,7 @@
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities.h"
 #include "platform/grid/GridLayout.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 
@@ -519,7 +520,13 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     view->SetDataSet(master);
     // As designed the log reads by date; the layouts and options of the last run come over it.
     SortLogByDateWhenUnsorted(view);
-    grid->Loaded();
+    {
+        // The designed layout stored and the last one read as one settings transaction: a
+        // commit per value written was most of the log's opening.
+        hv::RegistryTransaction settings;
+        grid->Loaded();
+        settings.Commit();
+    }
     SortLogByDateWhenUnsorted(view);
     view->EndUpdate();
     return grid;
