@@ -371,7 +371,9 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     grid->SetStoreInRegistry(true);
     grid->OwnerName = QStringLiteral("frmMain");
     hv::GridTableView *view = grid->AddTableView(QStringLiteral("vwMaster"));
-    // Built, bound and given its stored layout with one refresh at the end.
+    // Built, bound and given its stored layout with one refresh at the end, made when the
+    // page first shows (or its rows are asked for): a start on another page makes no rows.
+    view->RefreshWhenShown(true);
     view->BeginUpdate();
     hv::GridViewData &d = view->Data();
     for (int i = 0; i < 14; ++i)

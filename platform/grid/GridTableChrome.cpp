@@ -56,7 +56,7 @@ void GridTableViewPrivate::applyHeader() {
 }
 
 int GridTableViewPrivate::valueWidth(int column) const {
-    const GridViewData &dd = q->Data();
+    const GridViewData &dd = d();
     const GridColumn &c = dd.Column(column);
     if (!dd.IsDateColumn(column) || c.OnGetPicture)
         return 0;

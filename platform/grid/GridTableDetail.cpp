@@ -6,6 +6,16 @@ namespace hv {
 void GridTableViewPrivate::rebuildDetailRows() {
     forgetDetailOfRows();
     detailRows.clear();
+    detailRowsStale = true;
+    detailData.InvalidateData();
+}
+
+void GridTableViewPrivate::indexDetailRows() const {
+    if (!detailRowsStale)
+        return;
+    detailRowsStale = false;
+    forgetDetailOfRows();
+    detailRows.clear();
     if (!detailClone || !detailClone->Active())
         return;
     Field *f = detailClone->FindField(detailKeyField);
@@ -23,7 +33,6 @@ void GridTableViewPrivate::rebuildDetailRows() {
         else
             detailRows.byNumber[key.toLongLong()].push_back(r);
     }
-    detailData.InvalidateData();
 }
 
 void GridTableViewPrivate::lookUpWholeKeys(DataSet *ds, const std::vector<int> *none) const {

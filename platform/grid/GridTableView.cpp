@@ -170,7 +170,10 @@ GridTableView::~GridTableView() {
     disconnect(p->detailConn2);
 }
 
-QWidget *GridTableView::TreeWidget() const { return p->tree; }
+QWidget *GridTableView::TreeWidget() const {
+    const_cast<GridTableView *>(this)->catchUp();
+    return p->tree;
+}
 QWidget *GridTableView::FooterWidget() const { return p->footer; }
 QWidget *GridTableView::BandHeaderWidget() const { return p->bands; }
 QWidget *GridTableView::FilterPanel() const { return p->filterPanel; }
@@ -210,6 +213,9 @@ void GridTableView::Refresh() {
         m_pendingRefresh = true;
         return;
     }
+    if (refreshWaitsForShow())
+        return;
+    m_refreshedOnce = true;
     p->cachedFontHeight = -1;
     const int focused = FocusedDataRow();
     const int focusedColumn = p->tree->currentIndex().column() >= 0 && p->tree->currentIndex().column() < int(p->model->cols.size())
@@ -265,6 +271,7 @@ void GridTableView::RefreshCaptions() {
 }
 
 std::vector<int> GridTableView::SelectedDataRows() const {
+    const_cast<GridTableView *>(this)->catchUp();
     std::vector<int> out;
     const QModelIndexList rows = p->tree->selectionModel()->selectedRows();
     for (const QModelIndex &i : rows)
@@ -275,6 +282,7 @@ std::vector<int> GridTableView::SelectedDataRows() const {
 }
 
 int GridTableView::FocusedDataRow() const {
+    const_cast<GridTableView *>(this)->catchUp();
     const QModelIndex cur = p->tree->currentIndex();
     if (kindOf(cur) != KData || payloadOf(cur) >= Data().RowCount())
         return -1;
@@ -284,6 +292,7 @@ int GridTableView::FocusedDataRow() const {
 void GridTableView::SelectAll() { p->tree->selectAll(); }
 
 int GridTableView::SelectedRowCount() const {
+    const_cast<GridTableView *>(this)->catchUp();
     int n = 0;
     for (const QModelIndex &i : p->tree->selectionModel()->selectedRows())
         n += kindOf(i) == KData || kindOf(i) == KGroup;
@@ -333,9 +342,17 @@ void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
     m_syncing = was;
 }
 
-void GridTableView::onDataSetScrolled(int viewRow) { FocusDataRow(viewRow); }
+void GridTableView::onDataSetScrolled(int viewRow) {
+    // Rows still to be made focus the data set's current row when they are.
+    if (!RefreshWaiting())
+        FocusDataRow(viewRow);
+}
 
 void GridTableView::onDataSetRecordChanged(int viewRow) {
+    if (RefreshWaiting()) {
+        m_data.InvalidateRow(viewRow);
+        return;
+    }
     Data().InvalidateRow(viewRow);
     if (Updating()) {
         m_pendingRefresh = true;

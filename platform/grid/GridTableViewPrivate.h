@@ -161,20 +161,25 @@ public:
             return it == byNumber.end() ? nullptr : &it->second;
         }
     };
-    DetailIndex detailRows;
+    // Indexed when first asked for after the detail rows changed (a view that waits to be
+    // shown, or whose details are off, never reads them).
+    mutable DetailIndex detailRows;
+    mutable bool detailRowsStale = false;
+    void indexDetailRows() const;
     QMetaObject::Connection detailConn1, detailConn2;
 
-    GridViewData &d() { return q->Data(); }
+    // The rows as they are: the model and the tree read them while the view waits.
+    GridViewData &d() const { return q->m_data; }
     const GridStyle &style() const { return q->Style(); }
     int rowHeight() const;
     int fontHeight() const;
     mutable int cachedFontHeight = -1;
     int previewLines(int position) const;
     bool hasGroupFooter() const {
-        if (q->Data().groupFooters == GroupFootersMode::Invisible)
+        if (d().groupFooters == GroupFootersMode::Invisible)
             return false;
-        for (int i = 0; i < q->Data().ColumnCount(); ++i)
-            if (q->Data().Column(i).groupKind != SummaryKind::None)
+        for (int i = 0; i < d().ColumnCount(); ++i)
+            if (d().Column(i).groupKind != SummaryKind::None)
                 return true;
         return false;
     }
@@ -183,17 +188,20 @@ public:
     mutable std::vector<const std::vector<int> *> detailOfRow;
     mutable quint64 detailGeneration = 0;
     mutable int detailMasterField = -1;
-    void forgetDetailOfRows() { detailOfRow.clear(); }
+    void forgetDetailOfRows() const { detailOfRow.clear(); }
     // Whether any master row can have detail rows (none without a single detail row).
     bool anyDetail() const {
-        return detailVisible && detailClone && !(detailRows.byNumber.empty() && detailRows.byText.empty() &&
-                                                 detailRows.nullKey.empty());
+        if (!detailVisible || !detailClone)
+            return false;
+        indexDetailRows();
+        return !(detailRows.byNumber.empty() && detailRows.byText.empty() && detailRows.nullKey.empty());
     }
     const std::vector<int> *detailOf(int position) const {
         static const std::vector<int> unknown, none;
         if (!detailVisible || !detailClone || masterKeyField.isEmpty())
             return nullptr;
-        const GridViewData &dd = q->Data();
+        indexDetailRows();
+        const GridViewData &dd = d();
         DataSet *ds = dd.dataSet();
         if (!ds || position < 0 || position >= dd.RowCount())
             return nullptr;

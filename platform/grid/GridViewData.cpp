@@ -726,12 +726,14 @@ int GridViewData::PreviewLineCount(int position) const {
 }
 
 int GridViewData::PositionOfDataRow(int dataRow) const {
+    wantRows();
     if (dataRow < 0 || dataRow >= int(m_posOfRow.size()))
         return -1;
     return m_posOfRow[size_t(dataRow)];
 }
 
 int GridViewData::LeafGroupOf(int position) const {
+    wantRows();
     if (position < 0 || position >= int(m_leafOfPos.size()))
         return -1;
     return m_leafOfPos[size_t(position)];
@@ -1119,6 +1121,7 @@ void GridViewData::Rebuild() {
 }
 
 QVariant GridViewData::ComputeSummary(int column, SummaryKind kind, int first, int last) const {
+    wantRows();
     if (first >= last)
         return SummaryOfRows(column, kind, nullptr, 0);
     return SummaryOfRows(column, kind, &m_order[size_t(first)], last - first);
@@ -1172,6 +1175,7 @@ QVariant GridViewData::SummaryOfRows(int column, SummaryKind kind, const int *ro
 }
 
 QVariant GridViewData::FooterSummary(int column) const {
+    wantRows();
     if (column < 0 || column >= int(m_footer.size()))
         return {};
     return m_footer[size_t(column)];
