@@ -246,6 +246,8 @@ public:
     void mruMenu();
     // Moves the current index of a data row to the model column of a data column.
     bool focusColumn(int column);
+    // GridTableView::FocusDataRow; without scroll the view stays where it is.
+    void focusRow(int dataRow, bool expandParents, bool scroll);
     void placeQuickButton();
     // autoWidth: the columns share the width in the proportions of their widths; date and
     // time columns keep the width of their values, the others give way first.
@@ -374,6 +376,22 @@ protected:
             return verticalScrollBar()->value() * p->rowHeight();
         return QTreeView::verticalOffset();
     }
+public:
+    // A data row far below the rows shown lies below the viewport: its place is not measured
+    // (the tree adds up the height of every row from the top one to it, asked for each time
+    // the focus or the row under the mouse changes). Its view row is at least its position,
+    // and the viewport holds no more rows than its height in the lowest rows.
+    QRect visualRect(const QModelIndex &index) const override {
+        if (verticalScrollMode() == ScrollPerItem && !uniformRowHeights() && kindOf(index) == KData) {
+            const int rows = viewport()->height() / std::max(1, p->rowHeight()) + 1;
+            if (payloadOf(index) > verticalScrollBar()->value() + rows)
+                return QRect(columnViewportPosition(index.column()), viewport()->height(),
+                             columnWidth(index.column()), p->rowHeight());
+        }
+        return QTreeView::visualRect(index);
+    }
+
+protected:
     void mousePressEvent(QMouseEvent *e) override {
         buttonHeld = true;
         QTreeView::mousePressEvent(e);

@@ -820,6 +820,7 @@ public:
     template <typename Code>
     void sortBy(const std::vector<char> &nulls, bool desc, Code code) {
         m_items.clear();
+        m_items.reserve(m_rows.size());
         m_nullRows.clear();
         for (int r : m_rows) {
             if (nulls[size_t(r)])
