@@ -7,6 +7,7 @@
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities.h"
 #include "platform/grid/GridLayout.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 
@@ -370,7 +371,9 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     grid->SetStoreInRegistry(true);
     grid->OwnerName = QStringLiteral("frmMain");
     hv::GridTableView *view = grid->AddTableView(QStringLiteral("vwMaster"));
-    // Built, bound and given its stored layout with one refresh at the end.
+    // Built, bound and given its stored layout with one refresh at the end, made when the
+    // page first shows (or its rows are asked for): a start on another page makes no rows.
+    view->RefreshWhenShown(true);
     view->BeginUpdate();
     hv::GridViewData &d = view->Data();
     for (int i = 0; i < 14; ++i)
@@ -519,7 +522,13 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     view->SetDataSet(master);
     // As designed the log reads by date; the layouts and options of the last run come over it.
     SortLogByDateWhenUnsorted(view);
-    grid->Loaded();
+    {
+        // The designed layout stored and the last one read as one settings transaction: a
+        // commit per value written was most of the log's opening.
+        hv::RegistryTransaction settings;
+        grid->Loaded();
+        settings.Commit();
+    }
     SortLogByDateWhenUnsorted(view);
     view->EndUpdate();
     return grid;

@@ -1,5 +1,6 @@
 // The table view's header, band header, footer and group box kept in step with its definition.
 #include "platform/grid/GridTableViewPrivate.h"
+#include <QSet>
 
 namespace hv {
 
@@ -55,7 +56,7 @@ void GridTableViewPrivate::applyHeader() {
 }
 
 int GridTableViewPrivate::valueWidth(int column) const {
-    const GridViewData &dd = q->Data();
+    const GridViewData &dd = d();
     const GridColumn &c = dd.Column(column);
     if (!dd.IsDateColumn(column) || c.OnGetPicture)
         return 0;
@@ -68,9 +69,16 @@ int GridTableViewPrivate::valueWidth(int column) const {
         widest = fm.horizontalAdvance(FormatDateTime(pattern, EncodeDateTime(2000, 9, 27, 22, 58, 58, 0)));
     } else {
         // The texts themselves: durations grow past 24 hours.
+        // Each distinct text is measured once.
         const int rows = std::min(dd.RowCount(), 1000);
-        for (int pos = 0; pos < rows; ++pos)
-            widest = std::max(widest, fm.horizontalAdvance(dd.CellText(pos, column)));
+        QSet<QString> measured;
+        for (int pos = 0; pos < rows; ++pos) {
+            const QString text = dd.CellText(pos, column);
+            if (!measured.contains(text)) {
+                measured.insert(text);
+                widest = std::max(widest, fm.horizontalAdvance(text));
+            }
+        }
     }
     // The cell's text margins (see the delegate), and a pixel to spare.
     return widest > 0 ? widest + 10 : 0;

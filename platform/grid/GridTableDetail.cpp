@@ -6,6 +6,16 @@ namespace hv {
 void GridTableViewPrivate::rebuildDetailRows() {
     forgetDetailOfRows();
     detailRows.clear();
+    detailRowsStale = true;
+    detailData.InvalidateData();
+}
+
+void GridTableViewPrivate::indexDetailRows() const {
+    if (!detailRowsStale)
+        return;
+    detailRowsStale = false;
+    forgetDetailOfRows();
+    detailRows.clear();
     if (!detailClone || !detailClone->Active())
         return;
     Field *f = detailClone->FindField(detailKeyField);
@@ -23,7 +33,34 @@ void GridTableViewPrivate::rebuildDetailRows() {
         else
             detailRows.byNumber[key.toLongLong()].push_back(r);
     }
-    detailData.InvalidateData();
+}
+
+void GridTableViewPrivate::lookUpWholeKeys(DataSet *ds, const std::vector<int> *none) const {
+    if (!anyDetail()) {
+        std::fill(detailOfRow.begin(), detailOfRow.end(), none);
+        return;
+    }
+    const FieldType type = ds->Fields(detailMasterField)->DataType();
+    if (!detailRows.numeric || (type != FieldType::Integer && type != FieldType::LargeInt))
+        return;
+    // Whole numbers up to 2^53 come through a double unchanged; a larger key is looked up
+    // from its value.
+    constexpr double kExact = 9007199254740992.0;
+    const int field = detailMasterField;
+    for (size_t r = 0; r < detailOfRow.size(); ++r) {
+        double v = 0;
+        bool isNull = false;
+        ds->NumbersAt(int(r), &field, 1, &v, &isNull);
+        const std::vector<int> *found = nullptr;
+        if (isNull)
+            found = &detailRows.nullKey;
+        else if (std::fabs(v) < kExact) {
+            const auto it = detailRows.byNumber.find(qint64(v));
+            found = it == detailRows.byNumber.end() ? nullptr : &it->second;
+        } else
+            continue;
+        detailOfRow[r] = (!found || found->empty()) ? none : found;
+    }
 }
 
 std::vector<int> GridTableViewPrivate::detailEdges(const QRect &r, const std::vector<int> &cols) const {

@@ -12,14 +12,15 @@ int GridTableViewPrivate::fontHeight() const {
 }
 
 int GridTableViewPrivate::previewLines(int position) const {
-    if (!q->Data().previewVisible || q->Data().previewColumn.isEmpty())
+    if (!d().previewVisible || d().previewColumn.isEmpty())
         return 0;
-    const int lines = q->Data().PreviewLineCount(position);
-    return lines == 0 ? 0 : std::min(std::max(1, q->Data().previewMaxLines), lines);
+    const int lines = d().PreviewLineCount(position);
+    return lines == 0 ? 0 : std::min(std::max(1, d().previewMaxLines), lines);
 }
 
 QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const {
-    if (row < 0 || column < 0 || column >= int(cols.size()))
+    // Rows the view has not made yet are none (asking for them here would make them).
+    if (row < 0 || column < 0 || column >= int(cols.size()) || p->q->RefreshWaiting())
         return {};
     const GridViewData &d = p->d();
     if (!parent.isValid()) {
@@ -76,6 +77,8 @@ QModelIndex GridModel::parent(const QModelIndex &child) const {
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const {
+    if (p->q->RefreshWaiting())
+        return 0;
     const GridViewData &d = p->d();
     if (!parent.isValid())
         return d.GroupCount() > 0 ? int(d.TopGroups().size()) : d.RowCount();
@@ -153,9 +156,16 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (kindOf(index) != KData)
-        return Qt::ItemIsEnabled;
+    // Rows that cannot open say so: the tree then asks them for no children while it lays
+    // out every row.
+    switch (kindOf(index)) {
+    case KGroup: return Qt::ItemIsEnabled;
+    case KData: break;
+    default: return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    }
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!p->anyDetail() || !p->detailOf(payloadOf(index)))
+        f |= Qt::ItemNeverHasChildren;
     if (index.column() < int(cols.size()) && p->q->CellEditable(cols[size_t(index.column())]))
         f |= Qt::ItemIsEditable;
     return f;

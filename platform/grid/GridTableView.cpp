@@ -170,7 +170,10 @@ GridTableView::~GridTableView() {
     disconnect(p->detailConn2);
 }
 
-QWidget *GridTableView::TreeWidget() const { return p->tree; }
+QWidget *GridTableView::TreeWidget() const {
+    const_cast<GridTableView *>(this)->catchUp();
+    return p->tree;
+}
 QWidget *GridTableView::FooterWidget() const { return p->footer; }
 QWidget *GridTableView::BandHeaderWidget() const { return p->bands; }
 QWidget *GridTableView::FilterPanel() const { return p->filterPanel; }
@@ -210,6 +213,9 @@ void GridTableView::Refresh() {
         m_pendingRefresh = true;
         return;
     }
+    if (refreshWaitsForShow())
+        return;
+    m_refreshedOnce = true;
     p->cachedFontHeight = -1;
     const int focused = FocusedDataRow();
     const int focusedColumn = p->tree->currentIndex().column() >= 0 && p->tree->currentIndex().column() < int(p->model->cols.size())
@@ -240,14 +246,19 @@ void GridTableView::Refresh() {
         if (pos >= 0)
             p->tree->setExpanded(p->model->indexOfPosition(pos), true);
     }
+    // The focus comes back without scrolling: the view keeps its place (scrolling to the row
+    // and back would have the tree measure every row between the two places).
     m_syncing = true;
+    const bool autoScroll = p->tree->hasAutoScroll();
+    p->tree->setAutoScroll(false);
     if (focused >= 0)
-        FocusDataRow(focused, false);
+        p->focusRow(focused, false, false);
     else if (DataSet *ds = Data().dataSet(); ds && ds->Active() && ds->RecNo() > 0)
-        FocusDataRow(ds->RecNo() - 1, false);
+        p->focusRow(ds->RecNo() - 1, false, false);
     // An edited view keeps the cell it was on.
     if (Data().editing && focusedColumn >= 0)
         p->focusColumn(focusedColumn);
+    p->tree->setAutoScroll(autoScroll);
     m_syncing = false;
     p->tree->verticalScrollBar()->setValue(scroll);
     p->updateChrome();
@@ -265,6 +276,7 @@ void GridTableView::RefreshCaptions() {
 }
 
 std::vector<int> GridTableView::SelectedDataRows() const {
+    const_cast<GridTableView *>(this)->catchUp();
     std::vector<int> out;
     const QModelIndexList rows = p->tree->selectionModel()->selectedRows();
     for (const QModelIndex &i : rows)
@@ -275,6 +287,7 @@ std::vector<int> GridTableView::SelectedDataRows() const {
 }
 
 int GridTableView::FocusedDataRow() const {
+    const_cast<GridTableView *>(this)->catchUp();
     const QModelIndex cur = p->tree->currentIndex();
     if (kindOf(cur) != KData || payloadOf(cur) >= Data().RowCount())
         return -1;
@@ -284,6 +297,7 @@ int GridTableView::FocusedDataRow() const {
 void GridTableView::SelectAll() { p->tree->selectAll(); }
 
 int GridTableView::SelectedRowCount() const {
+    const_cast<GridTableView *>(this)->catchUp();
     int n = 0;
     for (const QModelIndex &i : p->tree->selectionModel()->selectedRows())
         n += kindOf(i) == KData || kindOf(i) == KGroup;
@@ -305,37 +319,49 @@ void GridTableView::SelectRows(const std::vector<int> &dataRows, const std::vect
     p->tree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void GridTableView::FocusDataRow(int dataRow, bool expandParents) {
-    const int pos = Data().PositionOfDataRow(dataRow);
+void GridTableView::FocusDataRow(int dataRow, bool expandParents) { p->focusRow(dataRow, expandParents, true); }
+
+void GridTableViewPrivate::focusRow(int dataRow, bool expandParents, bool scroll) {
+    const int pos = d().PositionOfDataRow(dataRow);
     if (pos < 0)
         return;
-    QModelIndex i = p->model->indexOfPosition(pos);
+    QModelIndex i = model->indexOfPosition(pos);
     if (expandParents) {
         for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
-            p->tree->setExpanded(up, true);
+            tree->setExpanded(up, true);
     } else {
         // A row inside a collapsed group: the outermost collapsed group takes the focus.
         for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
-            if (!p->tree->isExpanded(up))
+            if (!tree->isExpanded(up))
                 i = up;
     }
     // A data row keeps the column the focus was in (the cell being typed into).
-    const QModelIndex cur = p->tree->currentIndex();
+    const QModelIndex cur = tree->currentIndex();
     if (kindOf(i) == KData && kindOf(cur) == KData && cur.column() > 0)
         i = i.siblingAtColumn(cur.column());
-    const bool was = m_syncing;
-    m_syncing = true;
+    const bool was = q->m_syncing;
+    q->m_syncing = true;
     // Scrolled there first: the tree measures rows from the top of the view to the row,
     // which is every row above it when the view is still at the top.
-    p->tree->scrollTo(i);
-    p->tree->setCurrentIndex(i);
-    p->tree->scrollTo(i);
-    m_syncing = was;
+    if (scroll)
+        tree->scrollTo(i);
+    tree->setCurrentIndex(i);
+    if (scroll)
+        tree->scrollTo(i);
+    q->m_syncing = was;
 }
 
-void GridTableView::onDataSetScrolled(int viewRow) { FocusDataRow(viewRow); }
+void GridTableView::onDataSetScrolled(int viewRow) {
+    // Rows still to be made focus the data set's current row when they are.
+    if (!RefreshWaiting())
+        FocusDataRow(viewRow);
+}
 
 void GridTableView::onDataSetRecordChanged(int viewRow) {
+    if (RefreshWaiting()) {
+        m_data.InvalidateRow(viewRow);
+        return;
+    }
     Data().InvalidateRow(viewRow);
     if (Updating()) {
         m_pendingRefresh = true;

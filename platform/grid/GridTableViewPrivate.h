@@ -161,20 +161,25 @@ public:
             return it == byNumber.end() ? nullptr : &it->second;
         }
     };
-    DetailIndex detailRows;
+    // Indexed when first asked for after the detail rows changed (a view that waits to be
+    // shown, or whose details are off, never reads them).
+    mutable DetailIndex detailRows;
+    mutable bool detailRowsStale = false;
+    void indexDetailRows() const;
     QMetaObject::Connection detailConn1, detailConn2;
 
-    GridViewData &d() { return q->Data(); }
+    // The rows as they are: the model and the tree read them while the view waits.
+    GridViewData &d() const { return q->m_data; }
     const GridStyle &style() const { return q->Style(); }
     int rowHeight() const;
     int fontHeight() const;
     mutable int cachedFontHeight = -1;
     int previewLines(int position) const;
     bool hasGroupFooter() const {
-        if (q->Data().groupFooters == GroupFootersMode::Invisible)
+        if (d().groupFooters == GroupFootersMode::Invisible)
             return false;
-        for (int i = 0; i < q->Data().ColumnCount(); ++i)
-            if (q->Data().Column(i).groupKind != SummaryKind::None)
+        for (int i = 0; i < d().ColumnCount(); ++i)
+            if (d().Column(i).groupKind != SummaryKind::None)
                 return true;
         return false;
     }
@@ -183,12 +188,20 @@ public:
     mutable std::vector<const std::vector<int> *> detailOfRow;
     mutable quint64 detailGeneration = 0;
     mutable int detailMasterField = -1;
-    void forgetDetailOfRows() { detailOfRow.clear(); }
+    void forgetDetailOfRows() const { detailOfRow.clear(); }
+    // Whether any master row can have detail rows (none without a single detail row).
+    bool anyDetail() const {
+        if (!detailVisible || !detailClone)
+            return false;
+        indexDetailRows();
+        return !(detailRows.byNumber.empty() && detailRows.byText.empty() && detailRows.nullKey.empty());
+    }
     const std::vector<int> *detailOf(int position) const {
         static const std::vector<int> unknown, none;
         if (!detailVisible || !detailClone || masterKeyField.isEmpty())
             return nullptr;
-        const GridViewData &dd = q->Data();
+        indexDetailRows();
+        const GridViewData &dd = d();
         DataSet *ds = dd.dataSet();
         if (!ds || position < 0 || position >= dd.RowCount())
             return nullptr;
@@ -198,6 +211,8 @@ public:
             detailGeneration = dd.DataGeneration();
             Field *f = ds->FindField(masterKeyField);
             detailMasterField = f ? f->Index() : -1;
+            if (detailMasterField >= 0)
+                lookUpWholeKeys(ds, &none);
         }
         if (detailMasterField < 0)
             return nullptr;
@@ -211,6 +226,10 @@ public:
         }
         return slot == &none ? nullptr : slot;
     }
+    // Every row's detail rows at once where the master's keys are whole numbers (or there are
+    // no detail rows): read as numbers, without a value object per row. Rows it cannot tell
+    // stay unknown.
+    void lookUpWholeKeys(DataSet *ds, const std::vector<int> *none) const;
     void rebuildDetailRows();
     void applyHeader();
     void updateChrome();
@@ -227,6 +246,8 @@ public:
     void mruMenu();
     // Moves the current index of a data row to the model column of a data column.
     bool focusColumn(int column);
+    // GridTableView::FocusDataRow; without scroll the view stays where it is.
+    void focusRow(int dataRow, bool expandParents, bool scroll);
     void placeQuickButton();
     // autoWidth: the columns share the width in the proportions of their widths; date and
     // time columns keep the width of their values, the others give way first.
@@ -355,6 +376,22 @@ protected:
             return verticalScrollBar()->value() * p->rowHeight();
         return QTreeView::verticalOffset();
     }
+public:
+    // A data row far below the rows shown lies below the viewport: its place is not measured
+    // (the tree adds up the height of every row from the top one to it, asked for each time
+    // the focus or the row under the mouse changes). Its view row is at least its position,
+    // and the viewport holds no more rows than its height in the lowest rows.
+    QRect visualRect(const QModelIndex &index) const override {
+        if (verticalScrollMode() == ScrollPerItem && !uniformRowHeights() && kindOf(index) == KData) {
+            const int rows = viewport()->height() / std::max(1, p->rowHeight()) + 1;
+            if (payloadOf(index) > verticalScrollBar()->value() + rows)
+                return QRect(columnViewportPosition(index.column()), viewport()->height(),
+                             columnWidth(index.column()), p->rowHeight());
+        }
+        return QTreeView::visualRect(index);
+    }
+
+protected:
     void mousePressEvent(QMouseEvent *e) override {
         buttonHeld = true;
         QTreeView::mousePressEvent(e);

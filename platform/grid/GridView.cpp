@@ -54,6 +54,28 @@ void GridView::onDataSetRecordChanged(int viewRow) {
         Refresh();
 }
 
+bool GridView::refreshWaitsForShow() {
+    if (!m_refreshWhenShown || m_refreshedOnce || isVisible())
+        return false;
+    m_refreshWaiting = true;
+    m_data.WaitForRows([this] { catchUp(); });
+    return true;
+}
+
+void GridView::catchUp() {
+    if (!m_refreshWaiting)
+        return;
+    m_refreshWaiting = false;
+    m_refreshedOnce = true;
+    m_data.WaitForRows(nullptr);
+    Refresh();
+}
+
+void GridView::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    catchUp();
+}
+
 void GridView::BeginUpdate() { ++m_updateCount; }
 
 void GridView::EndUpdate() {

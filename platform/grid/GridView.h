@@ -34,6 +34,12 @@ public:
 
     GridViewData &Data() { return m_data; }
     const GridViewData &Data() const { return m_data; }
+    // Until the view is first shown, its refreshes wait: the rows are made when it shows, or
+    // when its rows (Data()'s results) or its focus or selection are asked for before. Off by
+    // default.
+    void RefreshWhenShown(bool on) { m_refreshWhenShown = on; }
+    // Whether the rows still wait for the view to be shown.
+    bool RefreshWaiting() const { return m_refreshWaiting; }
 
     // Binds the view to a data set (null unbinds) and follows its signals.
     void SetDataSet(DataSet *ds);
@@ -84,6 +90,14 @@ protected:
     GridStyle m_style;
     int m_updateCount = 0;
     bool m_pendingRefresh = false;
+    // Refreshes wait for the first showing: asked for, waiting, made once.
+    bool m_refreshWhenShown = false;
+    bool m_refreshWaiting = false;
+    bool m_refreshedOnce = false;
+    // Whether a refresh now is to wait (marks it waiting); false once the view made its rows.
+    bool refreshWaitsForShow();
+    void catchUp();
+    void showEvent(QShowEvent *e) override;
     qint64 m_untouched = -1;   // bookmark of a row added empty while nothing is written to it
 private:
     bool writeCell(int dataRow, int column, const QVariant &value, bool asText);

@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 
@@ -698,12 +701,22 @@ int GridViewData::PreviewLineCount(int position) const {
         return known;
     const GridColumn &c = Column(ci);
     if (!c.OnGetDisplayText && !c.password && c.displayFormat.isEmpty() && c.nullText.isEmpty() && !IsNumericColumn(ci)) {
-        // The shown text is the stored text: count its lines from the values read once
-        // (values read before the table changed may not hold the row: it is read afresh).
-        const Cache &cache = cacheOf(ci);
-        if (size_t(dataRow) < cache.raw.size() && size_t(dataRow) < cache.null.size()) {
-            const QString &t = cache.raw[size_t(dataRow)];
-            known = short(cache.null[size_t(dataRow)] || t.isEmpty() ? 0 : std::min<qsizetype>(t.count('\n') + 1, 999));
+        // The shown text is the stored text: count its lines from the values read already, or
+        // from the row's own value (a tree asks for a few rows' heights, not for every row's).
+        // Values read before the table changed may not hold the row: it is read afresh.
+        const auto cached = d->caches.find(c.fieldIndex);
+        QString own;
+        const QString *t = nullptr;
+        if (cached != d->caches.end()) {
+            const Cache &cache = cached->second;
+            if (size_t(dataRow) < cache.raw.size() && size_t(dataRow) < cache.null.size())
+                t = cache.null[size_t(dataRow)] ? &own : &cache.raw[size_t(dataRow)];
+        } else if (m_ds && c.fieldIndex >= 0 && dataRow < m_ds->RecordCount()) {
+            own = m_ds->ValueAt(dataRow, c.fieldIndex).toString();
+            t = &own;
+        }
+        if (t) {
+            known = short(t->isEmpty() ? 0 : std::min<qsizetype>(t->count('\n') + 1, 999));
             return known;
         }
     }
@@ -713,12 +726,14 @@ int GridViewData::PreviewLineCount(int position) const {
 }
 
 int GridViewData::PositionOfDataRow(int dataRow) const {
+    wantRows();
     if (dataRow < 0 || dataRow >= int(m_posOfRow.size()))
         return -1;
     return m_posOfRow[size_t(dataRow)];
 }
 
 int GridViewData::LeafGroupOf(int position) const {
+    wantRows();
     if (position < 0 || position >= int(m_leafOfPos.size()))
         return -1;
     return m_leafOfPos[size_t(position)];
@@ -781,6 +796,84 @@ double toNumber(const QVariant &v, bool date) {
     }
     return v.toDouble();
 }
+
+// The order code of a number: unsigned order of the codes is the numbers' order (-0 as 0,
+// NaN after every number).
+quint64 numberCode(double v) {
+    if (v == 0)
+        v = 0.0;
+    if (std::isnan(v))
+        v = std::numeric_limits<double>::quiet_NaN();
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+}
+
+// Rows put in order one key at a time, each pass stable: sorted by the last key first and
+// the first key last, rows end in the order of all keys, and rows equal in every key keep
+// the order they came in. Nulls come first, last in a descending key.
+class SortRows {
+public:
+    explicit SortRows(std::vector<int> &rows) { m_rows.swap(rows); }
+    void take(std::vector<int> &rows) { rows.swap(m_rows); }
+
+    template <typename Code>
+    void sortBy(const std::vector<char> &nulls, bool desc, Code code) {
+        m_items.clear();
+        m_items.reserve(m_rows.size());
+        m_nullRows.clear();
+        for (int r : m_rows) {
+            if (nulls[size_t(r)])
+                m_nullRows.push_back(r);
+            else
+                m_items.push_back({desc ? ~code(r) : code(r), r});
+        }
+        radixSort();
+        size_t at = 0;
+        if (!desc)
+            for (int r : m_nullRows)
+                m_rows[at++] = r;
+        for (const Item &i : m_items)
+            m_rows[at++] = i.row;
+        if (desc)
+            for (int r : m_nullRows)
+                m_rows[at++] = r;
+    }
+
+private:
+    struct Item {
+        quint64 code;
+        int row;
+    };
+    // Least significant byte first; a byte the same in every code is passed over.
+    void radixSort() {
+        const size_t n = m_items.size();
+        if (n < 2)
+            return;
+        std::array<std::array<size_t, 256>, 8> counts{};
+        for (const Item &i : m_items)
+            for (size_t b = 0; b < 8; ++b)
+                ++counts[b][(i.code >> (8 * b)) & 0xff];
+        for (size_t b = 0; b < 8; ++b) {
+            const std::array<size_t, 256> &count = counts[b];
+            if (count[(m_items[0].code >> (8 * b)) & 0xff] == n)
+                continue;
+            std::array<size_t, 256> next;
+            size_t sum = 0;
+            for (size_t v = 0; v < 256; ++v) {
+                next[v] = sum;
+                sum += count[v];
+            }
+            m_spare.resize(n);
+            for (const Item &i : m_items)
+                m_spare[next[(i.code >> (8 * b)) & 0xff]++] = i;
+            m_items.swap(m_spare);
+        }
+    }
+    std::vector<int> m_rows;
+    std::vector<int> m_nullRows;
+    std::vector<Item> m_items, m_spare;
+};
 
 } // namespace
 
@@ -907,64 +1000,55 @@ void GridViewData::Rebuild() {
         if (d->compiled.empty() || rowPasses(r))
             m_order.push_back(r);
 
-    // Sort: grouped columns first, then the sorted ones.
+    // Sort: grouped columns first, then the sorted ones. Each key is made once, as a code per
+    // row whose unsigned order is the value's order, and the rows are sorted by one stable
+    // pass per key from the last key to the first.
+    const std::vector<int> grouped = GroupedColumns();
+    // A grouped column with a group key sorts first by the key, then by its values.
+    std::vector<std::vector<qint64>> groupKeyOf(grouped.size());
+    std::vector<std::vector<char>> groupKeyNull(grouped.size());
     struct Key {
-        const Cache *c;
+        int column;          // its values, or -1: a group key below
+        size_t group;        // the group key's level
         bool desc;
     };
     std::vector<Key> keys;
-    const std::vector<int> grouped = GroupedColumns();
-    auto ranked = [this](int column) -> const Cache * {
-        Cache &c = const_cast<Cache &>(cacheOf(column));
-        if (!c.numeric && c.rank.size() != c.raw.size())
-            rankKeys(c);
-        return &c;
-    };
-    // A grouped column with a group key sorts first by the key (as a numeric cache of its
-    // own), then by its values.
-    std::vector<std::unique_ptr<Cache>> groupKeys;
-    std::vector<std::vector<qint64>> groupKeyOf(grouped.size());
     for (size_t gi = 0; gi < grouped.size(); ++gi) {
         const int g = grouped[gi];
         const bool desc = Column(g).sortOrder == SortOrder::Descending;
         if (Column(g).groupKey) {
             const Cache &values = cacheOf(g);
-            auto c = std::make_unique<Cache>();
-            c->numeric = true;
-            c->null = values.null;
-            c->num.assign(size_t(n), 0);
+            groupKeyNull[gi] = values.null;
             groupKeyOf[gi].assign(size_t(n), std::numeric_limits<qint64>::min());
             const int field = Column(g).fieldIndex;
             for (int r = 0; r < n; ++r)
-                if (!c->null[size_t(r)]) {
-                    const qint64 k = Column(g).groupKey(m_ds->ValueAt(r, field));
-                    groupKeyOf[gi][size_t(r)] = k;
-                    c->num[size_t(r)] = double(k);
-                }
-            keys.push_back({c.get(), desc});
-            groupKeys.push_back(std::move(c));
+                if (!values.null[size_t(r)])
+                    groupKeyOf[gi][size_t(r)] = Column(g).groupKey(m_ds->ValueAt(r, field));
+            keys.push_back({-1, gi, desc});
         }
-        keys.push_back({ranked(g), desc});
+        keys.push_back({g, 0, desc});
     }
     for (int s : SortedColumns())
-        keys.push_back({ranked(s), Column(s).sortOrder == SortOrder::Descending});
-    if (!keys.empty()) {
-        std::stable_sort(m_order.begin(), m_order.end(), [&keys](int a, int b) {
-            for (const Key &k : keys) {
-                const Cache &c = *k.c;
-                const char na = c.null[size_t(a)], nb = c.null[size_t(b)];
-                int cmp;
-                if (na || nb)
-                    cmp = na == nb ? 0 : (na ? -1 : 1);
-                else if (c.numeric)
-                    cmp = c.num[size_t(a)] < c.num[size_t(b)] ? -1 : (c.num[size_t(a)] > c.num[size_t(b)] ? 1 : 0);
-                else
-                    cmp = c.rank[size_t(a)] - c.rank[size_t(b)];
-                if (cmp != 0)
-                    return k.desc ? cmp > 0 : cmp < 0;
+        keys.push_back({s, 0, Column(s).sortOrder == SortOrder::Descending});
+    if (!keys.empty() && m_order.size() > 1) {
+        SortRows rows(m_order);
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+            if (k->column < 0) {
+                const std::vector<qint64> &v = groupKeyOf[k->group];
+                rows.sortBy(groupKeyNull[k->group], k->desc,
+                            [&v](int r) { return quint64(v[size_t(r)]) ^ (quint64(1) << 63); });
+                continue;
             }
-            return false;
-        });
+            Cache &c = const_cast<Cache &>(cacheOf(k->column));
+            if (c.numeric) {
+                rows.sortBy(c.null, k->desc, [&c](int r) { return numberCode(c.num[size_t(r)]); });
+            } else {
+                if (c.rank.size() != c.raw.size())
+                    rankKeys(c);
+                rows.sortBy(c.null, k->desc, [&c](int r) { return quint64(c.rank[size_t(r)]); });
+            }
+        }
+        rows.take(m_order);
     }
     for (size_t p = 0; p < m_order.size(); ++p)
         m_posOfRow[size_t(m_order[p])] = int(p);
@@ -1038,6 +1122,7 @@ void GridViewData::Rebuild() {
 }
 
 QVariant GridViewData::ComputeSummary(int column, SummaryKind kind, int first, int last) const {
+    wantRows();
     if (first >= last)
         return SummaryOfRows(column, kind, nullptr, 0);
     return SummaryOfRows(column, kind, &m_order[size_t(first)], last - first);
@@ -1091,6 +1176,7 @@ QVariant GridViewData::SummaryOfRows(int column, SummaryKind kind, const int *ro
 }
 
 QVariant GridViewData::FooterSummary(int column) const {
+    wantRows();
     if (column < 0 || column >= int(m_footer.size()))
         return {};
     return m_footer[size_t(column)];

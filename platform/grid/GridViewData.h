@@ -117,16 +117,16 @@ public:
     quint64 DataGeneration() const { return m_generation; }
     void MarkDirty() { m_dirty = true; }
 
-    int RowCount() const { return int(m_order.size()); }         // data rows passing the filter
-    int DataRowAt(int position) const { return m_order[size_t(position)]; } // data set view row
-    const std::vector<int> &Order() const { return m_order; }                // data rows by position
+    int RowCount() const { wantRows(); return int(m_order.size()); }         // data rows passing the filter
+    int DataRowAt(int position) const { wantRows(); return m_order[size_t(position)]; } // data set view row
+    const std::vector<int> &Order() const { wantRows(); return m_order; }                // data rows by position
     int PositionOfDataRow(int dataRow) const;                    // -1: filtered out
-    int TotalDataRows() const { return m_total; }
+    int TotalDataRows() const { wantRows(); return m_total; }
 
-    int GroupCount() const { return int(m_groups.size()); }
-    GridGroup &Group(int g) { return m_groups[size_t(g)]; }
-    const GridGroup &Group(int g) const { return m_groups[size_t(g)]; }
-    const std::vector<int> &TopGroups() const { return m_topGroups; }
+    int GroupCount() const { wantRows(); return int(m_groups.size()); }
+    GridGroup &Group(int g) { wantRows(); return m_groups[size_t(g)]; }
+    const GridGroup &Group(int g) const { wantRows(); return m_groups[size_t(g)]; }
+    const std::vector<int> &TopGroups() const { wantRows(); return m_topGroups; }
     int LeafGroupOf(int position) const;              // -1 when not grouped
     void SetGroupExpanded(int g, bool expanded);    // kept across rebuilds by the groups' texts
     void SetAllExpanded(bool expanded);              // also the state of groups made later
@@ -158,6 +158,10 @@ public:
     // Extra entries of a column's filter list (texts), and what choosing one does.
     std::function<QStringList(const GridColumn &column)> OnGetFilterValues;
     std::function<bool(GridColumn &column, const QString &entry)> OnFilterValueChosen;
+
+    // A view that makes its rows later (GridView::RefreshWhenShown) sets AMake while it waits:
+    // the first read of the rows, groups or summaries calls it. Null: the rows are made.
+    void WaitForRows(std::function<void()> AMake) { m_makeRows = std::move(AMake); }
 
     bool IsNumericColumn(int column) const;
     bool IsDateColumn(int column) const;
@@ -193,6 +197,14 @@ private:
     bool m_dirty = true;
     quint64 m_generation = 0;
     std::unique_ptr<Impl> d;
+    std::function<void()> m_makeRows;
+    void wantRows() const {
+        if (m_makeRows) {
+            // A copy: making the rows clears the member while it runs.
+            const std::function<void()> make = m_makeRows;
+            make();
+        }
+    }
 };
 
 } // namespace hv

@@ -240,3 +240,46 @@ TEST(GridView, ASavedRecordIsShownWithoutLayingOutTheWholeTreeWhereItKeepsItsPla
         EXPECT_DOUBLE_EQ(v->Data().FooterSummary(distance).toDouble(), total);
     }
 }
+
+TEST(GridView, AViewWaitingToBeShownMakesItsRowsWhenShownOrFirstAskedFor) {
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "asked for");
+        auto ds = gridtest::makeTable();
+        auto sets = gridtest::makeSets();
+        Grid grid;
+        grid.resize(800, 400);
+        GridTableView *v = grid.AddTableView("vwMaster");
+        v->RefreshWhenShown(true);
+        gridtest::defineLogView(v->Data());
+        v->Data().SetSort(v->Data().ColumnIndex("vwMasterDistance"), SortOrder::Ascending);
+        v->DetailData().AddColumn("vwDetailExercise", "Exercise", "exercise");
+        v->SetDetail(sets.get(), "Key", "detailkey");
+        v->SetDetailVisible(true);
+        v->SetDataSet(ds.get());
+        // Nothing made yet: the tree has no rows.
+        auto *tree = grid.findChild<QTreeView *>();
+        ASSERT_TRUE(tree);
+        EXPECT_TRUE(v->RefreshWaiting());
+        EXPECT_EQ(tree->model()->rowCount(), 0);
+
+        // While it waits the table changes (the longest ride becomes the shortest) and its
+        // cursor moves to the 40.5 km ride.
+        ds->SetRecNo(5);
+        ds->Edit();
+        ds->FieldByName("Distance")->SetAsFloat(0.5);
+        ds->Post();
+        ds->SetRecNo(2);
+
+        if (shown)
+            grid.show();
+        EXPECT_EQ(v->RefreshWaiting(), !shown);
+        EXPECT_EQ(v->Data().RowCount(), 5);
+        EXPECT_FALSE(v->RefreshWaiting());
+        EXPECT_EQ(tree->model()->rowCount(), 5);
+        EXPECT_EQ(v->Data().DataRowAt(0), 4);
+        EXPECT_EQ(v->FocusedDataRow(), 1);
+        // The first exercise's two sets hang under it.
+        const QModelIndex first = tree->model()->index(v->Data().PositionOfDataRow(0), 0);
+        EXPECT_EQ(tree->model()->rowCount(first), 1);
+    }
+}
