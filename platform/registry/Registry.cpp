@@ -276,7 +276,8 @@ struct Registry::Impl {
     qint64 makeKey(const QStringList &path) {
         qint64 id = 0;
         for (const QString &part : path) {
-            Stmt q(db, "SELECT id FROM keys WHERE parent=?1 AND lname=?2");
+            const std::unique_ptr<Stmt> found = statement("SELECT id FROM keys WHERE parent=?1 AND lname=?2");
+            Stmt &q = *found;
             q.bind(1, id);
             q.bind(2, fold(part));
             const int rc = q.step();
@@ -286,7 +287,8 @@ struct Registry::Impl {
             }
             if (rc != SQLITE_DONE)
                 return -1;
-            Stmt ins(db, "INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)");
+            const std::unique_ptr<Stmt> made = statement("INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)");
+            Stmt &ins = *made;
             ins.bind(1, id);
             ins.bind(2, part);
             ins.bind(3, fold(part));
