@@ -115,6 +115,23 @@ bool DataSet::Impl::passesFilter(int slot) const {
     public:
         SlotRow(const Impl *impl, int slot) : m_impl(impl), m_slot(slot) {}
         QVariant value(int fieldIndex) const override { return m_impl->slotValue(m_slot, fieldIndex); }
+        bool storedNumber(int fieldIndex, double &out, bool &isNull) const override {
+            const FieldSlot &f = m_impl->fieldSlots[size_t(fieldIndex)];
+            if (f.col < 0) return false;
+            const detail::Column &c = m_impl->store->cols[size_t(f.col)];
+            const size_t s = size_t(m_slot);
+            isNull = c.nulls[s] != 0;
+            switch (c.type) {
+            case FieldType::Integer: out = double(c.i32[s]); return true;
+            case FieldType::Boolean: out = c.i32[s] != 0 ? 1.0 : 0.0; return true;
+            case FieldType::LargeInt: out = double(c.i64[s]); return true;
+            case FieldType::Float:
+            case FieldType::DateTime:
+            case FieldType::Date:
+            case FieldType::Time: out = c.f64[s]; return true;
+            default: return false;
+            }
+        }
     private:
         const Impl *m_impl;
         int m_slot;

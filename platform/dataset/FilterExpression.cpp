@@ -432,11 +432,17 @@ public:
     FieldNumberCompare(int index, Op op, double constant, double tolerance, int p)
         : Node(Kind::Boolean, p), m_index(index), m_op(op), m_constant(constant), m_tolerance(tolerance) {}
     Tri test(const Ctx &c) const override {
-        QVariant scratchValue;
-        const QVariant &v = fetch(c.row, m_index, scratchValue);
         double x = 0;
-        if (isNullValue(v) || !variantToDouble(v, x))
-            return Tri::Unknown;
+        bool isNull = false;
+        if (c.row.storedNumber(m_index, x, isNull)) {
+            if (isNull)
+                return Tri::Unknown;
+        } else {
+            QVariant scratchValue;
+            const QVariant &v = fetch(c.row, m_index, scratchValue);
+            if (isNullValue(v) || !variantToDouble(v, x))
+                return Tri::Unknown;
+        }
         return tri(holds(m_op, compareNumbers(x, m_constant, m_tolerance)));
     }
     void collectFields(std::vector<int> &out) const override { out.push_back(m_index); }

@@ -44,6 +44,12 @@ public:
     // Optional: the stored value itself, where the row keeps it as a QVariant; saves
     // a copy per comparison. nullptr: value() is asked instead.
     virtual const QVariant *storedValue(int fieldIndex) const { (void)fieldIndex; return nullptr; }
+    // Optional: a stored number read without a QVariant, exactly as value() would give it.
+    // False where the field holds no plain number: value() is asked instead.
+    virtual bool storedNumber(int fieldIndex, double &out, bool &isNull) const {
+        (void)fieldIndex, (void)out, (void)isNull;
+        return false;
+    }
 };
 
 class FilterExpression {

@@ -185,3 +185,37 @@ TEST(QuickNumbers, SettingOutsideAHandlerFailsAsTheFieldDoes) {
 }
 
 } // namespace
+
+// A filter comparing a stored number field with a constant reads the number in place: the
+// rows it passes are those the field's value gives, with null never passing.
+TEST(QuickNumbers, AFilterOnAStoredNumberPassesTheRowsItsValuesGive) {
+    DataSet t;
+    t.AddField("I", FieldType::Integer);
+    t.AddField("L", FieldType::LargeInt);
+    t.AddField("F", FieldType::Float);
+    t.AddField("D", FieldType::DateTime);
+    t.AddField("B", FieldType::Boolean);
+    t.AddField("Key", FieldType::Integer);
+    t.CreateDataSet();
+    t.AppendRecord({1, qlonglong(5000000000LL), 1.5, EncodeDate(2015, 1, 1), true, 0});
+    t.AppendRecord({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 1});
+    t.AppendRecord({-2, qlonglong(-1), -0.0, EncodeDate(2015, 6, 30) + 0.5, false, 2});
+    const struct {
+        const char *filter;
+        QList<int> keys;
+    } cases[] = {
+        {"I > 0", {0}},           {"I <= 1", {0, 2}},         {"I <> 5", {0, 2}},
+        {"L > 4000000000", {0}},  {"L < 0", {2}},             {"F < 0", {}},
+        {"F = 0", {2}},           {"F >= 1.5", {0}},          {"D >= '01/03/2015'", {2}},
+        {"D < '01/03/2015'", {0}}, {"B = 1", {0}},            {"(B = 0) OR (I = 1)", {0, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        t.SetFilter(c.filter);
+        t.SetFiltered(true);
+        QList<int> keys;
+        for (t.First(); !t.Eof(); t.Next())
+            keys << t.FieldByName("Key")->AsInteger();
+        EXPECT_EQ(keys, c.keys);
+    }
+}
