@@ -154,6 +154,11 @@ THeartPage::THeartPage(TfrmMain *AForm) : QWidget(AForm), FForm(AForm) {
 THeartPage::~THeartPage() {
     if (CurrentPage() == this)
         CurrentPage() = nullptr;
+    // The map goes first, while this page is whole: a script still running answers as its
+    // page goes.
+    FClosing = true;
+    delete webGarmin;
+    webGarmin = nullptr;
 }
 
 THVGarminChart *THeartPage::chtGarmin() const { return qobject_cast<THVGarminChart *>(FCharts[hcGarmin]); }

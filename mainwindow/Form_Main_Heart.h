@@ -162,6 +162,7 @@ private:
     bool FMapLoaded = false, FMapHasChanged = false;
     bool FMapFailed = false;          // the page did not load: said once
     bool FMapRequested = false;       // a route waits for the page to load
+    bool FClosing = false;            // the page goes: a script's late answer is no news
     QList<QPointF> FPendingRoute;
     bool FLoading = false;            // selection changes from the program's own steps are ignored
     bool FSelectionQueued = false;    // a selection change waits to be handled

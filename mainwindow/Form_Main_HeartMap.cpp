@@ -304,6 +304,8 @@ void THeartPage::MapPageLoadFinished(bool AOk) {
         QStringLiteral("if (routeState.ready) routeMap.setTiles(%1, %2); routeState.ready;")
             .arg(ScriptString(tiles), ScriptString(tiles.isEmpty() ? QString() : kTileAttribution)),
         [this](const QVariant &AReady) {
+            if (FClosing)
+                return;
             FMapRequested = false;
             if (!AReady.toBool()) {
                 if (!FMapFailed) {
