@@ -147,9 +147,6 @@ std::function<void(TfrmMain *)> &TfrmMain::CloseHook() { static std::function<vo
 TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain")) {
     setWindowTitle(QStringLiteral("Halvoran Runvale"));
     resize(1024, 700);
-    FTables = new TExerciseTables(this);
-    SetMasterTable(FTables->cdsMaster);
-    cdsDetail = FTables->cdsDetail;
 
     // Creation, before the options are read.
     FMapHasChanged = false;
@@ -166,6 +163,11 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     BuildPageCommands();
     BuildBars();
     ApplyOffice2010BlackSkin(barManager, dxRibbon, dxSkinController);
+    // The exercise tables after the bars: a read ahead of their files has had the bars' time,
+    // and the pages that show them come next.
+    FTables = new TExerciseTables(this);
+    SetMasterTable(FTables->cdsMaster);
+    cdsDetail = FTables->cdsDetail;
     for (const auto &build : Hooks().PageBuilders)
         if (build)
             build(this);
