@@ -12,26 +12,11 @@ using namespace hv;
 
 namespace {
 
-// Pixels that are not the background in the band below the bottom axis, where its labels go.
-int InkBelowBottomAxis(ChartModel &m) {
-    QImage image(500, 300, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        m.Draw(painter, image.rect());
-    }
-    const QRect plot = m.LastChartRect();
-    const QRgb background = image.pixel(2, plot.bottom() + 15);
-    int ink = 0;
-    for (int y = plot.bottom() + 6; y < std::min(image.height(), plot.bottom() + 30); ++y)
-        for (int x = plot.left() + 10; x < plot.right() - 10; ++x)
-            if (image.pixel(x, y) != background)
-                ++ink;
-    return ink;
-}
+enum class Band { BelowBottomAxis, LeftOfLeftAxis };
 
-// Pixels that are not the background left of the left axis, where its labels go.
-int InkLeftOfLeftAxis(ChartModel &m) {
+// Pixels that are not the background in the band where an axis's labels go: below the
+// bottom axis, or left of the left one.
+int InkIn(ChartModel &m, Band ABand) {
     QImage image(500, 300, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     {
@@ -39,10 +24,15 @@ int InkLeftOfLeftAxis(ChartModel &m) {
         m.Draw(painter, image.rect());
     }
     const QRect plot = m.LastChartRect();
-    const QRgb background = image.pixel(1, plot.top() + plot.height() / 2);
+    const bool below = ABand == Band::BelowBottomAxis;
+    const QRect band = below ? QRect(QPoint(plot.left() + 10, plot.bottom() + 6),
+                                     QPoint(plot.right() - 11, std::min(image.height(), plot.bottom() + 30) - 1))
+                             : QRect(QPoint(std::max(0, plot.left() - 40), plot.top() + 10),
+                                     QPoint(plot.left() - 7, plot.bottom() - 11));
+    const QRgb background = below ? image.pixel(2, plot.bottom() + 15) : image.pixel(1, plot.center().y());
     int ink = 0;
-    for (int y = plot.top() + 10; y < plot.bottom() - 10; ++y)
-        for (int x = std::max(0, plot.left() - 40); x < plot.left() - 6; ++x)
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
             if (image.pixel(x, y) != background)
                 ++ink;
     return ink;
@@ -71,7 +61,7 @@ TEST(ChartEmptyAxis, ValueLabelsOnlyWhereTheAxisHasValues) {
         for (int i = 0; i < c.points; ++i)
             s.AddXY(45658 + i * 7, 10 + i);
         s.Marks.Visible = false;
-        const int ink = InkBelowBottomAxis(m);
+        const int ink = InkIn(m, Band::BelowBottomAxis);
         if (c.labelled)
             EXPECT_GT(ink, 20);
         else
@@ -87,7 +77,7 @@ TEST(ChartEmptyAxis, AVerticalAxisNamesValuesOnlyWhenASeriesGivesIt) {
         Series &s = m.AddSeries(SeriesType::Line, QStringLiteral("Heart Rate"));
         for (int i = 0; i < points; ++i)
             s.AddXY(i, 120 + 10 * i);
-        const int ink = InkLeftOfLeftAxis(m);
+        const int ink = InkIn(m, Band::LeftOfLeftAxis);
         if (points)
             EXPECT_GT(ink, 20);
         else
