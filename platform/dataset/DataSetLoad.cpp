@@ -1,0 +1,127 @@
+#include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetFile.h"
+#include "platform/dataset/DataSetImpl.h"
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+namespace hv {
+
+using detail::Store;
+using detail::StoreListener;
+
+// ---- files
+
+QString DataSet::FileName() const { return d->fileName; }
+void DataSet::SetFileName(const QString &path) { d->fileName = path; }
+
+static QString canonicalOrAbsolute(const QString &path) {
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+void DataSet::LoadFromFile(const QString &pathIn) {
+    const QString path = pathIn.isEmpty() ? d->fileName : pathIn;
+    if (path.isEmpty()) throw EDatabaseError("No file name given");
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
+    // Rows read ahead while the program started, when the file is still as they were read.
+    const std::unique_ptr<Store> ahead = detail::takeTableFileReadAhead(path);
+    Store own;
+    Store &loaded = ahead ? *ahead : own;
+    try {
+        if (!ahead) detail::readTableFile(path, loaded);
+        if (d->persistent) {
+            const std::vector<FieldDef> mine = d->dataDefs();
+            bool same = mine.size() == loaded.defs.size();
+            for (size_t i = 0; same && i < mine.size(); ++i)
+                same = mine[i].name.compare(loaded.defs[i].name, Qt::CaseInsensitive) == 0 &&
+                       mine[i].type == loaded.defs[i].type &&
+                       detail::effectiveSize(mine[i]) == detail::effectiveSize(loaded.defs[i]);
+            if (!same) throw EDatabaseError(QString("The table file '%1' holds another table layout").arg(path));
+        }
+    } catch (const EDatabaseError &) {
+        if (QFileInfo::exists(path)) d->store->unreadablePath = canonicalOrAbsolute(path);
+        throw;
+    } catch (const std::exception &e) {
+        if (QFileInfo::exists(path)) d->store->unreadablePath = canonicalOrAbsolute(path);
+        throw EDatabaseError(QString("Table file '%1' could not be read: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    if (BeforeOpen && !d->active) BeforeOpen(*this);
+    Store &s = *d->store;
+    if (d->persistent) {
+        // Keep the owner's field definitions (labels, formats, required flags).
+        const std::vector<FieldDef> mine = d->dataDefs();
+        for (size_t i = 0; i < mine.size(); ++i) loaded.defs[i] = mine[i];
+    }
+    s.defs = std::move(loaded.defs);
+    s.cols = std::move(loaded.cols);
+    s.seq = std::move(loaded.seq);
+    s.alive = std::move(loaded.alive);
+    s.order = std::move(loaded.order);
+    s.slotCount = loaded.slotCount;
+    s.takeFileSync(loaded);
+    s.log.clear();
+    s.created = true;
+    s.changedSinceSave = false;
+    s.indexes = loaded.indexes;
+    s.storedIndexFieldNames = loaded.storedIndexFieldNames;
+    if (s.unreadablePath == canonicalOrAbsolute(path)) s.unreadablePath.clear();
+    d->active = true;
+    d->state = DataSetState::Browse;
+    s.notify(StoreListener::Layout, -1, nullptr);
+    if (d->indexFieldNames.isEmpty() && d->indexName.isEmpty() && !s.storedIndexFieldNames.isEmpty()) {
+        try {
+            SetIndexFieldNames(s.storedIndexFieldNames);
+        } catch (const EDatabaseError &) {
+            // an index over fields this table no longer has: keep the stored order
+        }
+    } else {
+        d->resolveSortKeys();
+    }
+    d->viewValid = false;
+    d->gotoFirst = true;
+    if (AfterOpen) AfterOpen(*this);
+    d->emitState();
+}
+
+std::function<void(DataSet &, const QString &, const QString &)> &DataSet::DefaultFileMovedAsideHandler() {
+    static std::function<void(DataSet &, const QString &, const QString &)> handler;
+    return handler;
+}
+
+QString DataSet::MoveUnreadableFileAside() {
+    Store &s = *d->store;
+    const QString path = s.unreadablePath;
+    if (path.isEmpty() || !QFileInfo::exists(path)) return QString();
+    const QString keptAs = detail::damagedFileName(path);
+    if (!QFile::rename(path, keptAs)) return QString();   // the first save tries again, and never writes over it
+    // Kept: the save that follows still knows the path was unreadable, and finds nothing to move.
+    if (OnFileMovedAside) OnFileMovedAside(*this, path, keptAs);
+    else if (DefaultFileMovedAsideHandler()) DefaultFileMovedAsideHandler()(*this, path, keptAs);
+    return keptAs;
+}
+
+void DataSet::SaveToFile(const QString &pathIn) {
+    const QString path = pathIn.isEmpty() ? d->fileName : pathIn;
+    if (path.isEmpty()) throw EDatabaseError("No file name given");
+    d->checkActive();
+    d->checkBrowse();
+    Store &s = *d->store;
+    s.storedIndexFieldNames = d->indexFieldNames;
+    const QString target = canonicalOrAbsolute(path);
+    if (!s.unreadablePath.isEmpty() && s.unreadablePath == target && QFileInfo::exists(path)) {
+        // The file there could not be read: keep it beside, never write over it.
+        const QString keptAs = detail::damagedFileName(path);
+        if (!QFile::rename(path, keptAs))
+            throw EDatabaseError(QString("The unreadable table file '%1' could not be moved aside; the table was not saved").arg(path));
+        s.unreadablePath.clear();
+        if (OnFileMovedAside) OnFileMovedAside(*this, path, keptAs);
+        else if (DefaultFileMovedAsideHandler()) DefaultFileMovedAsideHandler()(*this, path, keptAs);
+        else qWarning("Unreadable table file %s kept as %s", qPrintable(path), qPrintable(keptAs));
+    }
+    detail::writeTableFile(s, path);
+    if (d->fileName.isEmpty() || canonicalOrAbsolute(d->fileName) == target) s.changedSinceSave = false;
+}
+
+} // namespace hv
