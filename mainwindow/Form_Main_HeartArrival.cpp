@@ -12,6 +12,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/GridViewData.h"
 #include "platform/ipc/WindowMessages.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 #include "recordings/Form_Athlete.h"
@@ -224,7 +225,8 @@ void THeartArrival::ScanHeartFolder(const QString &APath, const QString &AAthlet
     const QString folder = FolderPart(APath);
     if (folder.isEmpty())
         return;
-    const TDateTime lastScan = RegReadFloat(OptionsRegistryKey, QStringLiteral("LastScanTime"), Date());
+    // A value stored under another kind (an edited settings file) reads as none.
+    const TDateTime lastScan = hv::ReadStateFloat(OptionsRegistryKey, QStringLiteral("LastScanTime"), Date());
     const QString files = GetFilesFolder();
     QStringList &pending = PendingFiles();
     // A waiting file that is gone, or whose name the heart-files folder now holds, was

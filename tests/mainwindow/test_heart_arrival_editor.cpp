@@ -144,3 +144,19 @@ TEST_F(HeartArrivalEditorTest, TheScanDropsWaitingFilesThatAreImportedOrGone) {
     EXPECT_TRUE(THeartArrival::PendingFiles().isEmpty());
     EXPECT_FALSE(arrival->AutoHeartImport());
 }
+
+// The time of the last scan stored as text (an edited settings file) reads as none: the
+// start with detection on scans as on a first run.
+TEST_F(HeartArrivalEditorTest, ALastScanTimeOfAnotherKindIsTakenAsNone) {
+    RegWriteBool(OptionsRegistryKey, "HeartAutoDetect", true);
+    RegWriteString(OptionsRegistryKey, "HeartAutoPath", FDrop);
+    RegWriteString(OptionsRegistryKey, "HRAthlete", "Ann");
+    RegWriteInteger(OptionsRegistryKey, "HeartDevice", 4);
+    RegWriteString(OptionsRegistryKey, "LastScanTime", "14/04/2015");
+    Create(apHeart);
+    ASSERT_NO_THROW(form->show());
+    QStringList pending = THeartArrival::PendingFiles();
+    pending.sort();
+    EXPECT_EQ(pending, QStringList({FDrop + "z120523_101530.raw", FDrop + "z120524_091500.raw"}));
+    EXPECT_TRUE(HeartArrival()->AutoHeartImport());
+}
