@@ -275,3 +275,120 @@ TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
         }
     }
 }
+
+namespace {
+
+// Every file of the heart-files folder with its bytes.
+QMap<QString, QByteArray> FolderFiles() {
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(GetFilesFolder()).entryList(QDir::Files | QDir::Hidden))
+        files[name] = ReadBytes(GetFilesFolder() + name);
+    return files;
+}
+
+void PutInFolder(const QString &AName, const QByteArray &ABytes) {
+    QFile file(GetFilesFolder() + AName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ABytes);
+}
+
+const QByteArray kDamagedHrm = "[Params]\r\nVersion=106\r\nSMode=000000000\r\nInterval=0\r\n"
+                               "Length=00:00:10.0\r\n\r\n[HRData]\r\n140\r\n141\r\n";
+
+} // namespace
+
+// An import that refuses its file leaves the heart-files folder as it found it: a file that
+// lay there before is neither moved, nor written over, nor removed, whatever its name, and
+// what the import wrote (a copy, a conversion, a decode log) is gone again.
+TEST_F(HeartImportTest, ARefusedImportLeavesTheFolderAsItFoundIt) {
+    Options.HRIgnoreDuplicates = false;
+    const QString longName = QString(36, 'p') + ".hrm";
+    const struct {
+        const char *name;
+        int index;
+        QString file;                       // under "in/", or "Files/" for a file in the folder
+        QByteArray bytes;
+        QMap<QString, QByteArray> before;   // the folder before the import
+        QString exercise;                   // a file of it an exercise refers to
+    } cases[] = {
+        {"a damaged recording in the folder under a long name", hiPolar, "Files/" + longName, kDamagedHrm,
+         {{longName, kDamagedHrm}}, {}},
+        {"a damaged recording named as a file no exercise refers to", hiPolar, "in/ride.hrm", kDamagedHrm,
+         {{"ride.hrm", "the user's own bytes"}}, {}},
+        {"a FIT file that does not decode", hiGarmin, "in/ride.fit", "no FIT file", {}, {}},
+        {"a FIT file that does not decode, named as an exercise's recording and log", hiGarmin, "in/ride.fit",
+         "no FIT file", {{"ride.gf3", "<distance>1</distance>"}, {"ride.gf3.err", "Warning: its own"}}, "ride.gf3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        Master()->EmptyDataSet();
+        for (auto it = c.before.begin(); it != c.before.end(); ++it)
+            PutInFolder(it.key(), it.value());
+        if (!c.exercise.isEmpty()) {
+            AddExercise(1, EncodeDate(2024, 5, 1), 10);
+            Master()->Edit();
+            Tables()->cdsMasterheartfile->SetAsString(c.exercise);
+            Master()->Post();
+        }
+        const QString file = c.file.startsWith("Files/") ? GetFilesFolder() + c.file.mid(6)
+                                                          : WriteFile(c.file, c.bytes);
+        const int rows = Master()->RecordCount();
+        hvtest::dialogs().shown.clear();
+        Import({file}, c.index);
+        EXPECT_TRUE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
+            << hvtest::dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(Master()->RecordCount(), rows);
+        EXPECT_EQ(FolderFiles(), c.before);
+    }
+}
+
+// The paths around it: a recording that is kept takes a name of its own beside the files that
+// were there, and a long name is shortened by a copy that leaves the file where it lay.
+TEST_F(HeartImportTest, AKeptRecordingLeavesTheFilesThatWereThereAsTheyWere) {
+    Options.HRIgnoreDuplicates = false;
+    const QByteArray ride = ReadBytes(hvtest::testDataDir() + "/cateye/ride.csv");
+    QByteArray polar = ReadBytes(hvtest::testDataDir() + "/polar/14030501.hrm");
+    ASSERT_FALSE(ride.isEmpty());
+    ASSERT_FALSE(polar.isEmpty());
+    polar.replace("\r\n", "\n");
+    const QString longName = QString(36, 'p') + ".hrm";
+    const struct {
+        const char *name;
+        int index;
+        QString file;
+        QByteArray bytes;
+        QMap<QString, QByteArray> before;
+        QString stored;   // the exercise's heart file; empty: a name of the import time
+        QByteArray storedBytes;
+    } cases[] = {
+        {"a name another file holds", hiCateye, "in/ride.csv", ride, {{"ride.cat", "other bytes"}}, "ride_2.cat",
+         ride},
+        {"a name a file of the same bytes holds", hiCateye, "in/ride.csv", ride, {{"ride.cat", ride}}, "ride.cat",
+         ride},
+        {"a recording in the folder under a long name", hiPolar, "Files/" + longName, polar, {{longName, polar}}, {},
+         QByteArray(polar).replace("\n", "\r\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        Master()->EmptyDataSet();
+        for (auto it = c.before.begin(); it != c.before.end(); ++it)
+            PutInFolder(it.key(), it.value());
+        const QString file = c.file.startsWith("Files/") ? GetFilesFolder() + c.file.mid(6)
+                                                          : WriteFile(c.file, c.bytes);
+        Import({file}, c.index);
+        ASSERT_EQ(Master()->RecordCount(), 1);
+        Master()->First();
+        const QString stored = Tables()->cdsMasterheartfile->AsString();
+        if (c.stored.isEmpty())
+            EXPECT_TRUE(QRegularExpression("^\\d{6}_\\d{6}\\.hrm$").match(stored).hasMatch()) << stored.toStdString();
+        else
+            EXPECT_EQ(stored, c.stored);
+        QMap<QString, QByteArray> after = c.before;
+        after[stored] = c.storedBytes;
+        EXPECT_EQ(FolderFiles(), after);
+    }
+}
