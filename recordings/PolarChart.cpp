@@ -204,8 +204,12 @@ void TPolarChart::LoadFile(const QString &AName, const QString &AFileName, const
         FLaps = FData.Laps;
         FLapTotal = int(FLaps.size());
     }
-    ShowBoxes(FData.Boxes, FData.Stage != TPolarFile::Complete);
+    // A read that got past the header keeps what it filled: only one that read nothing of the
+    // file refuses it.
+    ShowBoxes(FData.Boxes, FData.Stage == TPolarFile::NotRead);
     if (FData.Stage != TPolarFile::Complete) {
+        FZones.fill(0);
+        SetHeartZoneValues();
         Invalidate();
         return;
     }
