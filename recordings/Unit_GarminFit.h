@@ -66,36 +66,33 @@ struct TFitActivity {
     qint64 SessionsLength = 0;
     // The time of the first record that carried one, as the file gives it.
     qint64 FirstRecordTime = FitAbsent;
+    // Every record's time as the file gives it (FitAbsent where it has none), in record order;
+    // once placed (PlaceFitRecordTimes), the time each record is written at, or
+    // TSampleTimes::LeftOut for a record outside the session.
+    std::vector<qint64> RecordTimes;
+    // Where a recording without a session start begins: its first placed time.
+    qint64 PlacedStart = FitAbsent;
     std::vector<TLapData> Laps;
     std::vector<TRecordData> Records;
     // What was wrong in a file that was read all the same (check sums).
     QStringList Warnings;
-    // The first session's start; without one the first record's time, else when the session
-    // was written.
+    // The first session's start; without one the first placed record time, else when the
+    // session was written.
     qint64 StartTime() const;
 };
 
-// Where the samples of an activity lie (the rule of TSampleTimes): from the first session's
-// start to an hour after the latest session's end (a day from the first time without a
-// session); a record without a time takes the one before it; a jump of the device clock
-// inside the sessions closes up to one interval.
-class TFitSampleTimes {
-public:
-    explicit TFitSampleTimes(const TFitActivity &AActivity);
-    // False for a record to leave out; otherwise ATime is the time to write (FIT seconds).
-    bool Take(qint64 &ATime) { return FTimes.Take(ATime, ATime != FitAbsent); }
-    qint64 Dropped() const { return FTimes.Dropped(); }
-
-private:
-    TSampleTimes FTimes;
-};
+// Places the records' times by the rule of TSampleTimes: the session bounds the recording
+// (from its start to an hour after the latest session's end; the sessions' own lengths are
+// the longest pause), a file without a session has no bounds. Records without a time take
+// the one before. False when no record is left: a file without samples is no recording.
+bool PlaceFitRecordTimes(TFitActivity &AActivity, qint64 *ADropped = nullptr);
 
 // Decodes the bytes of a FIT file (several FIT files one after another are read through);
-// the records are those TFitSampleTimes keeps, with its times. False with the reason when the
-// file is no FIT file, is damaged or holds no activity (no time at all). A wrong check sum
-// is read all the same and noted in Warnings. With ALog, the decode log lines are appended:
-// "Definition: ...", "Data: ...", "Warning: " and the check-sum failure, and at a failure
-// "Error: " and the reason.
+// the records are those PlaceFitRecordTimes keeps, at their placed times. False with the
+// reason when the file is no FIT file, is damaged, holds no activity (no time at all) or no
+// sample. A wrong check sum is read all the same and noted in Warnings. With ALog, the decode
+// log lines are appended: "Definition: ...", "Data: ...", "Warning: " and the check-sum
+// failure, and at a failure "Error: " and the reason.
 bool DecodeFitData(QByteArrayView ABytes, TFitActivity &AActivity, QString *AError = nullptr,
                    QStringList *ALog = nullptr);
 // The heart-data text of a decoded activity: the start in local time, sample times in

@@ -182,10 +182,10 @@ TEST(FitDecode, SportNamesAndTimes) {
     for (const auto &[value, name] : names)
         EXPECT_EQ(FitSportName(value), name) << value.toStdString();
     TFitBuilder c;
-    c.Define(0, 18, kSessionFields).Data(0, SessionValues(T0, 11));
+    c.Define(0, 18, kSessionFields).Data(0, SessionValues(T0, 11)).Define(1, 20, kRecordFields).Data(1, Record(T0, 90));
     EXPECT_EQ(Decode(c.File()).Session.Sport, "Walking");
     TFitBuilder d;
-    d.Define(0, 18, kSessionFields).Data(0, SessionValues(T0, 15));
+    d.Define(0, 18, kSessionFields).Data(0, SessionValues(T0, 15)).Define(1, 20, kRecordFields).Data(1, Record(T0, 90));
     EXPECT_EQ(Decode(d.File()).Session.Sport, "Rowing");
 
     EXPECT_EQ(FitTimeToDateTime("0"), EncodeDate(1989, 12, 31));
