@@ -774,6 +774,34 @@ bool StreamFitHeartData(QByteArrayView ABytes, const TFitActivity &AActivity, si
     return written && AOut.write(writer.Bytes().data(), qint64(writer.Bytes().size())) == qint64(writer.Bytes().size());
 }
 
+// Writes the log of a file that failed as APath ("<name>.gf3.err"), or, when a file of that
+// name is there (the log of another exercise's recording), under the first free name with
+// ".2.err", ".3.err"... in place of ".err". Never over a file that is there. The path
+// written, or empty when none could be.
+QString WriteNewFitLog(const QString &APath, const QStringList &ALines) {
+    QByteArray text;
+    for (const QString &line : ALines)
+        text += line.toUtf8() + "\r\n";
+    const QString stem = APath.endsWith(QLatin1String(".err")) ? APath.chopped(4) : APath;
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = n == 1 ? APath : stem + QStringLiteral(".%1.err").arg(n);
+        QFile file(path);
+        // Opened only when no file of the name is there, at the moment of opening.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            return QString();
+        }
+        if (file.write(text) != text.size() || !file.flush()) {
+            file.close();
+            file.remove();
+            return QString();
+        }
+        return path;
+    }
+    return QString();
+}
+
 } // namespace
 
 void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter) {
@@ -788,7 +816,9 @@ QString FitConvertedName(const QString &AFileName, const QString &ADestFolder) {
 }
 
 bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QString &AGF3FileName,
-                    const THeartFileTaken &ATaken) {
+                    const THeartFileTaken &ATaken, QString *ALogFileName) {
+    if (ALogFileName)
+        ALogFileName->clear();
     const QString target = FitConvertedName(AFileName, ADestFolder);
     QStringList log;
     QFile file(AFileName);
@@ -828,7 +858,9 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
                     QStringList warnings;
                     for (const QString &warning : std::as_const(activity.Warnings))
                         warnings << QStringLiteral("Warning: ") + warning;
-                    WriteTextLines(written + QStringLiteral(".err"), warnings);
+                    // The log of the recording just written, beside it.
+                    if (WriteTextLines(written + QStringLiteral(".err"), warnings) && ALogFileName)
+                        *ALogFileName = written + QStringLiteral(".err");
                 }
                 return true;
             }
@@ -840,7 +872,9 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
         DecodeFitData(view, activity, nullptr, &decodeLog);
         log = decodeLog + log;
     }
-    WriteTextLines(target + QStringLiteral(".err"), log);
+    const QString written = WriteNewFitLog(target + QStringLiteral(".err"), log);
+    if (ALogFileName)
+        *ALogFileName = written;
     MessageDlg(UnsupportedFileMessage, mtError, mbOK);
     return false;
 }

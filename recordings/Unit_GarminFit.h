@@ -101,13 +101,16 @@ void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter)
 
 // Decodes AFileName into ADestFolder + its name with the extension ".gf3" (with a suffix only
 // when that name holds another exercise's recording, see SaveHeartDataFile). On success sets
-// AGF3FileName to the path written (and a file read despite a wrong check sum leaves that
-// path + ".err" with the warning); on failure saves the decode log as that path + ".err",
-// shows UnsupportedFileMessage and leaves AGF3FileName alone. The source is never changed.
-// The samples are written out as they are decoded, so a large file needs little more memory
-// than its own size; one that takes over a second shows its progress.
+// AGF3FileName to the path written, and a file read despite a wrong check sum leaves that
+// path + ".err" with the warning. On failure it saves the decode log beside where the output
+// would be, as that path + ".err", shows UnsupportedFileMessage and leaves AGF3FileName alone;
+// this log never replaces a file that is there (another recording's log), but takes the first
+// free "<name>.gf3.2.err", "<name>.gf3.3.err"... ALogFileName, when given, is set to the log
+// written (empty when none was), so that a caller who drops the conversion can remove it. The
+// source is never changed. The samples are written out as they are decoded, so a large file
+// needs little more memory than its own size; one that takes over a second shows its progress.
 bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QString &AGF3FileName,
-                    const THeartFileTaken &ATaken = {});
+                    const THeartFileTaken &ATaken = {}, QString *ALogFileName = nullptr);
 // The path ConvertFitFile writes AFileName to when no other exercise's recording holds it.
 QString FitConvertedName(const QString &AFileName, const QString &ADestFolder);
 
