@@ -170,8 +170,9 @@ TEST(RecordingTimes, WrongTimesMoveNoOtherSampleInAnyFormat) {
          120, 595, 120, 595},
         {"the rest a day earlier", [](std::vector<qint64> &t) { for (int i = 60; i < kCount; ++i) t[size_t(i)] -= kDay; },
          120, 595, 120, 595},
+        // (In a FIT session longer than the step: the step is no longer than a pause could be.)
         {"ten points 1800 s late", [](std::vector<qint64> &t) { for (int i = 60; i < 70; ++i) t[size_t(i)] += 1800; },
-         120, 595, 120, 595},
+         120, 595, 120, 595, 3600},
         {"a step back of a second", [](std::vector<qint64> &t) { t[60] = t[59] - 1; }, 120, 595, 120, 595},
         {"the second point a second before the first", [](std::vector<qint64> &t) { t[1] = t[0] - 1; }, 120, 595,
          120, 595},
