@@ -648,7 +648,7 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
         const double length = FData.SampleRate == 238 ? beats / MSecsPerDay
                                                       : double(samples.size()) * FData.SampleRate / SecsPerDay;
         summary->ExerciseDuration = FData.ExerciseDuration = ExerciseDuration =
-            HrmExerciseLength(header.ExerciseDuration, length);
+            HrmExerciseLength(header.ExerciseDuration, header.LengthRead, length, FData.SampleRate);
     }
     summary->ExerciseHeartData = FormatSampleList(heart);
     summary->ExerciseTelemetry = FormatTelemetryText(power, speed, cadence, altitude);
