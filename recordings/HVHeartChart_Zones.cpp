@@ -155,9 +155,9 @@ void DrawTrainingPanel(QPainter &ACanvas, const QFont &AFont, const QRect &APlot
     if (ALegend && APanel.hasLimits) {
         // Every zone has its legend box on the caption line, zone 0 rightmost, 56 pixels
         // wide and 60 apart. Where they do not all fit beside the caption they close up to
-        // their widest text, the caption giving way; where the panel is narrower than the
-        // boxes, they reach left past it (not past ALeft); only then are their texts cut.
-        // So no zone goes missing from the legend.
+        // their widest text; where the panel is narrower than the boxes, they reach left
+        // past it (not past ALeft), and only then are their texts cut. So no zone goes
+        // missing from the legend.
         const int count = int(APanel.legend.size());
         int widest = 0;
         for (const QString &text : APanel.legend)
@@ -171,10 +171,12 @@ void DrawTrainingPanel(QPainter &ACanvas, const QFont &AFont, const QRect &APlot
         if (count > 0 && count * pitch > room)
             pitch = std::max(3, room / count);
         const int width = std::min(56, pitch - 4);
+        // The caption keeps the panel's left where it fits there; else it moves left into
+        // the margin as far as it must to show whole.
         const int boxesLeft = panel.right() + 1 - count * pitch + (pitch - width);
-        if (boxesLeft < panel.left())
-            captionRect.setLeft(std::min(panel.left(), ALeft));
         captionRect.setRight(boxesLeft - 5);
+        if (captionRect.width() < captionWidth)
+            captionRect.setLeft(std::max(std::min(panel.left(), ALeft), captionRect.right() + 1 - captionWidth));
         for (int n = 0; n < count && width > 0; ++n) {
             const QRect box(panel.right() - pitch * n - width + 1, captionLine.top(), width, line);
             if (box.right() > APlot.right())
