@@ -7,6 +7,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "foundation/HVErrorForm.h"
+#include "platform/ipc/Programs.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ struct StartStoredKinds : ::testing::TestWithParam<int> {
         RegWriteBool(kOptions, "Tips", false);
         saved = TInstalledState();
         InstallModules();
+        // The agent's switch, read as its default, starts the agent: no program is started.
+        hv::setProgramStarter([](const QString &, const QStringList &) { return true; });
         // Windows shown modally (the tips, when their switch reads as its default) close at once.
         SetModalRunner([this](QDialog *ADialog) {
             if (auto *e = qobject_cast<TfrmHVError *>(ADialog))
@@ -91,6 +94,7 @@ struct StartStoredKinds : ::testing::TestWithParam<int> {
             form = nullptr;
         }
         saved.Restore();
+        hv::setProgramStarter({});
         dm.reset();
         hv::SetKeyringAllowed(true);
     }
