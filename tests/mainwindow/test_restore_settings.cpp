@@ -200,6 +200,8 @@ TEST_F(RestoredSettings, TheNextStartHasTheBackupsOptionsPageAndLogLayout) {
     EXPECT_FALSE(Options.Tips);
     EXPECT_EQ(form->ActivePage(), apLog);
     EXPECT_EQ(ShownBands(), heartRate);
+    ASSERT_NE(LogPage(), nullptr);
+    EXPECT_EQ(LogPage()->grpPresets->checkedId(), 1) << "the backup's view is ticked";
 }
 
 TEST_F(RestoredSettings, ABackupHoldsEverySettingTheWindowsEndWrites) {
