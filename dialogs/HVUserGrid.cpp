@@ -46,10 +46,14 @@ THVUserGrid::THVUserGrid(QWidget *AOwner) : hv::Grid(AOwner) { SetGridStyle(Grid
 THVUserGrid::~THVUserGrid() {
     // Settings errors cannot be reported from here.
     try {
-        if (Persists())
-            SaveRows(FRegistryPath);
+        THVUserGrid::Store();
     } catch (...) {
     }
+}
+
+void THVUserGrid::Store() {
+    if (Persists())
+        SaveRows(FRegistryPath);
 }
 
 void THVUserGrid::Loaded() {

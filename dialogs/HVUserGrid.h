@@ -23,6 +23,8 @@ public:
     // Reads the rows' visibility from RegistryPath when it is stored; the owner calls it
     // once the first view is set up.
     void Loaded() override;
+    // Writes the rows' visibility now, as the grid's end does.
+    void Store() override;
 
     hv::GridView *FirstView() const { return m_views.isEmpty() ? nullptr : m_views.first(); }
 

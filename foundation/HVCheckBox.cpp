@@ -36,7 +36,9 @@ void SaveChecked(const QAbstractButton *AButton, const QString &AKey) {
 THVCheckBox::THVCheckBox(QWidget *AParent) : QCheckBox(AParent) {}
 THVCheckBox::THVCheckBox(const QString &ACaption, QWidget *AParent) : QCheckBox(ACaption, AParent) {}
 
-THVCheckBox::~THVCheckBox() {
+THVCheckBox::~THVCheckBox() { THVCheckBox::Store(); }
+
+void THVCheckBox::Store() {
     if (Persists())
         SaveChecked(this, FRegistryPath);
 }
@@ -51,7 +53,9 @@ void THVCheckBox::Loaded() {
 THVRadioButton::THVRadioButton(QWidget *AParent) : QRadioButton(AParent) {}
 THVRadioButton::THVRadioButton(const QString &ACaption, QWidget *AParent) : QRadioButton(ACaption, AParent) {}
 
-THVRadioButton::~THVRadioButton() {
+THVRadioButton::~THVRadioButton() { THVRadioButton::Store(); }
+
+void THVRadioButton::Store() {
     if (Persists())
         SaveChecked(this, FRegistryPath);
 }

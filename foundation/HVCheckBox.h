@@ -17,6 +17,7 @@ public:
     explicit THVCheckBox(const QString &ACaption, QWidget *AParent = nullptr);
     ~THVCheckBox() override;
     void Loaded() override;
+    void Store() override;   // what its end writes, now
 };
 
 // Registry errors are ignored.
@@ -27,6 +28,7 @@ public:
     explicit THVRadioButton(const QString &ACaption, QWidget *AParent = nullptr);
     ~THVRadioButton() override;
     void Loaded() override;
+    void Store() override;   // what its end writes, now
     // Unlike a click, this can also clear a button of an exclusive group.
     void SetChecked(bool AChecked);
 };

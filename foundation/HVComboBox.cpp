@@ -273,8 +273,12 @@ THVCheckCombo::THVCheckCombo(QWidget *AParent) : QComboBox(AParent) {
 THVCheckCombo::~THVCheckCombo() {
     // Items never filled hold no states: writing them would wipe the remembered ones.
     // An error cannot leave a destructor; SaveStates called by the owner reports it.
+    IgnoreRegistryErrors([&] { THVCheckCombo::Store(); });
+}
+
+void THVCheckCombo::Store() {
     if (FItemsLoaded)
-        IgnoreRegistryErrors([&] { SaveStates(); });
+        SaveStates();
 }
 
 void THVCheckCombo::AddItem(const QString &ACaption) {

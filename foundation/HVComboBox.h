@@ -19,6 +19,7 @@ public:
     ~THVComboBox() override;
 
     void Loaded() override;
+    void Store() override { WMDestroy(); }   // what its end writes, now
     // Refills the items from the lookup data set.
     void LoadLookupItems();
     // Refills the items from RegistryPath\Items.
@@ -68,6 +69,7 @@ public:
     ~THVComboBox2() override;
 
     void Loaded() override;
+    void Store() override { WMDestroy(); }   // what its end writes, now
     void LoadLookupItems();  // called by the owner only
 
     QString AllText = QStringLiteral("(All)");
@@ -89,6 +91,7 @@ public:
     ~THVImageComboBox() override;
 
     void Loaded() override;
+    void Store() override { WMDestroy(); }
     // Writes the index now; registry errors reach the caller. Also done on destruction,
     // where an error can only be dropped.
     void WMDestroy();
@@ -104,6 +107,8 @@ public:
     ~THVCheckCombo() override;
 
     void Loaded() override {}
+    // The checked states, as its end writes them.
+    void Store() override;
     // Fills the check items (from the data set, or from RegistryPath\Items\) and then
     // restores the remembered checked states.
     void LoadLookupItems();

@@ -3,7 +3,9 @@
 
 THVDateTime::THVDateTime(QWidget *AParent) : QDateTimeEdit(AParent) {}
 
-THVDateTime::~THVDateTime() {
+THVDateTime::~THVDateTime() { THVDateTime::Store(); }
+
+void THVDateTime::Store() {
     if (!Persists() || !FDefaultCheck.Assigned())
         return;
     try {

@@ -14,6 +14,7 @@ public:
     ~THVDateTime() override;
 
     void Loaded() override;
+    void Store() override;   // what its end writes, now
 
     QAbstractButton *DefaultCheck() const { return FDefaultCheck.Get(); }
     void SetDefaultCheck(QAbstractButton *ACheck) { FDefaultCheck.Set(ACheck); }

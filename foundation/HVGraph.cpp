@@ -36,13 +36,16 @@ THVGraph::THVGraph(QWidget *AOwner) : hv::Chart(AOwner) {
 
 THVGraph::~THVGraph() {
     FDestroying = true;
-    if (StoreInRegistry() && !RegistryPath().trimmed().isEmpty()) {
-        try {
-            SaveSettings(ChartKey());
-        } catch (...) {
-            // A settings store that fails while the window closes must not end the program.
-        }
+    try {
+        THVGraph::Store();
+    } catch (...) {
+        // A settings store that fails while the window closes must not end the program.
     }
+}
+
+void THVGraph::Store() {
+    if (StoreInRegistry() && !RegistryPath().trimmed().isEmpty())
+        SaveSettings(ChartKey());
 }
 
 QString THVGraph::ChartKey() const { return Format("%s\\%s", {RegistryPath(), QStringLiteral("Chart")}); }
@@ -115,6 +118,8 @@ void THVGraph::SaveSettings(const QString &AKey) {
     RegWriteBool(AKey, "UseTodayAsEndDate", UseTodayAsEndDate);
 }
 
+// Read at the window's first showing: a value of another kind (an edited settings file)
+// takes its default, as a missing one does, and the chart's end writes a good one.
 void THVGraph::LoadSettings(const QString &AKey, bool ADoSettingsLoaded) {
     Legend.Visible = hv::ReadStateBool(AKey, "ShowLegend", Legend.Visible);
     Title.Visible = hv::ReadStateBool(AKey, "ShowTitle", Title.Visible);
@@ -161,19 +166,19 @@ void THVGraph::LoadSettings(const QString &AKey, bool ADoSettingsLoaded) {
     LeftAxisIndex = hv::ReadStateInteger(AKey, "LeftAxisIndex", 2);
     RightAxisIndex = hv::ReadStateInteger(AKey, "RightAxisIndex", 3);
     SummariseByIndex = hv::ReadStateInteger(AKey, "SummariseByIndex", 0);
-    ArrangeByIndex = RegReadInteger(AKey, "ArrangeByIndex", 1);
-    StyleLeftIndex = RegReadInteger(AKey, "StyleLeftIndex", 3);
-    StyleRightIndex = RegReadInteger(AKey, "StyleRightIndex", 3);
-    FShowValues = RegReadBool(AKey, "ShowValues", false);
-    FilterStartDate = RegReadFloat(AKey, "FilterStartDate", FilterStartDate);
-    FilterEndDate = RegReadFloat(AKey, "FilterEndDate", FilterEndDate);
-    FLeftScaleAuto = RegReadBool(AKey, "LeftAxisAuto", true);
-    FRightScaleAuto = RegReadBool(AKey, "RightAxisAuto", true);
-    FLeftScaleMin = RegReadInteger(AKey, "LeftAxisMin", 0);
-    FRightScaleMin = RegReadInteger(AKey, "RightAxisMin", 0);
-    FLeftScaleMax = RegReadInteger(AKey, "LeftAxisMax", 100);
-    FRightScaleMax = RegReadInteger(AKey, "RightAxisMax", 100);
-    UseTodayAsEndDate = RegReadBool(AKey, "UseTodayAsEndDate", false);
+    ArrangeByIndex = hv::ReadStateInteger(AKey, "ArrangeByIndex", 1);
+    StyleLeftIndex = hv::ReadStateInteger(AKey, "StyleLeftIndex", 3);
+    StyleRightIndex = hv::ReadStateInteger(AKey, "StyleRightIndex", 3);
+    FShowValues = hv::ReadStateBool(AKey, "ShowValues", false);
+    FilterStartDate = hv::ReadStateFloat(AKey, "FilterStartDate", FilterStartDate);
+    FilterEndDate = hv::ReadStateFloat(AKey, "FilterEndDate", FilterEndDate);
+    FLeftScaleAuto = hv::ReadStateBool(AKey, "LeftAxisAuto", true);
+    FRightScaleAuto = hv::ReadStateBool(AKey, "RightAxisAuto", true);
+    FLeftScaleMin = hv::ReadStateInteger(AKey, "LeftAxisMin", 0);
+    FRightScaleMin = hv::ReadStateInteger(AKey, "RightAxisMin", 0);
+    FLeftScaleMax = hv::ReadStateInteger(AKey, "LeftAxisMax", 100);
+    FRightScaleMax = hv::ReadStateInteger(AKey, "RightAxisMax", 100);
+    UseTodayAsEndDate = hv::ReadStateBool(AKey, "UseTodayAsEndDate", false);
     Invalidate();
     if (ADoSettingsLoaded && OnSettingsLoaded)
         OnSettingsLoaded(*this);
@@ -239,7 +244,7 @@ void THVGraph::LoadSeriesSettings() {
     const QString key = RegistryPath() + QStringLiteral("\\Series");
     for (int i = 0; i < SeriesCount(); ++i) {
         Series &s = SeriesAt(i);
-        s.Active = RegReadBool(key, s.Title, s.Active);
+        s.Active = hv::ReadStateBool(key, s.Title, s.Active);
     }
     Invalidate();
 }

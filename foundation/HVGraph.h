@@ -77,6 +77,8 @@ public:
 
     // ---- operations -------------------------------------------------------------------------
     void Loaded() override;
+    // Writes the chart's settings, as the chart's end does.
+    void Store() override;
     void SaveSettings(const QString &AKey);
     void LoadSettings(const QString &AKey, bool ADoSettingsLoaded);
     void LoadChartSettings(bool ADoSettingsLoaded);

@@ -65,10 +65,14 @@ THVGrid::THVGrid(QWidget *AOwner) : hv::Grid(AOwner) {
 THVGrid::~THVGrid() {
     // Settings errors cannot be reported from here.
     try {
-        if (FStoreInRegistry && !FRegistryPath.trimmed().isEmpty())
-            SaveLayout(LastUsedLayoutName);
+        THVGrid::Store();
     } catch (...) {
     }
+}
+
+void THVGrid::Store() {
+    if (FStoreInRegistry && !FRegistryPath.trimmed().isEmpty())
+        SaveLayout(LastUsedLayoutName);
 }
 
 void THVGrid::ApplyTheme() { SetGridStyle(GridStyleFromTheme()); }

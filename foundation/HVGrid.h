@@ -28,6 +28,8 @@ public:
     // Saves the designed layout as "HV31_Default", applies "Last Used31" and hooks the
     // row colouring into every banded view. The owner calls it once the views are set up.
     void Loaded() override;
+    // Writes the active view as "Last Used31", as the grid's end does.
+    void Store() override;
 
     QString CurrentLayout() const { return FCurrentLayout; }
     void SetCurrentLayout(const QString &AValue) { FCurrentLayout = AValue; }

@@ -25,7 +25,9 @@ void SaveTab(const QString &AKey, int ATab) {
 
 THVPageControl::THVPageControl(QWidget *AParent) : QTabWidget(AParent) {}
 
-THVPageControl::~THVPageControl() {
+THVPageControl::~THVPageControl() { THVPageControl::Store(); }
+
+void THVPageControl::Store() {
     if (Persists())
         SaveTab(FRegistryPath, currentIndex());
 }
@@ -40,7 +42,9 @@ void THVPageControl::Loaded() {
 
 THVTabControl::THVTabControl(QWidget *AParent) : QTabBar(AParent) {}
 
-THVTabControl::~THVTabControl() {
+THVTabControl::~THVTabControl() { THVTabControl::Store(); }
+
+void THVTabControl::Store() {
     if (Persists())
         SaveTab(FRegistryPath, currentIndex());
 }

@@ -13,6 +13,7 @@ public:
     explicit THVPageControl(QWidget *AParent = nullptr);
     ~THVPageControl() override;
     void Loaded() override;
+    void Store() override;   // what its end writes, now
 };
 
 // Without a stored tab it opens on tab 0.
@@ -22,6 +23,7 @@ public:
     explicit THVTabControl(QWidget *AParent = nullptr);
     ~THVTabControl() override;
     void Loaded() override;
+    void Store() override;   // what its end writes, now
 };
 
 class THVTabControl2 : public THVTabControl {

@@ -21,6 +21,20 @@ void LoadedControls(QObject *ARoot) {
         LoadedControls(child);
 }
 
+void StoreControls(QObject *ARoot) {
+    if (!ARoot)
+        return;
+    if (auto *writer = dynamic_cast<THVSettingsWriter *>(ARoot)) {
+        try {
+            writer->Store();
+        } catch (const hv::ERegistryException &) {
+        }
+    }
+    const QObjectList children = ARoot->children();
+    for (QObject *child : children)
+        StoreControls(child);
+}
+
 void TDefaultCheck::Set(QAbstractButton *ACheck) {
     QObject::disconnect(FConnection);
     FCheck = ACheck;

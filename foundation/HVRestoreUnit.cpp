@@ -14,6 +14,7 @@ const QString kRestoreSettingsName = QStringLiteral(".restore-settings.ini");
 
 namespace {
 
+const QString kProgramSettingsKey = QStringLiteral("\\Software\\Halvoran\\RV3");
 const QByteArray kManifestHead = "Halvoran restore 1";
 const QByteArray kManifestEnd = "end";
 
@@ -96,6 +97,10 @@ void importStagedSettings(hv::RegistryTransaction &ATransaction, const QString &
         return;
     if (!ATransaction.Active())
         fail(QStringLiteral("The settings store could not be opened for writing"));
+    // The backup's settings replace the program's: none of those it replaces stays behind.
+    hv::Registry reg;
+    if (reg.KeyExists(kProgramSettingsKey) && !reg.DeleteKey(kProgramSettingsKey))
+        fail(QStringLiteral("The settings store could not be written"));
     ImportSettingsValues(AFolder + QLatin1Char('/') + kRestoreSettingsName, AManifest.Upgrade,
                          [&](int APosition, int AMaximum) {
                              step("settings");

@@ -4,7 +4,7 @@
 // The restore builds the new data folder beside the old one (".Data.restoring"): every
 // table file, a copy of the backup's settings file and, written last, a manifest naming
 // each table file with its rows. From the manifest on, the restore can be finished by
-// anyone: the settings are imported in one transaction of the settings store, the data
+// anyone: the settings replace the program's in one transaction of the settings store, the data
 // folder is moved aside (".Data.previous"), the new one takes its place, and only then is
 // the transaction committed. The manifest stays in the data folder until the previous
 // folder is gone.

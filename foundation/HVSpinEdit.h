@@ -14,6 +14,7 @@ public:
     ~THVSpinEdit() override;
 
     void Loaded() override;
+    void Store() override { WMDestroy(); }   // what its end writes, now
 
     QAbstractButton *DefaultCheck() const { return FDefaultCheck.Get(); }
     void SetDefaultCheck(QAbstractButton *ACheck) { FDefaultCheck.Set(ACheck); }

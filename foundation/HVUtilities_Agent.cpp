@@ -17,9 +17,8 @@ bool IsAgentEnabled() {
     hv::Registry reg(hv::RegRoot::CurrentUser);
     if (!reg.OpenKey(QStringLiteral("\\Software\\Halvoran"), true))
         return true;
-    if (!reg.ValueExists(QStringLiteral("Agent")))
-        return true;
-    return reg.ReadBool(QStringLiteral("Agent"));
+    // Read at every start: a value of another kind counts as missing.
+    return reg.ReadBoolOr(QStringLiteral("Agent"), true);
 }
 
 bool IsAgentRunning() { return hv::windowExists(QString::fromLatin1(kAgentCaption)); }

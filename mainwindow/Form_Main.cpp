@@ -4,6 +4,7 @@
 #include "mainwindow/Form_Main_Hooks.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGrid.h"
+#include "foundation/HVPersistent.h"
 #include "foundation/HVTipsForm.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Agent.h"
@@ -126,6 +127,12 @@ void WriteWindowSettings(TfrmMain *AForm) {
         for (THeartChart *chart : TfrmMain::Hooks().DeviceCharts())
             if (chart)
                 chart->SaveSettings();
+    // What the window's end writes as its parts go: every form's placement, and the layouts,
+    // charts, remembered controls and pages that keep their settings.
+    for (TfrmHVBase *form : TfrmHVBase::Forms())
+        if (form->IsLoaded())
+            form->SavePlacement();
+    StoreControls(AForm);
     settings.Commit();
 }
 

@@ -89,11 +89,15 @@ TframePlanner::TframePlanner(QWidget *AOwner) : QFrame(AOwner) {
 }
 
 TframePlanner::~TframePlanner() {
-    WriteSettings();
-    WriteStyles();
+    TframePlanner::Store();
     if (framePlanner == this)
         framePlanner = nullptr;
     // The day and week tables write themselves back as they are freed.
+}
+
+void TframePlanner::Store() {
+    WriteSettings();
+    WriteStyles();
 }
 
 void TframePlanner::Loaded() {

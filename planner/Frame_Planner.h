@@ -8,6 +8,7 @@
 // writer of both.
 
 #include "foundation/HVDataSet.h"
+#include "foundation/HVPersistent.h"
 #include "planner/PlannerData.h"
 
 #include <QFont>
@@ -28,12 +29,14 @@ class THVPaintedTabBar;
 class TPlannerGrid;
 class TPlannerTitle;
 
-class TframePlanner : public QFrame {
+class TframePlanner : public QFrame, public THVSettingsWriter {
     Q_OBJECT
 public:
     explicit TframePlanner(QWidget *AOwner = nullptr);
     // Writes the calendar's settings and styles back to the registry.
     ~TframePlanner() override;
+    // The same writes, now.
+    void Store() override;
     // After creation: the tab painter, then the styles from the registry.
     void Loaded();
 

@@ -3,6 +3,7 @@
 #include "foundation/HVUtilities.h"
 #include "platform/core/HVCompat.h"
 #include "platform/ipc/Programs.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "polarmodule/PolarModuleLoader.h"
 #include "recordings/PolarFile.h"
@@ -66,7 +67,8 @@ struct TOperation {
 THVPolar::THVPolar(QObject *AOwner, const QString &AModuleFolder)
     : QObject(AOwner),
       FModule(std::make_unique<PolarModuleLoader>(AModuleFolder.isEmpty() ? hv::programFolder() : AModuleFolder)) {
-    FOptionLogging = RegReadBool(kOptionsKey, QStringLiteral("Logging"), false);
+    // Made with the main window: a value of another kind (an edited settings file) is no log.
+    FOptionLogging = hv::ReadStateBool(kOptionsKey, QStringLiteral("Logging"), false);
     LoadHalvoranLibrary();
 }
 

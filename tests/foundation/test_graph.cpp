@@ -3,6 +3,7 @@
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/image/Jpeg.h"
+#include "platform/registry/Registry.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
@@ -230,6 +231,55 @@ TEST(THVGraph, SettingsRoundTripThroughTheStore) {
     EXPECT_DOUBLE_EQ(g->FilterStartDate, EncodeDate(2014, 3, 1));
     EXPECT_TRUE(g->Aspect.View3D);
     EXPECT_TRUE(g->ShowValues());
+}
+
+TEST(THVGraph, SettingsStoredAsAnotherKindLoadAsTheirDefaults) {
+    {
+        auto g = NewGraph();
+        g->ArrangeByIndex = 4;
+        g->StyleLeftIndex = 1;
+        g->StyleRightIndex = 2;
+        g->SetShowValues(true);
+        g->FilterStartDate = EncodeDate(2014, 3, 1);
+        g->FilterEndDate = EncodeDate(2014, 4, 1);
+        g->SetLeftScaleMax(42);
+        g->SetRightScaleMax(43);
+        g->SetLeftScaleMin(5);
+        g->SetRightScaleMin(6);
+        g->SetLeftScaleAuto(false);
+        g->SetRightScaleAuto(false);
+        g->UseTodayAsEndDate = true;
+        g->SaveChartSettings();
+    }
+    // An edited settings file: texts where numbers were, numbers where the texts and the
+    // dates were.
+    hv::Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kPath + "\\Chart", false));
+    const QStringList names = reg.GetValueNames();
+    ASSERT_GE(names.size(), 13);
+    for (const QString &name : names) {
+        if (reg.GetDataType(name) == hv::RegDataType::DWord)
+            reg.WriteString(name, "abc");
+        else
+            reg.WriteInteger(name, 7);
+    }
+
+    auto g = NewGraph();
+    const TDateTime start = g->FilterStartDate, end = g->FilterEndDate;
+    ASSERT_NO_THROW(g->LoadChartSettings(true));
+    EXPECT_EQ(g->ArrangeByIndex, 1);
+    EXPECT_EQ(g->StyleLeftIndex, 3);
+    EXPECT_EQ(g->StyleRightIndex, 3);
+    EXPECT_FALSE(g->ShowValues());
+    EXPECT_EQ(g->FilterStartDate, start);
+    EXPECT_EQ(g->FilterEndDate, end);
+    EXPECT_TRUE(g->LeftScaleAuto());
+    EXPECT_TRUE(g->RightScaleAuto());
+    EXPECT_EQ(g->LeftScaleMin(), 0);
+    EXPECT_EQ(g->RightScaleMin(), 0);
+    EXPECT_EQ(g->LeftScaleMax(), 100);
+    EXPECT_EQ(g->RightScaleMax(), 100);
+    EXPECT_FALSE(g->UseTodayAsEndDate);
 }
 
 TEST(THVGraph, FavouritesNeedTheirPathAndAskBeforeOverwriting) {
