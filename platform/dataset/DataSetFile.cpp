@@ -1,4 +1,5 @@
 #include "platform/dataset/DataSetFile.h"
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -6,16 +7,22 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
 #include <sqlite3.h>
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace hv {
@@ -290,49 +297,34 @@ bool stampOf(const QString &path, FileStamp &out) {
     return true;
 }
 
+// A stamp of the file's bytes, to tell a file without a save id from another one.
+QByteArray contentHashOf(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&f) ? hash.result() : QByteArray();
+}
+
 QString journalOf(const QString &path) { return path + "-journal"; }
+// Records are "<file>-journal.id-<before>-<after>"; earlier builds wrote their ids as text
+// into "<file>-journal.id" itself.
 QString journalRecordOf(const QString &path) { return path + "-journal.id"; }
 
 bool sameFile(const FileStamp &a, const FileStamp &b) { return a.device == b.device && a.inode == b.inode; }
 
-// What a patch notes before its journal can exist: the file it patches and its save id
-// before and after.
+// What a patch notes before its journal can exist: the file's save id before and after.
 struct JournalRecord {
-    FileStamp file;
     QString saveIdBefore, saveIdAfter;
 };
 
-constexpr const char *kJournalRecordHeader = "halvoran-journal-record 1";
-
-// Written to a temporary name, synced, renamed and the folder synced: once the journal can
-// exist, the record is on disk. Throws EDatabaseError.
-void writeJournalRecord(const QString &path, const JournalRecord &r) {
-    const QByteArray text = QByteArray(kJournalRecordHeader) + "\ndevice " + QByteArray::number(r.file.device) +
-                            "\ninode " + QByteArray::number(r.file.inode) + "\nsize " + QByteArray::number(r.file.size) +
-                            "\nsaveid " + r.saveIdBefore.toUtf8() + "\nnext " + r.saveIdAfter.toUtf8() + "\n";
-    const QByteArray record = QFile::encodeName(journalRecordOf(path));
-    const QByteArray tmp = record + ".new";
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    for (qsizetype done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        done += n > 0 ? n : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.constData(), record.constData()) == 0;
-    if (!ok) {
-        const QString err = QString::fromLocal8Bit(strerror(errno));
-        ::unlink(tmp.constData());
-        throw EDatabaseError(QString("Table file '%1' could not be written: %2").arg(path, err));
-    }
-    syncPath(QFileInfo(path).absolutePath(), true);
+QString journalRecordName(const QString &path, const JournalRecord &r) {
+    return journalRecordOf(path) + "-" + r.saveIdBefore + "-" + r.saveIdAfter;
 }
 
-bool readJournalRecord(const QString &path, JournalRecord &r) {
-    QFile f(journalRecordOf(path));
+constexpr const char *kJournalRecordHeader = "halvoran-journal-record 1";
+
+bool readRecordText(const QString &recordPath, JournalRecord &r) {
+    QFile f(recordPath);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QList<QByteArray> lines = f.read(4096).split('\n');
     if (lines.size() < 6 || lines[0] != kJournalRecordHeader) return false;
@@ -341,29 +333,98 @@ bool readJournalRecord(const QString &path, JournalRecord &r) {
         const qsizetype sp = line.indexOf(' ');
         if (sp > 0) v.insert(line.left(sp), line.mid(sp + 1));
     }
-    bool okDevice = false, okInode = false, okSize = false;
-    r.file.device = v.value("device").toULongLong(&okDevice);
-    r.file.inode = v.value("inode").toULongLong(&okInode);
-    r.file.size = v.value("size").toLongLong(&okSize);
     r.saveIdBefore = QString::fromUtf8(v.value("saveid"));
     r.saveIdAfter = QString::fromUtf8(v.value("next"));
-    return okDevice && okInode && okSize && v.contains("saveid") && !r.saveIdAfter.isEmpty();
+    return v.contains("saveid") && !r.saveIdAfter.isEmpty();
 }
 
-// The file's save id as its pages lie now, without playing any journal beside it: false when
-// it cannot be read. Files without a save id give an empty one.
+struct RecordFile {
+    QString path;
+    JournalRecord record;
+    bool valid = false;
+};
+
+// Every record beside the file (and what is left of one half written by an earlier build).
+QList<RecordFile> journalRecords(const QString &path) {
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + "-journal.id";
+    const QByteArray prefixBytes = QFile::encodeName(prefix);
+    const QString folder = info.absolutePath();
+    QStringList names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *e = ::readdir(dir))
+            if (std::strncmp(e->d_name, prefixBytes.constData(), size_t(prefixBytes.size())) == 0)
+                names << QFile::decodeName(e->d_name);
+        ::closedir(dir);
+    }
+    QList<RecordFile> out;
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix)) continue;
+        RecordFile f;
+        f.path = folder + "/" + name;
+        if (name.size() == prefix.size()) {
+            f.valid = readRecordText(f.path, f.record);
+        } else if (name.at(prefix.size()) == QLatin1Char('-')) {
+            const QStringList ids = name.mid(prefix.size() + 1).split(QLatin1Char('-'));
+            f.valid = ids.size() == 2 && !ids[0].isEmpty() && !ids[1].isEmpty();
+            if (f.valid) f.record = JournalRecord{ids[0], ids[1]};
+        } else if (name != prefix + ".new") {
+            continue;
+        }
+        out << f;
+    }
+    return out;
+}
+
+void removeJournalRecords(const QString &path) {
+    for (const RecordFile &f : journalRecords(path)) QFile::remove(f.path);
+}
+
+// The record of one patch: made before its first write, removed once it is over.
+class PatchRecord {
+public:
+    PatchRecord() = default;
+    PatchRecord(const PatchRecord &) = delete;
+    PatchRecord &operator=(const PatchRecord &) = delete;
+    ~PatchRecord() {
+        if (!m_path.isEmpty()) ::unlink(QFile::encodeName(m_path).constData());
+    }
+    // No sync of its own: SQLite syncs the folder after the journal's first sync and before
+    // it writes any page of the file, so whenever the file holds part of the save, the
+    // record's name is on disk. Throws EDatabaseError.
+    void create(const QString &path, const JournalRecord &r) {
+        const QString name = journalRecordName(path, r);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw EDatabaseError(QString("Table file '%1' could not be written: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        ::close(fd);
+        m_path = name;
+    }
+
+private:
+    QString m_path;
+};
+
+QByteArray immutableUri(const QString &path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+}
+
+// The file's save id as its pages lie now, without playing any journal beside it and without
+// the meta table's key index (a save cut short may have written one and not the other):
+// false when it cannot be read. Files without a save id give an empty one.
 bool saveIdAsItLies(const QString &path, QString &saveId) {
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
     Db db;
-    if (sqlite3_open_v2(uri.constData(), &db.m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(immutableUri(path).constData(), &db.m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         return false;
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db.m_db, "SELECT value FROM meta WHERE key = 'saveid'", -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.m_db, "SELECT key, value FROM meta NOT INDEXED", -1, &st, nullptr) != SQLITE_OK)
         return false;
-    const int rc = sqlite3_step(st);
-    saveId = rc == SQLITE_ROW ? columnText(st, 0) : QString();
+    saveId.clear();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (columnText(st, 0) == QLatin1String("saveid")) saveId = columnText(st, 1);
     sqlite3_finalize(st);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    return rc == SQLITE_DONE;
 }
 
 // Whether the journal beside the file is left by a save that ended without finishing it (no
@@ -376,19 +437,49 @@ bool journalIsHot(const QString &path) {
     return sqlite3_extended_errcode(db.m_db) == SQLITE_READONLY_ROLLBACK;
 }
 
-// Whether the journal's record names the file as it lies: a save id the save began or was
-// to end with. A file without a save id (written before save ids) must also be the same
-// file, no shorter. A file whose save id cannot be read is the recorded one when it is the
-// same file, no shorter: a save cut short is what the journal repairs.
+void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut);
+
+// Plays the journal into a scratch copy of the file: the save id of the table it gives back,
+// false when the copy does not then read whole as a table.
+bool playedBackSaveId(const QString &path, QString &saveId) {
+    QTemporaryDir scratch(QDir::tempPath() + "/hv-journal-XXXXXX");
+    if (!scratch.isValid()) return false;
+    const QString copy = scratch.filePath("table.hvd");
+    if (!QFile::copy(path, copy) || !QFile::copy(journalOf(path), journalOf(copy))) return false;
+    {
+        Db db;
+        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
+    if (QFileInfo::exists(journalOf(copy))) return false;
+    try {
+        Store played;
+        readTable(copy, played, false, &saveId);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// Whether playing the journal gives back the table a save it was made by began from: the
+// table read whole, with the save id a record names as that save's "before", while the file
+// as it lies carries that save's "before" or "after" id (the save's writes of its small
+// tables not yet begun, or done), or cannot tell. A copy of the file elsewhere, or the same
+// file on a disk mounted again, passes as well as the file itself; another table put in the
+// file's place, or a journal no save of this program made, does not.
 bool journalBelongsTo(const QString &path) {
-    JournalRecord r;
-    FileStamp now;
-    if (!readJournalRecord(path, r) || !stampOf(path, now)) return false;
-    const bool sameAndWhole = sameFile(now, r.file) && now.size >= r.file.size;
-    QString saveId;
-    if (!saveIdAsItLies(path, saveId)) return sameAndWhole;
-    if (saveId == r.saveIdAfter) return true;
-    return saveId == r.saveIdBefore && (!saveId.isEmpty() || sameAndWhole);
+    const QList<RecordFile> records = journalRecords(path);
+    if (std::none_of(records.begin(), records.end(), [](const RecordFile &f) { return f.valid; })) return false;
+    QString played;
+    if (!playedBackSaveId(path, played)) return false;
+    QString asItLies;
+    const bool known = saveIdAsItLies(path, asItLies);
+    for (const RecordFile &f : records)
+        if (f.valid && f.record.saveIdBefore == played &&
+            (!known || asItLies == f.record.saveIdBefore || asItLies == f.record.saveIdAfter))
+            return true;
+    return false;
 }
 
 QString staleJournalName(const QString &path) {
@@ -398,10 +489,13 @@ QString staleJournalName(const QString &path) {
     return name;
 }
 
-// A journal that is not the file's: kept under another name, with its record, never played.
+// A journal that is not the file's: kept under another name, with the records beside it,
+// never played.
 void keepJournalAside(const QString &path) {
     const QString kept = staleJournalName(path);
-    if (QFileInfo::exists(journalRecordOf(path))) QFile::rename(journalRecordOf(path), kept + ".id");
+    const QString recordPrefix = QFileInfo(journalRecordOf(path)).fileName();
+    for (const RecordFile &f : journalRecords(path))
+        QFile::rename(f.path, kept + ".id" + QFileInfo(f.path).fileName().mid(recordPrefix.size()));
     if (::rename(QFile::encodeName(journalOf(path)).constData(), QFile::encodeName(kept).constData()) != 0) return;
     syncPath(QFileInfo(path).absolutePath(), true);
     TableJournalKeptHandler handler;
@@ -414,11 +508,11 @@ void keepJournalAside(const QString &path) {
 }
 
 // A save killed halfway leaves its journal beside the file: rolling it back brings the
-// previous table back whole, provided the file there is still the one the journal was made
-// for; another journal is kept aside. SQLite plays a journal for a connection that may
-// write; a read-only one would refuse the file instead. A journal that needs no rolling back
-// (a kill before anything was written to it) is removed once no other connection is
-// writing. False when a journal remains.
+// previous table back whole, provided playing it gives that table back; another journal is
+// kept aside. SQLite plays a journal for a connection that may write; a read-only one would
+// refuse the file instead. A journal that needs no rolling back (a kill before anything was
+// written to it) is removed once no other connection is writing, and so are the records.
+// False when a journal remains.
 bool recoverInterruptedSave(const QString &path) {
     const QString journal = journalOf(path);
     if (!QFileInfo::exists(journal)) return true;
@@ -429,8 +523,9 @@ bool recoverInterruptedSave(const QString &path) {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        QFileInfo::exists(journal) && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        QFile::remove(journal);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (QFileInfo::exists(journal)) QFile::remove(journal);
+        removeJournalRecords(path);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(db);
@@ -542,7 +637,7 @@ void markInStep(Store &store, const QString &path, const QString &saveId, std::v
                 const FileStamp *expected) {
     FileSync sync;
     const bool stamped = stampOf(path, sync.stamp);
-    if (!expected) store.filesSeen.insert(canonicalOrAbsolute(path), FileSeen{saveId, sync.stamp});
+    if (!expected) store.filesSeen.insert(canonicalOrAbsolute(path), FileSeen{saveId, sync.stamp, QByteArray()});
     if (!stamped || (expected && !(sync.stamp == *expected))) {
         store.forgetFile();
         return;
@@ -566,8 +661,10 @@ struct Piece {
 // instead (nothing in the file changed then); throws EDatabaseError when the file fails.
 bool writeChanges(Store &store, const QString &path) {
     FileSync &sync = store.fileSync;
+    // A file without a save id (written by an earlier build) is written whole once, so that
+    // every journal names the table it was made from.
     if (!sync.token || sync.path != canonicalOrAbsolute(path) || sync.chunks.empty() || store.order.empty() ||
-        store.cols.size() != sync.types.size())
+        store.cols.size() != sync.types.size() || sync.saveId.isEmpty())
         return false;
     for (size_t c = 0; c < store.cols.size(); ++c)
         if (store.cols[c].tracking != sync.token || store.cols[c].type != sync.types[c]) return false;
@@ -655,6 +752,7 @@ bool writeChanges(Store &store, const QString &path) {
     // Most of the table changed: a fresh file costs less than a journal of it.
     if (writes * 5 > pieces.size() * fields * 2) return false;
 
+    PatchRecord record;   // removed after the connection below is closed
     Db db;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail(db.m_db, path);
@@ -706,9 +804,11 @@ bool writeChanges(Store &store, const QString &path) {
             return false;
     }
     // Before the first page is written, and so before the journal can exist, the record
-    // that ties the journal to this file.
+    // that names the save ids the journal leads from and to. Records of saves that ended
+    // before they could remove theirs go first: nobody else writes the file now.
     const QString saveId = newSaveId();
-    writeJournalRecord(path, JournalRecord{sync.stamp, sync.saveId, saveId});
+    removeJournalRecords(path);
+    record.create(path, JournalRecord{sync.saveId, saveId});
     {
         Stmt del(db.m_db, "DELETE FROM records WHERE chunk = ?", path);
         for (int64_t number : dropped) {
@@ -728,12 +828,6 @@ bool writeChanges(Store &store, const QString &path) {
     exec(db.m_db, "COMMIT", path);
     if (sqlite3_close_v2(db.m_db) != SQLITE_OK) fail(db.m_db, path);
     db.m_db = nullptr;
-    // The journal is gone: so goes the record, unless a save that began since wrote its own.
-    // (A record left by a kill from here on names no journal; the next patch replaces it.)
-    {
-        JournalRecord mine;
-        if (readJournalRecord(path, mine) && mine.saveIdAfter == saveId) QFile::remove(journalRecordOf(path));
-    }
     std::vector<FileSync::Chunk> chunks;
     chunks.reserve(pieces.size());
     for (Piece &p : pieces) chunks.push_back(syncChunk(p.number, std::move(p.rowSlots)));
@@ -779,12 +873,26 @@ public:
     ~OldFile() {
         if (m_db.m_db) sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    // Whether the file is no longer as the store saw it: another save id, or for a file
-    // without one another file or size or time; a file that no longer reads as a table.
-    bool changedSince(const FileSeen &seen) const {
-        if (!readable) return true;
-        if (!seen.saveId.isEmpty()) return saveId != seen.saveId;
-        return hasSaveId || !(stamp == seen.stamp);
+
+    enum Verdict {
+        AsSeen,         // the file the store saw: to be replaced
+        OtherProgram,   // a table another program saved since: to be kept
+        Unreadable      // no longer a readable table: to be kept aside, and replaced
+    };
+    // What the file is now to a store that saw it as `seen`. Only a readable table with
+    // another save id, or for a file without one other bytes, is another program's save.
+    Verdict compare(const FileSeen &seen, const QString &path) const {
+        if (readable && matches(seen, saveId, hasSaveId, path)) return AsSeen;
+        // Not as seen by the look above, or not looked at (a file this user may not lock):
+        // read whole, it says whose it is.
+        Store read;
+        QString id;
+        try {
+            readTable(path, read, false, &id);
+        } catch (...) {
+            return Unreadable;
+        }
+        return matches(seen, id, !id.isEmpty(), path) ? AsSeen : OtherProgram;
     }
 
     bool exists = false;
@@ -794,10 +902,20 @@ public:
     FileStamp stamp;
 
 private:
+    bool matches(const FileSeen &seen, const QString &id, bool hasId, const QString &path) const {
+        if (!seen.saveId.isEmpty()) return id == seen.saveId;
+        if (hasId) return false;
+        // A file without a save id: the same bytes, wherever they lie and whenever they were
+        // touched last.
+        if (sameFile(stamp, seen.stamp) && stamp.size == seen.stamp.size && stamp.mtimeNs == seen.stamp.mtimeNs)
+            return true;
+        return !seen.contentHash.isEmpty() && contentHashOf(path) == seen.contentHash;
+    }
+
     Db m_db;
 };
 
-void writeWhole(Store &store, const QString &path) {
+void writeWhole(Store &store, const QString &path, QString *damagedKeptAs) {
     const QString tmp = path + ".saving";
     QFile::remove(tmp);
     const QFileInfo info(path);
@@ -853,10 +971,19 @@ void writeWhole(Store &store, const QString &path) {
         // The old file stays locked for writing until the new one has taken its name.
         OldFile old(path);
         const auto seen = store.filesSeen.constFind(canonicalOrAbsolute(path));
-        if (old.exists && seen != store.filesSeen.constEnd() && old.changedSince(*seen))
-            throw EDatabaseError(QString("Table file '%1' was changed by another program since this program read it. "
-                                         "The table was not saved, so that the other program's changes are kept.")
-                                     .arg(path));
+        const OldFile::Verdict verdict =
+            old.exists && seen != store.filesSeen.constEnd() ? old.compare(*seen, path) : OldFile::AsSeen;
+        if (verdict == OldFile::OtherProgram)
+            throw ETableFileChangedByOther(QString("Table file '%1' was changed by another program since this program read it. "
+                                                   "The table was not saved over it, so that the other program's changes are kept.")
+                                               .arg(path));
+        if (verdict == OldFile::Unreadable) {
+            const QString keptAs = damagedFileName(path);
+            if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(keptAs).constData()) != 0)
+                throw EDatabaseError(QString("The unreadable table file '%1' could not be kept aside (%2); the table was not saved")
+                                         .arg(path, QString::fromLocal8Bit(strerror(errno))));
+            if (damagedKeptAs) *damagedKeptAs = keptAs;
+        }
         if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
             throw EDatabaseError(QString("Table file '%1' could not be written: %2")
                                      .arg(path, QString::fromLocal8Bit(strerror(errno))));
@@ -870,12 +997,33 @@ void writeWhole(Store &store, const QString &path) {
 
 } // namespace
 
-QString damagedFileName(const QString &path) {
-    const QString stamp = DateTimeToQDateTime(Now()).toString("yyyyMMdd_hhmmss");
-    QString name = path + ".damaged-" + stamp;
-    for (int n = 2; QFileInfo::exists(name); ++n) name = path + ".damaged-" + stamp + "-" + QString::number(n);
+namespace {
+
+// "<path><tag><yyyymmdd_hhmmss>", with a number added while that name is taken.
+QString besideName(const QString &path, const QString &tag) {
+    const QString base = path + tag + DateTimeToQDateTime(Now()).toString("yyyyMMdd_hhmmss");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n) name = base + "-" + QString::number(n);
     return name;
 }
+
+// The login name, as it may stand in a file name.
+QString userForFileName() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty()) {
+        if (const passwd *pw = ::getpwuid(::getuid())) user = QString::fromLocal8Bit(pw->pw_name);
+    }
+    QString safe;
+    for (const QChar c : user) safe += c.isLetterOrNumber() || c == '.' || c == '_' ? c : QChar('_');
+    return safe.isEmpty() ? QString::number(::getuid()) : safe;
+}
+
+} // namespace
+
+QString damagedFileName(const QString &path) { return besideName(path, ".damaged-"); }
+
+QString unsavedFileName(const QString &path) { return besideName(path, ".unsaved-" + userForFileName() + "-"); }
 
 int setTableChunkRows(int rows) {
     return gChunkRows.exchange(rows <= 0 ? kDefaultChunkRows : std::min(rows, kMaxChunkRows));
@@ -883,17 +1031,22 @@ int setTableChunkRows(int rows) {
 
 int tableChunkRows() { return gChunkRows.load(); }
 
-void writeTableFile(Store &store, const QString &path) {
+void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs) {
+    if (damagedKeptAs) damagedKeptAs->clear();
     try {
         if (writeChanges(store, path)) return;
     } catch (const EDatabaseError &) {
         // The transaction was rolled back; the whole write below decides.
     }
     store.forgetFile();
-    writeWhole(store, path);
+    writeWhole(store, path, damagedKeptAs);
 }
 
-void readTableFile(const QString &path, Store &into, bool recover) {
+void readTableFile(const QString &path, Store &into, bool recover) { readTable(path, into, recover, nullptr); }
+
+namespace {
+
+void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut) {
     if (!QFileInfo(path).isFile()) throw EDatabaseError(QString("Table file '%1' not found").arg(path));
     if (recover) recoverInterruptedSave(path);
     FileStamp before;
@@ -1102,8 +1255,233 @@ void readTableFile(const QString &path, Store &into, bool recover) {
         first += c.rows;
         chunks.push_back(syncChunk(c.number, std::move(rowSlots)));
     }
-    if (stamped) into.filesSeen.insert(canonicalOrAbsolute(path), FileSeen{saveId, before});
+    if (saveIdOut) *saveIdOut = saveId;
+    // A file without a save id is told apart from another program's save by its bytes.
+    if (stamped)
+        into.filesSeen.insert(canonicalOrAbsolute(path),
+                              FileSeen{saveId, before, saveId.isEmpty() ? contentHashOf(path) : QByteArray()});
     if (stamped) markInStep(into, path, saveId, std::move(chunks), &before);
+}
+
+} // namespace
+
+namespace {
+
+bool sameLayout(const std::vector<FieldDef> &a, const std::vector<FieldDef> &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name.compare(b[i].name, Qt::CaseInsensitive) != 0 || a[i].type != b[i].type ||
+            effectiveSize(a[i]) != effectiveSize(b[i]))
+            return false;
+    return true;
+}
+
+// A statement that may fail at any step: a damaged file is read as far as it goes.
+class Query {
+public:
+    Query(sqlite3 *db, const char *sql) { m_ok = sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr) == SQLITE_OK; }
+    ~Query() { sqlite3_finalize(m_st); }
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+    bool ok() const { return m_ok; }
+    sqlite3_stmt *st() const { return m_st; }
+    // SQLITE_ROW, SQLITE_DONE or an error
+    int step() { return m_ok ? sqlite3_step(m_st) : SQLITE_ERROR; }
+    void reset() {
+        sqlite3_reset(m_st);
+        sqlite3_clear_bindings(m_st);
+    }
+
+private:
+    sqlite3_stmt *m_st = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
+
+ReadBack readReadableRows(const QString &path, Store &into, const std::vector<FieldDef> &declared) {
+    ReadBack result;
+    into.setLayout(declared);
+    Db db;
+    if (sqlite3_open_v2(immutableUri(path).constData(), &db.m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        return result;
+    // A file cut short is read as far as it goes instead of refused for its header's page
+    // count; nothing is written through this connection.
+    sqlite3_exec(db.m_db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+
+    // What the small tables still say; any of them may be lost.
+    QString format, indexNames;
+    {
+        Query q(db.m_db, "SELECT key, value FROM meta NOT INDEXED");
+        int rc;
+        while ((rc = q.step()) == SQLITE_ROW) {
+            const QString k = columnText(q.st(), 0), v = columnText(q.st(), 1);
+            if (k == "format") format = v;
+            else if (k == "indexfieldnames") indexNames = v;
+            else if (k == "rowcount") {
+                bool ok = false;
+                const qint64 n = v.toLongLong(&ok);
+                if (ok && n >= 0 && n <= kMaxRows) result.rowsStated = n;
+            }
+        }
+        // Read whole, it says whether this is a table file of this program at all.
+        if (rc == SQLITE_DONE && format != kFormat) {
+            result.rowsStated = -1;
+            return result;
+        }
+    }
+    std::vector<FieldDef> fileDefs;
+    {
+        Query q(db.m_db, "SELECT pos, name, type, size, required FROM fields ORDER BY pos");
+        int rc;
+        bool valid = true;
+        while ((rc = q.step()) == SQLITE_ROW) {
+            FieldDef d;
+            d.name = columnText(q.st(), 1);
+            valid = valid && fieldTypeFromName(columnText(q.st(), 2), d.type) && !d.name.isEmpty() &&
+                    sqlite3_column_int(q.st(), 0) == int(fileDefs.size());
+            d.size = sqlite3_column_int(q.st(), 3);
+            d.required = sqlite3_column_int(q.st(), 4) != 0;
+            fileDefs.push_back(d);
+        }
+        if (rc != SQLITE_DONE || !valid) fileDefs.clear();
+    }
+    std::vector<FieldDef> defs = declared;
+    if (!fileDefs.empty() && !declared.empty() && !sameLayout(fileDefs, declared)) {
+        result.otherLayout = true;
+        return result;
+    }
+    if (defs.empty()) defs = fileDefs;
+    if (defs.empty()) return result;
+    std::vector<IndexDef> indexes;
+    {
+        Query q(db.m_db, "SELECT name, fields, options, descfields, caseinsfields FROM indexes");
+        int rc;
+        while ((rc = q.step()) == SQLITE_ROW) {
+            IndexDef ix;
+            ix.name = columnText(q.st(), 0);
+            ix.fields = columnText(q.st(), 1);
+            ix.options = sqlite3_column_int(q.st(), 2);
+            ix.descFields = columnText(q.st(), 3);
+            ix.caseInsFields = columnText(q.st(), 4);
+            indexes.push_back(ix);
+        }
+        if (rc != SQLITE_DONE) indexes.clear();
+    }
+
+    // The records' row ids, by both trees as far as each reads; then every id up to a little
+    // past the highest known is looked up on its own, which finds the records a damaged page
+    // of a tree hid from its scan.
+    const qint64 fields = qint64(defs.size());
+    std::set<qint64> known;
+    for (const char *sql : {"SELECT rowid FROM records INDEXED BY sqlite_autoindex_records_1",
+                            "SELECT rowid FROM records NOT INDEXED", "SELECT max(rowid) FROM records"}) {
+        Query q(db.m_db, sql);
+        while (q.step() == SQLITE_ROW)
+            if (sqlite3_column_type(q.st(), 0) == SQLITE_INTEGER) known.insert(sqlite3_column_int64(q.st(), 0));
+    }
+    struct Piece {
+        qint64 rowid, field, rows;
+    };
+    std::map<qint64, std::vector<Piece>> byChunk;
+    {
+        Query q(db.m_db, "SELECT chunk, field, rows FROM records WHERE rowid = ?");
+        auto lookUp = [&](qint64 id) {
+            sqlite3_bind_int64(q.st(), 1, id);
+            const bool found = q.step() == SQLITE_ROW;
+            if (found) byChunk[sqlite3_column_int64(q.st(), 0)].push_back(
+                           {id, sqlite3_column_int64(q.st(), 1), sqlite3_column_int64(q.st(), 2)});
+            q.reset();
+            return found;
+        };
+        // Looked up from the first id on until a run of ids finds nothing; again after every
+        // id a tree named that is found.
+        const qint64 margin = 4 * fields + 256;
+        constexpr size_t kMostLookedUp = 4000000;
+        std::map<qint64, bool> looked;
+        auto look = [&](qint64 id) {
+            const auto it = looked.find(id);
+            return it != looked.end() ? it->second : (looked[id] = lookUp(id));
+        };
+        auto sweep = [&](qint64 from) {
+            for (qint64 id = from, last = from - 1; q.ok() && id - last <= margin && looked.size() < kMostLookedUp; ++id)
+                if (look(id)) last = id;
+        };
+        sweep(1);
+        for (qint64 id : known)
+            if (id >= 1 && looked.size() < kMostLookedUp && !looked.count(id) && look(id)) sweep(id + 1);
+    }
+
+    // The chunks whose every column is there once, with one row count, and decodes.
+    std::vector<std::vector<Column>> good;
+    {
+        Query data(db.m_db, "SELECT data FROM records WHERE rowid = ?");
+        for (auto &[chunk, pieces] : byChunk) {
+            std::sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.field < b.field; });
+            const qint64 rows = pieces.empty() ? 0 : pieces.front().rows;
+            bool whole = chunk >= 0 && qint64(pieces.size()) == fields && rows >= 1 && rows <= kMaxChunkRows;
+            for (qint64 f = 0; whole && f < fields; ++f)
+                whole = pieces[size_t(f)].field == f && pieces[size_t(f)].rows == rows;
+            if (!whole) continue;
+            std::vector<Column> cols(static_cast<size_t>(fields));
+            for (qint64 f = 0; whole && f < fields; ++f) {
+                Column &c = cols[size_t(f)];
+                c.type = defs[size_t(f)].type;
+                c.size = effectiveSize(defs[size_t(f)]);
+                c.sizeNullsForRead(size_t(rows), size_t(rows));
+                c.sizeValuesForRead(size_t(rows), size_t(rows));
+                sqlite3_bind_int64(data.st(), 1, pieces[size_t(f)].rowid);
+                whole = data.step() == SQLITE_ROW && sqlite3_column_type(data.st(), 0) == SQLITE_BLOB;
+                if (whole) {
+                    const char *bytes = static_cast<const char *>(sqlite3_column_blob(data.st(), 0));
+                    TextInterner texts;
+                    try {
+                        decodeChunk(c, 0, int(rows), bytes ? bytes : "", sqlite3_column_bytes(data.st(), 0), texts, path);
+                    } catch (const EDatabaseError &) {
+                        whole = false;
+                    }
+                }
+                data.reset();
+            }
+            if (whole && result.rowsRead + rows <= kMaxRows) {
+                result.rowsRead += int(rows);
+                good.push_back(std::move(cols));
+            }
+        }
+    }
+    db.close();
+
+    // The chunks' columns, one after the other, in the table's stored order.
+    const size_t n = size_t(result.rowsRead);
+    for (size_t f = 0; f < size_t(fields); ++f) {
+        Column &c = into.cols[f];
+        c.reserve(n);
+        for (std::vector<Column> &chunk : good) {
+            Column &from = chunk[f];
+            auto append = [](auto &to, auto &src) { to.insert(to.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end())); };
+            append(c.nulls, from.nulls);
+            switch (storageOf(c.type)) {
+            case StorageKind::I32: append(c.i32, from.i32); break;
+            case StorageKind::I64: append(c.i64, from.i64); break;
+            case StorageKind::F64: append(c.f64, from.f64); break;
+            case StorageKind::Str: append(c.str, from.str); break;
+            case StorageKind::Bytes: append(c.bytes, from.bytes); break;
+            }
+            from.clear();
+        }
+    }
+    into.slotCount = int(n);
+    into.seq.resize(n);
+    into.alive.assign(n, 1);
+    into.order.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        into.seq[i] = int64_t(i + 1) << 20;
+        into.order[i] = int(i);
+    }
+    into.indexes = indexes;
+    into.storedIndexFieldNames = indexNames;
+    into.created = true;
+    return result;
 }
 
 namespace {
