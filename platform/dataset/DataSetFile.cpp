@@ -657,35 +657,21 @@ struct Piece {
     bool reshaped = true;    // other rows than the stored chunk's: every column is written
 };
 
-// Patches the file the store is in step with. False where the whole table must be written
-// instead (nothing in the file changed then); throws EDatabaseError when the file fails.
-bool writeChanges(Store &store, const QString &path) {
-    FileSync &sync = store.fileSync;
-    // A file without a save id (written by an earlier build) is written whole once, so that
-    // every journal names the table it was made from.
-    if (!sync.token || sync.path != canonicalOrAbsolute(path) || sync.chunks.empty() || store.order.empty() ||
-        store.cols.size() != sync.types.size() || sync.saveId.isEmpty())
-        return false;
-    for (size_t c = 0; c < store.cols.size(); ++c)
-        if (store.cols[c].tracking != sync.token || store.cols[c].type != sync.types[c]) return false;
-    FileStamp now;
-    if (!stampOf(path, now) || !(now == sync.stamp) || QFileInfo::exists(journalOf(path)) ||
-        QFileInfo::exists(path + "-wal"))
-        return false;
-
-    // Where each stored row was.
+// Where the rows go when rows were added, deleted or moved since the file was in step: each
+// row to the chunk of the stored row before it (rows new at the start to the first chunk); a
+// chunk grown past its room keeps what fits and passes the rest to new chunks numbered between
+// it and the next one. False when stored rows no longer keep their order among themselves, or
+// no numbers are free: the table is then written whole.
+bool placeRows(const Store &store, const FileSync &sync, const std::vector<int> &chunkOf, std::vector<Piece> &pieces,
+               std::vector<int64_t> &dropped) {
     const size_t m = sync.chunks.size();
-    const size_t slotTotal = size_t(store.slotCount);
-    std::vector<int> chunkOf(slotTotal, -1), posOf(slotTotal, -1);
-    qint64 storedRows = 0;
-    for (size_t i = 0; i < m; ++i)
-        for (int s : sync.chunks[i].rowSlots) {
-            if (s < 0 || size_t(s) >= slotTotal || chunkOf[size_t(s)] >= 0) return false;
-            chunkOf[size_t(s)] = int(i);
-            posOf[size_t(s)] = int(storedRows++);
-        }
-    // Each row goes to the chunk of the stored row before it (rows new at the start to the
-    // first chunk). Stored rows keep their order among themselves, or the table is written whole.
+    const size_t slotTotal = chunkOf.size();
+    std::vector<int> posOf(slotTotal, -1);
+    {
+        int pos = 0;
+        for (const FileSync::Chunk &c : sync.chunks)
+            for (int s : c.rowSlots) posOf[size_t(s)] = pos++;
+    }
     std::vector<std::vector<int>> rowsOf(m);
     {
         size_t at = 0;
@@ -700,11 +686,7 @@ bool writeChanges(Store &store, const QString &path) {
             rowsOf[at].push_back(s);
         }
     }
-    // A chunk grown past its room keeps what fits and passes the rest to new chunks numbered
-    // between it and the next one.
     const int target = tableChunkRows();
-    std::vector<Piece> pieces;
-    std::vector<int64_t> dropped;
     for (size_t i = 0; i < m; ++i) {
         const FileSync::Chunk &old = sync.chunks[i];
         std::vector<int> &rows = rowsOf[i];
@@ -734,6 +716,58 @@ bool writeChanges(Store &store, const QString &path) {
             q.rowSlots.assign(rows.begin() + qsizetype(from), rows.begin() + qsizetype(std::min(rows.size(), from + size_t(target))));
             pieces.push_back(std::move(q));
         }
+    }
+    return true;
+}
+
+// Patches the file the store is in step with. False where the whole table must be written
+// instead (nothing in the file changed then); throws EDatabaseError when the file fails.
+bool writeChanges(Store &store, const QString &path) {
+    FileSync &sync = store.fileSync;
+    // A file without a save id (written by an earlier build) is written whole once, so that
+    // every journal names the table it was made from.
+    if (!sync.token || sync.path != canonicalOrAbsolute(path) || sync.chunks.empty() || store.order.empty() ||
+        store.cols.size() != sync.types.size() || sync.saveId.isEmpty())
+        return false;
+    for (size_t c = 0; c < store.cols.size(); ++c)
+        if (store.cols[c].tracking != sync.token || store.cols[c].type != sync.types[c]) return false;
+    FileStamp now;
+    if (!stampOf(path, now) || !(now == sync.stamp) || QFileInfo::exists(journalOf(path)) ||
+        QFileInfo::exists(path + "-wal"))
+        return false;
+
+    // Where each stored row was.
+    const size_t m = sync.chunks.size();
+    const size_t slotTotal = size_t(store.slotCount);
+    std::vector<int> chunkOf(slotTotal, -1);
+    size_t storedRows = 0;
+    for (size_t i = 0; i < m; ++i) {
+        for (int s : sync.chunks[i].rowSlots) {
+            if (s < 0 || size_t(s) >= slotTotal || chunkOf[size_t(s)] >= 0) return false;
+            chunkOf[size_t(s)] = int(i);
+        }
+        storedRows += sync.chunks[i].rowSlots.size();
+    }
+    std::vector<Piece> pieces;
+    std::vector<int64_t> dropped;
+    // No row added, deleted or moved since: every chunk keeps its rows as they are.
+    bool sameRows = store.order.size() == storedRows;
+    for (size_t i = 0, at = 0; sameRows && i < m; at += sync.chunks[i++].rowSlots.size()) {
+        const std::vector<int> &rows = sync.chunks[i].rowSlots;
+        sameRows = std::equal(rows.begin(), rows.end(), store.order.begin() + qsizetype(at));
+    }
+    if (sameRows) {
+        pieces.reserve(m);
+        for (size_t i = 0; i < m; ++i) {
+            Piece p;
+            p.number = sync.chunks[i].number;
+            p.stored = int(i);
+            p.rowSlots = sync.chunks[i].rowSlots;
+            p.reshaped = false;
+            pieces.push_back(std::move(p));
+        }
+    } else if (!placeRows(store, sync, chunkOf, pieces, dropped)) {
+        return false;
     }
     // Which stored chunks of each column hold a changed value.
     const size_t fields = store.cols.size();
