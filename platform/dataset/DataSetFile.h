@@ -59,6 +59,15 @@ void ForgetTableFilesReadAhead();
 
 namespace hv::detail {
 
+// The format marker in a table file's meta table, and the most rows a chunk and a table hold.
+inline constexpr const char *kTableFileFormat = "halvoran-table";
+inline constexpr int kMaxChunkRows = 32768;
+inline constexpr qint64 kMaxTableRows = 200000000;
+
+// Decodes one stored chunk of one column into c (of its type), made `rows` rows long; false
+// when the bytes are no such chunk.
+bool decodeStoredChunk(Column &c, int rows, const char *data, qsizetype size);
+
 // A save refused because another program saved the file since this store read it.
 class ETableFileChangedByOther : public EDatabaseError {
 public:

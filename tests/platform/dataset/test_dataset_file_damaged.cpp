@@ -174,18 +174,19 @@ TEST(DataSetFileDamaged, EveryChunkWhoseColumnsAllReadIsReadBack) {
         const char *sql;
         std::vector<int> lost;   // chunks (of ten rows) not read back
         qint64 stated;
+        int withoutFields;       // rows a table without declared fields reads back
     };
     const Case cases[] = {
         {"one column of chunk 3 cut short", "UPDATE records SET data = substr(data, 1, 3) WHERE chunk = 3 * 65536 AND field = 1",
-         {3}, 100},
-        {"one column of chunk 5 gone", "DELETE FROM records WHERE chunk = 5 * 65536 AND field = 2", {5}, 100},
+         {3}, 100, 90},
+        {"one column of chunk 5 gone", "DELETE FROM records WHERE chunk = 5 * 65536 AND field = 2", {5}, 100, 90},
         {"chunks 0 and 9 claiming other row counts", "UPDATE records SET rows = 9 WHERE chunk IN (0, 9 * 65536) AND field = 3",
-         {0, 9}, 100},
+         {0, 9}, 100, 80},
         {"a column of chunk 7 stored as text", "UPDATE records SET data = CAST(data AS TEXT) WHERE chunk = 7 * 65536 AND field = 0",
-         {7}, 100},
-        {"the field definitions gone", "DROP TABLE fields", {}, 100},
-        {"the small tables gone", "DROP TABLE meta; DROP TABLE fields; DROP TABLE indexes", {}, -1},
-        {"a table of another layout", "UPDATE fields SET type = 'Integer' WHERE pos = 2", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 100},
+         {7}, 100, 90},
+        {"the field definitions gone", "DROP TABLE fields", {}, 100, 0},
+        {"the small tables gone", "DROP TABLE meta; DROP TABLE fields; DROP TABLE indexes", {}, -1, 0},
+        {"a table of another layout", "UPDATE fields SET type = 'Integer' WHERE pos = 2", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 100, 0},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -227,6 +228,9 @@ TEST(DataSetFileDamaged, EveryChunkWhoseColumnsAllReadIsReadBack) {
         EXPECT_EQ(keys, expected);
         EXPECT_EQ(t.ChangedSinceSave(), read > 0) << "rows read back are the table's to write";
         EXPECT_EQ(bytesOf(file), damaged) << "the file is only read";
+        DataSet bare;   // takes the file's own fields, where they still read
+        EXPECT_EQ(bare.LoadReadableRows(file), c.withoutFields);
+        if (c.withoutFields > 0) EXPECT_EQ(bare.FieldNames(), QStringList({"Key", "Name", "Distance", "Count"}));
     }
 }
 
