@@ -502,11 +502,32 @@ TEST(DataSetFileChanges, AJournalIsPlayedOnlyIntoTheFileItWasMadeFor) {
     EXPECT_GT(journals, 3) << "kills left journals to check";
 }
 
+// What SQLite finds checking every page and index of the file: "ok" for a whole one.
+QString integrityOf(const QString &p) {
+    sqlite3 *db = nullptr;
+    QString result = "cannot be opened";
+    if (sqlite3_open_v2(QFile::encodeName(p).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
+            QStringList lines;
+            while (sqlite3_step(st) == SQLITE_ROW) lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            result = lines.join("; ");
+        } else {
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
 // A child saving a change is killed at each step of the save in turn, and the folder is then
-// copied elsewhere (in code, so every file gets a new inode and time; and by "cp -a", which
-// keeps the times) or moved, and the table opened there. Wherever it is opened, it reads
-// whole as the last completed save: the old table until the save was complete, the new one
-// from then on, the same as where it was saved, and no journal is set aside.
+// copied elsewhere (in code, and by "cp -r", so every file gets a new inode and time; by
+// "cp -a", which keeps the times) or moved, and the table opened there. Wherever it is opened,
+// it reads whole as the last completed save: the old table until the save was complete, the
+// new one from then on, the same as where it was saved, and no journal is set aside. In a
+// copy where an older table took the file's place, the journal is another file's: the older
+// table opens untouched, and the journal is kept aside and named.
 TEST(DataSetFileChanges, ASaveCutShortComesBackAsTheLastSaveInACopyOfTheFolder) {
     hvtest::TableChunkRows small(16);
     const QString home = hvtest::homeDir();
@@ -516,6 +537,20 @@ TEST(DataSetFileChanges, ASaveCutShortComesBackAsTheLastSaveInACopyOfTheFolder) 
     makeTable(file, 400);
     const QByteArray originalBytes = bytesOf(file);
     const QList<QVariantList> oldRows = fileContents(file);
+    // An older copy of the table: the same rows, saved earlier with other values.
+    const QString older = home + "/cut-older.hvd";
+    {
+        DataSet t;
+        t.LoadFromFile(file);
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.Fields(2)->SetAsInteger(-1);
+            t.Post();
+        }
+        t.SaveToFile(older);
+    }
+    const QByteArray olderBytes = bytesOf(older);
+    const QList<QVariantList> olderRows = fileContents(older);
 
     QStringList told;
     SetTableJournalKeptHandler([&](const QString &table, const QString &keptAs) { told << table << keptAs; });
@@ -548,30 +583,52 @@ TEST(DataSetFileChanges, ASaveCutShortComesBackAsTheLastSaveInACopyOfTheFolder) 
         const QList<QVariantList> newRows = contents(t);
         finished = !saveKilledAt(t, file, killAt);
         const QByteArray journalBytes = bytesOf(file + "-journal");
-        if (journalBytes.size() >= 8 && journalBytes[0] != 0) ++hotJournals;
+        const bool hot = journalBytes.size() >= 8 && journalBytes[0] != 0;
+        if (hot) ++hotJournals;
 
         // Copied and moved before anything reads the folder where the save was cut short.
         const QString copied = home + QString("/copied%1").arg(killAt);
+        const QString copiedR = home + QString("/copied-r%1").arg(killAt);
         const QString copiedA = home + QString("/copied-a%1").arg(killAt);
         const QString moved = home + QString("/moved%1").arg(killAt);
+        const QString overOlder = home + QString("/over-older%1").arg(killAt);
         copyInCode(folder, copied);
+        ASSERT_EQ(QProcess::execute("cp", {"-r", folder, copiedR}), 0);
         ASSERT_EQ(QProcess::execute("cp", {"-a", folder, copiedA}), 0);
         copyInCode(folder, home + "/scratch");
         ASSERT_TRUE(QDir().rename(home + "/scratch", moved));
+        copyInCode(folder, overOlder);
+        ASSERT_TRUE(QFile::remove(overOlder + "/cut.hvd"));
+        ASSERT_TRUE(QFile::copy(older, overOlder + "/cut.hvd"));
 
         const QList<QVariantList> here = readOrFail(file);
+        EXPECT_EQ(integrityOf(file), "ok");
         const bool complete = here == newRows;
         if (complete) newSeen = true;
         else EXPECT_TRUE(here == oldRows) << "neither the old table nor the new one";
         EXPECT_FALSE(!complete && newSeen) << "the old table after the new one was complete";
-        for (const QString &where : {copied, copiedA, moved}) {
+        for (const QString &where : {copied, copiedR, copiedA, moved}) {
             SCOPED_TRACE(where.toStdString());
             EXPECT_TRUE(readOrFail(where + "/cut.hvd") == here) << "not the table read where it was saved";
+            EXPECT_EQ(integrityOf(where + "/cut.hvd"), "ok");
             EXPECT_FALSE(QFileInfo::exists(where + "/cut.hvd-journal"));
             EXPECT_TRUE(QDir(where).entryList({"*stale*"}).isEmpty());
             QDir(where).removeRecursively();
         }
         EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+        told.clear();
+
+        const QString inPlace = overOlder + "/cut.hvd";
+        EXPECT_EQ(readOrFail(inPlace), olderRows) << "the older table, not played into";
+        EXPECT_EQ(bytesOf(inPlace), olderBytes);
+        EXPECT_FALSE(QFileInfo::exists(inPlace + "-journal"));
+        const QStringList kept = QDir(overOlder).entryList({"cut.hvd-journal.stale-*"}, QDir::Files);
+        if (hot) {
+            ASSERT_FALSE(kept.isEmpty());
+            EXPECT_EQ(bytesOf(overOlder + "/" + kept[0]), journalBytes) << "kept as it was";
+            EXPECT_EQ(told, QStringList({inPlace, overOlder + "/" + kept[0]})) << "and named";
+        }
+        QDir(overOlder).removeRecursively();
         told.clear();
     }
     EXPECT_TRUE(finished);

@@ -230,7 +230,9 @@ TEST(DataSetFileDamaged, EveryChunkWhoseColumnsAllReadIsReadBack) {
         EXPECT_EQ(bytesOf(file), damaged) << "the file is only read";
         DataSet bare;   // takes the file's own fields, where they still read
         EXPECT_EQ(bare.LoadReadableRows(file), c.withoutFields);
-        if (c.withoutFields > 0) EXPECT_EQ(bare.FieldNames(), QStringList({"Key", "Name", "Distance", "Count"}));
+        if (c.withoutFields > 0) {
+            EXPECT_EQ(bare.FieldNames(), QStringList({"Key", "Name", "Distance", "Count"}));
+        }
     }
 }
 
