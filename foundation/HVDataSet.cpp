@@ -5,10 +5,11 @@
 #include "platform/ui/MessageService.h"
 
 namespace {
-// Tells the user once where an unreadable table file was kept before it is replaced.
+// Tells the user where an unreadable table file was kept, once a save has written the table
+// in its place.
 void reportMovedAside(hv::DataSet &, const QString &original, const QString &keptAs) {
     MessageDlg("The table file \"" + original + "\" could not be read. It has been kept as \"" + keptAs +
-                   "\" and a new file is written in its place.",
+                   "\", and the table has been written anew in its place.",
                mtWarning, mbOK);
 }
 

@@ -288,9 +288,9 @@ public:
     void SaveToFile(const QString &path = {});   // one transaction; the previous file survives a crash
     // A file that failed to load into this table, or that no longer reads as a table when
     // this table saves over it, is never written over: the save moves it aside as
-    // "<name>.damaged-<yyyymmdd_hhmmss>" and tells this handler (else the default handler)
-    // where it was kept. When another program saved the file since this table read it, the
-    // save is refused (EDatabaseError) and this table's rows are kept beside it instead, as
+    // "<name>.damaged-<yyyymmdd_hhmmss>" and, once the table is in its place, tells this
+    // handler (else the default one) where it was kept. Another program's save since this table
+    // read the file refuses the save (EDatabaseError); this table's rows are kept beside it, as
     // "<name>.unsaved-<user>-<yyyymmdd_hhmmss>", a table file the error names.
     std::function<void(DataSet &, const QString &original, const QString &keptAs)> OnFileMovedAside;
     static std::function<void(DataSet &, const QString &, const QString &)> &DefaultFileMovedAsideHandler();

@@ -153,13 +153,13 @@ void DataSet::SaveToFile(const QString &pathIn) {
     Store &s = *d->store;
     s.storedIndexFieldNames = d->indexFieldNames;
     const QString target = canonicalOrAbsolute(path);
+    QString movedAs;
     if (!s.unreadablePath.isEmpty() && s.unreadablePath == target && QFileInfo::exists(path)) {
         // The file there could not be read: keep it beside, never write over it.
-        const QString keptAs = detail::damagedFileName(path);
-        if (!QFile::rename(path, keptAs))
+        movedAs = detail::damagedFileName(path);
+        if (!QFile::rename(path, movedAs))
             throw EDatabaseError(QString("The unreadable table file '%1' could not be moved aside; the table was not saved").arg(path));
         s.unreadablePath.clear();
-        tellMovedAside(path, keptAs);
     }
     QString damagedKeptAs;
     try {
@@ -173,7 +173,13 @@ void DataSet::SaveToFile(const QString &pathIn) {
             throw EDatabaseError(e.message() + QString(" This program's rows could not be kept beside it either: %1").arg(kept.message()));
         }
         throw EDatabaseError(e.message() + QString(" This program's rows were saved beside it, in the table file \"%1\".").arg(copy));
+    } catch (const EDatabaseError &e) {
+        // Not written: the handler's words would say it was; the error says where the file went.
+        if (movedAs.isEmpty()) throw;
+        throw EDatabaseError(e.message() + QString(" The unreadable table file was kept as \"%1\".").arg(movedAs));
     }
+    // Told once the table has taken the file's place.
+    if (!movedAs.isEmpty()) tellMovedAside(path, movedAs);
     if (!damagedKeptAs.isEmpty()) tellMovedAside(path, damagedKeptAs);
     if (d->fileName.isEmpty() || canonicalOrAbsolute(d->fileName) == target) s.changedSinceSave = false;
 }

@@ -211,6 +211,42 @@ TEST(HVDataSet, UnreadableFileOpensEmptyAndIsKeptAsideWithOneMessage) {
     }
 }
 
+// The table file is damaged while the program has it open: the close writes the program's
+// rows in its place, keeps the damaged file as it is, and says where, in words that say the
+// table has been written.
+TEST(HVDataSet, AFileDamagedWhileOpenIsKeptAsideAndTheRowsSavedAtClose) {
+    const QString folder = GetDataFolder();
+    const QString file = folder + "athletes40.hvd";
+    {
+        auto a = athletes();
+        a->Loaded();
+        a->AppendRecord({"Ann", 60});
+    }
+    hvtest::dialogs().shown.clear();
+    QByteArray damaged;
+    {
+        auto a = athletes();
+        a->Loaded();
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(3000, '\x33'));
+        }
+        damaged = bytesOf(file);
+        a->AppendRecord({"Bob", 70});
+    }
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    const QStringList kept = QDir(folder).entryList({"athletes40.hvd.damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(bytesOf(folder + kept[0]), damaged) << "kept as it was";
+    const QString told = hvtest::dialogs().lastText();
+    EXPECT_TRUE(told.contains("has been kept as \"" + folder + kept[0] + "\"")) << told.toStdString();
+    EXPECT_TRUE(told.contains("the table has been written anew in its place")) << told.toStdString();
+    auto again = athletes();
+    again->Loaded();
+    EXPECT_EQ(again->RecordCount(), 2) << "the rows of the program are in the file";
+}
+
 namespace hvdataset_test {
 
 // A journal left in the file's folder by a write killed in a child, as a save cut short
