@@ -96,12 +96,33 @@ static void BM_LoadFromFile(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 
+// Saves into the file the table is in step with, which patch it. The first save into that
+// file writes it whole; it is made before the timing, or a slow first save would be the only
+// one timed.
 static void BM_SaveToFile(benchmark::State &state) {
     auto t = loaded();
     const QString out = fixture().dir.path() + "/save.hvd";
+    t->SaveToFile(out);
     for (auto _ : state) t->SaveToFile(out);
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+
+// The save after an entry: one value of one row changed, then the table saved.
+static void BM_SaveOneEditToFile(benchmark::State &state) {
+    auto t = loaded();
+    const QString out = fixture().dir.path() + "/edited.hvd";
+    t->SaveToFile(out);
+    Field *f = t->FieldByName("Float1");
+    int r = 0;
+    for (auto _ : state) {
+        t->SetRecNo(1 + (r++ * 7919) % kRows);
+        t->Edit();
+        f->SetAsFloat(r);
+        t->Post();
+        t->SaveToFile(out);
+    }
+}
+BENCHMARK(BM_SaveOneEditToFile)->Unit(benchmark::kMillisecond);
 
 static void BM_FilterDateAndName(benchmark::State &state) {
     auto t = loaded();

@@ -5,10 +5,11 @@
 #include "platform/ui/MessageService.h"
 
 namespace {
-// Tells the user once where an unreadable table file was kept before it is replaced.
+// Tells the user where an unreadable table file was kept, once a save has written the table
+// in its place.
 void reportMovedAside(hv::DataSet &, const QString &original, const QString &keptAs) {
     MessageDlg("The table file \"" + original + "\" could not be read. It has been kept as \"" + keptAs +
-                   "\" and a new file is written in its place.",
+                   "\", and the table has been written anew in its place.",
                mtWarning, mbOK);
 }
 
@@ -42,15 +43,43 @@ void THVDataSet::Loaded() {
         if (FileExists(FileName())) LoadFromFile(FileName());
         else CreateDataSet();
     } catch (const std::exception &) {
-        // Damaged, of another layout, or the folder is missing: open empty, with the
-        // unreadable file kept aside now and the user told which, before any row is entered.
-        MoveUnreadableFileAside();
-        try {
-            CreateDataSet();
-        } catch (const std::exception &) {
-        }
+        // Damaged, of another layout, or the folder is missing: the unreadable file is kept
+        // aside now, the rows that still read are taken from it, and the user is told, before
+        // any row is entered.
+        openFromUnreadableFile();
     }
     readFilter();
+}
+
+void THVDataSet::openFromUnreadableFile() {
+    const QString file = FileName();
+    const bool there = FileExists(file);
+    const QString keptAs = MoveUnreadableFileAside(false);
+    try {
+        CreateDataSet();
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!there) return;   // the data folder could not be made: its routine has said so
+    int rows = 0;
+    qint64 stated = -1;
+    try {
+        rows = LoadReadableRows(keptAs.isEmpty() ? file : keptAs, &stated);
+    } catch (const std::exception &) {
+        rows = 0;
+    }
+    QString what;
+    if (rows == 0) what = "could not be read, and none of its rows could be taken from it.";
+    else if (stated > rows) what = QString("could not be read whole: %1 of its %2 rows were read back, the others could not be read.").arg(rows).arg(stated);
+    else if (stated == rows) what = QString("could not be read whole, but all of its %1 rows were read back.").arg(rows);
+    else what = QString("could not be read whole: %1 rows were read back, any others could not be read.").arg(rows);
+    const QString where =
+        keptAs.isEmpty()
+            ? "The file could not be moved aside now and stays as it is; a save of this table keeps it beside under "
+              "another name before it writes the table file anew."
+            : "The file has been kept as \"" + keptAs + "\". The table file is written anew at the next save or when "
+              "the program closes.";
+    MessageDlg("The table file \"" + file + "\" " + what + " " + where, mtWarning, mbOK);
 }
 
 void THVDataSet::readFilter() {

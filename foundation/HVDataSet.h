@@ -30,6 +30,7 @@ protected:
 
 private:
     void readFilter();
+    void openFromUnreadableFile();
     void writeFilter();
     bool m_loaded = false;
     bool m_destroyed = false;

@@ -61,6 +61,7 @@ struct FieldDef {
 };
 
 class DataSet;
+namespace detail { struct Store; }
 
 // A field of a cursor: reads and writes the cursor's current record.
 class Field {
@@ -285,14 +286,24 @@ public:
     // fields must match them (names, types, sizes) or EDatabaseError is thrown.
     void LoadFromFile(const QString &path = {});
     void SaveToFile(const QString &path = {});   // one transaction; the previous file survives a crash
-    // A file that failed to load into this table is never written over: the first save to
-    // that path moves it aside as "<name>.damaged-<yyyymmdd_hhmmss>" and tells this handler
-    // (else the default handler) where it was kept.
+    // A file that failed to load into this table, or that no longer reads as a table when
+    // this table saves over it, is never written over: the save moves it aside as
+    // "<name>.damaged-<yyyymmdd_hhmmss>" and, once the table is in its place, tells this
+    // handler (else the default one) where it was kept. Another program's save since this table
+    // read the file refuses the save (EDatabaseError); this table's rows are kept beside it, as
+    // "<name>.unsaved-<user>-<yyyymmdd_hhmmss>", a table file the error names.
     std::function<void(DataSet &, const QString &original, const QString &keptAs)> OnFileMovedAside;
     static std::function<void(DataSet &, const QString &, const QString &)> &DefaultFileMovedAsideHandler();
     // Moves the file that failed to load into this table aside at once, as its first save
-    // would, and tells the handler; the path it was kept as, "" when there was none.
-    QString MoveUnreadableFileAside();
+    // would, and tells the handler unless `tell` is off; the path it was kept as, "" when
+    // there was none.
+    QString MoveUnreadableFileAside(bool tell = true);
+    // Takes every row that still reads from a damaged table file (each chunk of rows whose
+    // columns all read) in place of this table's rows, and returns how many; rowsStated gets
+    // how many rows the file says it holds (-1 when that is unreadable). The file is only
+    // read. The rows count as changed, so the next save or close writes the table's file.
+    // A table with persistent fields takes rows only from a file of its layout.
+    int LoadReadableRows(const QString &path, qint64 *rowsStated = nullptr);
 
     // ---- events ----------------------------------------------------------------------------------
     std::function<void(DataSet &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
@@ -334,6 +345,9 @@ Q_SIGNALS:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    // Opens the table on rows read from path (a load).
+    void adoptLoaded(detail::Store &loaded, const QString &path);
+    void tellMovedAside(const QString &path, const QString &keptAs);
     friend class Field;
     friend struct Impl;
 };

@@ -1,4 +1,5 @@
 #include "platform/dataset/DataSetFile.h"
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -6,16 +7,22 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
 #include <sqlite3.h>
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace hv {
@@ -41,16 +48,13 @@ namespace hv::detail {
 
 namespace {
 
-constexpr const char *kFormat = "halvoran-table";
 constexpr int kVersion = 1;
-constexpr int kMaxChunkRows = 32768;       // the most rows a chunk may hold
 // Chunks small enough that a save which touches a few rows rewrites little, large enough
 // that a big table loads in few steps.
 constexpr int kDefaultChunkRows = 4096;
 constexpr int kMaxPageSize = 16384;
 constexpr int64_t kChunkGap = int64_t(1) << 16;   // numbering room for chunks split later
 std::atomic<int> gChunkRows{kDefaultChunkRows};
-constexpr qint64 kMaxRows = 200000000;
 constexpr uint32_t kNullLength = 0xFFFFFFFFu;
 
 class Db {
@@ -290,49 +294,34 @@ bool stampOf(const QString &path, FileStamp &out) {
     return true;
 }
 
+// A stamp of the file's bytes, to tell a file without a save id from another one.
+QByteArray contentHashOf(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&f) ? hash.result() : QByteArray();
+}
+
 QString journalOf(const QString &path) { return path + "-journal"; }
+// Records are "<file>-journal.id-<before>-<after>"; earlier builds wrote their ids as text
+// into "<file>-journal.id" itself.
 QString journalRecordOf(const QString &path) { return path + "-journal.id"; }
 
 bool sameFile(const FileStamp &a, const FileStamp &b) { return a.device == b.device && a.inode == b.inode; }
 
-// What a patch notes before its journal can exist: the file it patches and its save id
-// before and after.
+// What a patch notes before its journal can exist: the file's save id before and after.
 struct JournalRecord {
-    FileStamp file;
     QString saveIdBefore, saveIdAfter;
 };
 
-constexpr const char *kJournalRecordHeader = "halvoran-journal-record 1";
-
-// Written to a temporary name, synced, renamed and the folder synced: once the journal can
-// exist, the record is on disk. Throws EDatabaseError.
-void writeJournalRecord(const QString &path, const JournalRecord &r) {
-    const QByteArray text = QByteArray(kJournalRecordHeader) + "\ndevice " + QByteArray::number(r.file.device) +
-                            "\ninode " + QByteArray::number(r.file.inode) + "\nsize " + QByteArray::number(r.file.size) +
-                            "\nsaveid " + r.saveIdBefore.toUtf8() + "\nnext " + r.saveIdAfter.toUtf8() + "\n";
-    const QByteArray record = QFile::encodeName(journalRecordOf(path));
-    const QByteArray tmp = record + ".new";
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0;
-    for (qsizetype done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        done += n > 0 ? n : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.constData(), record.constData()) == 0;
-    if (!ok) {
-        const QString err = QString::fromLocal8Bit(strerror(errno));
-        ::unlink(tmp.constData());
-        throw EDatabaseError(QString("Table file '%1' could not be written: %2").arg(path, err));
-    }
-    syncPath(QFileInfo(path).absolutePath(), true);
+QString journalRecordName(const QString &path, const JournalRecord &r) {
+    return journalRecordOf(path) + "-" + r.saveIdBefore + "-" + r.saveIdAfter;
 }
 
-bool readJournalRecord(const QString &path, JournalRecord &r) {
-    QFile f(journalRecordOf(path));
+constexpr const char *kJournalRecordHeader = "halvoran-journal-record 1";
+
+bool readRecordText(const QString &recordPath, JournalRecord &r) {
+    QFile f(recordPath);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QList<QByteArray> lines = f.read(4096).split('\n');
     if (lines.size() < 6 || lines[0] != kJournalRecordHeader) return false;
@@ -341,29 +330,98 @@ bool readJournalRecord(const QString &path, JournalRecord &r) {
         const qsizetype sp = line.indexOf(' ');
         if (sp > 0) v.insert(line.left(sp), line.mid(sp + 1));
     }
-    bool okDevice = false, okInode = false, okSize = false;
-    r.file.device = v.value("device").toULongLong(&okDevice);
-    r.file.inode = v.value("inode").toULongLong(&okInode);
-    r.file.size = v.value("size").toLongLong(&okSize);
     r.saveIdBefore = QString::fromUtf8(v.value("saveid"));
     r.saveIdAfter = QString::fromUtf8(v.value("next"));
-    return okDevice && okInode && okSize && v.contains("saveid") && !r.saveIdAfter.isEmpty();
+    return v.contains("saveid") && !r.saveIdAfter.isEmpty();
 }
 
-// The file's save id as its pages lie now, without playing any journal beside it: false when
-// it cannot be read. Files without a save id give an empty one.
+struct RecordFile {
+    QString path;
+    JournalRecord record;
+    bool valid = false;
+};
+
+// Every record beside the file (and what is left of one half written by an earlier build).
+QList<RecordFile> journalRecords(const QString &path) {
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + "-journal.id";
+    const QByteArray prefixBytes = QFile::encodeName(prefix);
+    const QString folder = info.absolutePath();
+    QStringList names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *e = ::readdir(dir))
+            if (std::strncmp(e->d_name, prefixBytes.constData(), size_t(prefixBytes.size())) == 0)
+                names << QFile::decodeName(e->d_name);
+        ::closedir(dir);
+    }
+    QList<RecordFile> out;
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix)) continue;
+        RecordFile f;
+        f.path = folder + "/" + name;
+        if (name.size() == prefix.size()) {
+            f.valid = readRecordText(f.path, f.record);
+        } else if (name.at(prefix.size()) == QLatin1Char('-')) {
+            const QStringList ids = name.mid(prefix.size() + 1).split(QLatin1Char('-'));
+            f.valid = ids.size() == 2 && !ids[0].isEmpty() && !ids[1].isEmpty();
+            if (f.valid) f.record = JournalRecord{ids[0], ids[1]};
+        } else if (name != prefix + ".new") {
+            continue;
+        }
+        out << f;
+    }
+    return out;
+}
+
+void removeJournalRecords(const QString &path) {
+    for (const RecordFile &f : journalRecords(path)) QFile::remove(f.path);
+}
+
+// The record of one patch: made before its first write, removed once it is over.
+class PatchRecord {
+public:
+    PatchRecord() = default;
+    PatchRecord(const PatchRecord &) = delete;
+    PatchRecord &operator=(const PatchRecord &) = delete;
+    ~PatchRecord() {
+        if (!m_path.isEmpty()) ::unlink(QFile::encodeName(m_path).constData());
+    }
+    // No sync of its own: SQLite syncs the folder after the journal's first sync and before
+    // it writes any page of the file, so whenever the file holds part of the save, the
+    // record's name is on disk. Throws EDatabaseError.
+    void create(const QString &path, const JournalRecord &r) {
+        const QString name = journalRecordName(path, r);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw EDatabaseError(QString("Table file '%1' could not be written: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        ::close(fd);
+        m_path = name;
+    }
+
+private:
+    QString m_path;
+};
+
+QByteArray immutableUri(const QString &path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+}
+
+// The file's save id as its pages lie now, without playing any journal beside it and without
+// the meta table's key index (a save cut short may have written one and not the other):
+// false when it cannot be read. Files without a save id give an empty one.
 bool saveIdAsItLies(const QString &path, QString &saveId) {
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
     Db db;
-    if (sqlite3_open_v2(uri.constData(), &db.m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(immutableUri(path).constData(), &db.m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
         return false;
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db.m_db, "SELECT value FROM meta WHERE key = 'saveid'", -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.m_db, "SELECT key, value FROM meta NOT INDEXED", -1, &st, nullptr) != SQLITE_OK)
         return false;
-    const int rc = sqlite3_step(st);
-    saveId = rc == SQLITE_ROW ? columnText(st, 0) : QString();
+    saveId.clear();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (columnText(st, 0) == QLatin1String("saveid")) saveId = columnText(st, 1);
     sqlite3_finalize(st);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    return rc == SQLITE_DONE;
 }
 
 // Whether the journal beside the file is left by a save that ended without finishing it (no
@@ -376,19 +434,49 @@ bool journalIsHot(const QString &path) {
     return sqlite3_extended_errcode(db.m_db) == SQLITE_READONLY_ROLLBACK;
 }
 
-// Whether the journal's record names the file as it lies: a save id the save began or was
-// to end with. A file without a save id (written before save ids) must also be the same
-// file, no shorter. A file whose save id cannot be read is the recorded one when it is the
-// same file, no shorter: a save cut short is what the journal repairs.
+void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut);
+
+// Plays the journal into a scratch copy of the file: the save id of the table it gives back,
+// false when the copy does not then read whole as a table.
+bool playedBackSaveId(const QString &path, QString &saveId) {
+    QTemporaryDir scratch(QDir::tempPath() + "/hv-journal-XXXXXX");
+    if (!scratch.isValid()) return false;
+    const QString copy = scratch.filePath("table.hvd");
+    if (!QFile::copy(path, copy) || !QFile::copy(journalOf(path), journalOf(copy))) return false;
+    {
+        Db db;
+        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
+    if (QFileInfo::exists(journalOf(copy))) return false;
+    try {
+        Store played;
+        readTable(copy, played, false, &saveId);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// Whether playing the journal gives back the table a save it was made by began from: the
+// table read whole, with the save id a record names as that save's "before", while the file
+// as it lies carries that save's "before" or "after" id (the save's writes of its small
+// tables not yet begun, or done), or cannot tell. A copy of the file elsewhere, or the same
+// file on a disk mounted again, passes as well as the file itself; another table put in the
+// file's place, or a journal no save of this program made, does not.
 bool journalBelongsTo(const QString &path) {
-    JournalRecord r;
-    FileStamp now;
-    if (!readJournalRecord(path, r) || !stampOf(path, now)) return false;
-    const bool sameAndWhole = sameFile(now, r.file) && now.size >= r.file.size;
-    QString saveId;
-    if (!saveIdAsItLies(path, saveId)) return sameAndWhole;
-    if (saveId == r.saveIdAfter) return true;
-    return saveId == r.saveIdBefore && (!saveId.isEmpty() || sameAndWhole);
+    const QList<RecordFile> records = journalRecords(path);
+    if (std::none_of(records.begin(), records.end(), [](const RecordFile &f) { return f.valid; })) return false;
+    QString played;
+    if (!playedBackSaveId(path, played)) return false;
+    QString asItLies;
+    const bool known = saveIdAsItLies(path, asItLies);
+    for (const RecordFile &f : records)
+        if (f.valid && f.record.saveIdBefore == played &&
+            (!known || asItLies == f.record.saveIdBefore || asItLies == f.record.saveIdAfter))
+            return true;
+    return false;
 }
 
 QString staleJournalName(const QString &path) {
@@ -398,10 +486,13 @@ QString staleJournalName(const QString &path) {
     return name;
 }
 
-// A journal that is not the file's: kept under another name, with its record, never played.
+// A journal that is not the file's: kept under another name, with the records beside it,
+// never played.
 void keepJournalAside(const QString &path) {
     const QString kept = staleJournalName(path);
-    if (QFileInfo::exists(journalRecordOf(path))) QFile::rename(journalRecordOf(path), kept + ".id");
+    const QString recordPrefix = QFileInfo(journalRecordOf(path)).fileName();
+    for (const RecordFile &f : journalRecords(path))
+        QFile::rename(f.path, kept + ".id" + QFileInfo(f.path).fileName().mid(recordPrefix.size()));
     if (::rename(QFile::encodeName(journalOf(path)).constData(), QFile::encodeName(kept).constData()) != 0) return;
     syncPath(QFileInfo(path).absolutePath(), true);
     TableJournalKeptHandler handler;
@@ -414,11 +505,11 @@ void keepJournalAside(const QString &path) {
 }
 
 // A save killed halfway leaves its journal beside the file: rolling it back brings the
-// previous table back whole, provided the file there is still the one the journal was made
-// for; another journal is kept aside. SQLite plays a journal for a connection that may
-// write; a read-only one would refuse the file instead. A journal that needs no rolling back
-// (a kill before anything was written to it) is removed once no other connection is
-// writing. False when a journal remains.
+// previous table back whole, provided playing it gives that table back; another journal is
+// kept aside. SQLite plays a journal for a connection that may write; a read-only one would
+// refuse the file instead. A journal that needs no rolling back (a kill before anything was
+// written to it) is removed once no other connection is writing, and so are the records.
+// False when a journal remains.
 bool recoverInterruptedSave(const QString &path) {
     const QString journal = journalOf(path);
     if (!QFileInfo::exists(journal)) return true;
@@ -429,8 +520,9 @@ bool recoverInterruptedSave(const QString &path) {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        QFileInfo::exists(journal) && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        QFile::remove(journal);
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        if (QFileInfo::exists(journal)) QFile::remove(journal);
+        removeJournalRecords(path);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(db);
@@ -479,7 +571,7 @@ void writeHeaderTables(sqlite3 *db, const Store &store, const QString &saveId, b
     {
         Stmt st(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)", path);
         const QList<QPair<QString, QString>> meta = {
-            {"format", kFormat}, {"version", QString::number(kVersion)},
+            {"format", kTableFileFormat}, {"version", QString::number(kVersion)},
             {"indexfieldnames", store.storedIndexFieldNames},
             {"rowcount", QString::number(store.order.size())}, {"saveid", saveId}};
         for (const auto &m : meta) {
@@ -542,7 +634,7 @@ void markInStep(Store &store, const QString &path, const QString &saveId, std::v
                 const FileStamp *expected) {
     FileSync sync;
     const bool stamped = stampOf(path, sync.stamp);
-    if (!expected) store.filesSeen.insert(canonicalOrAbsolute(path), FileSeen{saveId, sync.stamp});
+    if (!expected) store.filesSeen.insert(canonicalOrAbsolute(path), FileSeen{saveId, sync.stamp, QByteArray()});
     if (!stamped || (expected && !(sync.stamp == *expected))) {
         store.forgetFile();
         return;
@@ -562,33 +654,21 @@ struct Piece {
     bool reshaped = true;    // other rows than the stored chunk's: every column is written
 };
 
-// Patches the file the store is in step with. False where the whole table must be written
-// instead (nothing in the file changed then); throws EDatabaseError when the file fails.
-bool writeChanges(Store &store, const QString &path) {
-    FileSync &sync = store.fileSync;
-    if (!sync.token || sync.path != canonicalOrAbsolute(path) || sync.chunks.empty() || store.order.empty() ||
-        store.cols.size() != sync.types.size())
-        return false;
-    for (size_t c = 0; c < store.cols.size(); ++c)
-        if (store.cols[c].tracking != sync.token || store.cols[c].type != sync.types[c]) return false;
-    FileStamp now;
-    if (!stampOf(path, now) || !(now == sync.stamp) || QFileInfo::exists(journalOf(path)) ||
-        QFileInfo::exists(path + "-wal"))
-        return false;
-
-    // Where each stored row was.
+// Where the rows go when rows were added, deleted or moved since the file was in step: each
+// row to the chunk of the stored row before it (rows new at the start to the first chunk); a
+// chunk grown past its room keeps what fits and passes the rest to new chunks numbered between
+// it and the next one. False when stored rows no longer keep their order among themselves, or
+// no numbers are free: the table is then written whole.
+bool placeRows(const Store &store, const FileSync &sync, const std::vector<int> &chunkOf, std::vector<Piece> &pieces,
+               std::vector<int64_t> &dropped) {
     const size_t m = sync.chunks.size();
-    const size_t slotTotal = size_t(store.slotCount);
-    std::vector<int> chunkOf(slotTotal, -1), posOf(slotTotal, -1);
-    qint64 storedRows = 0;
-    for (size_t i = 0; i < m; ++i)
-        for (int s : sync.chunks[i].rowSlots) {
-            if (s < 0 || size_t(s) >= slotTotal || chunkOf[size_t(s)] >= 0) return false;
-            chunkOf[size_t(s)] = int(i);
-            posOf[size_t(s)] = int(storedRows++);
-        }
-    // Each row goes to the chunk of the stored row before it (rows new at the start to the
-    // first chunk). Stored rows keep their order among themselves, or the table is written whole.
+    const size_t slotTotal = chunkOf.size();
+    std::vector<int> posOf(slotTotal, -1);
+    {
+        int pos = 0;
+        for (const FileSync::Chunk &c : sync.chunks)
+            for (int s : c.rowSlots) posOf[size_t(s)] = pos++;
+    }
     std::vector<std::vector<int>> rowsOf(m);
     {
         size_t at = 0;
@@ -603,11 +683,7 @@ bool writeChanges(Store &store, const QString &path) {
             rowsOf[at].push_back(s);
         }
     }
-    // A chunk grown past its room keeps what fits and passes the rest to new chunks numbered
-    // between it and the next one.
     const int target = tableChunkRows();
-    std::vector<Piece> pieces;
-    std::vector<int64_t> dropped;
     for (size_t i = 0; i < m; ++i) {
         const FileSync::Chunk &old = sync.chunks[i];
         std::vector<int> &rows = rowsOf[i];
@@ -638,6 +714,58 @@ bool writeChanges(Store &store, const QString &path) {
             pieces.push_back(std::move(q));
         }
     }
+    return true;
+}
+
+// Patches the file the store is in step with. False where the whole table must be written
+// instead (nothing in the file changed then); throws EDatabaseError when the file fails.
+bool writeChanges(Store &store, const QString &path) {
+    FileSync &sync = store.fileSync;
+    // A file without a save id (written by an earlier build) is written whole once, so that
+    // every journal names the table it was made from.
+    if (!sync.token || sync.path != canonicalOrAbsolute(path) || sync.chunks.empty() || store.order.empty() ||
+        store.cols.size() != sync.types.size() || sync.saveId.isEmpty())
+        return false;
+    for (size_t c = 0; c < store.cols.size(); ++c)
+        if (store.cols[c].tracking != sync.token || store.cols[c].type != sync.types[c]) return false;
+    FileStamp now;
+    if (!stampOf(path, now) || !(now == sync.stamp) || QFileInfo::exists(journalOf(path)) ||
+        QFileInfo::exists(path + "-wal"))
+        return false;
+
+    // Where each stored row was.
+    const size_t m = sync.chunks.size();
+    const size_t slotTotal = size_t(store.slotCount);
+    std::vector<int> chunkOf(slotTotal, -1);
+    size_t storedRows = 0;
+    for (size_t i = 0; i < m; ++i) {
+        for (int s : sync.chunks[i].rowSlots) {
+            if (s < 0 || size_t(s) >= slotTotal || chunkOf[size_t(s)] >= 0) return false;
+            chunkOf[size_t(s)] = int(i);
+        }
+        storedRows += sync.chunks[i].rowSlots.size();
+    }
+    std::vector<Piece> pieces;
+    std::vector<int64_t> dropped;
+    // No row added, deleted or moved since: every chunk keeps its rows as they are.
+    bool sameRows = store.order.size() == storedRows;
+    for (size_t i = 0, at = 0; sameRows && i < m; at += sync.chunks[i++].rowSlots.size()) {
+        const std::vector<int> &rows = sync.chunks[i].rowSlots;
+        sameRows = std::equal(rows.begin(), rows.end(), store.order.begin() + qsizetype(at));
+    }
+    if (sameRows) {
+        pieces.reserve(m);
+        for (size_t i = 0; i < m; ++i) {
+            Piece p;
+            p.number = sync.chunks[i].number;
+            p.stored = int(i);
+            p.rowSlots = sync.chunks[i].rowSlots;
+            p.reshaped = false;
+            pieces.push_back(std::move(p));
+        }
+    } else if (!placeRows(store, sync, chunkOf, pieces, dropped)) {
+        return false;
+    }
     // Which stored chunks of each column hold a changed value.
     const size_t fields = store.cols.size();
     std::vector<std::vector<uint8_t>> touched(fields);
@@ -655,6 +783,7 @@ bool writeChanges(Store &store, const QString &path) {
     // Most of the table changed: a fresh file costs less than a journal of it.
     if (writes * 5 > pieces.size() * fields * 2) return false;
 
+    PatchRecord record;   // removed after the connection below is closed
     Db db;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail(db.m_db, path);
@@ -681,7 +810,7 @@ bool writeChanges(Store &store, const QString &path) {
             else if (k == "saveid") { saveId = v; hasSaveId = true; }
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
-        if (format != kFormat || version != QString::number(kVersion) || rowCount != QString::number(storedRows) ||
+        if (format != kTableFileFormat || version != QString::number(kVersion) || rowCount != QString::number(storedRows) ||
             saveId != sync.saveId || hasSaveId == sync.saveId.isEmpty())
             return false;
     }
@@ -706,9 +835,11 @@ bool writeChanges(Store &store, const QString &path) {
             return false;
     }
     // Before the first page is written, and so before the journal can exist, the record
-    // that ties the journal to this file.
+    // that names the save ids the journal leads from and to. Records of saves that ended
+    // before they could remove theirs go first: nobody else writes the file now.
     const QString saveId = newSaveId();
-    writeJournalRecord(path, JournalRecord{sync.stamp, sync.saveId, saveId});
+    removeJournalRecords(path);
+    record.create(path, JournalRecord{sync.saveId, saveId});
     {
         Stmt del(db.m_db, "DELETE FROM records WHERE chunk = ?", path);
         for (int64_t number : dropped) {
@@ -728,12 +859,6 @@ bool writeChanges(Store &store, const QString &path) {
     exec(db.m_db, "COMMIT", path);
     if (sqlite3_close_v2(db.m_db) != SQLITE_OK) fail(db.m_db, path);
     db.m_db = nullptr;
-    // The journal is gone: so goes the record, unless a save that began since wrote its own.
-    // (A record left by a kill from here on names no journal; the next patch replaces it.)
-    {
-        JournalRecord mine;
-        if (readJournalRecord(path, mine) && mine.saveIdAfter == saveId) QFile::remove(journalRecordOf(path));
-    }
     std::vector<FileSync::Chunk> chunks;
     chunks.reserve(pieces.size());
     for (Piece &p : pieces) chunks.push_back(syncChunk(p.number, std::move(p.rowSlots)));
@@ -779,12 +904,26 @@ public:
     ~OldFile() {
         if (m_db.m_db) sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    // Whether the file is no longer as the store saw it: another save id, or for a file
-    // without one another file or size or time; a file that no longer reads as a table.
-    bool changedSince(const FileSeen &seen) const {
-        if (!readable) return true;
-        if (!seen.saveId.isEmpty()) return saveId != seen.saveId;
-        return hasSaveId || !(stamp == seen.stamp);
+
+    enum Verdict {
+        AsSeen,         // the file the store saw: to be replaced
+        OtherProgram,   // a table another program saved since: to be kept
+        Unreadable      // no longer a readable table: to be kept aside, and replaced
+    };
+    // What the file is now to a store that saw it as `seen`. Only a readable table with
+    // another save id, or for a file without one other bytes, is another program's save.
+    Verdict compare(const FileSeen &seen, const QString &path) const {
+        if (readable && matches(seen, saveId, hasSaveId, path)) return AsSeen;
+        // Not as seen by the look above, or not looked at (a file this user may not lock):
+        // read whole, it says whose it is.
+        Store read;
+        QString id;
+        try {
+            readTable(path, read, false, &id);
+        } catch (...) {
+            return Unreadable;
+        }
+        return matches(seen, id, !id.isEmpty(), path) ? AsSeen : OtherProgram;
     }
 
     bool exists = false;
@@ -794,10 +933,20 @@ public:
     FileStamp stamp;
 
 private:
+    bool matches(const FileSeen &seen, const QString &id, bool hasId, const QString &path) const {
+        if (!seen.saveId.isEmpty()) return id == seen.saveId;
+        if (hasId) return false;
+        // A file without a save id: the same bytes, wherever they lie and whenever they were
+        // touched last.
+        if (sameFile(stamp, seen.stamp) && stamp.size == seen.stamp.size && stamp.mtimeNs == seen.stamp.mtimeNs)
+            return true;
+        return !seen.contentHash.isEmpty() && contentHashOf(path) == seen.contentHash;
+    }
+
     Db m_db;
 };
 
-void writeWhole(Store &store, const QString &path) {
+void writeWhole(Store &store, const QString &path, QString *damagedKeptAs) {
     const QString tmp = path + ".saving";
     QFile::remove(tmp);
     const QFileInfo info(path);
@@ -853,10 +1002,19 @@ void writeWhole(Store &store, const QString &path) {
         // The old file stays locked for writing until the new one has taken its name.
         OldFile old(path);
         const auto seen = store.filesSeen.constFind(canonicalOrAbsolute(path));
-        if (old.exists && seen != store.filesSeen.constEnd() && old.changedSince(*seen))
-            throw EDatabaseError(QString("Table file '%1' was changed by another program since this program read it. "
-                                         "The table was not saved, so that the other program's changes are kept.")
-                                     .arg(path));
+        const OldFile::Verdict verdict =
+            old.exists && seen != store.filesSeen.constEnd() ? old.compare(*seen, path) : OldFile::AsSeen;
+        if (verdict == OldFile::OtherProgram)
+            throw ETableFileChangedByOther(QString("Table file '%1' was changed by another program since this program read it. "
+                                                   "The table was not saved over it, so that the other program's changes are kept.")
+                                               .arg(path));
+        if (verdict == OldFile::Unreadable) {
+            const QString keptAs = damagedFileName(path);
+            if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(keptAs).constData()) != 0)
+                throw EDatabaseError(QString("The unreadable table file '%1' could not be kept aside (%2); the table was not saved")
+                                         .arg(path, QString::fromLocal8Bit(strerror(errno))));
+            if (damagedKeptAs) *damagedKeptAs = keptAs;
+        }
         if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
             throw EDatabaseError(QString("Table file '%1' could not be written: %2")
                                      .arg(path, QString::fromLocal8Bit(strerror(errno))));
@@ -870,12 +1028,33 @@ void writeWhole(Store &store, const QString &path) {
 
 } // namespace
 
-QString damagedFileName(const QString &path) {
-    const QString stamp = DateTimeToQDateTime(Now()).toString("yyyyMMdd_hhmmss");
-    QString name = path + ".damaged-" + stamp;
-    for (int n = 2; QFileInfo::exists(name); ++n) name = path + ".damaged-" + stamp + "-" + QString::number(n);
+namespace {
+
+// "<path><tag><yyyymmdd_hhmmss>", with a number added while that name is taken.
+QString besideName(const QString &path, const QString &tag) {
+    const QString base = path + tag + DateTimeToQDateTime(Now()).toString("yyyyMMdd_hhmmss");
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n) name = base + "-" + QString::number(n);
     return name;
 }
+
+// The login name, as it may stand in a file name.
+QString userForFileName() {
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty()) {
+        if (const passwd *pw = ::getpwuid(::getuid())) user = QString::fromLocal8Bit(pw->pw_name);
+    }
+    QString safe;
+    for (const QChar c : user) safe += c.isLetterOrNumber() || c == '.' || c == '_' ? c : QChar('_');
+    return safe.isEmpty() ? QString::number(::getuid()) : safe;
+}
+
+} // namespace
+
+QString damagedFileName(const QString &path) { return besideName(path, ".damaged-"); }
+
+QString unsavedFileName(const QString &path) { return besideName(path, ".unsaved-" + userForFileName() + "-"); }
 
 int setTableChunkRows(int rows) {
     return gChunkRows.exchange(rows <= 0 ? kDefaultChunkRows : std::min(rows, kMaxChunkRows));
@@ -883,17 +1062,34 @@ int setTableChunkRows(int rows) {
 
 int tableChunkRows() { return gChunkRows.load(); }
 
-void writeTableFile(Store &store, const QString &path) {
+void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs) {
+    if (damagedKeptAs) damagedKeptAs->clear();
     try {
         if (writeChanges(store, path)) return;
     } catch (const EDatabaseError &) {
         // The transaction was rolled back; the whole write below decides.
     }
     store.forgetFile();
-    writeWhole(store, path);
+    writeWhole(store, path, damagedKeptAs);
 }
 
-void readTableFile(const QString &path, Store &into, bool recover) {
+void readTableFile(const QString &path, Store &into, bool recover) { readTable(path, into, recover, nullptr); }
+
+bool decodeStoredChunk(Column &c, int rows, const char *data, qsizetype size) {
+    c.sizeNullsForRead(size_t(rows), size_t(rows));
+    c.sizeValuesForRead(size_t(rows), size_t(rows));
+    TextInterner texts;
+    try {
+        decodeChunk(c, 0, rows, data ? data : "", size, texts, QString());
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut) {
     if (!QFileInfo(path).isFile()) throw EDatabaseError(QString("Table file '%1' not found").arg(path));
     if (recover) recoverInterruptedSave(path);
     FileStamp before;
@@ -923,7 +1119,7 @@ void readTableFile(const QString &path, Store &into, bool recover) {
         }
         if (rc != SQLITE_DONE) fail(db.m_db, path);
     }
-    if (format != kFormat || version < 1 || version > kVersion || rowCount < 0)
+    if (format != kTableFileFormat || version < 1 || version > kVersion || rowCount < 0)
         throw EDatabaseError(QString("'%1' is not a table file of this program").arg(path));
     std::vector<FieldDef> defs;
     {
@@ -960,7 +1156,7 @@ void readTableFile(const QString &path, Store &into, bool recover) {
     // Every stated count is checked against the stored chunks before anything is allocated:
     // each chunk holds 1 to kMaxChunkRows rows in every column alike, the chunks ascend and
     // add up to the row count, and each chunk's data is long enough for the rows it claims.
-    if (rowCount > kMaxRows) throw EDatabaseError(QString("Table file '%1' is damaged (row count)").arg(path));
+    if (rowCount > kMaxTableRows) throw EDatabaseError(QString("Table file '%1' is damaged (row count)").arg(path));
     const qint64 fieldCount = qint64(defs.size());
     struct StoredChunk { int64_t number; int rows; };
     std::vector<StoredChunk> layout;
@@ -1102,9 +1298,15 @@ void readTableFile(const QString &path, Store &into, bool recover) {
         first += c.rows;
         chunks.push_back(syncChunk(c.number, std::move(rowSlots)));
     }
-    if (stamped) into.filesSeen.insert(canonicalOrAbsolute(path), FileSeen{saveId, before});
+    if (saveIdOut) *saveIdOut = saveId;
+    // A file without a save id is told apart from another program's save by its bytes.
+    if (stamped)
+        into.filesSeen.insert(canonicalOrAbsolute(path),
+                              FileSeen{saveId, before, saveId.isEmpty() ? contentHashOf(path) : QByteArray()});
     if (stamped) markInStep(into, path, saveId, std::move(chunks), &before);
 }
+
+} // namespace
 
 namespace {
 

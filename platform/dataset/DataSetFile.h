@@ -12,21 +12,26 @@
 // A save either patches the file the store is in step with (the last one it loaded or
 // saved, unchanged since): in one transaction with a rollback journal it rewrites only the
 // chunks of one column whose rows changed, the chunks whose rows were deleted or added to,
-// and the small tables. Or, whenever anything is unusual, it writes a complete new database
-// beside the file and renames it over the old one. Either way a crash or kill during a save
-// leaves the previous table or the new one, whole; a journal left by a kill is rolled back
-// before the file is read or replaced.
+// and the small tables. Or, whenever anything is unusual (a file without a save id among
+// them), it writes a complete new database beside the file and renames it over the old one.
+// Either way a crash or kill during a save leaves the previous table or the new one, whole; a
+// journal left by a kill is rolled back before the file is read or replaced.
 //
-// A patch writes "<file>-journal.id" (durably, before the journal can exist): the file's
-// device, inode and size and its save id before and after the save. A journal is played
-// only into the file it was made for, one whose save id is one of those two; any other
-// journal (the file was replaced by another copy, or no record names it) is moved aside as
+// Before a patch writes anything it leaves a record beside the file, an empty file named
+// "<file>-journal.id-<save id before>-<save id after>". A journal is played only when
+// playing it gives back the table its save began from: played into a scratch copy, the copy
+// must read whole as a table and carry the "before" id of a record, while the file as it lies
+// carries that record's "before" or "after" id, or cannot tell. So a diary copied, moved or
+// mounted anew with a save cut short comes back as its last completed save. Any other journal
+// (the file was replaced by another copy, or nothing ties them) is moved aside as
 // "<file>-journal.stale-<yyyymmdd_hhmmss>", kept, and the file is read as it is.
 //
-// A save over a file that this store read or wrote, and that another program changed
-// since (its save id is not the one this store saw), is refused with an EDatabaseError:
-// the other program's save stays whole. The check and the replacement are made under the
-// file's write lock, so two saves never pass it together.
+// A save over a file that this store read or wrote, and that another program saved since
+// (a readable table with another save id, or for a file without one other bytes), is
+// refused with ETableFileChangedByOther: the other program's save stays whole. A file there
+// that no longer reads as a table is kept as "<file>.damaged-<yyyymmdd_hhmmss>" and the
+// table written in its place. The checks and the replacement are made under the file's write
+// lock, so two saves never pass them together.
 
 #include "platform/dataset/DataSetStore.h"
 #include <QString>
@@ -54,9 +59,25 @@ void ForgetTableFilesReadAhead();
 
 namespace hv::detail {
 
+// The format marker in a table file's meta table, and the most rows a chunk and a table hold.
+inline constexpr const char *kTableFileFormat = "halvoran-table";
+inline constexpr int kMaxChunkRows = 32768;
+inline constexpr qint64 kMaxTableRows = 200000000;
+
+// Decodes one stored chunk of one column into c (of its type), made `rows` rows long; false
+// when the bytes are no such chunk.
+bool decodeStoredChunk(Column &c, int rows, const char *data, qsizetype size);
+
+// A save refused because another program saved the file since this store read it.
+class ETableFileChangedByOther : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 // Writes the store's alive rows in stored order, and leaves the store in step with the
-// file. Throws EDatabaseError.
-void writeTableFile(Store &store, const QString &path);
+// file. Throws EDatabaseError (ETableFileChangedByOther, see above). A file there that no
+// longer reads as a table is kept aside first: damagedKeptAs then names where.
+void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs = nullptr);
 
 // Reads a whole file into a fresh store (layout taken from the file), in step with the file.
 // Throws EDatabaseError for a file that is not a table file or is damaged. A save cut short
@@ -70,8 +91,23 @@ std::unique_ptr<Store> takeTableFileReadAhead(const QString &path);
 // Waits until the read ahead of the file, if any, is done; it stays to be taken.
 void finishTableFileReadAhead(const QString &path);
 
+// What a damaged table file still gives: every chunk of rows whose columns all read and
+// decode, in stored order.
+struct ReadBack {
+    int rowsRead = 0;
+    qint64 rowsStated = -1;      // the rows the file says it holds; -1 when that is unreadable
+    bool otherLayout = false;    // a readable table of other fields than `declared`: nothing read
+};
+// Reads what still reads of a damaged file into a fresh store (layout `declared`, or the
+// file's where none is declared), not in step with any file. Never writes to the file and
+// never throws for what it finds in it.
+ReadBack readReadableRows(const QString &path, Store &into, const std::vector<FieldDef> &declared);
+
 // The name a damaged file is moved to: "<path>.damaged-<yyyymmdd_hhmmss>" (made unique).
 QString damagedFileName(const QString &path);
+// The name this store's rows are kept under when another program saved the file first:
+// "<path>.unsaved-<user>-<yyyymmdd_hhmmss>" (made unique).
+QString unsavedFileName(const QString &path);
 
 // Rows per chunk for the chunks written from now on (whole files, and chunks a save adds or
 // splits); existing chunks keep their size. 0 restores the default. Returns the previous value.

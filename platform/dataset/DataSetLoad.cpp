@@ -47,12 +47,16 @@ void DataSet::LoadFromFile(const QString &pathIn) {
         if (QFileInfo::exists(path)) d->store->unreadablePath = canonicalOrAbsolute(path);
         throw EDatabaseError(QString("Table file '%1' could not be read: %2").arg(path, QString::fromUtf8(e.what())));
     }
+    adoptLoaded(loaded, path);
+}
+
+void DataSet::adoptLoaded(Store &loaded, const QString &path) {
     if (BeforeOpen && !d->active) BeforeOpen(*this);
     Store &s = *d->store;
     if (d->persistent) {
         // Keep the owner's field definitions (labels, formats, required flags).
         const std::vector<FieldDef> mine = d->dataDefs();
-        for (size_t i = 0; i < mine.size(); ++i) loaded.defs[i] = mine[i];
+        for (size_t i = 0; i < mine.size() && i < loaded.defs.size(); ++i) loaded.defs[i] = mine[i];
     }
     s.defs = std::move(loaded.defs);
     s.cols = std::move(loaded.cols);
@@ -85,21 +89,60 @@ void DataSet::LoadFromFile(const QString &pathIn) {
     d->emitState();
 }
 
+int DataSet::LoadReadableRows(const QString &path, qint64 *rowsStated) {
+    if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
+    Store loaded;
+    const detail::ReadBack back = detail::readReadableRows(path, loaded, d->persistent ? d->dataDefs() : std::vector<FieldDef>());
+    if (rowsStated) *rowsStated = back.rowsStated;
+    if (back.rowsRead == 0) return 0;
+    // Not the rows of any file this table is in step with: the next save writes them whole.
+    const QString unreadable = d->store->unreadablePath;
+    adoptLoaded(loaded, path);
+    d->store->forgetFile();
+    d->store->unreadablePath = unreadable;
+    d->store->changedSinceSave = true;
+    return back.rowsRead;
+}
+
 std::function<void(DataSet &, const QString &, const QString &)> &DataSet::DefaultFileMovedAsideHandler() {
     static std::function<void(DataSet &, const QString &, const QString &)> handler;
     return handler;
 }
 
-QString DataSet::MoveUnreadableFileAside() {
+void DataSet::tellMovedAside(const QString &path, const QString &keptAs) {
+    if (OnFileMovedAside) OnFileMovedAside(*this, path, keptAs);
+    else if (DefaultFileMovedAsideHandler()) DefaultFileMovedAsideHandler()(*this, path, keptAs);
+    else qWarning("Unreadable table file %s kept as %s", qPrintable(path), qPrintable(keptAs));
+}
+
+QString DataSet::MoveUnreadableFileAside(bool tell) {
     Store &s = *d->store;
     const QString path = s.unreadablePath;
     if (path.isEmpty() || !QFileInfo::exists(path)) return QString();
     const QString keptAs = detail::damagedFileName(path);
     if (!QFile::rename(path, keptAs)) return QString();   // the first save tries again, and never writes over it
     // Kept: the save that follows still knows the path was unreadable, and finds nothing to move.
-    if (OnFileMovedAside) OnFileMovedAside(*this, path, keptAs);
-    else if (DefaultFileMovedAsideHandler()) DefaultFileMovedAsideHandler()(*this, path, keptAs);
+    if (tell) tellMovedAside(path, keptAs);
     return keptAs;
+}
+
+// The rows of a save another program's save refused, kept beside the file it was for: in
+// the copy an earlier refusal made, else in a new one.
+static QString keepRowsBeside(Store &s, const QString &path) {
+    const QString target = canonicalOrAbsolute(path);
+    const QString earlier = s.keptBeside.value(target);
+    if (!earlier.isEmpty()) {
+        try {
+            detail::writeTableFile(s, earlier);
+            return earlier;
+        } catch (const EDatabaseError &) {
+            // changed or gone bad meanwhile: a copy of its own
+        }
+    }
+    const QString copy = detail::unsavedFileName(path);
+    detail::writeTableFile(s, copy);
+    s.keptBeside.insert(target, copy);
+    return copy;
 }
 
 void DataSet::SaveToFile(const QString &pathIn) {
@@ -110,17 +153,34 @@ void DataSet::SaveToFile(const QString &pathIn) {
     Store &s = *d->store;
     s.storedIndexFieldNames = d->indexFieldNames;
     const QString target = canonicalOrAbsolute(path);
+    QString movedAs;
     if (!s.unreadablePath.isEmpty() && s.unreadablePath == target && QFileInfo::exists(path)) {
         // The file there could not be read: keep it beside, never write over it.
-        const QString keptAs = detail::damagedFileName(path);
-        if (!QFile::rename(path, keptAs))
+        movedAs = detail::damagedFileName(path);
+        if (!QFile::rename(path, movedAs))
             throw EDatabaseError(QString("The unreadable table file '%1' could not be moved aside; the table was not saved").arg(path));
         s.unreadablePath.clear();
-        if (OnFileMovedAside) OnFileMovedAside(*this, path, keptAs);
-        else if (DefaultFileMovedAsideHandler()) DefaultFileMovedAsideHandler()(*this, path, keptAs);
-        else qWarning("Unreadable table file %s kept as %s", qPrintable(path), qPrintable(keptAs));
     }
-    detail::writeTableFile(s, path);
+    QString damagedKeptAs;
+    try {
+        detail::writeTableFile(s, path, &damagedKeptAs);
+    } catch (const detail::ETableFileChangedByOther &e) {
+        // The other program's save stays; this table's rows go beside it, where the user finds them.
+        QString copy;
+        try {
+            copy = keepRowsBeside(s, path);
+        } catch (const EDatabaseError &kept) {
+            throw EDatabaseError(e.message() + QString(" This program's rows could not be kept beside it either: %1").arg(kept.message()));
+        }
+        throw EDatabaseError(e.message() + QString(" This program's rows were saved beside it, in the table file \"%1\".").arg(copy));
+    } catch (const EDatabaseError &e) {
+        // Not written: the handler's words would say it was; the error says where the file went.
+        if (movedAs.isEmpty()) throw;
+        throw EDatabaseError(e.message() + QString(" The unreadable table file was kept as \"%1\".").arg(movedAs));
+    }
+    // Told once the table has taken the file's place.
+    if (!movedAs.isEmpty()) tellMovedAside(path, movedAs);
+    if (!damagedKeptAs.isEmpty()) tellMovedAside(path, damagedKeptAs);
     if (d->fileName.isEmpty() || canonicalOrAbsolute(d->fileName) == target) s.changedSinceSave = false;
 }
 

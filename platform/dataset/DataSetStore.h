@@ -224,6 +224,7 @@ struct FileSync {
 struct FileSeen {
     QString saveId;               // the file's meta "saveid" (empty for files without one)
     FileStamp stamp;
+    QByteArray contentHash;       // of the file's bytes, for a file without a save id
 };
 
 // What a cursor hears of changes made through any cursor of the same store.
@@ -253,6 +254,9 @@ struct Store {
 
     FileSync fileSync;                   // the table file the rows are in step with
     QHash<QString, FileSeen> filesSeen;  // by canonical path: the files read or written here
+    // By canonical path of a table file another program saved first: where this store's rows
+    // were kept instead, so later refused saves bring that copy up to date.
+    QHash<QString, QString> keptBeside;
 
     std::vector<StoreListener *> listeners;
 

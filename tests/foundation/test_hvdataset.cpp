@@ -5,11 +5,14 @@
 #include "platform/registry/Registry.h"
 #include "support/ScriptedDialogs.h"
 #include "support/FileTimes.h"
+#include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 #include <csignal>
 #include <memory>
 #include <sqlite3.h>
@@ -208,6 +211,42 @@ TEST(HVDataSet, UnreadableFileOpensEmptyAndIsKeptAsideWithOneMessage) {
     }
 }
 
+// The table file is damaged while the program has it open: the close writes the program's
+// rows in its place, keeps the damaged file as it is, and says where, in words that say the
+// table has been written.
+TEST(HVDataSet, AFileDamagedWhileOpenIsKeptAsideAndTheRowsSavedAtClose) {
+    const QString folder = GetDataFolder();
+    const QString file = folder + "athletes40.hvd";
+    {
+        auto a = athletes();
+        a->Loaded();
+        a->AppendRecord({"Ann", 60});
+    }
+    hvtest::dialogs().shown.clear();
+    QByteArray damaged;
+    {
+        auto a = athletes();
+        a->Loaded();
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(3000, '\x33'));
+        }
+        damaged = bytesOf(file);
+        a->AppendRecord({"Bob", 70});
+    }
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    const QStringList kept = QDir(folder).entryList({"athletes40.hvd.damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(bytesOf(folder + kept[0]), damaged) << "kept as it was";
+    const QString told = hvtest::dialogs().lastText();
+    EXPECT_TRUE(told.contains("has been kept as \"" + folder + kept[0] + "\"")) << told.toStdString();
+    EXPECT_TRUE(told.contains("the table has been written anew in its place")) << told.toStdString();
+    auto again = athletes();
+    again->Loaded();
+    EXPECT_EQ(again->RecordCount(), 2) << "the rows of the program are in the file";
+}
+
 namespace hvdataset_test {
 
 // A journal left in the file's folder by a write killed in a child, as a save cut short
@@ -271,9 +310,10 @@ TEST(HVDataSet, AJournalThatIsNotTheFilesIsKeptAsideWithAMessage) {
     EXPECT_TRUE(hvtest::dialogs().lastText().contains(folder + kept[0]));
 }
 
-// Another program saved the table after this one read it: the save at close is refused and
-// the user told, as for any failed save; the other program's save stays.
-TEST(HVDataSet, ASaveOverAnotherProgramsChangeIsRefusedWithAMessageAtClose) {
+// Another program (a second process) saved the table after this one read it: the Save and
+// the close are refused, the other program's save stays, and this program's rows are kept in
+// one table file beside the diary's, which every refusal brings up to date and names.
+TEST(HVDataSet, RowsOfASaveAnotherProgramRefusedAreKeptBesideAndNamed) {
     const QString file = GetDataFolder() + "athletes40.hvd";
     {
         auto a = athletes();
@@ -282,30 +322,123 @@ TEST(HVDataSet, ASaveOverAnotherProgramsChangeIsRefusedWithAMessageAtClose) {
         a->AppendRecord({"Bob", 70});
     }
     hvtest::dialogs().shown.clear();
-    {
-        auto a = athletes();
-        a->Loaded();
-        {
+    auto a = athletes();
+    a->Loaded();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 1;
+        try {
             hv::DataSet other;
             other.LoadFromFile(file);
-            other.First();
+            other.Locate("Name", "Ann");
             other.Edit();
             other.FieldByName("Weight")->SetAsFloat(61);
             other.Post();
             other.SaveToFile(file);
+            code = 0;
+        } catch (...) {
         }
-        a->Last();
-        a->Edit();
-        a->FieldByName("Weight")->SetAsFloat(71);
-        a->Post();
+        _exit(code);
     }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program saved";
+    a->AppendRecord({"Cleo", 55});
+    auto keptCopies = [] { return QDir(GetDataFolder()).entryList({"athletes40.hvd.unsaved-*"}, QDir::Files); };
+    QString refusal;
+    try {
+        a->SaveToFile(a->FileName());   // what the Save command does
+    } catch (const hv::EDatabaseError &e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refusal.contains("changed by another program")) << refusal.toStdString();
+    ASSERT_EQ(keptCopies().size(), 1);
+    EXPECT_TRUE(refusal.contains(GetDataFolder() + keptCopies()[0])) << refusal.toStdString();
+    a->Locate("Name", "Bob");
+    a->Edit();
+    a->FieldByName("Weight")->SetAsFloat(71);
+    a->Post();
+    a->CloseAndSave();
     ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
-    EXPECT_TRUE(hvtest::dialogs().lastText().contains("could not be saved"));
-    EXPECT_TRUE(hvtest::dialogs().lastText().contains("changed by another program"));
-    hv::DataSet saved;
-    saved.LoadFromFile(file);
-    ASSERT_TRUE(saved.Locate("Name", "Ann"));
-    EXPECT_EQ(saved.FieldByName("Weight")->AsFloat(), 61);
-    ASSERT_TRUE(saved.Locate("Name", "Bob"));
-    EXPECT_EQ(saved.FieldByName("Weight")->AsFloat(), 70);
+    const QString told = hvtest::dialogs().lastText();
+    EXPECT_TRUE(told.contains("could not be saved"));
+    EXPECT_TRUE(told.contains("changed by another program"));
+    ASSERT_EQ(keptCopies().size(), 1) << "one copy, brought up to date";
+    const QString copy = GetDataFolder() + keptCopies()[0];
+    EXPECT_TRUE(told.contains(copy)) << told.toStdString();
+
+    auto weightsIn = [](const QString &path) {
+        hv::DataSet t;
+        t.LoadFromFile(path);
+        QMap<QString, double> w;
+        for (t.First(); !t.Eof(); t.Next()) w.insert(t.FieldByName("Name")->AsString(), t.FieldByName("Weight")->AsFloat());
+        return w;
+    };
+    EXPECT_EQ(weightsIn(file), (QMap<QString, double>{{"Ann", 61}, {"Bob", 70}})) << "the other program's save stays";
+    EXPECT_EQ(weightsIn(copy), (QMap<QString, double>{{"Ann", 60}, {"Bob", 71}, {"Cleo", 55}})) << "nothing entered here is lost";
+}
+
+// A table file damaged in its middle, or cut short: the table opens with every row that still
+// reads (each as it was saved), the damaged file is kept as it is, and the one message says
+// how many rows came back out of how many, where the file was kept, and that the table file
+// is written anew at the next save or the close, which it then is.
+TEST(HVDataSet, ADamagedTableOpensWithTheRowsThatStillReadAndSaysSo) {
+    hvtest::TableChunkRows small(32);
+    const QString folder = GetDataFolder();
+    const QString file = folder + "athletes40.hvd";
+    constexpr int kRows = 2000;
+    {
+        auto a = athletes();
+        a->Loaded();
+        for (int i = 0; i < kRows; ++i) a->AppendRecord({QString("Athlete %1").arg(i), double(i)});
+    }
+    const QByteArray original = bytesOf(file);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    QByteArray middle = original;
+    QRandomGenerator random(7);
+    for (qsizetype i = middle.size() * 45 / 100; i < middle.size() / 2; ++i) middle[i] = char(random.bounded(256));
+    const Case cases[] = {{"garbage in its middle", middle}, {"cut short", original.left(original.size() * 6 / 10)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : QDir(folder).entryList({"athletes40.hvd*"}, QDir::Files)) QFile::remove(folder + name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        hvtest::dialogs().shown.clear();
+        int rows = 0;
+        {
+            auto a = athletes();
+            a->Loaded();
+            rows = a->RecordCount();
+            EXPECT_GT(rows, 0);
+            EXPECT_LT(rows, kRows);
+            int previous = -1;
+            for (a->First(); !a->Eof(); a->Next()) {
+                const int i = a->FieldByName("Name")->AsString().mid(8).toInt();
+                EXPECT_GT(i, previous) << "in stored order";
+                EXPECT_EQ(a->FieldByName("Weight")->AsFloat(), double(i)) << "each row as it was saved";
+                previous = i;
+            }
+            const QStringList kept = QDir(folder).entryList({"athletes40.hvd.damaged-*"}, QDir::Files);
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(bytesOf(folder + kept[0]), c.bytes) << "kept as it is";
+            EXPECT_FALSE(QFileInfo::exists(file)) << "written at the close, not before";
+            ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+            const QString told = hvtest::dialogs().lastText();
+            EXPECT_TRUE(told.contains(file)) << told.toStdString();
+            EXPECT_TRUE(told.contains(QString("%1 of its %2 rows were read back, the others could not be read").arg(rows).arg(kRows)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains("has been kept as \"" + folder + kept[0] + "\"")) << told.toStdString();
+            EXPECT_TRUE(told.contains("written anew at the next save or when the program closes")) << told.toStdString();
+        }
+        EXPECT_EQ(hvtest::dialogs().shown.size(), 1);
+        auto again = athletes();
+        again->Loaded();
+        EXPECT_EQ(again->RecordCount(), rows) << "the close wrote the rows read back";
+    }
 }

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <csignal>
 #include <cstdlib>
@@ -457,7 +459,7 @@ TEST(DataSetFileChanges, AJournalIsPlayedOnlyIntoTheFileItWasMadeFor) {
         const QList<QVariantList> newRows = contents(t);
         finished = !saveKilledAt(t, file, killAt);
         const QByteArray journalBytes = bytesOf(journal);
-        const QByteArray recordBytes = bytesOf(file + "-journal.id");
+        const QStringList records = QDir(hvtest::homeDir()).entryList({"made-for.hvd-journal.id*"}, QDir::Files);
         // A journal that holds anything to roll back: the save was not complete.
         const bool hot = journalBytes.size() >= 8 && journalBytes[0] != 0;
 
@@ -483,7 +485,7 @@ TEST(DataSetFileChanges, AJournalIsPlayedOnlyIntoTheFileItWasMadeFor) {
                 ASSERT_TRUE(QFile::copy(older, file));
             }
             writeBytes(journal, journalBytes);
-            writeBytes(file + "-journal.id", recordBytes);
+            for (const QString &record : records) writeBytes(path(record), {});
             told.clear();
             EXPECT_EQ(fileContents(file), olderRows);
             EXPECT_EQ(bytesOf(file), olderBytes) << "the copy is untouched";
@@ -498,6 +500,140 @@ TEST(DataSetFileChanges, AJournalIsPlayedOnlyIntoTheFileItWasMadeFor) {
     EXPECT_TRUE(finished);
     EXPECT_TRUE(newSeen);
     EXPECT_GT(journals, 3) << "kills left journals to check";
+}
+
+// What SQLite finds checking every page and index of the file: "ok" for a whole one.
+QString integrityOf(const QString &p) {
+    sqlite3 *db = nullptr;
+    QString result = "cannot be opened";
+    if (sqlite3_open_v2(QFile::encodeName(p).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
+            QStringList lines;
+            while (sqlite3_step(st) == SQLITE_ROW) lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            result = lines.join("; ");
+        } else {
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// A child saving a change is killed at each step of the save in turn, and the folder is then
+// copied elsewhere (in code, and by "cp -r", so every file gets a new inode and time; by
+// "cp -a", which keeps the times) or moved, and the table opened there. Wherever it is opened,
+// it reads whole as the last completed save: the old table until the save was complete, the
+// new one from then on, the same as where it was saved, and no journal is set aside. In a
+// copy where an older table took the file's place, the journal is another file's: the older
+// table opens untouched, and the journal is kept aside and named.
+TEST(DataSetFileChanges, ASaveCutShortComesBackAsTheLastSaveInACopyOfTheFolder) {
+    hvtest::TableChunkRows small(16);
+    const QString home = hvtest::homeDir();
+    const QString folder = home + "/diary";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/cut.hvd";
+    makeTable(file, 400);
+    const QByteArray originalBytes = bytesOf(file);
+    const QList<QVariantList> oldRows = fileContents(file);
+    // An older copy of the table: the same rows, saved earlier with other values.
+    const QString older = home + "/cut-older.hvd";
+    {
+        DataSet t;
+        t.LoadFromFile(file);
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.Fields(2)->SetAsInteger(-1);
+            t.Post();
+        }
+        t.SaveToFile(older);
+    }
+    const QByteArray olderBytes = bytesOf(older);
+    const QList<QVariantList> olderRows = fileContents(older);
+
+    QStringList told;
+    SetTableJournalKeptHandler([&](const QString &table, const QString &keptAs) { told << table << keptAs; });
+    struct Unset {
+        ~Unset() { SetTableJournalKeptHandler({}); }
+    } unset;
+    auto readOrFail = [](const QString &p) {
+        try {
+            return fileContents(p);
+        } catch (const EDatabaseError &e) {
+            ADD_FAILURE() << p.toStdString() << ": " << e.what();
+            return QList<QVariantList>();
+        }
+    };
+    auto copyInCode = [](const QString &from, const QString &to) {
+        QDir().mkpath(to);
+        for (const QString &name : QDir(from).entryList(QDir::Files)) QFile::copy(from + "/" + name, to + "/" + name);
+    };
+
+    int hotJournals = 0;
+    bool finished = false, newSeen = false;
+    for (int killAt = 1; killAt < 1000 && !finished; ++killAt) {
+        SCOPED_TRACE(killAt);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        writeBytes(file, originalBytes);
+        DataSet t;
+        t.LoadFromFile(file);
+        changeSeveralChunks(t);
+        const QList<QVariantList> newRows = contents(t);
+        finished = !saveKilledAt(t, file, killAt);
+        const QByteArray journalBytes = bytesOf(file + "-journal");
+        const bool hot = journalBytes.size() >= 8 && journalBytes[0] != 0;
+        if (hot) ++hotJournals;
+
+        // Copied and moved before anything reads the folder where the save was cut short.
+        const QString copied = home + QString("/copied%1").arg(killAt);
+        const QString copiedR = home + QString("/copied-r%1").arg(killAt);
+        const QString copiedA = home + QString("/copied-a%1").arg(killAt);
+        const QString moved = home + QString("/moved%1").arg(killAt);
+        const QString overOlder = home + QString("/over-older%1").arg(killAt);
+        copyInCode(folder, copied);
+        ASSERT_EQ(QProcess::execute("cp", {"-r", folder, copiedR}), 0);
+        ASSERT_EQ(QProcess::execute("cp", {"-a", folder, copiedA}), 0);
+        copyInCode(folder, home + "/scratch");
+        ASSERT_TRUE(QDir().rename(home + "/scratch", moved));
+        copyInCode(folder, overOlder);
+        ASSERT_TRUE(QFile::remove(overOlder + "/cut.hvd"));
+        ASSERT_TRUE(QFile::copy(older, overOlder + "/cut.hvd"));
+
+        const QList<QVariantList> here = readOrFail(file);
+        EXPECT_EQ(integrityOf(file), "ok");
+        const bool complete = here == newRows;
+        if (complete) newSeen = true;
+        else EXPECT_TRUE(here == oldRows) << "neither the old table nor the new one";
+        EXPECT_FALSE(!complete && newSeen) << "the old table after the new one was complete";
+        for (const QString &where : {copied, copiedR, copiedA, moved}) {
+            SCOPED_TRACE(where.toStdString());
+            EXPECT_TRUE(readOrFail(where + "/cut.hvd") == here) << "not the table read where it was saved";
+            EXPECT_EQ(integrityOf(where + "/cut.hvd"), "ok");
+            EXPECT_FALSE(QFileInfo::exists(where + "/cut.hvd-journal"));
+            EXPECT_TRUE(QDir(where).entryList({"*stale*"}).isEmpty());
+            QDir(where).removeRecursively();
+        }
+        EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+        told.clear();
+
+        const QString inPlace = overOlder + "/cut.hvd";
+        EXPECT_EQ(readOrFail(inPlace), olderRows) << "the older table, not played into";
+        EXPECT_EQ(bytesOf(inPlace), olderBytes);
+        EXPECT_FALSE(QFileInfo::exists(inPlace + "-journal"));
+        const QStringList kept = QDir(overOlder).entryList({"cut.hvd-journal.stale-*"}, QDir::Files);
+        if (hot) {
+            ASSERT_FALSE(kept.isEmpty());
+            EXPECT_EQ(bytesOf(overOlder + "/" + kept[0]), journalBytes) << "kept as it was";
+            EXPECT_EQ(told, QStringList({inPlace, overOlder + "/" + kept[0]})) << "and named";
+        }
+        QDir(overOlder).removeRecursively();
+        told.clear();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(newSeen);
+    EXPECT_GT(hotJournals, 3) << "kills left journals to play";
 }
 
 // Two programs hold the same table: the other one saved first (a patch, a file renamed over
@@ -565,22 +701,35 @@ TEST(DataSetFileChanges, ASaveNeverWritesOverAFileAnotherProgramChanged) {
             a.CreateDataSet();
             for (const QVariantList &r : rows) a.AppendRecord(r);
         }
-        a.SetRecNo(1500);
-        a.Edit();
-        a.Fields(3)->SetAsFloat(-1500);
-        a.Post();
-        try {
-            a.SaveToFile(file);
-            ADD_FAILURE() << c.what << ": saved over the other program's save";
-        } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("changed by another program")) << c.what << ": " << e.what();
+        // Refused twice, with more entered between: the rows go to one copy beside the file,
+        // named in the error, which holds what the table held at the last refusal.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            a.SetRecNo(1500 + attempt);
+            a.Edit();
+            a.Fields(3)->SetAsFloat(-1500 - attempt);
+            a.Post();
+            QString message;
+            try {
+                a.SaveToFile(file);
+                ADD_FAILURE() << c.what << ": saved over the other program's save";
+            } catch (const EDatabaseError &e) {
+                message = QString::fromUtf8(e.what());
+            }
+            EXPECT_TRUE(message.contains("changed by another program")) << c.what << ": " << message.toStdString();
+            const QStringList kept = QDir(hvtest::homeDir()).entryList({QFileInfo(file).fileName() + ".unsaved-*"}, QDir::Files);
+            ASSERT_EQ(kept.size(), 1) << c.what;
+            EXPECT_TRUE(kept[0].contains(QRegularExpression("\\.unsaved-[^-]+-\\d{8}_\\d{6}$"))) << kept[0].toStdString();
+            EXPECT_TRUE(message.contains(path(kept[0]))) << message.toStdString();
+            EXPECT_EQ(fileContents(path(kept[0])), contents(a)) << c.what << ": this program's rows are kept";
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), theirs) << c.what << ": the other program's save stays whole";
+            EXPECT_FALSE(besideTheFile(file)) << c.what;
+            a.SetRecNo(1500 + attempt);
+            EXPECT_EQ(a.Fields(3)->AsFloat(), -1500 - attempt) << c.what << ": the table keeps its change";
+            EXPECT_TRUE(a.ChangedSinceSave());
         }
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), theirs) << c.what << ": the other program's save stays whole";
-        EXPECT_FALSE(besideTheFile(file)) << c.what;
-        a.SetRecNo(1500);
-        EXPECT_EQ(a.Fields(3)->AsFloat(), -1500) << c.what << ": the table keeps its change";
         // Once it has read the other program's save, the table saves over it as usual.
         a.LoadFromFile(file);
         a.SetRecNo(1500);
@@ -592,9 +741,108 @@ TEST(DataSetFileChanges, ASaveNeverWritesOverAFileAnotherProgramChanged) {
     }
 }
 
-// A file as earlier saves wrote it (full chunks of 32,768 rows numbered 0, 1, 2) reads as it
-// did and takes patches; a row inserted into one of its full chunks, which has no number free
-// after it, makes the save write the whole table.
+// A file that no longer reads as a table when the table saves over it (damaged while the
+// table was loaded) is kept under a name that says so, the handler is told where, and the
+// table's rows are written in its place. A file without a save id counts as another program's
+// only by its bytes: the same bytes moved or touched are saved over, other ones are not.
+TEST(DataSetFileChanges, ASaveOverAFileThatNoLongerReadsKeepsItAsideAndWritesTheRows) {
+    hvtest::TableChunkRows small(16);
+    auto garbage = [](qsizetype n) {
+        QByteArray b(n, '\0');
+        QRandomGenerator random(99);
+        for (char &c : b) c = char(random.bounded(256));
+        return b;
+    };
+    struct Case {
+        const char *what;
+        std::function<void(const QString &)> damage;
+    };
+    const Case cases[] = {
+        {"garbage over the whole file", [&](const QString &f) { writeBytes(f, garbage(bytesOf(f).size())); }},
+        {"garbage over its first pages",
+         [&](const QString &f) { writeBytes(f, garbage(8192) + bytesOf(f).mid(8192)); }},
+        {"cut to nothing", [](const QString &f) { writeBytes(f, {}); }},
+        {"cut to its first 100 bytes", [](const QString &f) { writeBytes(f, bytesOf(f).left(100)); }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QString("damaged-while-loaded%1.hvd").arg(++n));
+        makeTable(file, 400);
+        DataSet t;
+        QStringList told;
+        t.OnFileMovedAside = [&](DataSet &, const QString &from, const QString &keptAs) { told << from << keptAs; };
+        t.LoadFromFile(file);
+        c.damage(file);
+        const QByteArray damaged = bytesOf(file);
+        t.SetRecNo(200);
+        t.Edit();
+        t.Fields(1)->SetAsString("entered after the damage");
+        t.Post();
+        ASSERT_NO_THROW(t.SaveToFile(file));
+        ASSERT_EQ(told.size(), 2);
+        EXPECT_EQ(told[0], file);
+        EXPECT_TRUE(told[1].startsWith(file + ".damaged-")) << told[1].toStdString();
+        EXPECT_EQ(bytesOf(told[1]), damaged) << "kept as it was";
+        EXPECT_EQ(fileContents(file), contents(t));
+        EXPECT_FALSE(t.ChangedSinceSave());
+    }
+
+    // Files without a save id, as earlier builds wrote them.
+    auto withoutSaveId = [](const QString &f) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(f).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DELETE FROM meta WHERE key = 'saveid'", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    const QString other = path("other-without-id.hvd");
+    makeTable(other, 300);
+    withoutSaveId(other);
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> change;
+        bool refused;
+    } legacy[] = {
+        {"copied over itself (the same bytes, another inode and time)",
+         [](const QString &f) {
+             const QByteArray b = bytesOf(f);
+             QFile::remove(f);
+             writeBytes(f, b);
+         },
+         false},
+        {"its permissions changed", [](const QString &f) { ::chmod(QFile::encodeName(f).constData(), 0640); }, false},
+        {"another table without a save id put in its place",
+         [&](const QString &f) {
+             QFile::remove(f);
+             QFile::copy(other, f);
+         },
+         true},
+    };
+    for (const auto &c : legacy) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QString("without-id%1.hvd").arg(++n));
+        makeTable(file, 400);
+        withoutSaveId(file);
+        DataSet t;
+        t.LoadFromFile(file);
+        c.change(file);
+        const QByteArray before = bytesOf(file);
+        t.SetRecNo(3);
+        t.Delete();
+        if (c.refused) {
+            EXPECT_THROW(t.SaveToFile(file), EDatabaseError);
+            EXPECT_EQ(bytesOf(file), before);
+        } else {
+            ASSERT_NO_THROW(t.SaveToFile(file));
+            EXPECT_EQ(fileContents(file), contents(t));
+        }
+    }
+}
+
+// A file as earlier saves wrote it (full chunks of 32,768 rows numbered 0, 1, 2, no save id)
+// reads as it did; its first save writes it whole with a save id, and the next ones patch it.
+// A row inserted into one of its full chunks, which has no number free after it, makes the
+// save write the whole table.
 TEST(DataSetFileChanges, FilesOfEarlierSavesReadAndArePatched) {
     const QString file = path("earlier.hvd");
     {
@@ -616,8 +864,23 @@ TEST(DataSetFileChanges, FilesOfEarlierSavesReadAndArePatched) {
     t.Edit();
     t.Fields(1)->SetAsString("changed");
     t.Post();
-    t.AppendRecord(rowOf(70000, 1));
     quint64 inode = inodeOf(file);
+    t.SaveToFile(file);
+    EXPECT_NE(inodeOf(file), inode) << "written whole, with a save id";
+    EXPECT_EQ(fileContents(file), contents(t));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE records SET chunk = chunk / 65536", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    t.LoadFromFile(file);
+    t.SetRecNo(40000);
+    t.Edit();
+    t.Fields(1)->SetAsString("changed again");
+    t.Post();
+    t.AppendRecord(rowOf(70000, 1));
+    inode = inodeOf(file);
     t.SaveToFile(file);
     EXPECT_EQ(inodeOf(file), inode) << "patched in place";
     EXPECT_EQ(fileContents(file), contents(t));

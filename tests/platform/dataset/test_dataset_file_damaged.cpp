@@ -1,10 +1,12 @@
 // Damaged table files whose counts claim far more rows than they store: each is refused
 // before the rows are allocated, and the file is left as it was.
 #include "platform/dataset/DataSet.h"
+#include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -159,6 +161,78 @@ TEST(DataSetFileDamaged, CountsBeyondTheStoredDataAreRefusedWithoutAllocating) {
         EXPECT_GT(o.peakKb, 200000L * 400 / 1024) << "200,000 texts of 200 characters";
     } else {
         ADD_FAILURE() << "the peak resident memory could not be reset for measuring";
+    }
+}
+
+// A file damaged in some chunks of rows gives back every chunk whose columns all read, in
+// stored order and as saved, and says how many rows it held; the small tables may be lost
+// where the table declares its fields. Nothing is written to the file.
+TEST(DataSetFileDamaged, EveryChunkWhoseColumnsAllReadIsReadBack) {
+    hvtest::TableChunkRows chunks(10);
+    struct Case {
+        const char *what;
+        const char *sql;
+        std::vector<int> lost;   // chunks (of ten rows) not read back
+        qint64 stated;
+        int withoutFields;       // rows a table without declared fields reads back
+    };
+    const Case cases[] = {
+        {"one column of chunk 3 cut short", "UPDATE records SET data = substr(data, 1, 3) WHERE chunk = 3 * 65536 AND field = 1",
+         {3}, 100, 90},
+        {"one column of chunk 5 gone", "DELETE FROM records WHERE chunk = 5 * 65536 AND field = 2", {5}, 100, 90},
+        {"chunks 0 and 9 claiming other row counts", "UPDATE records SET rows = 9 WHERE chunk IN (0, 9 * 65536) AND field = 3",
+         {0, 9}, 100, 80},
+        {"a column of chunk 7 stored as text", "UPDATE records SET data = CAST(data AS TEXT) WHERE chunk = 7 * 65536 AND field = 0",
+         {7}, 100, 90},
+        {"the field definitions gone", "DROP TABLE fields", {}, 100, 0},
+        {"the small tables gone", "DROP TABLE meta; DROP TABLE fields; DROP TABLE indexes", {}, -1, 0},
+        {"a table of another layout", "UPDATE fields SET type = 'Integer' WHERE pos = 2", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 100, 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = hvtest::homeDir() + QString("/chunks%1.hvd").arg(++n);
+        {
+            DataSet t;
+            t.AddField("Key", FieldType::LargeInt);
+            t.AddField("Name", FieldType::String, 32);
+            t.AddField("Distance", FieldType::Float);
+            t.AddField("Count", FieldType::Integer);
+            t.CreateDataSet();
+            for (int i = 0; i < 100; ++i) t.AppendRecord({qlonglong(i), QString("Athlete %1").arg(i), i * 1.5, i % 7});
+            t.SaveToFile(file);
+        }
+        damage(file, c.sql);
+        const QByteArray damaged = bytesOf(file);
+        DataSet t;
+        t.AddField("Key", FieldType::LargeInt);
+        t.AddField("Name", FieldType::String, 32);
+        t.AddField("Distance", FieldType::Float);
+        t.AddField("Count", FieldType::Integer);
+        t.CreateDataSet();
+        qint64 stated = -2;
+        const int read = t.LoadReadableRows(file, &stated);
+        EXPECT_EQ(stated, c.stated);
+        QList<qlonglong> expected;
+        for (int i = 0; i < 100; ++i)
+            if (std::find(c.lost.begin(), c.lost.end(), i / 10) == c.lost.end()) expected << i;
+        EXPECT_EQ(read, expected.size());
+        QList<qlonglong> keys;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const qlonglong k = t.FieldByName("Key")->AsLargeInt();
+            keys << k;
+            EXPECT_EQ(t.FieldByName("Name")->AsString(), QString("Athlete %1").arg(k));
+            EXPECT_EQ(t.FieldByName("Distance")->AsFloat(), k * 1.5);
+            EXPECT_EQ(t.FieldByName("Count")->AsInteger(), int(k % 7));
+        }
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(t.ChangedSinceSave(), read > 0) << "rows read back are the table's to write";
+        EXPECT_EQ(bytesOf(file), damaged) << "the file is only read";
+        DataSet bare;   // takes the file's own fields, where they still read
+        EXPECT_EQ(bare.LoadReadableRows(file), c.withoutFields);
+        if (c.withoutFields > 0) {
+            EXPECT_EQ(bare.FieldNames(), QStringList({"Key", "Name", "Distance", "Count"}));
+        }
     }
 }
 
