@@ -287,6 +287,7 @@ void THVGrid::Export(int AKind, bool AFlag) {
     default: ExportToXml(fileName, rows, false); break;
     }
     FLastExportFileName = fileName;
+    MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
 }
 
 void THVGrid::ExportToExcel(bool AFlag) { Export(0, AFlag); }

@@ -214,6 +214,14 @@ QPixmap CategoryPicture(int AFlag) {
     }));
 }
 
+// The user's name of a category (1 red to 6 purple); none for any other value.
+QString CategoryName(int AFlag) {
+    const QString *const names[6] = {&Options.ExerciseCategoryRed,    &Options.ExerciseCategoryOrange,
+                                     &Options.ExerciseCategoryYellow, &Options.ExerciseCategoryGreen,
+                                     &Options.ExerciseCategoryBlue,   &Options.ExerciseCategoryPurple};
+    return AFlag >= 1 && AFlag <= 6 ? *names[AFlag - 1] : QString();
+}
+
 QPixmap RacePicture() {
     // A chequered flag on its pole.
     static const QPixmap p = SmallPicture([](QPainter &pt) {
@@ -419,6 +427,17 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     d.ColumnByName(QStringLiteral("vwMasterHeart"))->OnGetPicture = [master, heart](const GridColumn &, int ARow) {
         return master->ValueAt(ARow, heart).toString().isEmpty() ? QPixmap() : HeartPicture();
     };
+    // What the three pictures say, for their tooltips and the exports: the category's name,
+    // and a mark where the race flag or the heart picture shows.
+    d.ColumnByName(QStringLiteral("vwMasterFlag"))->OnGetPictureText = [master, flag](const GridColumn &, int ARow) {
+        return CategoryName(master->ValueAt(ARow, flag).toInt());
+    };
+    d.ColumnByName(QStringLiteral("vwMasterRace"))->OnGetPictureText = [master, race](const GridColumn &, int ARow) {
+        return master->ValueAt(ARow, race).toBool() ? QStringLiteral("Yes") : QString();
+    };
+    d.ColumnByName(QStringLiteral("vwMasterHeart"))->OnGetPictureText = [master, heart](const GridColumn &, int ARow) {
+        return master->ValueAt(ARow, heart).toString().isEmpty() ? QString() : QStringLiteral("Yes");
+    };
     // The units of the row's sport after distances and speeds; words for the codes.
     SetSportUnitTexts(d, master, sport, {QStringLiteral("vwMasterDistance")},
                       {QStringLiteral("vwMasterAverage"), QStringLiteral("vwMasterMaximum"),
@@ -556,6 +575,7 @@ TLogPage::TLogPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     setObjectName(QStringLiteral("LogPage"));
     CurrentPage() = this;
     Grid = BuildLogGrid(AForm, AForm->Tables());
+    Grid->SetExportTitle(TfrmMain::PageCaption(apLog));
     vwMaster = static_cast<hv::GridTableView *>(Grid->ViewByName(QStringLiteral("vwMaster")));
     AForm->InstallPage(apLog, Grid);
 

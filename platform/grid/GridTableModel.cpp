@@ -141,7 +141,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         return {};
     case Qt::ToolTipRole:
         if (k == KData)
-            return d.CellText(payloadOf(index), col);
+            return d.ShownTextOfDataRow(d.DataRowAt(payloadOf(index)), col);
         return {};
     case Qt::EditRole:
         // The value as formatted, without the texts a column shows in its place.

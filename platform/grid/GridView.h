@@ -261,6 +261,10 @@ public:
 
     virtual void SetGridStyle(const GridStyle &s);
 
+    // What an export calls the table (the HTML title, the sheet's name): the caption of the
+    // page the grid is on. Empty: the view's name.
+    void SetExportTitle(const QString &ATitle) { m_exportTitle = ATitle; }
+    QString ExportTitle() const { return m_exportTitle; }
     // Exports of the active view; failures throw EExportError.
     void ExportToXlsx(const QString &fileName, ExportRows rows, bool expandGroups);
     void ExportToHtml(const QString &fileName, ExportRows rows, bool expandGroups);
@@ -276,6 +280,8 @@ protected:
     QPointer<GridView> m_active;
     QStackedLayout *m_stack = nullptr;
     GridStyle m_style;
+    QString m_exportTitle;
+    ExportTable activeTable(ExportRows rows, bool expandGroups) const;
 };
 
 } // namespace hv
