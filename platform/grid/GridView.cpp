@@ -71,6 +71,14 @@ void GridView::catchUp() {
     Refresh();
 }
 
+void GridView::PrepareRows() {
+    if (!m_refreshWaiting)
+        return;
+    catchUp();
+    if (!isVisible())
+        layOutHidden();
+}
+
 void GridView::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     catchUp();
@@ -233,7 +241,11 @@ ExportTable GridView::BuildExportTable(ExportRows rows, bool expandGroups) {
     const GridViewData &d = m_data;
     ExportTable t;
     t.name = d.name;
-    const std::vector<int> cols = d.VisibleColumns();
+    std::vector<int> cols = d.VisibleColumns();
+    // The preview under each row (a memo such as the comment) is a column of the file.
+    const int preview = d.previewVisible ? d.ColumnIndex(d.previewColumn) : -1;
+    if (preview >= 0 && std::find(cols.begin(), cols.end(), preview) == cols.end())
+        cols.push_back(preview);
     for (int c : cols) {
         t.columnNames << d.Column(c).name;
         t.captions << d.Column(c).caption;

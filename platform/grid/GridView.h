@@ -40,6 +40,9 @@ public:
     void RefreshWhenShown(bool on) { m_refreshWhenShown = on; }
     // Whether the rows still wait for the view to be shown.
     bool RefreshWaiting() const { return m_refreshWaiting; }
+    // Makes the rows that wait for the first showing now, laid out as the view will show
+    // them, for an owner with time to spare before then. Nothing when none wait.
+    void PrepareRows();
 
     // Binds the view to a data set (null unbinds) and follows its signals.
     void SetDataSet(DataSet *ds);
@@ -80,8 +83,12 @@ Q_SIGNALS:
     void focusedRowChanged(int dataRow);
     void filterChanged();
     void doubleClicked(int dataRow);
+    // The view laid its rows and columns out anew after a change of its definition or data.
+    void refreshed();
 
 protected:
+    // Lays out the rows made while the view is hidden (PrepareRows).
+    virtual void layOutHidden() {}
     virtual void onDataSetScrolled(int viewRow) = 0;
     virtual void onDataSetRecordChanged(int viewRow);
     void moveCursorTo(int dataRow);
@@ -202,6 +209,9 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+
+protected:
+    void layOutHidden() override;
 
 private:
     friend class GridTableViewPrivate;
