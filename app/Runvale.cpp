@@ -26,8 +26,8 @@ int main(int argc, char **argv) {
     // Unit initialisations.
     InitializeHVConstants();
 
-    if (StartApplication()) {
-        // Another instance runs and was asked to show its window.
+    if (StartApplication(QCoreApplication::arguments().mid(1))) {
+        // Another instance runs: it was asked to show its window and to take the arguments.
         FinishApplication();
         return 0;
     }

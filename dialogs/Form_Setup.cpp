@@ -23,11 +23,14 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QSvgRenderer>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWindow>
 
 #include <memory>
@@ -172,13 +175,45 @@ QLabel *NewLabel(QWidget *AParent, const QString &AText) {
 
 } // namespace
 
+// Dragging the caption moves the window, as a window manager's title bar would.
+void TSetupCaption::mousePressEvent(QMouseEvent *AEvent) {
+    if (AEvent->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(AEvent);
+        return;
+    }
+    QWindow *handle = window()->windowHandle();
+    FDragging = !(handle && handle->startSystemMove());
+    FGrab = AEvent->globalPosition().toPoint() - window()->pos();
+    AEvent->accept();
+}
+
+void TSetupCaption::mouseMoveEvent(QMouseEvent *AEvent) {
+    // Where the window manager cannot move the window itself.
+    if (FDragging && (AEvent->buttons() & Qt::LeftButton))
+        window()->move(AEvent->globalPosition().toPoint() - FGrab);
+    QWidget::mouseMoveEvent(AEvent);
+}
+
+void TSetupCaption::mouseReleaseEvent(QMouseEvent *AEvent) {
+    FDragging = false;
+    QWidget::mouseReleaseEvent(AEvent);
+}
+
 TfrmSetup::TfrmSetup(QWidget *AOwner) : QDialog(AOwner) {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Halvoran Runvale"));
-    // A tool window with only a close box, always on top.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint);
-    setStyleSheet(QStringLiteral("#frmSetup { background: #7E7E7E; }\n"
+    // A tool window with only a close box, always on top. Window managers add buttons of
+    // their own to a framed window (minimise and maximise among them, whatever the window
+    // asks), so the wizard draws its own frame: a caption with the close box, which moves the
+    // window when dragged, and a thin border.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setStyleSheet(QStringLiteral("#frmSetup { background: #7E7E7E; border: 1px solid #3C3C3C; }\n"
+                                 "#pnlCaption { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5A5A5A,"
+                                 " stop:1 #484848); }\n"
+                                 "#lblCaption { color: #FFFFFF; font-weight: bold; }\n"
+                                 "#btnClose { color: #FFFFFF; border: 1px solid transparent; border-radius: 2px;"
+                                 " padding: 0px; font-weight: bold; }\n"
+                                 "#btnClose:hover { background: #C0392B; border-color: #E0E0E0; }\n"
                                  "#lblProduct { color: #FFFFFF; font-size: 18pt; font-weight: bold; }\n"
                                  "#lblStep { color: #FFFFFF; }\n"
                                  "#pgcSetup { background: #FFFFFF; border: 1px solid #5E5E5E; }\n"
@@ -186,7 +221,31 @@ TfrmSetup::TfrmSetup(QWidget *AOwner) : QDialog(AOwner) {
                                  "#pgcSetup QLabel#lblHeading { font-size: 13pt; font-weight: bold; }\n"
                                  "#pgcSetup QLabel#lblNote { color: #404040; }\n"));
 
-    auto *layout = new QVBoxLayout(this);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(1, 1, 1, 1);
+    frame->setSpacing(0);
+    pnlCaption = new TSetupCaption(this);
+    pnlCaption->setObjectName(QStringLiteral("pnlCaption"));
+    pnlCaption->setAttribute(Qt::WA_StyledBackground);
+    pnlCaption->setFixedHeight(24);
+    auto *caption = new QHBoxLayout(pnlCaption);
+    caption->setContentsMargins(8, 2, 3, 2);
+    auto *lblCaption = new QLabel(windowTitle(), pnlCaption);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    btnClose = new QToolButton(pnlCaption);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setText(QString(QChar(0x2715)));
+    btnClose->setToolTip(QStringLiteral("Close"));
+    btnClose->setFixedSize(20, 20);
+    btnClose->setFocusPolicy(Qt::NoFocus);
+    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+    caption->addWidget(lblCaption, 1);
+    caption->addWidget(btnClose);
+    frame->addWidget(pnlCaption);
+    auto *body = new QWidget(this);
+    frame->addWidget(body, 1);
+
+    auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(12, 10, 12, 12);
     auto *top = new QHBoxLayout;
     imgHalvoran = new QLabel(this);
@@ -293,7 +352,7 @@ TfrmSetup::TfrmSetup(QWidget *AOwner) : QDialog(AOwner) {
                 btnNavigateClick(button);
         });
 
-    setFixedSize(QSize(540, 440).expandedTo(sizeHint()));
+    setFixedSize(QSize(540, 466).expandedTo(sizeHint()));
     ShowPage(0);
 }
 

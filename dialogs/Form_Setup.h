@@ -5,13 +5,32 @@
 // ready-made charts). Rows of the same names are updated or kept, never duplicated.
 
 #include <QDialog>
+#include <QPoint>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QStackedWidget;
+class QToolButton;
+class QMouseEvent;
 class THVConsoleButton;
+
+// The wizard's own caption: its title and close box; dragged, it moves the window.
+class TSetupCaption : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseMoveEvent(QMouseEvent *AEvent) override;
+    void mouseReleaseEvent(QMouseEvent *AEvent) override;
+
+private:
+    bool FDragging = false;
+    QPoint FGrab;
+};
 
 class TfrmSetup : public QDialog {
     Q_OBJECT
@@ -26,6 +45,8 @@ public:
         QComboBox *cbxPace = nullptr;      // "", "1", "25" ... "2000"
     };
 
+    TSetupCaption *pnlCaption = nullptr;   // the title and the close box, the window's only button
+    QToolButton *btnClose = nullptr;
     QLabel *imgHalvoran = nullptr;
     QLabel *lblProduct = nullptr;          // "Halvoran Runvale", right-aligned
     QLabel *lblStep = nullptr;             // "Step n of 7"

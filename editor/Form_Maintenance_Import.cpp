@@ -36,7 +36,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,17 +82,73 @@ bool HeartFileTaken(const QString &AName) {
     return false;
 }
 
+// Every file of the heart-files folder counts as taken: an import never writes over one.
+bool AnyFileTaken(const QString &) { return true; }
+
 bool SameFile(const QString &A, const QString &B) {
     const QFileInfo a(A), b(B);
     return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
 }
 
-// Removes a file the import itself stored for a recording that was then refused, unless an
-// exercise refers to it by now.
-void RemoveMade(const QString &AMade) {
-    if (!AMade.isEmpty() && !HeartFileTaken(ExtractFileName(AMade)))
-        QFile::remove(AMade);
-}
+// What the import of one file put into the heart-files folder. The folder's names are noted
+// before anything is written; a file of the recording's names that was not there then is the
+// import's own, and goes again unless the recording is kept. A file that was there stays as
+// it is, whatever becomes of the recording.
+class TMadeFiles {
+public:
+    TMadeFiles() : FFolder(GetFilesFolder()) {
+        QDirIterator it(FFolder, QDir::Files | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+            it.next();
+            FBefore.insert(it.fileName());
+        }
+    }
+    TMadeFiles(const TMadeFiles &) = delete;
+    TMadeFiles &operator=(const TMadeFiles &) = delete;
+    ~TMadeFiles() {
+        if (!FKept)
+            RemoveMade();
+    }
+
+    // Whether APath lay in the heart-files folder before the import began.
+    bool Existed(const QString &APath) const {
+        return ExtractFilePath(APath) == FFolder && FBefore.contains(ExtractFileName(APath));
+    }
+    // The recording may be written under APath's name, with a suffix, or with a log beside it
+    // ("ride.gf3", "ride_2.gf3", "ride.gf3.err").
+    void Names(const QString &APath) {
+        const QString base = ChangeFileExt(ExtractFileName(APath), QString());
+        if (!base.isEmpty() && !FBases.contains(base))
+            FBases << base;
+    }
+    void Keep() { FKept = true; }
+
+private:
+    bool OfTheRecording(const QString &AName) const {
+        for (const QString &base : FBases)
+            if (AName.startsWith(base) &&
+                (AName.size() == base.size() || AName[base.size()] == u'.' || AName[base.size()] == u'_'))
+                return true;
+        return false;
+    }
+    void RemoveMade() const {
+        if (FBases.isEmpty())
+            return;
+        QDirIterator it(FFolder, QDir::Files | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+            it.next();
+            const QString name = it.fileName();
+            // An exercise that refers to it by now keeps it.
+            if (!FBefore.contains(name) && OfTheRecording(name) && !HeartFileTaken(name))
+                QFile::remove(it.filePath());
+        }
+    }
+
+    const QString FFolder;
+    QSet<QString> FBefore;
+    QStringList FBases;
+    bool FKept = false;
+};
 
 // Line breaks made CR LF, as a Polar file is kept.
 QByteArray WithCrLf(QByteArray ABytes) {
@@ -101,10 +160,10 @@ QByteArray WithCrLf(QByteArray ABytes) {
 
 enum class TStored { Stored, Refused, Failed };
 
-// ABytes written as AStored; the name gets a suffix when it holds another exercise's
-// recording. The file already in place is left as it is.
+// ABytes written as AStored, or under a suffixed name when another file holds that name; a
+// file there with the same bytes is used as it stands.
 TStored StoreBytes(const QByteArray &ABytes, QString &AStored) {
-    return SaveHeartDataFile(AStored, std::string_view(ABytes.constData(), size_t(ABytes.size())), HeartFileTaken)
+    return SaveHeartDataFile(AStored, std::string_view(ABytes.constData(), size_t(ABytes.size())), AnyFileTaken)
                ? TStored::Stored
                : TStored::Failed;
 }
@@ -122,24 +181,14 @@ TStored StoreConverted(const TDeviceReaders::TConverter &AConverter, const QStri
     } remove{temporary};
     if (!AConverter || !AConverter(AChosen, temporary) || !FileExists(temporary))
         return TStored::Refused;
-    QFile file(temporary);
-    if (!file.open(QIODevice::ReadOnly))
-        return TStored::Failed;
-    return StoreBytes(file.readAll(), AStored);
+    return MoveHeartFile(temporary, AStored, AnyFileTaken) ? TStored::Stored : TStored::Failed;
 }
 
+// The chosen file stored as a copy. A file that already lies where it is to be stored (the
+// Polar link saves into the heart-files folder) is read where it is and left as it stands.
 TStored StoreCopy(const QString &AChosen, QString &AStored, bool ACrLf) {
-    if (SameFile(AChosen, AStored)) {
-        // Imported in place (the Polar link saves into the heart-files folder).
-        if (!ACrLf)
-            return TStored::Stored;
-        QFile file(AChosen);
-        if (!file.open(QIODevice::ReadOnly))
-            return TStored::Failed;
-        const QByteArray bytes = file.readAll(), fixed = WithCrLf(bytes);
-        file.close();
-        return fixed == bytes || WriteTextFileAtomic(AStored, fixed) ? TStored::Stored : TStored::Failed;
-    }
+    if (SameFile(AChosen, AStored))
+        return TStored::Stored;
     QFile file(AChosen);
     if (!file.open(QIODevice::ReadOnly))
         return TStored::Failed;
@@ -147,34 +196,38 @@ TStored StoreCopy(const QString &AChosen, QString &AStored, bool ACrLf) {
     return StoreBytes(ACrLf ? WithCrLf(bytes) : bytes, AStored);
 }
 
-// A stored name longer than the exercise's heart-file field holds would be cut there and
-// lose its recording: such a file moves to a name made of the import time.
-TStored FitNameToField(QString &AStored) {
-    if (ExtractFileName(AStored).size() <= HeartFileNameLength || !FileExists(AStored))
-        return TStored::Stored;
-    QFile file(AStored);
+// A Polar recording kept where it lay gets the CR LF line breaks of a stored one.
+bool WithCrLfInPlace(const QString &AFile) {
+    QFile file(AFile);
     if (!file.open(QIODevice::ReadOnly))
-        return TStored::Failed;
-    const QByteArray bytes = file.readAll();
+        return false;
+    const QByteArray bytes = file.readAll(), fixed = WithCrLf(bytes);
     file.close();
-    QString shorter = ExtractFilePath(AStored) + FileTimeName() + ExtractFileExt(AStored);
-    if (StoreBytes(bytes, shorter) != TStored::Stored)
-        return TStored::Failed;
-    QFile::remove(AStored);
-    AStored = shorter;
-    return TStored::Stored;
+    return fixed == bytes || WriteTextFileAtomic(AFile, fixed);
 }
 
-// A stored name that the unique suffix or a chart made longer than the exercise's field holds
-// moves to the import-time name, which the editor then keeps.
-bool FitHeartFileName(TfrmMaintenance &AEditor) {
+// A stored name longer than the exercise's heart-file field holds would be cut there and lose
+// its recording: the kept recording goes under a name made of the import time. A file the
+// import made moves there; one that lay in the folder before stays as it is and is copied
+// (with ACrLf, as a Polar file is kept).
+bool FitHeartFileName(TfrmMaintenance &AEditor, TMadeFiles &AMade, bool ACrLf) {
     const QString name = AEditor.HeartFileName();
-    if (name.size() <= HeartFileNameLength)
+    const QString stored = GetFilesFolder() + name;
+    if (name.size() <= HeartFileNameLength || !FileExists(stored))
         return true;
-    QString stored = GetFilesFolder() + name;
-    if (FitNameToField(stored) != TStored::Stored)
+    QString shorter = GetFilesFolder() + FileTimeName() + ExtractFileExt(name);
+    AMade.Names(shorter);
+    if (AMade.Existed(stored)) {
+        QFile file(stored);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        if (StoreBytes(ACrLf ? WithCrLf(bytes) : bytes, shorter) != TStored::Stored)
+            return false;
+    } else if (!MoveHeartFile(stored, shorter, AnyFileTaken)) {
         return false;
-    AEditor.SetHeartFileName(ExtractFileName(stored));
+    }
+    AEditor.SetHeartFileName(ExtractFileName(shorter));
     return true;
 }
 
@@ -625,33 +678,44 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     if (FImmediate && !FManual)
         LoadDefaults();
 
-    // The stored name.
+    // The stored name, and what this file's import puts into the heart-files folder.
     QString stored;
-    // What this import itself put into the heart-files folder, removed again when the file is
-    // refused: never a file that was there before, the chosen file itself, or another
-    // exercise's recording.
-    QString made;
-    const auto noteMade = [&](const QString &APlanned, bool AExisted) {
-        if ((!AExisted || stored != APlanned) && !SameFile(chosen, stored))
-            made = stored;
-    };
+    TMadeFiles made;
+    // The chosen file already lies where it is stored and is read there.
+    bool inPlace = false;
     if (FIndex == hiGarmin) {
         if (FFitFiles) {
             const QString planned = FitConvertedName(chosen, GetFilesFolder());
-            const bool existed = FileExists(planned);
-            if (!ConvertFitFile(chosen, GetFilesFolder(), stored, HeartFileTaken))
-                return TStep::Next;
-            if (FitNameToField(stored) != TStored::Stored) {
+            made.Names(planned);
+            // Converted in a folder of its own: nothing in the heart-files folder is written
+            // over, and the decode log of a file that cannot be read goes with that folder.
+            QTemporaryDir work(GetTempFolder() + QStringLiteral("fit_XXXXXX"));
+            QString converted;
+            if (!work.isValid()) {
                 MessageDlg(kPermissionsMessage, mtWarning, mbOK);
                 return TStep::Stop;
             }
-            noteMade(planned, existed);
+            if (!ConvertFitFile(chosen, work.path(), converted))
+                return TStep::Next;
+            stored = planned;
+            if (!MoveHeartFile(converted, stored, AnyFileTaken)) {
+                MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+                return TStep::Stop;
+            }
+            made.Names(stored);
+            // The log of a file read despite a wrong check sum stays beside its recording.
+            const QString log = converted + QStringLiteral(".err");
+            if (FileExists(log)) {
+                QString kept = stored + QStringLiteral(".err");
+                MoveHeartFile(log, kept, AnyFileTaken);
+            }
             AFiles[AFile] = stored;
         } else {
             stored = chosen;
         }
     } else if (FIndex != hiSLG && !fbe && FIndex != hiPoolMate && FIndex != hiPolarDay && FIndex != hiGarminConnect) {
         stored = GetFilesFolder() + HeartStoredName(FIndex, chosen, FAthlete);
+        made.Names(stored);
     }
 
     // Copied or converted, unless a duplicate is not wanted.
@@ -659,10 +723,9 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
                                  hiKettler, hiiBike, hiGPX, hiPolarXML, hiMoxy};
     if (!fbe && std::find(std::begin(copied), std::end(copied), FIndex) != std::end(copied)) {
         const bool polarLink = FIndex == hiPolar && ExtractFileName(stored).size() == 19;
-        const bool existed = FileExists(stored);
-        if (!FManual && Options.HRIgnoreDuplicates && existed && !polarLink)
+        if (!FManual && Options.HRIgnoreDuplicates && FileExists(stored) && !polarLink)
             return TStep::Skip;
-        const QString planned = stored;
+        inPlace = SameFile(chosen, stored);
         const TDeviceReaders &r = DeviceReaders();
         TStored result;
         switch (FIndex) {
@@ -671,37 +734,34 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
         case hiPolarXML: result = StoreConverted(r.ConvertPolarXMLtoGF3, chosen, stored); break;
         default: result = StoreCopy(chosen, stored, FIndex == hiPolar); break;
         }
-        if (result == TStored::Stored)
-            result = FitNameToField(stored);
+        made.Names(stored);
         if (result == TStored::Refused)
             return TStep::Next;
         if (result == TStored::Failed || !FileExists(stored)) {
             MessageDlg(kPermissionsMessage, mtWarning, mbOK);
             return TStep::Stop;
         }
-        noteMade(planned, existed);
     }
     if ((FIndex == hiTimex || FIndex == hiCompuTrainer) && ext == QLatin1String(".pwx")) {
         const auto &convert =
             FIndex == hiTimex ? DeviceReaders().ConvertTimexPWXtoGF3 : DeviceReaders().ConvertCompuTrainerPWXtoGF3;
-        const QString planned = stored;
-        const bool existed = FileExists(stored);
-        if (StoreConverted(convert, chosen, stored) != TStored::Stored)
+        const TStored result = StoreConverted(convert, chosen, stored);
+        made.Names(stored);
+        if (result != TStored::Stored)
             return TStep::Next;
-        noteMade(planned, existed);
     } else if (FIndex == hiCompuTrainer) {
-        const QString planned = stored;
-        const bool existed = FileExists(stored);
-        if (StoreCopy(chosen, stored, false) != TStored::Stored)
+        inPlace = SameFile(chosen, stored);
+        const TStored result = StoreCopy(chosen, stored, false);
+        made.Names(stored);
+        if (result != TStored::Stored)
             return TStep::Next;
-        noteMade(planned, existed);
     } else if (FIndex == hiTimex) {
         // The Timex chart reads the export and writes the sample file itself, under the name
         // the import chose (a long one would not fit the exercise) and never over another
-        // exercise's recording; its summary loader gives the editor the stored name.
+        // file; its summary loader gives the editor the stored name.
         if (auto *timex = qobject_cast<TChartTimex *>(e.DeviceChart(TDeviceChart::Timex))) {
             timex->SampleFileName = stored;
-            timex->HeartFileTaken = HeartFileTaken;
+            timex->HeartFileTaken = AnyFileTaken;
         }
         stored.clear();
     }
@@ -722,28 +782,30 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
         return ImportFBE(AFiles, AFile);
     if (FIndex == hiSLG) {
         THeartChart *slg = e.DeviceChart(TDeviceChart::SLG);
-        // The written session never replaces another exercise's recording.
+        // The written session never replaces another file.
         if (auto *chart = qobject_cast<THVSLGChart *>(slg))
-            chart->HeartFileTaken = HeartFileTaken;
+            chart->HeartFileTaken = AnyFileTaken;
         stored = slg ? DeviceReaders().SelectSLGSession(*slg, chosen, FAthlete) : QString();
         if (stored.isEmpty())
             return TStep::Skip;
+        made.Names(stored);
     }
     const TDeviceChart kind = *HeartImportChart(FIndex, chosen);
     const bool readsChosen = HeartImportRow(FIndex)->ChartReadsChosenFile && kind != TDeviceChart::Garmin;
     switch (LoadChart(kind, readsChosen ? chosen : stored, chosen)) {
     case TLoaded::Loaded: break;
     case TLoaded::Ignored: return TStep::Skip;
-    case TLoaded::Refused:
-        RemoveMade(made);
-        return TStep::Next;
+    case TLoaded::Refused: return TStep::Next;   // what the import made goes with it
     }
     if (!stored.isEmpty())
         e.SetHeartFileName(ExtractFileName(stored));
-    if (!FitHeartFileName(e)) {
+    const bool polarInPlace = inPlace && FIndex == hiPolar;
+    if (!FitHeartFileName(e, made, polarInPlace) ||
+        (polarInPlace && e.HeartFileName() == ExtractFileName(stored) && !WithCrLfInPlace(stored))) {
         MessageDlg(kPermissionsMessage, mtWarning, mbOK);
         return TStep::Stop;
     }
+    made.Keep();
     if (!FFBEProcessed)
         SaveExercise();
     return TStep::Next;
@@ -772,7 +834,8 @@ THeartImporter::TLoaded THeartImporter::LoadChart(TDeviceChart AKind, const QStr
     if (AKind == TDeviceChart::Timex && chart->ImportIgnored)
         return TLoaded::Ignored;
     e.ShowDeviceChart(AKind);
-    // A refused file has told the user; what the chart holds then is no exercise's summary.
+    // A file the chart read nothing of has told the user; a file read in part gives its
+    // exercise what was read.
     if (chart->FileRefused())
         return TLoaded::Refused;
     kinds.LoadSummary[size_t(AKind)](e, *chart);
@@ -819,8 +882,8 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
         const TLoaded loaded = LoadChart(TDeviceChart::Garmin, stored, chosen);
         if (loaded != TLoaded::Loaded) {
             // The exercise was written by this import under a name that was free.
-            if (loaded == TLoaded::Refused)
-                RemoveMade(stored);
+            if (loaded == TLoaded::Refused && !HeartFileTaken(ExtractFileName(stored)))
+                QFile::remove(stored);
             return TStep::Stop;
         }
         e.SetHeartFileName(ExtractFileName(stored));

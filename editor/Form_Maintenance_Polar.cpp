@@ -287,10 +287,12 @@ bool LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
     state.FExerciseComment.clear();
     ReadHrmStatistics(e, AStoredFile, AAthlete);
     if (ALoad && !store.Time.empty()) {
-        // A header length far from the samples' gives way to theirs.
-        const double samples = store.Interval == 238 ? store.Time.back()
-                                                     : double(store.Time.size()) * store.Interval / SecsPerDay;
-        const TDateTime length = HrmExerciseLength(e.Duration(), samples);
+        // A header without a length that can be right gives way to the samples'. The header's
+        // own value counts, not the field's, which holds at most a day.
+        TDateTime header = 0;
+        const bool read = ParseHrmTime(GetHrmKey(params, QStringLiteral("Length")), true, header);
+        const double samples = double(store.Time.size()) * store.Interval / SecsPerDay;
+        const TDateTime length = HrmExerciseLength(read ? header : e.Duration(), read, samples, store.Interval);
         if (length != e.Duration())
             e.SetDuration(length);
     }

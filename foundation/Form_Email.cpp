@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const QString EmailRegistryKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Email\\");
 
 namespace {
@@ -45,7 +47,7 @@ TfrmEmail::TfrmEmail(QWidget *AOwner) : QDialog(AOwner) {
     setWindowTitle(QStringLiteral("Your Email Address"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
-    setFixedSize(366, 124);
+    setFixedSize(kWidth, kHeight);
 
     lblEmailLabel = new QLabel(QStringLiteral("Please enter your email address so a reply can be sent to you. "), this);
     lblEmailLabel->setObjectName(QStringLiteral("lblEmailLabel"));
@@ -68,6 +70,7 @@ TfrmEmail::TfrmEmail(QWidget *AOwner) : QDialog(AOwner) {
     lblContactDetails =
         new QLabel(QStringLiteral("(Email addresses are taken from contact details in the athletes section.)"), this);
     lblContactDetails->setObjectName(QStringLiteral("lblContactDetails"));
+    lblContactDetails->setWordWrap(true);
     lblContactDetails->hide();
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -91,6 +94,14 @@ TfrmEmail::TfrmEmail(QWidget *AOwner) : QDialog(AOwner) {
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmEmail::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmEmail::btnCancelClick);
+    FitHeight();
+}
+
+void TfrmEmail::FitHeight() {
+    // The width stays; the height grows where the wrapped notes of the shown mode need more
+    // lines than the design's 124 pixels hold (a larger font, the recipient mode's note).
+    layout()->activate();
+    setFixedSize(kWidth, std::max(kHeight, layout()->totalHeightForWidth(kWidth)));
 }
 
 void TfrmEmail::SetRecipientMode() {
@@ -105,6 +116,7 @@ void TfrmEmail::SetRecipientMode() {
     cbxEmailAddress->show();
     lblContactDetails->show();
     edtEmail->hide();
+    FitHeight();
 }
 
 QString TfrmEmail::Address() const {

@@ -54,6 +54,8 @@ protected:
     void closeEvent(QCloseEvent *AEvent) override;
 
 private:
+    static constexpr int kWidth = 366, kHeight = 124;
+    void FitHeight();
     void CloseWith(int AResult);
     int FModalResult = 0;
 };

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -21,9 +22,28 @@ std::function<bool()> &fadeReader() {
     return reader;
 }
 
-QSize &screenOverride() {
-    static QSize size;
-    return size;
+QRect &screenOverride() {
+    static QRect area;
+    return area;
+}
+
+// The frame the window manager last put around one of the program's windows (null: none seen).
+QMargins &lastFrame() {
+    static QMargins frame;
+    return frame;
+}
+
+// The frame of a shown window, when its window manager has framed it.
+QMargins MeasuredFrame(const QWidget *AWidget) {
+    if (!AWidget->isVisible())
+        return {};
+    const QRect inner = AWidget->geometry();
+    const QRect outer = AWidget->frameGeometry();
+    const QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    return m;
 }
 
 QList<TfrmHVBase *> &liveForms() {
@@ -131,18 +151,101 @@ void TfrmHVBase::setVisible(bool visible) {
 bool TfrmHVBase::event(QEvent *e) {
     if (e->type() == QEvent::DeferredDelete)
         SavePlacementOnce(); // the full virtual SavePlacement while the form is whole
-    return QDialog::event(e);
+    const bool result = QDialog::event(e);
+    // The window manager tells the frame it put around the form with the first move or
+    // resize after the show (or knows it at the show): fitted once more with the real frame,
+    // which later forms reuse.
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) && isVisible()) {
+        const QMargins frame = MeasuredFrame(this);
+        if (!frame.isNull()) {
+            lastFrame() = frame;
+            if (FFitWhenFramed) {
+                FFitWhenFramed = false;
+                // Fitted again from what was stored, with the real frame: an estimate larger
+                // than the frame does not leave the form smaller than it needs to be. A form
+                // moved or resized meanwhile is only kept on the screen.
+                if (WindowState() == wsNormal && QRect(pos(), size()) == FFittedPlacement) {
+                    int left = FWantedPlacement.x(), top = FWantedPlacement.y();
+                    int w = FWantedPlacement.width(), h = FWantedPlacement.height();
+                    FitPlacement(ScreenArea(), frame, left, top, w, h);
+                    if (QSize(w, h) != size())
+                        resize(w, h);
+                    if (QPoint(left, top) != pos())
+                        move(left, top);
+                } else {
+                    FitToScreen();
+                }
+            }
+        }
+    }
+    return result;
 }
 
 QSize TfrmHVBase::ScreenSize() {
     if (screenOverride().isValid())
-        return screenOverride();
+        return screenOverride().size();
     if (QScreen *s = QGuiApplication::primaryScreen())
         return s->geometry().size();
     return QSize(1024, 768);
 }
 
-void TfrmHVBase::SetScreenSizeOverride(const QSize &ASize) { screenOverride() = ASize; }
+void TfrmHVBase::SetScreenSizeOverride(const QSize &ASize) {
+    screenOverride() = ASize.isValid() ? QRect(QPoint(0, 0), ASize) : QRect();
+}
+
+QRect TfrmHVBase::ScreenArea() {
+    if (screenOverride().isValid())
+        return screenOverride();
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+void TfrmHVBase::SetScreenAreaOverride(const QRect &AArea) { screenOverride() = AArea; }
+
+QMargins TfrmHVBase::FrameMargins() const {
+    if (windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    const QMargins measured = MeasuredFrame(this);
+    if (!measured.isNull())
+        return measured;
+    if (!lastFrame().isNull())
+        return lastFrame();
+    // Not framed yet: a title bar and thin borders as the style draws them.
+    const int border = qMax(1, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this));
+    const int title = qMax(18, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    return QMargins(border, title + border, border, border);
+}
+
+void TfrmHVBase::FitPlacement(const QRect &AArea, const QMargins &AFrame, int &ALeft, int &ATop, int &AWidth,
+                              int &AHeight) {
+    const int right = AArea.x() + AArea.width();
+    const int bottom = AArea.y() + AArea.height();
+    const int frameWidth = AFrame.left() + AFrame.right();
+    const int frameHeight = AFrame.top() + AFrame.bottom();
+    // Moved first: past the right or bottom edge it comes back flush with that edge, then
+    // whatever lies before the area's left or top edge comes inside.
+    if (ALeft + AWidth + frameWidth > right)
+        ALeft = right - AWidth - frameWidth;
+    if (ATop + AHeight + frameHeight > bottom)
+        ATop = bottom - AHeight - frameHeight;
+    ALeft = qMax(ALeft, AArea.x());
+    ATop = qMax(ATop, AArea.y());
+    // Then made smaller where it is still larger than the room it has.
+    AWidth = qMax(1, qMin(AWidth, right - ALeft - frameWidth));
+    AHeight = qMax(1, qMin(AHeight, bottom - ATop - frameHeight));
+}
+
+void TfrmHVBase::FitToScreen() {
+    if (WindowState() != wsNormal)
+        return;
+    int left = pos().x(), top = pos().y(), w = width(), h = height();
+    FitPlacement(ScreenArea(), FrameMargins(), left, top, w, h);
+    if (w != width() || h != height())
+        resize(w, h);
+    if (QPoint(left, top) != pos())
+        move(left, top);
+}
 
 void TfrmHVBase::RestorePlacement() {
     // A missing key, or a value of another kind, leaves that value at its default: one
@@ -153,14 +256,16 @@ void TfrmHVBase::RestorePlacement() {
         return open ? reg.ReadIntegerOr(QString::fromLatin1(n), ADefault) : ADefault;
     };
 
-    const QSize screen = ScreenSize();
+    const QRect area = ScreenArea();
+    const QMargins frame = FrameMargins();
     int w = width(), h = height();
     if (FDoWidthHeight && FBorderStyle != bsDialog) {
         w = stored("Width", w);
         h = stored("Height", h);
     }
-    int top = stored("Top", (screen.height() - h) / 2);
-    int left = stored("Left", (screen.width() - w) / 2);
+    // A new form is centred, frame and all.
+    int top = stored("Top", area.y() + (area.height() - h - frame.top() - frame.bottom()) / 2);
+    int left = stored("Left", area.x() + (area.width() - w - frame.left() - frame.right()) / 2);
     const int state = stored("WindowState", 0);
     reg.CloseKey();
 
@@ -180,13 +285,13 @@ void TfrmHVBase::RestorePlacement() {
     } catch (...) {
     }
 
-    // Keep on the primary screen.
-    if (left + w > screen.width()) left = screen.width() - w;
-    if (top + h > screen.height()) top = screen.height() - h;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (w > screen.width() - left) w = screen.width() - left;
-    if (h > screen.height() - top) h = screen.height() - top;
+    // Keep on the screen, frame included: a placement stored on a larger screen comes back
+    // whole on a smaller one. The frame is only an estimate until the form is first shown in
+    // it; then the form is fitted once more.
+    FWantedPlacement = QRect(left, top, w, h);
+    FitPlacement(area, frame, left, top, w, h);
+    FFitWhenFramed = MeasuredFrame(this).isNull();
+    FFittedPlacement = QRect(left, top, w, h);
 
     resize(w, h);
     move(left, top);
@@ -202,12 +307,9 @@ void TfrmHVBase::KeepInsideOwner() {
         if (!area.contains(r) && r.width() <= area.width() && r.height() <= area.height())
             r.moveCenter(area.center());
     }
-    const QSize screen = ScreenSize();
-    if (r.right() >= screen.width()) r.moveRight(screen.width() - 1);
-    if (r.bottom() >= screen.height()) r.moveBottom(screen.height() - 1);
-    if (r.left() < 0) r.moveLeft(0);
-    if (r.top() < 0) r.moveTop(0);
-    move(r.topLeft());
+    int left = r.left(), top = r.top(), w = r.width(), h = r.height();
+    FitPlacement(ScreenArea(), FrameMargins(), left, top, w, h);
+    move(left, top);
 }
 
 void TfrmHVBase::SavePlacement() {

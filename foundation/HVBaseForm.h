@@ -16,6 +16,8 @@
 //    SavePlacementOnce() from its own destructor.
 
 #include <QDialog>
+#include <QMargins>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -76,6 +78,20 @@ public:
     // The screen the placement keeps the form on (the primary screen unless a test sets one).
     static QSize ScreenSize();
     static void SetScreenSizeOverride(const QSize &ASize); // invalid size restores the real screen
+    // The part of that screen a window may cover (without the desktop's panels); a size
+    // override gives the area at (0, 0) of that size.
+    static QRect ScreenArea();
+    static void SetScreenAreaOverride(const QRect &AArea);  // invalid rectangle restores the real screen
+    // The window manager's frame around this form (title bar and borders): measured once the
+    // form is shown in its frame, else the last frame measured on any form, else an estimate
+    // from the style.
+    QMargins FrameMargins() const;
+    // Moves the form, then shrinks it, until it lies wholly, frame included, in ScreenArea().
+    void FitToScreen();
+    // The placement rule of RestorePlacement: the frame rectangle of a form at ALeft, ATop with
+    // the client size AWidth x AHeight, in AArea.
+    static void FitPlacement(const QRect &AArea, const QMargins &AFrame, int &ALeft, int &ATop, int &AWidth,
+                             int &AHeight);
 
     // Every live form of this family (creation order).
     static QList<TfrmHVBase *> Forms();
@@ -109,6 +125,9 @@ private:
     bool FPlacementSaved = false;
     bool FDestroyed = false;
     bool FAlphaBlend = false;
+    bool FFitWhenFramed = false; // fit once more when the window manager's frame is first known
+    QRect FWantedPlacement;      // the stored placement before it was fitted with an estimated frame
+    QRect FFittedPlacement;      // what that fit gave (position of the frame, client size)
     bool FToolByBorder = false;  // the window is a tool window because of its border style
     int FAlphaBlendValue = 255;
 };

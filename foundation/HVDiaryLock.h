@@ -9,6 +9,10 @@
 //
 // Held per process: the holders in one process (data modules made and freed one after
 // another, the start-up's recovery) share one lock, which goes when the last of them does.
+//
+// A diary may be shared by several users (a family's): the lock file is readable by
+// whoever may read the diary's folder, and a program that may not write the lock file
+// takes the lock through a read-only descriptor, which flock allows.
 
 #include <QString>
 #include <stdexcept>
@@ -33,6 +37,12 @@ public:
     static QString LockFileOf(const QString &ADiaryFolder);
     // The diary folder of the data folder.
     static QString DiaryFolder();
+
+    // Whether this user can write the diary in ADiaryFolder (the folder itself and the
+    // folders holding the tables and the recordings, or where they would be made; nothing is
+    // made or left behind): empty when it can, otherwise the message the user is shown, with
+    // the folder and the system's reason.
+    static QString WriteProblem(const QString &ADiaryFolder = QString());
 
 private:
     QString FKey;

@@ -1,6 +1,7 @@
 #include "foundation/HVStartup.h"
 #include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVDiaryLock.h"
 #include "foundation/HVSplashForm.h"
 #include "foundation/Unit_SingleInstance.h"
 #include "platform/dataset/DataSetFile.h"
@@ -75,12 +76,25 @@ bool PrepareBrowserSandbox(unsigned AUserId, std::FILE *AErrors) {
     return true;
 }
 
-bool StartApplication() {
+QString HandOverRefusedMessage(const QStringList &AArguments) {
+    return QStringLiteral("The Halvoran Runvale is already running, but it did not take the new heart rate files "
+                          "handed to it (%1).\r\n\r\nPlease import them in the running Halvoran Runvale.")
+        .arg(AArguments.join(QLatin1Char(' ')));
+}
+
+bool StartApplication(const QStringList &AArguments) {
     QGuiApplication::setApplicationDisplayName(ApplicationTitle);
     QCoreApplication::setApplicationName(ApplicationTitle);
     ApplicationName = QGuiApplication::applicationDisplayName().left(4096);
-    if (CheckSingleInstance(ApplicationName))
+    bool handedOver = false;
+    if (CheckSingleInstance(ApplicationName, AArguments, &handedOver)) {
+        if (!AArguments.isEmpty() && !handedOver) {
+            std::fprintf(stderr, "Halvoran Runvale: the running program did not take %s\n",
+                         AArguments.join(QLatin1Char(' ')).toLocal8Bit().constData());
+            MessageDlg(HandOverRefusedMessage(AArguments), mtWarning, mbOK);
+        }
         return true;
+    }
     g_lockFile = QFile::encodeName(hv::SingleInstance::lockFilePath(ApplicationName)).toStdString();
     static bool registered = false;
     if (!registered)
@@ -96,6 +110,14 @@ void FinishApplication() {
 }
 
 int RunMainBlock(const TMainBlock &ABlock) {
+    // What is entered in a diary that cannot be written would be lost at the close: the
+    // program says so and ends before anything is read.
+    if (const QString problem = TDiaryLock::WriteProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "Halvoran Runvale could not start: %s\n",
+                     QString(problem).replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")).toLocal8Bit().constData());
+        MessageDlg(problem, mtError, mbOK);
+        return 1;
+    }
     // Before the splash, so that what the recovery tells is not hidden behind it.
     try {
         TdmHalvoran::RecoverRestore();

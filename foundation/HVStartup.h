@@ -4,6 +4,7 @@
 // and the message loop. Each step can be replaced, so a test can run the block.
 
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <functional>
 
@@ -26,14 +27,18 @@ struct TMainBlock {
     std::function<void()> DestroyMainForm;         // after the loop; default: nothing
 };
 
-// Runs the block: the loop's result, or 1 when the data module or the main window could
-// not be created (the error is written to standard error and shown in a message box; the
-// loop never runs).
+// Runs the block: the loop's result, or 1 when the diary cannot be written or the data
+// module or the main window could not be created (the error is written to standard error
+// and shown in a message box; the loop never runs).
 int RunMainBlock(const TMainBlock &ABlock);
 
 // Steps 2 to 4 of start-up: sets the title, reads ApplicationName and checks for another
-// instance. True when this process must end at once.
-bool StartApplication();
+// instance, handing it AArguments (the program's, without its own name). True when this
+// process must end at once; when the running instance did not take the arguments, the
+// user has been told.
+bool StartApplication(const QStringList &AArguments = {});
+// What a start tells the user when the running instance did not take its arguments.
+QString HandOverRefusedMessage(const QStringList &AArguments);
 // What the program does when it ends without FinishApplication (a library ending the
 // process with exit()): removes the instance lock it holds and, while the main window was
 // being created, says so on standard error. Registered with atexit by StartApplication.

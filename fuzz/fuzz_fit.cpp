@@ -17,12 +17,13 @@ HV_FUZZ_TARGET(fit) {
             std::abort();
         return 0;
     }
-    // Every converted file is a heart-data file with one sample per record and one lap per lap.
+    // Every converted file is a heart-data file with one sample per record (one at least) and
+    // one lap per lap.
     THeartDataWriter writer;
     WriteFitHeartData(activity, writer);
     THeartData read;
     const QByteArray text(writer.Bytes().data(), qsizetype(writer.Bytes().size()));
-    if (!ParseHeartData(text, {}, read) || read.Time.size() != activity.Records.size() ||
+    if (activity.Records.empty() || !ParseHeartData(text, {}, read) || read.Time.size() != activity.Records.size() ||
         read.Laps.size() != activity.Laps.size())
         std::abort();
     // Sample times never run backwards.

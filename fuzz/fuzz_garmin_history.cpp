@@ -27,8 +27,18 @@ HV_FUZZ_TARGET(garmin_history) {
         std::string out;
         QString reason;
         if (history.SessionText(s.ExerciseSport, s.ExerciseStartIndex, s.ExerciseEndIndex, s.Offset,
-                                s.ExerciseDateTime, out, &reason))
+                                s.ExerciseDateTime, out, &reason)) {
             hvfuzz::RequireReadable(out);
+            // A TCX session's samples never run backwards (a history's may hold none).
+            THeartData read;
+            ParseHeartData(QByteArray(out.data(), qsizetype(out.size())), {}, read);
+            const bool tcx = s.ExerciseStartIndex == -1 && s.ExerciseEndIndex < 0;
+            if (tcx && read.Time.empty())
+                std::abort();
+            for (size_t k = 1; k < read.Time.size(); ++k)
+                if (read.Time[k] < read.Time[k - 1])
+                    std::abort();
+        }
         else if (reason.isEmpty())
             std::abort();
     }

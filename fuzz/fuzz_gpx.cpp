@@ -1,5 +1,5 @@
 // GPX tracks come from any GPS device or program: any bytes convert or are refused with a
-// reason, and what converts reads back.
+// reason, and what converts reads back with its samples in order.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/XmlFuzzCheck.h"
 #include "recordings/HVUtilities_Converters.h"
@@ -10,7 +10,7 @@ HV_FUZZ_TARGET(gpx) {
     std::string out;
     QString error;
     if (ConvertGPXText(xmlscan::View(text), QStringLiteral("Cycling"), out, &error))
-        hvfuzz::RequireReadable(out);
+        hvfuzz::RequireSamplesInOrder(out);
     else if (error.isEmpty())
         std::abort();
     return 0;

@@ -27,6 +27,9 @@ HV_FUZZ_TARGET(hrm) {
             std::abort();
     if (d.Stage == TPolarFile::NotRead && d.Boxes.empty())
         std::abort();
+    // A file read has a time step between its samples, and a length.
+    if (d.Stage != TPolarFile::NotRead && (d.SampleRate <= 0 || !(d.ExerciseDuration >= 0)))
+        std::abort();
 
     bool write = false;
     const QByteArray bytes = hvfuzz::Bytes(data, size);

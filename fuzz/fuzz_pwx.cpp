@@ -1,5 +1,6 @@
 // PWX files of Timex watches, CompuTrainer ergometers and other programs, through both of
-// their converters: any bytes convert or are refused, and what converts reads back.
+// their converters: any bytes convert or are refused, and what converts reads back with its
+// samples in order.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/XmlFuzzCheck.h"
 #include "recordings/HVUtilities_Converters.h"
@@ -11,7 +12,7 @@ HV_FUZZ_TARGET(pwx) {
         std::string out;
         QString error;
         if (convert(xmlscan::View(text), out, &error))
-            hvfuzz::RequireReadable(out);
+            hvfuzz::RequireSamplesInOrder(out);
         else if (error.isEmpty())
             std::abort();
     }

@@ -181,9 +181,16 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
         RunHook(Hooks().FirstRun, this);
     RunHook(Hooks().HideMapBrowser);
 
-    // Hovering a command shows its long hint in the status bar.
-    for (QAction *a : findChildren<QAction *>())
+    // Hovering a command shows its long hint in the status bar; once the command has run
+    // (a dialog it opened has closed) its hint leaves, unless something else replaced it.
+    for (QAction *a : findChildren<QAction *>()) {
         connect(a, &QAction::hovered, this, [this, a] { DisplayHint(a->statusTip()); });
+        connect(a, &QAction::triggered, this, [this, a] {
+            const QString hint = a->statusTip();
+            if (!hint.isEmpty() && StatusPanelText() == hint.mid(hint.indexOf(QLatin1Char('|')) + 1))
+                DisplayHint(QString());
+        });
+    }
 
     FormCreate();
     FHavePrinter = actPrint->isEnabled();

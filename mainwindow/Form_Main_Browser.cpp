@@ -195,6 +195,11 @@ TBrowserCommands::TBrowserCommands(TfrmMain *AForm) : QObject(AForm), Form(AForm
     lbxHelp->addItems(HelpTopics());
     lbxHelp->setMinimumHeight(120);
     layout->insertWidget(0, lbxHelp, 1);
+    // The current topic opens however it became current: a click, the arrow keys, or code.
+    connect(lbxHelp, &QListWidget::currentRowChanged, this, [this](int ARow) {
+        if (ARow >= 0)
+            lbxHelpClick();
+    });
     connect(lbxHelp, &QListWidget::itemClicked, this, &TBrowserCommands::lbxHelpClick);
     connect(AForm->chkHelpOnline, &QCheckBox::toggled, this, &TBrowserCommands::chkHelpOnlineChange);
     chkHelpOnlineChange();
@@ -256,12 +261,16 @@ void TBrowserCommands::lbxHelpClick() {
                    mbOK);
         return;
     }
+    // A click on the topic that just became current (and opened) opens it only once.
+    const QUrl topic = QUrl::fromLocalFile(path);
+    if (Form->webHelp->url() == topic)
+        return;
     Form->setUpdatesEnabled(false);
     struct TUnlock {
         QWidget *w;
         ~TUnlock() { w->setUpdatesEnabled(true); }
     } unlock{Form};
-    Form->webHelp->navigate(QUrl::fromLocalFile(path).toString());
+    Form->webHelp->navigate(topic.toString());
 }
 
 void TBrowserCommands::chkHelpOnlineChange() { lbxHelp->setEnabled(!Form->chkHelpOnline->isChecked()); }

@@ -177,8 +177,9 @@ void TChartPage::BuildPanel() {
         b->SetGlyph(ButtonGlyph(s.glyph, 12, QColor(0x40, 0x40, 0x40)));
         b->SetHint(QString::fromLatin1(s.hint));
         b->setFixedSize(24, 24);
-        // Held down, the pad moves the chart every 100 ms.
-        b->SetRepeatClick(true);
+        // Held down, the up and down pads move the chart every 100 ms; left and right step
+        // once per click.
+        b->SetRepeatClick(s.dy != 0);
         b->SetRepeatInterval(100);
         b->Loaded();
         connect(b, &THVConsoleButton::OnClick, this, [this, dx = s.dx, dy = s.dy] { MoveCharts(dx, dy); });

@@ -54,7 +54,7 @@ public:
     QToolButton *btnChartFilterAll = nullptr;
     QWidget *pnlChartButtons = nullptr, *pnlChartScrollLeftRight = nullptr;
     THVRollover *btnChartPrevious = nullptr, *btnChartNext = nullptr;   // in the title bar; step while held
-    // The scroll pads beside the chart; they move it while held.
+    // The scroll pads beside the chart; up and down move it while held.
     THVConsoleButton *btnChartLeft = nullptr, *btnChartRight = nullptr, *btnChartUp = nullptr, *btnChartDown = nullptr;
     // ---- the status bar's zoom bar ----
     QSlider *dxmZoomBar = nullptr;

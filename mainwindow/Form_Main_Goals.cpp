@@ -90,8 +90,8 @@ TGoalsPage::TGoalsPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     actNewGoal = new QAction(QStringLiteral("Season &Goal"), AForm);
     actNewGoal->setObjectName(QStringLiteral("actNewGoal"));
     connect(actNewGoal, &QAction::triggered, this, &TGoalsPage::actNewGoalExecute);
-    layout->addSpacing(6);
-    AddTaskButton(box, actNewGoal);
+    // A new goal comes from the New command of the page (and File, Create New Item): the
+    // navigator holds only the page's view choices.
     layout->addStretch(1);
     AForm->InstallPage(apGoal, grdGoal);
 }

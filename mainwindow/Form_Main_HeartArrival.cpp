@@ -4,6 +4,7 @@
 #include "agent/Unit_Interceptor.h"
 #include "foundation/HVMaintenanceForm.h"
 #include "foundation/HVUtilities.h"
+#include "foundation/Unit_SingleInstance.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_Log.h"
@@ -12,6 +13,7 @@
 #include "platform/grid/GridView.h"
 #include "platform/grid/GridViewData.h"
 #include "platform/ipc/WindowMessages.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 #include "recordings/Form_Athlete.h"
@@ -180,9 +182,12 @@ THeartArrival::THeartArrival(TfrmMain *AForm) : QObject(AForm), FForm(AForm) {
 
     FAgentFiles = std::make_unique<hv::DataSet>();
     CreateFilesTable(*FAgentFiles);
+    // What later starts hand over waits until this window's own hand-off has run.
+    SetHandedOverTaker(nullptr);
 }
 
 THeartArrival::~THeartArrival() {
+    CloseHandedOver();
     WaitForPolarDetection();
     CloseLog();
 }
@@ -224,7 +229,8 @@ void THeartArrival::ScanHeartFolder(const QString &APath, const QString &AAthlet
     const QString folder = FolderPart(APath);
     if (folder.isEmpty())
         return;
-    const TDateTime lastScan = RegReadFloat(OptionsRegistryKey, QStringLiteral("LastScanTime"), Date());
+    // A value stored under another kind (an edited settings file) reads as none.
+    const TDateTime lastScan = hv::ReadStateFloat(OptionsRegistryKey, QStringLiteral("LastScanTime"), Date());
     const QString files = GetFilesFolder();
     QStringList &pending = PendingFiles();
     // A waiting file that is gone, or whose name the heart-files folder now holds, was
@@ -515,17 +521,28 @@ bool THeartArrival::ListenForHandOff() {
     return FListener->isListening() || FListener->listen();
 }
 
-void THeartArrival::CommandLineHandOff(const QString &AFirstParameter) {
-    if (AFirstParameter == QLatin1String("HRFile")) {
-        RunImport([this] { ImportAgentTcxFiles(); });
-        return;
-    }
+std::function<void()> THeartArrival::HandOffImport(const QString &AFirstParameter) {
+    if (AFirstParameter == QLatin1String("HRFile"))
+        return [this] { ImportAgentTcxFiles(); };
     const qsizetype at = AFirstParameter.indexOf(QLatin1String("FIT:"));
     if (at >= 0) {
         // The agent passes the drive's mount path after "FIT:".
         const QString drive = AFirstParameter.mid(at + 4);
-        RunImport([this, drive] { ImportAgentFitFiles(drive); });
+        return [this, drive] { ImportAgentFitFiles(drive); };
     }
+    return {};
+}
+
+void THeartArrival::CommandLineHandOff(const QString &AFirstParameter) {
+    if (const std::function<void()> import = HandOffImport(AFirstParameter))
+        RunImport(import);
+}
+
+void THeartArrival::HandedOverArguments(const QStringList &AArguments) {
+    if (AArguments.isEmpty())
+        return;
+    if (const std::function<void()> import = HandOffImport(AArguments.first()))
+        HandOff(import, [] {});
 }
 
 QString THeartArrival::ChooseAthlete(const QString &AWarning) {
@@ -602,5 +619,11 @@ void InstallHeartArrival() {
         const QStringList arguments = QCoreApplication::arguments();
         if (THeartArrival *a = HeartArrival(); a && arguments.size() > 1)
             a->CommandLineHandOff(arguments.at(1));
+        // Then what later starts handed over meanwhile, and from now on as it comes.
+        if (HeartArrival())
+            SetHandedOverTaker([](const QStringList &AArguments) {
+                if (THeartArrival *a = HeartArrival())
+                    a->HandedOverArguments(AArguments);
+            });
     };
 }

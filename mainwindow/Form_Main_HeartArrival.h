@@ -70,6 +70,9 @@ public:
 
     // The hand-off: the command line's first parameter, and the two imports.
     void CommandLineHandOff(const QString &AFirstParameter);
+    // The arguments a later start of the program handed over: their first parameter is
+    // handed off as the window's own, once any import running now has ended.
+    void HandedOverArguments(const QStringList &AArguments);
     void ImportAgentTcxFiles();
     void ImportAgentFitFiles(const QString &ADrive);
     hv::DataSet *cdsAgentFiles() const { return FAgentFiles.get(); }
@@ -83,6 +86,8 @@ private:
     // Runs an import; a hand-off that arrives meanwhile waits until it has ended.
     void RunImport(const std::function<void()> &AImport);
     void HandOff(const std::function<void()> &AImport, const std::function<void()> &AAnswer);
+    // The import a first parameter asks for; empty for none.
+    std::function<void()> HandOffImport(const QString &AFirstParameter);
     void ShowCurrentRecording();
     QString ChooseAthlete(const QString &AWarning);
     QString FolderPart(const QString &APath) const;

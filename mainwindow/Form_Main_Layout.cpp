@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -87,6 +88,40 @@ QAction *BarCommand(TfrmMain *AOwner, QActionGroup *AGroup, const char *AName, c
     AOwner->addAction(a);
     return a;
 }
+
+// The navigator's width: at least its designed width, and wide enough for the widest task
+// box with a vertical scroll bar beside it, so that no choice is cut and the boxes never
+// scroll sideways.
+int NavigatorWidth(const QWidget *AForm) {
+    const auto *stack = AForm->findChild<QStackedWidget *>(QStringLiteral("pnlTaskBoxes"));
+    const auto *scroll = AForm->findChild<QScrollArea *>(QStringLiteral("scrTaskBoxes"));
+    const auto *panel = AForm->findChild<QWidget *>(QStringLiteral("pnlOptions"));
+    if (!stack || !scroll || !panel)
+        return kDockWidth;
+    int widest = 0;
+    for (int i = 0; i < stack->count(); ++i)
+        widest = qMax(widest, stack->widget(i)->minimumSizeHint().width());
+    const QMargins margins = panel->layout() ? panel->layout()->contentsMargins() : QMargins();
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    return qMax(kDockWidth, widest + bar + 2 * scroll->frameWidth() + margins.left() + margins.right());
+}
+
+// Widens the expanded navigator when a task box grows wider than it.
+class TNavigatorWidthWatch : public QObject {
+public:
+    TNavigatorWidthWatch(QWidget *AForm, QWidget *ADock) : QObject(ADock), FForm(AForm), FDock(ADock) {}
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override {
+        if (AEvent->type() == QEvent::LayoutRequest && FDock->minimumWidth() > kStripWidth) {
+            const int width = NavigatorWidth(FForm);
+            if (width != FDock->minimumWidth())
+                FDock->setFixedWidth(width);
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QWidget *FForm, *FDock;
+};
 
 } // namespace
 
@@ -242,6 +277,12 @@ void TfrmMain::BuildNavigator() {
     lbxProgrammes->setObjectName(QStringLiteral("lbxProgrammes"));
     lbxProgrammes->setDragEnabled(true);
     lbxProgrammes->setMinimumHeight(40);
+    // The navigator is narrow: a long name wraps onto a second line instead of being cut,
+    // and never scrolls sideways.
+    lbxProgrammes->setWordWrap(true);
+    lbxProgrammes->setTextElideMode(Qt::ElideNone);
+    lbxProgrammes->setResizeMode(QListView::Adjust);
+    lbxProgrammes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     programmes->addWidget(lbxProgrammes);
     auto *plannerBox = static_cast<QVBoxLayout *>(FTaskBoxes[apPlanner]->layout());
     // Half of the task box: the list and the space below it share the height equally.
@@ -257,6 +298,7 @@ void TfrmMain::BuildNavigator() {
     connect(FTaskBoxStack, &QStackedWidget::currentChanged, this, askOnlyShownBox);
     askOnlyShownBox(FTaskBoxStack->currentIndex());
     taskScroll->setWidget(FTaskBoxStack);
+    FTaskBoxStack->installEventFilter(new TNavigatorWidthWatch(this, dockOptions));
     layout->addWidget(taskScroll, 1);
 }
 
@@ -663,7 +705,7 @@ void TfrmMain::SetDockExpanded(bool AExpanded) {
     // While auto-hidden, the dock shrinks to its strip until the mouse comes over it.
     pnlDockStrip->setVisible(!AExpanded);
     pnlOptions->setVisible(AExpanded && FNavigationPaneVisible);
-    dockOptions->setFixedWidth(AExpanded ? (FNavigationPaneVisible ? kDockWidth : 0) : kStripWidth);
+    dockOptions->setFixedWidth(AExpanded ? (FNavigationPaneVisible ? NavigatorWidth(this) : 0) : kStripWidth);
 }
 
 bool TfrmMain::eventFilter(QObject *AWatched, QEvent *AEvent) {

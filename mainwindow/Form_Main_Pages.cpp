@@ -429,6 +429,7 @@ void TfrmMain::RefreshProgrammes() {
             card << QString();
         card[0] = programmes->Name();
         lbxProgrammes->addItem(card[0]);
+        lbxProgrammes->item(lbxProgrammes->count() - 1)->setToolTip(card[0]);
         card[33] = QString::number(programmes->ID());
         card[1] = QString::number(programmes->WeekCount());
         TWeekObject *weeks = programmes->Weeks();

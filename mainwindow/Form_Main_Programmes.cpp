@@ -95,8 +95,8 @@ TProgrammesPage::TProgrammesPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) 
     actNewProgramme = new QAction(QStringLiteral("&Training Programme"), AForm);
     actNewProgramme->setObjectName(QStringLiteral("actNewProgramme"));
     connect(actNewProgramme, &QAction::triggered, this, &TProgrammesPage::actNewProgrammeExecute);
-    layout->addSpacing(6);
-    AddTaskButton(box, actNewProgramme);
+    // A new programme comes from the New command of the page (and File, Create New Item):
+    // the navigator holds only the page's view choices.
     layout->addStretch(1);
     if (AForm->lbxProgrammes)
         connect(AForm->lbxProgrammes, &QListWidget::itemDoubleClicked, this,

@@ -192,29 +192,23 @@ void TframePlanner::vwPlannerCustomDrawCell(QPainter &ACanvas, int ARow, int ACo
     if (!cell)
         return;
     const bool week = AColumn == TPlannerGrid::WeekColumn;
-    const QFontMetrics fm(ACanvas.font());
-    const int lineHeight = fm.height();
-    const QRect strip(ACell.left(), ACell.top(), ACell.width(), fm.boundingRect(QStringLiteral("1")).height() + 2);
+    const QStringList lines = PlannerCellLines(cell->Text);
+    const TPlannerCellLayout layout = PlannerCellLayout(ACell, lines, week, ACanvas.font());
+    const QRect &strip = layout.Strip;
     const QColor selection = Theme(clThemeSelection, QColor(0xFF, 0xC8, 0x3C));
     ACanvas.fillRect(strip, ASelected ? selection : CellStripColour(ARow, AColumn));
     const QRect below(ACell.left(), strip.bottom() + 1, ACell.width(), ACell.bottom() - strip.bottom());
-    // A cell whose lines do not fit at the font's line height closes them up (down to the
-    // text's own height), so that a week's totals show whole at the calendar's usual size.
-    const QStringList lines = PlannerCellLines(cell->Text);
-    const int textHeight = fm.tightBoundingRect(QStringLiteral("Wbdfhklgjpqy()0%/")).height() + 1;
-    const int pitch = PlannerLinePitch(lineHeight, textHeight, below.height(), int(lines.size()) - 1);
-    DrawBands(ACanvas, *cell, below, pitch, week);
+    DrawBands(ACanvas, *cell, below, layout.Pitch, week);
 
     // The first line sits in the strip, the exercises (or totals) line by line below it,
-    // level with their bands.
+    // level with their bands; only whole lines, closed up where they do not fit at the
+    // font's height, and a mark where some had no room at all.
     ACanvas.setPen(Qt::black);
     const int align = (week ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QRect area = i == 0 ? strip : QRect(ACell.left(), below.top() + (i - 1) * pitch, ACell.width(), pitch);
-        if (area.top() > ACell.bottom())
-            break;
-        ACanvas.drawText(area.adjusted(3, 0, -3, 0), align, lines.at(i));
-    }
+    for (int i = 0; i < layout.Lines.size(); ++i)
+        ACanvas.drawText(layout.Lines.at(i).adjusted(3, 0, -3, 0), align, lines.at(i));
+    if (!layout.More.isEmpty())
+        ACanvas.drawText(layout.More, Qt::AlignCenter | Qt::TextSingleLine, PlannerMoreMark());
 
     if (ASelected) {
         ACanvas.setPen(selection);

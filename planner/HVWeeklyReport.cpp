@@ -33,7 +33,8 @@ const QString kPrintProblem = QStringLiteral(
 // ---- the page's lines ---------------------------------------------------------------------------------
 
 const char *const kHead = "<html><head><meta charset=\"utf-8\"><title>Halvoran Runvale Weekly Report</title></head>"
-                          "<body style=\"font-family: tahoma\">";
+                          // Tahoma first; where it is missing, a sans-serif face that is there.
+                          "<body style=\"font-family: tahoma, 'DejaVu Sans', 'Liberation Sans', Arial, sans-serif\">";
 const char *const kTable =
     "<table align=\"center\" cellpadding=\"0\" cellspacing=\"0\" width=\"100_percent_\">";
 const char *const kAthleteWithNotes =

@@ -1,5 +1,6 @@
 #include "planner/PlannerData.h"
 #include "platform/dataset/DataSet.h"
+#include <QFontMetrics>
 #include <QHash>
 
 #include <algorithm>
@@ -207,6 +208,42 @@ int PlannerLinePitch(int ALineHeight, int AMinimum, int AAvailable, int ALines) 
     if (ALines < 1 || AAvailable >= ALines * ALineHeight)
         return ALineHeight;
     return std::clamp(AAvailable / ALines, std::min(AMinimum, ALineHeight), ALineHeight);
+}
+
+QString PlannerMoreMark() { return QString(QChar(0x2026)); }
+
+TPlannerCellLayout PlannerCellLayout(const QRect &ACell, const QStringList &ALines, bool AFromRight, const QFont &AFont) {
+    const QFontMetrics fm(AFont);
+    TPlannerCellLayout layout;
+    layout.Strip = QRect(ACell.left(), ACell.top(), ACell.width(), fm.boundingRect(QStringLiteral("1")).height() + 2);
+    const int top = layout.Strip.bottom() + 1;
+    const int room = std::max(0, ACell.bottom() + 1 - top);
+    const int below = std::max(0, int(ALines.size()) - 1);
+    // Closed up lines keep the text's own height apart, so they never run into each other.
+    const int textHeight = fm.tightBoundingRect(QStringLiteral("Wbdfhklgjpqy()0%/")).height() + 1;
+    layout.Pitch = PlannerLinePitch(fm.height(), textHeight, room, below);
+    if (ALines.isEmpty())
+        return layout;
+    layout.Lines << layout.Strip;
+    const int fitting = layout.Pitch > 0 ? room / layout.Pitch : 0;
+    const auto slot = [&](int AIndex) { return QRect(ACell.left(), top + AIndex * layout.Pitch, ACell.width(), layout.Pitch); };
+    const int shown = std::min(below, fitting);
+    for (int i = 0; i < shown; ++i)
+        layout.Lines << slot(i);
+    if (shown == below)
+        return layout;
+    // Texts stand 3 pixels in from the cell's sides; the mark keeps 4 pixels from a text.
+    const int markWidth = fm.horizontalAdvance(PlannerMoreMark()) + 2;
+    const QRect place = layout.Lines.last();
+    layout.More = AFromRight ? QRect(place.left() + 3, place.top(), markWidth, place.height())
+                             : QRect(place.right() - 2 - markWidth + 1, place.top(), markWidth, place.height());
+    if (fm.horizontalAdvance(ALines.at(shown)) + markWidth + 3 + 3 + 4 > ACell.width()) {
+        if (shown > 0)
+            layout.Lines.removeLast();   // the mark takes the line's place
+        else
+            layout.More = QRect();       // the strip's caption comes first
+    }
+    return layout;
 }
 
 namespace {

@@ -8,6 +8,9 @@
 #include "platform/core/HVCompat.h"
 
 #include <QColor>
+#include <QFont>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -115,6 +118,20 @@ int PlannerRowHeight(int AGridHeight, int AHeaderHeight, int AWeeks, int ARow);
 // they fit in AAvailable pixels, else closer, but never closer than AMinimum (the text's
 // own height), so that lines never run into each other.
 int PlannerLinePitch(int ALineHeight, int AMinimum, int AAvailable, int ALines);
+// Where a cell's lines are drawn in AFont: the first in the header strip (the height of a
+// digit and 2 pixels), the others one under another below it, a line height apart or closer
+// where they do not fit (PlannerLinePitch), as many as fit whole in ACell. When some are left
+// out, a mark in the last line's place says so, on the side away from the text (AFromRight:
+// the text is right-aligned); that line gives way to the mark alone when they would meet.
+struct TPlannerCellLayout {
+    QRect Strip;
+    int Pitch = 0;        // from one line to the next below the strip
+    QList<QRect> Lines;   // the place of each line drawn, from the first; the rest are left out
+    QRect More;           // the mark's place; empty when every line is drawn
+};
+TPlannerCellLayout PlannerCellLayout(const QRect &ACell, const QStringList &ALines, bool AFromRight, const QFont &AFont);
+// The mark of a cell that holds more lines than it shows.
+QString PlannerMoreMark();
 // Header strip colours of day styles and training periods 1..7 (invalid outside).
 QColor PlannerDayStyleColour(int AStyle);
 QColor PlannerPeriodColour(int APeriod);

@@ -68,8 +68,11 @@ void TChartCateye::LoadFile(const QString &AName, const QString &AFileName, cons
     SessionMinCadence = FData.SessionMinCadence;
     SessionAvgCadence = FData.SessionAvgCadence;
     if (read != TCateyeRead::Ok) {
-        // The statistics keep what was read; the chart stays empty.
-        ShowUnsupportedFile();
+        // The statistics keep what was read; the chart stays empty and shows no zone shares
+        // of another file.
+        FZones.fill(0);
+        SetHeartZoneValues();
+        ShowUnsupportedFile(FData.HeartRate.empty());
         return;
     }
     FZones = ZoneSharesOfPoints(FData.HeartRate, FRanges);

@@ -2,6 +2,7 @@
 
 #include "foundation/HVUtilities.h"
 #include "recordings/HeartDataFile.h"
+#include "recordings/SampleTimes.h"
 #include "recordings/XmlTextScan.h"
 
 #include <QDateTime>
@@ -383,14 +384,27 @@ bool TGarminHistory::SessionText(const QString &ASport, qint64 AStart, qint64 AE
     const TTag time("time"), heart(tcx ? "value" : "heartratebpm"), altitude("altitudemeters"), cadence("cadence"),
         runCadence("runcadence"), distance("distancemeters"), latitude("latitudedegrees"),
         longitude("longitudedegrees"), watts("watts");
-    THeartDataWriter samples(session.size() / 3 + 256);
-    double previousDistance = 0;
-    int64_t previousTime = 0;
+    // The points' times first: whether one is wrong shows only in the times after it. A
+    // point without a time is no sample.
+    std::vector<sv> points;
+    std::vector<qint64> times;
     for (sv point : TagValues(session, TTag("trackpoint"))) {
         int64_t utc = 0;
         if (!ParseDateTimeSeconds(TagValue(point, time), utc))
             continue;
-        const int64_t seconds = utc - startUtc;
+        points.push_back(point);
+        times.push_back(utc);
+    }
+    // A TCX activity without a sample is no recording.
+    if (tcx && points.empty())
+        return Fail(AError, QStringLiteral("The session holds no sample."));
+    TSampleTimes().Place(times);
+    THeartDataWriter samples(session.size() / 3 + 256);
+    double previousDistance = 0;
+    int64_t previousTime = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const sv point = points[i];
+        const int64_t seconds = times[i] - startUtc;
         samples.Integer("time", seconds);
         int64_t value = 0;
         if (ParseRounded(TagValue(point, heart), value))

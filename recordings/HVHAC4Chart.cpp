@@ -43,11 +43,20 @@ void TChartHAC4::LoadFile(const QString &AName, const QString &AFileName, const 
     SessionMinTemp = FData.SessionMinTemp;
     SessionAvgTemp = FData.SessionAvgTemp;
     SessionDistance = FData.SessionDistance;
+    ExerciseDuration = FData.Duration;
     if (!read) {
-        ShowUnsupportedFile();
+        // The statistics keep what the read reached; no zone shares of another file stay.
+        FZones.fill(0);
+        SetHeartZoneValues();
+        const THAC4Data &d = FData;
+        const bool kept = d.SessionMaxHR != 0 || d.SessionMinHR != 0 || d.SessionAvgHR != 0 ||
+                          d.SessionMaxAltitude != 0 || d.SessionMinAltitude != 0 || d.SessionAvgAltitude != 0 ||
+                          d.SessionMaxSpeed != 0 || d.SessionMinSpeed != 0 || d.SessionAvgSpeed != 0 ||
+                          d.SessionMaxTemp != 0 || d.SessionMinTemp != 0 || d.SessionAvgTemp != 0 ||
+                          d.SessionDistance != 0;
+        ShowUnsupportedFile(!kept);
         return;
     }
-    ExerciseDuration = FData.Duration;
     if (SeriesCount() >= 4) {
         const std::vector<double> *values[4] = {&FData.Altitude, &FData.HeartRate, &FData.Speed, &FData.Temperature};
         for (int i = 0; i < 4; ++i)

@@ -162,7 +162,8 @@ public:
 
     // ---- read-only state --------------------------------------------------------------------------
     // Whether the last LoadFile or LoadFiles refused its file (after the unsupported-file
-    // message): what the chart holds then is no recording to store.
+    // message): the chart read nothing of it, so it holds no recording to store. A file read
+    // in part (a sample or a session value kept) shows the message but is no refusal.
     bool FileRefused() const { return FFileRefused; }
     int LapTotal() const { return FLapTotal; }
     int HeartMaxPoss() const { return FHeartMaxPoss; }
@@ -510,7 +511,8 @@ protected:
     // ---- for the device charts -------------------------------------------------------------------
     // The unsupported-file message: every device chart says through it that it cannot read a
     // file, so that FileRefused never misses a refusal. A read that goes on with the file
-    // after the message (a damaged field read as 0) passes ARefused false.
+    // after the message (a damaged field read as 0), or that ends keeping what it read before
+    // the damage, passes ARefused false.
     void ShowUnsupportedFile(bool ARefused = true, TMsgDlgType AType = mtError);
     // The series of the histogram, GPS and lap views for the current view (nothing in the
     // heart and pedal views).

@@ -143,7 +143,7 @@ struct TrainingPanel {
     QString message;            // instead of the blocks, when not empty
 };
 
-void DrawTrainingPanel(QPainter &ACanvas, const QFont &AFont, const QRect &APlot, int ABottom, bool ALegend,
+void DrawTrainingPanel(QPainter &ACanvas, const QFont &AFont, const QRect &APlot, int ALeft, int ABottom, bool ALegend,
                        TDateTime ADuration, const TrainingPanel &APanel) {
     PanelPainter p(ACanvas, AFont);
     const int line = p.Line();
@@ -151,19 +151,43 @@ void DrawTrainingPanel(QPainter &ACanvas, const QFont &AFont, const QRect &APlot
     if (panel.height() <= line + 5 || panel.width() <= 2)
         return;
     const QRect captionLine(panel.left(), panel.top() + 5, panel.width(), line);
-    p.Text(captionLine, APanel.caption, Qt::AlignLeft | Qt::AlignVCenter);
-    // Legend boxes stand right of the caption: one that would cover it is left out, as one
-    // past the plot's edge is.
-    const int captionEnd = panel.left() + p.fm.horizontalAdvance(APanel.caption) + 4;
-    if (ALegend && APanel.hasLimits)
-        for (size_t n = 0; n < APanel.legend.size(); ++n) {
-            const int right = panel.right() - 60 * int(n);
-            const QRect box(right - 56 + 1, captionLine.top(), 56, line);
-            if (box.right() > APlot.right() || box.left() < std::max(APlot.left(), captionEnd))
+    QRect captionRect = captionLine;
+    if (ALegend && APanel.hasLimits) {
+        // Every zone has its legend box on the caption line, zone 0 rightmost, 56 pixels
+        // wide and 60 apart. Where they do not all fit beside the caption they close up to
+        // their widest text; where the panel is narrower than the boxes, they reach left
+        // past it (not past ALeft), and only then are their texts cut. So no zone goes
+        // missing from the legend.
+        const int count = int(APanel.legend.size());
+        int widest = 0;
+        for (const QString &text : APanel.legend)
+            widest = std::max(widest, p.fm.horizontalAdvance(text) + 6);
+        const int captionWidth = p.fm.horizontalAdvance(APanel.caption) + 4;
+        const int close = std::min(widest, 56) + 4;
+        int pitch = 60;
+        if (count * pitch > panel.width() - captionWidth)
+            pitch = std::max(close, count > 0 ? (panel.width() - captionWidth) / count : pitch);
+        const int room = panel.right() + 1 - std::min(panel.left(), ALeft);
+        if (count > 0 && count * pitch > room)
+            pitch = std::max(3, room / count);
+        const int width = std::min(56, pitch - 4);
+        // The caption keeps the panel's left where it fits there; else it moves left into
+        // the margin as far as it must to show whole.
+        const int boxesLeft = panel.right() + 1 - count * pitch + (pitch - width);
+        captionRect.setRight(boxesLeft - 5);
+        if (captionRect.width() < captionWidth)
+            captionRect.setLeft(std::max(std::min(panel.left(), ALeft), captionRect.right() + 1 - captionWidth));
+        for (int n = 0; n < count && width > 0; ++n) {
+            const QRect box(panel.right() - pitch * n - width + 1, captionLine.top(), width, line);
+            if (box.right() > APlot.right())
                 continue;
-            p.Framed(box, APanel.colours[n]);
-            p.Text(box, APanel.legend[n]);
+            p.Framed(box, APanel.colours[size_t(n)]);
+            p.Text(box, p.fm.elidedText(APanel.legend[size_t(n)], Qt::ElideRight, box.width() - 2));
         }
+    }
+    if (captionRect.width() > 0)
+        p.Text(captionRect, p.fm.elidedText(APanel.caption, Qt::ElideRight, captionRect.width()),
+               Qt::AlignLeft | Qt::AlignVCenter);
     const QRect bar(QPoint(panel.left(), captionLine.bottom() + 3), panel.bottomRight());
     if (bar.height() <= 2)
         return;
@@ -200,7 +224,14 @@ static void DrawTopPanel(THeartChart &AChart, QPainter &ACanvas, const TrainingP
         bottom -= line + 5;
     if (AChart.HasLeftAxisSeries())
         bottom -= 2 * line;
-    DrawTrainingPanel(ACanvas, AChart.font(), plot, bottom, AChart.Legend.Visible, AChart.ExerciseDuration, APanel);
+    // A legend wider than the panel may reach into the left margin, as far as the margin's
+    // panels start, and clear of a button standing on the chart there.
+    int left = 10;
+    const QRect legendLine(0, 15, plot.left(), line);
+    for (const QWidget *child : AChart.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(&AChart) && child->geometry().intersects(legendLine))
+            left = std::max(left, child->geometry().right() + 5);
+    DrawTrainingPanel(ACanvas, AChart.font(), plot, left, bottom, AChart.Legend.Visible, AChart.ExerciseDuration, APanel);
 }
 
 // A panel of the zones' range texts, colours and percentages; ALimits and AShares name what

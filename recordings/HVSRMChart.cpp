@@ -41,7 +41,16 @@ void TChartSRM::LoadFile(const QString &AName, const QString &AFileName, const Q
     SessionDistance = FData.SessionDistance;
     Invalidate();
     if (!read) {
-        ShowUnsupportedFile();
+        // The points read before the damage stay; no statistics or zone shares are worked out,
+        // so none of another file's remain either.
+        SessionAvgHR = SessionMaxHR = SessionMinHR = 0;
+        SessionAvgPower = SessionMaxPower = SessionMinPower = 0;
+        SessionAvgCadence = SessionMaxCadence = SessionMinCadence = 0;
+        SessionAvgSpeed = SessionMaxSpeed = SessionMinSpeed = 0;
+        FSessionAvgPower = FSessionMaxPower = FSessionMinPower = 0;
+        FZones.fill(0);
+        SetHeartZoneValues();
+        ShowUnsupportedFile(FData.Time.empty());
         return;
     }
     SessionAvgHR = FData.SessionAvgHR;

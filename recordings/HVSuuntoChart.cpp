@@ -6,6 +6,20 @@
 #include <QPainter>
 #include <numeric>
 
+namespace {
+
+// Whether a read that failed kept a sample, a lap or a summary value.
+bool AnythingRead(const TSuuntoData &AData) {
+    const TSuuntoData &d = AData;
+    return !d.HeartRate.empty() || !d.Laps.empty() || d.SessionAvgHR != 0 || d.SessionMaxHR != 0 ||
+           d.SessionMinHR != 0 || d.SessionAvgAltitude != 0 || d.SessionMaxAltitude != 0 ||
+           d.SessionMinAltitude != 0 || d.SessionAvgSpeed != 0 || d.SessionMaxSpeed != 0 ||
+           d.SessionDateTime != 0 || d.ExerciseDuration != 0 || d.SessionInZone != 0 || d.SessionAboveZone != 0 ||
+           d.SessionBelowZone != 0 || d.SessionEnergy != 0 || d.SessionAvgTemp != 0 || d.SessionDistance != 0;
+}
+
+} // namespace
+
 TChartSuunto::TChartSuunto(QWidget *AOwner) : THeartChart(AOwner) {
     SetRegistryPath(QStringLiteral("\\Software\\Halvoran\\RV3\\Heart\\Suunto"));
     AllowComments = AllowZoomInfo = AllowDistribution = true;
@@ -117,9 +131,11 @@ void TChartSuunto::LoadFile(const QString &AName, const QString &AFileName, cons
     else
         CreateViewSeries();
     if (!read) {
-        // What was read stays in the session values; the chart shows nothing of the file.
+        // What was read stays in the session values; the chart shows nothing of the file and
+        // no zone shares of another one.
         ResetChart();
-        ShowUnsupportedFile();
+        SetHeartZoneValues();
+        ShowUnsupportedFile(!AnythingRead(FData));
         return;
     }
     FZones = ZoneSharesOfPoints(FData.HeartRate, FRanges);

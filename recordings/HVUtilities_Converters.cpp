@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 using namespace xmlscan;
 
@@ -113,6 +112,15 @@ void PWXSession(sv AText, int64_t &ALocalStart, QString &ASport) {
     ASport = sport == "Bike" ? QStringLiteral("Cycling") : sport == "Run" ? QStringLiteral("Running") : SafeText(sport);
 }
 
+// PWX offsets count from the workout's start: placed by the time rule, none before it.
+// ASecond: the offsets' units in a second.
+void PlacePWXTimes(std::vector<qint64> &ATimes, qint64 ASecond) {
+    TSampleTimeRule rule;
+    rule.Second = ASecond;
+    rule.Floor = 0;
+    TSampleTimes(rule).Place(ATimes);
+}
+
 bool ConvertFile(const QString &AFileName, const QString &AGF3FileName,
                  const std::function<bool(sv, std::string &, QString *)> &AConvert) {
     QByteArray bytes;
@@ -194,28 +202,29 @@ bool ConvertGPXText(sv AText, const QString &ASport, std::string &AOut, QString 
     AText = AText.substr(first);
     const TTag time("time"), ele("ele");
     const std::vector<sv> points = ElementList(AText, "trkpt");
-    // The track starts at the first time that reads; a track without one at the moment of
-    // the import, every point at its start.
-    int64_t start = 0;
-    bool timed = false;
-    for (sv point : points)
-        if ((timed = UtcSeconds(TagValue(point, time), start)))
-            break;
-    if (!timed)
-        start = NowUtcSeconds();
-    TSampleTimes times = TSampleTimes::FromFirst(start);
+    if (points.empty())
+        return Fail(AError, QStringLiteral("The file holds no track point."));
+    // Every point's time first: whether one is wrong shows only in the times after it.
+    std::vector<qint64> times(points.size(), TSampleTimes::Unknown);
+    for (size_t i = 0; i < points.size(); ++i) {
+        int64_t t = 0;
+        if (UtcSeconds(TagValue(points[i], time), t))
+            times[i] = t;
+    }
+    TSampleTimes rule;
+    rule.Place(times);
+    // A track without any time starts at the moment of the import, every point at its start.
+    const int64_t start = rule.Start() == TSampleTimes::Unknown ? NowUtcSeconds() : rule.Start();
 
     THeartDataWriter samples(AText.size() / 3 + 256);
     int64_t elapsed = 0, previous = start;
     double total = 0, prevLat = 0, prevLon = 0;
     bool havePosition = false;
-    for (sv point : points) {
-        int64_t t = 0;
-        const bool known = UtcSeconds(TagValue(point, time), t);
-        if (!times.Take(t, known))
-            continue;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const sv point = points[i];
+        const int64_t t = times[i] == TSampleTimes::Unknown ? start : times[i];
         elapsed = t - start;
-        const int64_t gap = std::llabs(t - previous);
+        const int64_t gap = t - previous;
         int64_t altitude = 0;
         if (!Optional(TagValue(point, ele), 0, true, altitude))
             return Fail(AError, QStringLiteral("An elevation is not a number."));
@@ -380,25 +389,34 @@ bool ConvertTimexPWXText(sv AText, std::string &AOut, QString *AError) {
         writer.EndLine();
     }
     const TTag offset("timeoffset"), hr("hr"), alt("alt"), lat("lat"), lon("lon");
-    std::optional<TSampleTimes> times;
+    // The samples with a time (one without cannot be placed), and their times first: whether
+    // one is wrong shows only in the times after it.
+    std::vector<sv> list;
+    std::vector<qint64> times;
     for (sv sample : ElementList(AText, "sample")) {
         const sv timeText = TagValue(sample, offset);
-        // A sample without its time cannot be placed.
         if (timeText.empty())
             continue;
-        int64_t time = 0, heart = 0, altitude = 0;
+        int64_t time = 0;
+        if (!ParseTruncated(timeText, time))
+            return Fail(AError, QStringLiteral("A value of a sample is not a number."));
+        list.push_back(sample);
+        times.push_back(std::clamp<int64_t>(time, -TSampleTimes::Limit, TSampleTimes::Limit));
+    }
+    if (list.empty())
+        return Fail(AError, QStringLiteral("The file holds no sample."));
+    PlacePWXTimes(times, 1);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const sv sample = list[i];
+        int64_t heart = 0, altitude = 0;
         double latitude = 0, longitude = 0, speed = 0;
         const sv heartText = TagValue(sample, hr), altText = TagValue(sample, alt), latText = TagValue(sample, lat),
                  lonText = TagValue(sample, lon);
-        if (!ParseTruncated(timeText, time) || !Optional(heartText, 0, false, heart) ||
-            !Optional(altText, 0, true, altitude) || !PWXSpeed(sample, speed) ||
-            !OptionalDecimal(latText, 0, latitude) || !OptionalDecimal(lonText, 0, longitude))
+        if (!Optional(heartText, 0, false, heart) || !Optional(altText, 0, true, altitude) ||
+            !PWXSpeed(sample, speed) || !OptionalDecimal(latText, 0, latitude) ||
+            !OptionalDecimal(lonText, 0, longitude))
             return Fail(AError, QStringLiteral("A value of a sample is not a number."));
-        if (!times)
-            times = TSampleTimes::FromFirst(time);
-        if (!times->Take(time))
-            continue;
-        writer.Integer("time", time);
+        writer.Integer("time", times[i]);
         heartText.empty() ? writer.Empty("hr") : writer.Integer("hr", heart);
         altText.empty() ? writer.Empty("alt") : writer.Integer("alt", altitude);
         WriteSampleInteger(writer, "spd", speed);
@@ -429,27 +447,35 @@ bool ConvertCompuTrainerPWXText(sv AText, std::string &AOut, QString *AError) {
     THeartDataWriter writer(AText.size() / 2 + 512);
     WriteSession(writer, start, sport, duration, distance, 0);
     const TTag offset("timeoffset"), hr("hr"), alt("alt"), pwr("pwr");
-    int64_t lastHeart = 0;
     // Offsets with fractions of a second: the time rule works in milliseconds here.
-    std::optional<TSampleTimes> times;
+    std::vector<sv> timed;
+    std::vector<qint64> times;
     for (sv sample : list) {
         const sv timeText = TagValue(sample, offset);
         if (timeText.empty())
             continue;
+        double time = 0;
+        if (!ParseDecimal(timeText, time) || std::fabs(time) > 9e12)
+            return Fail(AError, QStringLiteral("A value of a sample is not a number."));
+        timed.push_back(sample);
+        times.push_back(std::llround(time * 1000));
+    }
+    if (timed.empty())
+        return Fail(AError, QStringLiteral("The file holds no sample."));
+    std::vector<qint64> placed = times;
+    PlacePWXTimes(placed, 1000);
+    int64_t lastHeart = 0;
+    for (size_t i = 0; i < timed.size(); ++i) {
+        const sv sample = timed[i];
         double time = 0, speed = 0;
         int64_t heart = 0, altitude = 0, power = 0;
         const sv heartText = TagValue(sample, hr), altText = TagValue(sample, alt), powText = TagValue(sample, pwr);
-        if (!ParseDecimal(timeText, time) || !Optional(heartText, 0, false, heart) ||
-            !Optional(altText, 0, true, altitude) || !PWXSpeed(sample, speed) || !Optional(powText, 0, false, power) ||
-            std::fabs(time) > 9e12)
+        if (!ParseDecimal(TagValue(sample, offset), time) || !Optional(heartText, 0, false, heart) ||
+            !Optional(altText, 0, true, altitude) || !PWXSpeed(sample, speed) || !Optional(powText, 0, false, power))
             return Fail(AError, QStringLiteral("A value of a sample is not a number."));
-        int64_t ms = std::llround(time * 1000);
-        if (!times)
-            times = TSampleTimes(ms, ms + TSampleTimes::WithoutSessionSeconds * 1000);
-        if (!times->Take(ms))
-            continue;
-        if (ms != std::llround(time * 1000))
-            time = double(ms) / 1000;
+        // The offset as written, unless the rule placed it elsewhere.
+        if (placed[i] != times[i])
+            time = double(placed[i]) / 1000;
         // A heart rate of 0 is a dropped signal: the last one read stands for it.
         if (!heartText.empty()) {
             if (heartText == "0")

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <limits>
 
@@ -732,60 +734,131 @@ bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeart
         ATaken);
 }
 
+namespace {
+
+// Gives AFrom the name ATo unless some file already has it; false with errno EEXIST then.
+bool RenameNoReplace(const QByteArray &AFrom, const QByteArray &ATo) {
+    if (::renameat2(AT_FDCWD, AFrom.constData(), AT_FDCWD, ATo.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link refuses a taken name as well.
+    if (::link(AFrom.constData(), ATo.constData()) == 0) {
+        ::unlink(AFrom.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Nor links: the name tested just before the rename.
+    struct stat info;
+    if (::lstat(ATo.constData(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(AFrom.constData(), ATo.constData()) == 0;
+}
+
+// Gives the finished file ATemporary the name AFileName (see SaveHeartDataFile). ATemporary
+// is gone after a success and stays after a failure.
+bool PlaceHeartFile(const QString &ATemporary, QString &AFileName, const THeartFileTaken &ATaken) {
+    const QString folder = ExtractFilePath(AFileName), extension = ExtractFileExt(AFileName);
+    const QString base = ChangeFileExt(ExtractFileName(AFileName), QString());
+    const QByteArray from = QFile::encodeName(ATemporary);
+    QString target = AFileName;
+    for (int n = 2; n <= 100000; ++n) {
+        const QByteArray to = QFile::encodeName(target);
+        if (RenameNoReplace(from, to)) {
+            AFileName = target;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+        // The same bytes under that name already: nothing to write.
+        if (SameContent(target, ATemporary)) {
+            QFile::remove(ATemporary);
+            AFileName = target;
+            return true;
+        }
+        if (!ATaken || !ATaken(ExtractFileName(target))) {
+            // A rename over an existing file makes the file system force the new data to disk
+            // first (tens of milliseconds a file). Swapping the two names instead is as atomic
+            // – the target is the old or the new file at every moment – and leaves the old text
+            // under the temporary name, removed next.
+            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0 ||
+                std::rename(from.constData(), to.constData()) == 0) {
+                QFile::remove(ATemporary);
+                AFileName = target;
+                return true;
+            }
+            break;
+        }
+        target = folder + base + QStringLiteral("_%1").arg(n) + extension;
+    }
+    return false;
+}
+
+void RemoveStaleTemporariesOnce(const QString &AFileName) {
+    static QMutex mutex;
+    static QSet<QString> cleaned;
+    const QString folder = QFileInfo(AFileName).absolutePath();
+    QMutexLocker lock(&mutex);
+    if (!cleaned.contains(folder)) {
+        cleaned.insert(folder);
+        RemoveStaleHeartTemporaries(folder);
+    }
+}
+
+QString TemporaryBeside(const QString &AFileName) {
+    return AFileName + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+}
+
+} // namespace
+
 bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
                        const THeartFileTaken &ATaken) {
-    {
-        static QMutex mutex;
-        static QSet<QString> cleaned;
-        const QString folder = QFileInfo(AFileName).absolutePath();
-        QMutexLocker lock(&mutex);
-        if (!cleaned.contains(folder)) {
-            cleaned.insert(folder);
-            RemoveStaleHeartTemporaries(folder);
-        }
-    }
+    RemoveStaleTemporariesOnce(AFileName);
     // Written under a name of its own beside the target and renamed over it, so the target is
     // never seen half-written. Not forced to disk: the device file it came from stays, and a
     // forced write would cost more than the whole conversion.
-    const QString temporary = AFileName + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    const QString temporary = TemporaryBeside(AFileName);
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const bool written = AWrite(file) && file.flush();
     file.close();
-    QString target = AFileName;
-    if (written && ATaken) {
-        const QString folder = ExtractFilePath(AFileName), extension = ExtractFileExt(AFileName);
-        const QString base = ChangeFileExt(ExtractFileName(AFileName), QString());
-        for (int n = 2; ATaken(ExtractFileName(target)) && FileExists(target) && !SameContent(target, temporary); ++n)
-            target = folder + base + QStringLiteral("_%1").arg(n) + extension;
-    }
-    if (!written) {
+    if (!written || !PlaceHeartFile(temporary, AFileName, ATaken)) {
         QFile::remove(temporary);
         return false;
     }
-    const QByteArray from = QFile::encodeName(temporary), to = QFile::encodeName(target);
-    if (!FileExists(target)) {
-        if (std::rename(from.constData(), to.constData()) != 0) {
-            QFile::remove(temporary);
-            return false;
-        }
-        AFileName = target;
-        return true;
-    }
-    // A rename over an existing file makes the file system force the new data to disk first
-    // (tens of milliseconds a file). Swapping the two names instead is as atomic – the target
-    // is the old or the new file at every moment – and leaves the old text under the
-    // temporary name, removed next.
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        QFile::remove(temporary);
-        AFileName = target;
-        return true;
-    }
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
-    AFileName = target;
     return true;
+}
+
+bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTaken &ATaken) {
+    struct stat from, to;
+    const bool sameDevice = ::stat(QFile::encodeName(AFrom).constData(), &from) == 0 &&
+                            ::stat(QFile::encodeName(ExtractFilePath(AFileName)).constData(), &to) == 0 &&
+                            from.st_dev == to.st_dev;
+    if (!sameDevice) {
+        // Another file system: copied beside the target first, so that it is never seen half
+        // written there either.
+        QFile source(AFrom);
+        if (!source.open(QIODevice::ReadOnly))
+            return false;
+        const bool saved = SaveHeartDataFile(
+            AFileName,
+            [&](QIODevice &AOut) {
+                while (!source.atEnd()) {
+                    const QByteArray piece = source.read(1 << 20);
+                    if (piece.isEmpty() || AOut.write(piece) != piece.size())
+                        return false;
+                }
+                return true;
+            },
+            ATaken);
+        source.close();
+        if (saved)
+            QFile::remove(AFrom);
+        return saved;
+    }
+    return PlaceHeartFile(AFrom, AFileName, ATaken);
 }

@@ -153,19 +153,25 @@ private:
     size_t FCapacity = 0, FLength = 0;
 };
 
-// Whether a file name (without folder, as an exercise stores it) is an exercise's heartfile
-// or heartfile2. The import supplies it; without one no name counts as taken.
+// Whether a file name (without folder, as an exercise stores it) is taken: an exercise's
+// heartfile or heartfile2, or for an import any file that is there. Without one no name
+// counts as taken.
 using THeartFileTaken = std::function<bool(const QString &AName)>;
 
 // Saves ABytes as AFileName, written beside it and renamed over it, so no half-written file
-// is ever seen. When an exercise refers to that name and the file there holds something else,
-// the recording goes to the first free "<name>_2.gf3", "<name>_3.gf3"... instead, since a
-// conversion never replaces another exercise's recording. AFileName becomes the path used.
+// is ever seen. A file already there that holds the same bytes is left as it is and used.
+// When ATaken claims the name of a file there that holds something else, the recording goes
+// to the first free "<name>_2.gf3", "<name>_3.gf3"... instead, since a conversion never
+// replaces another exercise's recording; a name ATaken does not claim is replaced. AFileName
+// becomes the path used.
 bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken = {});
 // The same for a text too large to hold at once: AWrite writes it to the device in pieces
 // and says whether all of it went out.
 bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
                        const THeartFileTaken &ATaken = {});
+// Moves the finished file AFrom to AFileName by the same rules; AFrom is gone after a
+// success and stays after a failure.
+bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTaken &ATaken = {});
 // Removes the "<name>.<pid>.tmp" files of AFolder whose writing process no longer runs (a
 // write cut short by a kill); a running process's file is left. SaveHeartDataFile does it
 // once per folder and run before its first write there.

@@ -204,8 +204,12 @@ void TPolarChart::LoadFile(const QString &AName, const QString &AFileName, const
         FLaps = FData.Laps;
         FLapTotal = int(FLaps.size());
     }
-    ShowBoxes(FData.Boxes, FData.Stage != TPolarFile::Complete);
+    // A read that got past the header keeps what it filled: only one that read nothing of the
+    // file refuses it.
+    ShowBoxes(FData.Boxes, FData.Stage == TPolarFile::NotRead);
     if (FData.Stage != TPolarFile::Complete) {
+        FZones.fill(0);
+        SetHeartZoneValues();
         Invalidate();
         return;
     }
@@ -644,7 +648,7 @@ std::unique_ptr<THeartDataObject> TPolarChart::ExtractTelemetry(const QString &A
         const double length = FData.SampleRate == 238 ? beats / MSecsPerDay
                                                       : double(samples.size()) * FData.SampleRate / SecsPerDay;
         summary->ExerciseDuration = FData.ExerciseDuration = ExerciseDuration =
-            HrmExerciseLength(header.ExerciseDuration, length);
+            HrmExerciseLength(header.ExerciseDuration, header.LengthRead, length, FData.SampleRate);
     }
     summary->ExerciseHeartData = FormatSampleList(heart);
     summary->ExerciseTelemetry = FormatTelemetryText(power, speed, cadence, altitude);

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int kBeatToBeat = 238;   // the "Interval" of files holding R-R intervals
+constexpr int kBeatToBeat = 238;          // the "Interval" of files holding R-R intervals
+constexpr int kIntermediateTimes = 204;   // ... of files holding intermediate times only
 
 // A read failure that ends the read (one error box).
 struct EHrmRead {};
@@ -230,18 +231,12 @@ bool ParseHrmTripDistance(const QString &AText, double &AValue) {
     return true;
 }
 
-bool IsHrmInterval(int AInterval) {
-    for (int defined : {1, 2, 5, 15, 30, 60, 120, 240, 480, kBeatToBeat, 204})
-        if (AInterval == defined)
-            return true;
-    return false;
-}
+bool IsHrmInterval(int AInterval) { return AInterval > 0; }
 
-TDateTime HrmExerciseLength(TDateTime AHeader, TDateTime ASamples) {
-    if (ASamples <= 0)
+TDateTime HrmExerciseLength(TDateTime AHeader, bool AHeaderRead, TDateTime ASamples, int AInterval) {
+    if (AInterval == kBeatToBeat || AInterval == kIntermediateTimes || !(ASamples > 0))
         return AHeader;
-    const bool far = std::fabs(AHeader - ASamples) > 1.0 / 24 && (AHeader > 2 * ASamples || AHeader < ASamples / 2);
-    return far ? ASamples : AHeader;
+    return !AHeaderRead || AHeader - ASamples > 1 ? ASamples : AHeader;
 }
 
 // ---- the read ------------------------------------------------------------------------------------------------
@@ -269,9 +264,10 @@ public:
             Laps();
             ZoneTimes();
             Trip();
-            Samples();
-            // The limit sets end with the exercise, whose length the samples may have set.
+            // The limit sets end with the exercise, whose length may be the samples'.
+            Length();
             SwapTimes();
+            Samples();
             Zones();
             Statistics();
             D.Stage = TPolarFile::Complete;
@@ -323,7 +319,8 @@ private:
         TDateTime time = 0;
         D.ExerciseTime = ParseHrmTime(GetHrmKey(P, QStringLiteral("StartTime")), false, time) ? time : 0;
         D.SessionDateTime += TimeOf(D.ExerciseTime);
-        D.ExerciseDuration = ParseHrmTime(GetHrmKey(P, QStringLiteral("Length")), true, time) ? time : 0;
+        D.LengthRead = ParseHrmTime(GetHrmKey(P, QStringLiteral("Length")), true, time);
+        D.ExerciseDuration = D.LengthRead ? time : 0;
 
         D.IsHeartRecorded = true;
         if (D.Version == 105) {
@@ -470,6 +467,14 @@ private:
         D.Distance = distance;
     }
 
+    // The header's length, or the samples' where the header has none that can be right. The
+    // samples' length is their count times the interval, known before they are read.
+    void Length() {
+        const qsizetype n = GetHrmSection(L, QStringLiteral("[HRData]")).size();
+        D.ExerciseDuration = HrmExerciseLength(D.ExerciseDuration, D.LengthRead, double(n) * D.SampleRate / SecsPerDay,
+                                               D.SampleRate);
+    }
+
     void SwapTimes() {
         const QStringList swap = GetHrmSection(L, QStringLiteral("[SwapTimes]"));
         if (swap.size() < 2) {
@@ -553,10 +558,6 @@ private:
         }
         if (interval != kBeatToBeat)
             CorrectHeartRateDropouts(D.HeartRate, interval);
-        if (n > 0) {
-            const double length = interval == kBeatToBeat ? elapsed : double(n) * interval / SecsPerDay;
-            D.ExerciseDuration = HrmExerciseLength(D.ExerciseDuration, length);
-        }
     }
 
     void Zones() {

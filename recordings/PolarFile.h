@@ -44,14 +44,17 @@ bool ParseHrmTime(const QString &AText, bool AAllowDays, TDateTime &AValue);
 // that mean over 0..ATo. Means are whole-number divisions; 0 without values.
 void GetLapPowerStats(const std::vector<double> &AValues, int AFrom, int ATo, int &AMax, int &AAvg, int &AExAvg);
 
-// Whether the format defines AInterval: seconds between samples (1, 2, 5, 15, 30, 60, 120, 240
-// or 480), 238 for beat-to-beat intervals, 204 for a file of intermediate times only. A file
-// with any other interval is not read.
+// Whether AInterval can be a time step: any positive number of seconds between samples (238
+// means beat-to-beat intervals, 204 intermediate times only). An interval of 0 or below, or
+// one that is no number (read as 0), would put every sample at the start: such a file is not
+// read.
 bool IsHrmInterval(int AInterval);
-// The exercise's length: the header's "Length" (AHeader) unless it disagrees by far with the
-// length of the samples (ASamples: over an hour apart, and more than twice or less than half
-// of it), when the samples' length stands. Without samples the header stands.
-TDateTime HrmExerciseLength(TDateTime AHeader, TDateTime ASamples);
+// The exercise's length: the header's "Length" (AHeader; AHeaderRead false when the key is
+// missing or no time) stands, unless it is missing, no time, or longer than the samples'
+// length (ASamples: their count times the interval; 0 without samples) by more than a day, when
+// the samples' length does. A file of beat-to-beat intervals (238) or of intermediate times
+// (204) always keeps the header's.
+TDateTime HrmExerciseLength(TDateTime AHeader, bool AHeaderRead, TDateTime ASamples, int AInterval);
 
 // ---- the read ---------------------------------------------------------------------------------------
 
@@ -76,6 +79,7 @@ struct TPolarFile {
     int Version = 0, Monitor = 0, SampleRate = 5, EnergyUsed = 0, HeartResting = 0, HeartMaxPoss = 0;
     int LowerLimit1 = 0, UpperLimit1 = 0, LowerLimit2 = 0, UpperLimit2 = 0, LowerLimit3 = 0, UpperLimit3 = 0;
     TDateTime ExerciseDate = 0, SessionDateTime = 0, ExerciseTime = 0, ExerciseDuration = 0;
+    bool LengthRead = false;           // the header's "Length" read as a time
     QString SMode;
     bool IsHeartRecorded = false, IsSpeedRecorded = false, IsCadenceRecorded = false, IsAltitudeRecorded = false,
          IsPowerRecorded = false, IsPedalIndexRecorded = false, IsPedalBalanceRecorded = false, IsMetric = false;

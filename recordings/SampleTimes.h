@@ -1,55 +1,71 @@
 #pragma once
-// Where the samples of a recording lie in time, one rule for every reader and converter of
-// device files with times of their own (FIT, GPX, PWX). A device clock that jumps writes
-// samples far from the exercise (days or years away); a damaged time reads as another one.
+// Where the samples of a recording lie in time: one rule for every reader and converter of
+// device files whose samples carry times of their own (FIT, GPX, PWX, TCX). A device clock
+// that jumps, or one damaged time stamp, must neither pile the samples after it onto one
+// time nor decide where the rest of the recording lies. The rule sees all of a recording's
+// times at once (8 bytes a sample), since whether a time is wrong shows only in the times
+// after it:
 //
-// - A sample before the recording's start, or after the latest time it may run to, belongs
-//   to no exercise time: it is left out.
-// - A sample without a time takes the time before it; one whose time steps back is clamped
-//   to the time before it, so sample times never run backwards.
-// - A step forward further than the recording's own length (its elapsed or timer time) and
-//   far beyond its interval cannot be a pause: the clock jumped. The step closes up to one
-//   interval and the samples after it follow on by their own steps (their values are kept);
-//   a step back of the same kind undoes such a jump as far as it went.
+// - One time, or a short run of times, that disagrees with the samples on both sides of it
+//   is those samples' fault: each takes an interval after the one before, and the samples
+//   after it keep their own times.
+// - A step that the following samples keep (the rest of the recording moved forward by more
+//   than it can pause, or moved back) closes up to one interval; the samples after it follow
+//   on by their own steps.
+// - A step back of about an interval is clamped to the time before it.
+// - The recording starts at the first time that the samples after it agree with: a short
+//   run of first samples that disagrees with all the rest is placed an interval apart ahead
+//   of them.
+// - A sample without a time of its own stands at the time before it.
+// - Only a recording that names its own bounds (a FIT session) leaves samples out: those
+//   later than its latest end, and those ahead of its start before the first sample inside.
+//
+// The placed times never run backwards, and every sample that is not left out is kept.
 
 #include <QtGlobal>
-#include <type_traits>
+#include <limits>
+#include <vector>
+
+struct TSampleTimeRule {
+    qint64 Second = 1;          // units of the times in one second (1000 for milliseconds)
+    // The recording's own length in those units, 0 when it is not known. No pause inside a
+    // recording is longer; without a length no pause is longer than a day.
+    qint64 Length = 0;
+    // A recording with bounds: samples after Last are left out, and so are samples before
+    // First that come ahead of the first sample inside.
+    bool Bounded = false;
+    qint64 First = 0, Last = 0;
+    // No sample is placed before this time (a bounded recording: not before First).
+    qint64 Floor = std::numeric_limits<qint64>::min();
+};
 
 class TSampleTimes {
 public:
-    // Without a session a recording runs at most this long from its first good time: long
-    // enough for a multi-day event, far short of a clock years off.
-    static constexpr qint64 WithoutSessionSeconds = 7 * 86400;
+    static constexpr qint64 Unknown = std::numeric_limits<qint64>::min();       // no time of its own
+    static constexpr qint64 LeftOut = std::numeric_limits<qint64>::min() + 1;   // a sample left out
+    // Times beyond this many units either side are taken as this far: no sum of the rule's
+    // overflows, and no recording reaches it (2^52 seconds are 140 million years). A caller
+    // whose times may be any number keeps them within it, clear of the two marks above.
+    static constexpr qint64 Limit = qint64(1) << 52;
 
-    // AFirst and ALast bound the times a sample may carry (seconds on the device's clock).
-    // ALength: the recording's own length in seconds, 0 when it is not known (no jump is
-    // then closed).
-    TSampleTimes(qint64 AFirst, qint64 ALast, qint64 ALength = 0);
-    // A recording without a session: from AFirst for a week.
-    static TSampleTimes FromFirst(qint64 AFirst) { return TSampleTimes(AFirst, AFirst + WithoutSessionSeconds); }
+    explicit TSampleTimes(const TSampleTimeRule &ARule = {}) : FRule(ARule) {}
 
-    // False for a sample to leave out; otherwise ATime becomes the time to write. AKnown
-    // false: the sample has no time of its own.
-    bool Take(qint64 &ATime, bool AKnown = true);
-    // The same for another 64-bit integer type (int64_t is not qint64 everywhere).
-    template <class T, class = std::enable_if_t<!std::is_same_v<T, qint64> && sizeof(T) == 8>>
-    bool Take(T &ATime, bool AKnown = true) {
-        qint64 time = ATime;
-        const bool kept = Take(time, AKnown);
-        ATime = T(time);
-        return kept;
-    }
-    qint64 Dropped() const { return FDropped; }
-    // Seconds taken out of the time axis by closed jumps (0 without one).
-    qint64 Closed() const { return FShift; }
+    // ATimes, one per sample in recording order (Unknown where a sample has none), become the
+    // times to write, or LeftOut. Samples stay Unknown only when none of them has a time and
+    // the recording has no bounds.
+    void Place(std::vector<qint64> &ATimes);
+
+    qint64 Start() const { return FStart; }       // the first placed time; Unknown without one
+    qint64 Kept() const { return FKept; }         // samples not left out
+    qint64 Dropped() const { return FDropped; }   // samples left out
+    qint64 Interval() const { return FInterval; } // the recording's usual step
+
+    // A step forward longer than this many usual steps is far beyond the recording's interval.
+    static constexpr qint64 FarIntervals = 60;
+    // How many samples a run that disagrees with both sides may hold.
+    static constexpr qint64 Window = 256;
 
 private:
-    // A step further than this many intervals is far beyond the recording's interval.
-    static constexpr qint64 FarIntervals = 60;
-
-    qint64 FFirst, FLast, FLength;
-    qint64 FPrevious;          // the last time written
-    qint64 FInterval = 1;      // the last ordinary step forward
-    qint64 FShift = 0;         // taken out of the times after a closed jump
-    qint64 FDropped = 0;
+    TSampleTimeRule FRule;
+    qint64 FStart = Unknown, FKept = 0, FDropped = 0, FInterval = 1;
 };

@@ -163,6 +163,8 @@ public:
         FActivity = TFitActivity{};
         if (FKeepRecords)
             FActivity.Records.reserve(FChunk ? RecordChunkSize : FSize / 40);
+        if (!FChunk)
+            FActivity.RecordTimes.reserve(FSize / 40);
         size_t pos = 0;
         for (bool first = true;; first = false) {
             if (!first && !NextFileFollows(pos))
@@ -340,6 +342,10 @@ private:
                 time = FLastTimestamp;
             if (FActivity.FirstRecordTime == FitAbsent)
                 FActivity.FirstRecordTime = time;
+            // The first pass gathers every record's time for the time rule; the second reads
+            // them back by the record's number.
+            if (!FChunk)
+                FActivity.RecordTimes.push_back(time);
             ++RecordsSeen;
             if (FKeepRecords) {
                 Record(m, d, time);
@@ -543,24 +549,30 @@ qint64 TFitActivity::StartTime() const {
     // a multisport race) move neither the date nor the time axis.
     if (Session.StartTime != FitAbsent)
         return Session.StartTime;
+    if (PlacedStart != FitAbsent)
+        return PlacedStart;
     return FirstRecordTime != FitAbsent ? FirstRecordTime : Session.Timestamp;
 }
 
-namespace {
+static_assert(FitAbsent == TSampleTimes::Unknown, "a record without a time is one the rule places");
 
-TSampleTimes FitTimesOf(const TFitActivity &AActivity) {
+bool PlaceFitRecordTimes(TFitActivity &AActivity, qint64 *ADropped) {
+    TSampleTimeRule rule;
     const qint64 first = AActivity.StartTime();
-    if (first == FitAbsent)
-        return TSampleTimes(FitAbsent, std::numeric_limits<qint64>::max());
-    if (AActivity.SessionsEnd == FitAbsent)
-        return TSampleTimes::FromFirst(first);
-    return TSampleTimes(first, std::max(AActivity.SessionsEnd, first) + AfterSessionSeconds,
-                        AActivity.SessionsLength);
+    if (first != FitAbsent && AActivity.SessionsEnd != FitAbsent) {
+        rule.Bounded = true;
+        rule.First = first;
+        rule.Last = std::max(AActivity.SessionsEnd, first) + AfterSessionSeconds;
+        rule.Length = AActivity.SessionsLength;
+    }
+    TSampleTimes times(rule);
+    times.Place(AActivity.RecordTimes);
+    if (ADropped)
+        *ADropped = times.Dropped();
+    if (times.Start() != TSampleTimes::Unknown && times.Start() != TSampleTimes::LeftOut)
+        AActivity.PlacedStart = times.Start();
+    return times.Kept() > 0;
 }
-
-} // namespace
-
-TFitSampleTimes::TFitSampleTimes(const TFitActivity &AActivity) : FTimes(FitTimesOf(AActivity)) {}
 
 uint16_t FitCrc(QByteArrayView ABytes, uint16_t ACrc) {
     const auto *p = reinterpret_cast<const uint8_t *>(ABytes.data());
@@ -584,15 +596,27 @@ bool DecodeFitData(QByteArrayView ABytes, TFitActivity &AActivity, QString *AErr
             *AError = decoder.Error;
         return false;
     }
-    TFitSampleTimes times(AActivity);
+    qint64 dropped = 0;
+    const bool any = PlaceFitRecordTimes(AActivity, &dropped);
     std::vector<TRecordData> &records = AActivity.Records;
+    const std::vector<qint64> &times = AActivity.RecordTimes;
     size_t kept = 0;
-    for (TRecordData &r : records)
-        if (times.Take(r.Time))
-            records[kept++] = r;
+    for (size_t i = 0; i < records.size() && i < times.size(); ++i)
+        if (times[i] != TSampleTimes::LeftOut) {
+            records[kept] = records[i];
+            records[kept++].Time = times[i];
+        }
     records.resize(kept);
-    if (ALog && times.Dropped() > 0)
-        *ALog << QStringLiteral("Records outside the session left out: %1").arg(times.Dropped());
+    if (ALog && dropped > 0)
+        *ALog << QStringLiteral("Records outside the session left out: %1").arg(dropped);
+    if (!any) {
+        const QString reason = QStringLiteral("The file holds no sample.");
+        if (AError)
+            *AError = reason;
+        if (ALog)
+            *ALog << QStringLiteral("Error: ") + reason;
+        return false;
+    }
     return true;
 }
 
@@ -719,15 +743,22 @@ bool StreamFitHeartData(QByteArrayView ABytes, const TFitActivity &AActivity, si
     constexpr size_t pieceSize = 64 * 1024;
     THeartDataWriter writer(pieceSize + 4096);
     WriteFitHead(AActivity, writer);
-    TFitSampleTimes times(AActivity);
+    const std::vector<qint64> &times = AActivity.RecordTimes;
     const qint64 start = AActivity.StartTime();
     const qint64 total = qint64(std::max<size_t>(1, ARecords));
     qint64 done = 0;
+    size_t record = 0;
     bool written = true;
     const TRecordChunk chunk = [&](std::vector<TRecordData> &ARecords) {
-        for (TRecordData &r : ARecords)
-            if (times.Take(r.Time))
-                WriteFitSample(r, start, writer);
+        for (TRecordData &r : ARecords) {
+            // The same bytes give the same records in the same order as in the first pass.
+            const qint64 time = record < times.size() ? times[record] : TSampleTimes::LeftOut;
+            ++record;
+            if (time == TSampleTimes::LeftOut)
+                continue;
+            r.Time = time;
+            WriteFitSample(r, start, writer);
+        }
         if (writer.Bytes().size() >= pieceSize) {
             written = written && AOut.write(writer.Bytes().data(), qint64(writer.Bytes().size())) ==
                                      qint64(writer.Bytes().size());
@@ -741,6 +772,34 @@ bool StreamFitHeartData(QByteArrayView ABytes, const TFitActivity &AActivity, si
     if (!decoder.Decode())
         return false;
     return written && AOut.write(writer.Bytes().data(), qint64(writer.Bytes().size())) == qint64(writer.Bytes().size());
+}
+
+// Writes the log of a file that failed as APath ("<name>.gf3.err"), or, when a file of that
+// name is there (the log of another exercise's recording), under the first free name with
+// ".2.err", ".3.err"... in place of ".err". Never over a file that is there. The path
+// written, or empty when none could be.
+QString WriteNewFitLog(const QString &APath, const QStringList &ALines) {
+    QByteArray text;
+    for (const QString &line : ALines)
+        text += line.toUtf8() + "\r\n";
+    const QString stem = APath.endsWith(QLatin1String(".err")) ? APath.chopped(4) : APath;
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = n == 1 ? APath : stem + QStringLiteral(".%1.err").arg(n);
+        QFile file(path);
+        // Opened only when no file of the name is there, at the moment of opening.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            return QString();
+        }
+        if (file.write(text) != text.size() || !file.flush()) {
+            file.close();
+            file.remove();
+            return QString();
+        }
+        return path;
+    }
+    return QString();
 }
 
 } // namespace
@@ -757,7 +816,9 @@ QString FitConvertedName(const QString &AFileName, const QString &ADestFolder) {
 }
 
 bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QString &AGF3FileName,
-                    const THeartFileTaken &ATaken) {
+                    const THeartFileTaken &ATaken, QString *ALogFileName) {
+    if (ALogFileName)
+        ALogFileName->clear();
     const QString target = FitConvertedName(AFileName, ADestFolder);
     QStringList log;
     QFile file(AFileName);
@@ -780,9 +841,10 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
     } else {
         TFitActivity activity;
         TFitProgress progress(AFileName, view.size());
-        // The first pass keeps no samples; it counts them for the progress.
+        // The first pass keeps no samples; it gathers their times for the time rule and
+        // counts them for the progress.
         TFitDecoder summary(view, activity, nullptr, false);
-        if (summary.Decode()) {
+        if (summary.Decode() && PlaceFitRecordTimes(activity)) {
             const size_t count = summary.RecordsSeen;
             QString written = target;
             bool decoded = true;
@@ -796,7 +858,9 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
                     QStringList warnings;
                     for (const QString &warning : std::as_const(activity.Warnings))
                         warnings << QStringLiteral("Warning: ") + warning;
-                    WriteTextLines(written + QStringLiteral(".err"), warnings);
+                    // The log of the recording just written, beside it.
+                    if (WriteTextLines(written + QStringLiteral(".err"), warnings) && ALogFileName)
+                        *ALogFileName = written + QStringLiteral(".err");
                 }
                 return true;
             }
@@ -808,7 +872,9 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
         DecodeFitData(view, activity, nullptr, &decodeLog);
         log = decodeLog + log;
     }
-    WriteTextLines(target + QStringLiteral(".err"), log);
+    const QString written = WriteNewFitLog(target + QStringLiteral(".err"), log);
+    if (ALogFileName)
+        *ALogFileName = written;
     MessageDlg(UnsupportedFileMessage, mtError, mbOK);
     return false;
 }

@@ -66,36 +66,33 @@ struct TFitActivity {
     qint64 SessionsLength = 0;
     // The time of the first record that carried one, as the file gives it.
     qint64 FirstRecordTime = FitAbsent;
+    // Every record's time as the file gives it (FitAbsent where it has none), in record order;
+    // once placed (PlaceFitRecordTimes), the time each record is written at, or
+    // TSampleTimes::LeftOut for a record outside the session.
+    std::vector<qint64> RecordTimes;
+    // Where a recording without a session start begins: its first placed time.
+    qint64 PlacedStart = FitAbsent;
     std::vector<TLapData> Laps;
     std::vector<TRecordData> Records;
     // What was wrong in a file that was read all the same (check sums).
     QStringList Warnings;
-    // The first session's start; without one the first record's time, else when the session
-    // was written.
+    // The first session's start; without one the first placed record time, else when the
+    // session was written.
     qint64 StartTime() const;
 };
 
-// Where the samples of an activity lie (the rule of TSampleTimes): from the first session's
-// start to an hour after the latest session's end (a day from the first time without a
-// session); a record without a time takes the one before it; a jump of the device clock
-// inside the sessions closes up to one interval.
-class TFitSampleTimes {
-public:
-    explicit TFitSampleTimes(const TFitActivity &AActivity);
-    // False for a record to leave out; otherwise ATime is the time to write (FIT seconds).
-    bool Take(qint64 &ATime) { return FTimes.Take(ATime, ATime != FitAbsent); }
-    qint64 Dropped() const { return FTimes.Dropped(); }
-
-private:
-    TSampleTimes FTimes;
-};
+// Places the records' times by the rule of TSampleTimes: the session bounds the recording
+// (from its start to an hour after the latest session's end; the sessions' own lengths are
+// the longest pause), a file without a session has no bounds. Records without a time take
+// the one before. False when no record is left: a file without samples is no recording.
+bool PlaceFitRecordTimes(TFitActivity &AActivity, qint64 *ADropped = nullptr);
 
 // Decodes the bytes of a FIT file (several FIT files one after another are read through);
-// the records are those TFitSampleTimes keeps, with its times. False with the reason when the
-// file is no FIT file, is damaged or holds no activity (no time at all). A wrong check sum
-// is read all the same and noted in Warnings. With ALog, the decode log lines are appended:
-// "Definition: ...", "Data: ...", "Warning: " and the check-sum failure, and at a failure
-// "Error: " and the reason.
+// the records are those PlaceFitRecordTimes keeps, at their placed times. False with the
+// reason when the file is no FIT file, is damaged, holds no activity (no time at all) or no
+// sample. A wrong check sum is read all the same and noted in Warnings. With ALog, the decode
+// log lines are appended: "Definition: ...", "Data: ...", "Warning: " and the check-sum
+// failure, and at a failure "Error: " and the reason.
 bool DecodeFitData(QByteArrayView ABytes, TFitActivity &AActivity, QString *AError = nullptr,
                    QStringList *ALog = nullptr);
 // The heart-data text of a decoded activity: the start in local time, sample times in
@@ -104,13 +101,16 @@ void WriteFitHeartData(const TFitActivity &AActivity, THeartDataWriter &AWriter)
 
 // Decodes AFileName into ADestFolder + its name with the extension ".gf3" (with a suffix only
 // when that name holds another exercise's recording, see SaveHeartDataFile). On success sets
-// AGF3FileName to the path written (and a file read despite a wrong check sum leaves that
-// path + ".err" with the warning); on failure saves the decode log as that path + ".err",
-// shows UnsupportedFileMessage and leaves AGF3FileName alone. The source is never changed.
-// The samples are written out as they are decoded, so a large file needs little more memory
-// than its own size; one that takes over a second shows its progress.
+// AGF3FileName to the path written, and a file read despite a wrong check sum leaves that
+// path + ".err" with the warning. On failure it saves the decode log beside where the output
+// would be, as that path + ".err", shows UnsupportedFileMessage and leaves AGF3FileName alone;
+// this log never replaces a file that is there (another recording's log), but takes the first
+// free "<name>.gf3.2.err", "<name>.gf3.3.err"... ALogFileName, when given, is set to the log
+// written (empty when none was), so that a caller who drops the conversion can remove it. The
+// source is never changed. The samples are written out as they are decoded, so a large file
+// needs little more memory than its own size; one that takes over a second shows its progress.
 bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QString &AGF3FileName,
-                    const THeartFileTaken &ATaken = {});
+                    const THeartFileTaken &ATaken = {}, QString *ALogFileName = nullptr);
 // The path ConvertFitFile writes AFileName to when no other exercise's recording holds it.
 QString FitConvertedName(const QString &AFileName, const QString &ADestFolder);
 

@@ -2,6 +2,7 @@
 #include "platform/core/HVCompat.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +49,28 @@ int LabelLineCount(const QString &AText) {
         } else if (*c == QLatin1Char('\n')) {
             ++lines;
         }
+    }
+    return lines;
+}
+
+QStringList AxisTitleLines(const Axis &AAxis, double ASpan) {
+    const QString title = AAxis.Title.trimmed();
+    if (title.isEmpty())
+        return {};
+    const QFontMetricsF fm(AAxis.TitleFont);
+    if (ASpan <= 0 || fm.horizontalAdvance(title) <= ASpan)
+        return {title};
+    // The title's parts: the quantities a title names stand apart by several blanks.
+    static const QRegularExpression wide(QStringLiteral("\\s{2,}")), single(QStringLiteral("\\s+"));
+    const bool named = title.contains(wide);
+    const QStringList parts = title.split(named ? wide : single, Qt::SkipEmptyParts);
+    const QString gap = named ? QStringLiteral("   ") : QStringLiteral(" ");
+    QStringList lines;
+    for (const QString &part : parts) {
+        if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + gap + part) <= ASpan)
+            lines.last() += gap + part;
+        else
+            lines << fm.elidedText(part, Qt::ElideRight, ASpan);
     }
     return lines;
 }
@@ -409,8 +432,8 @@ void ChartModel::Layout() {
             for (double v : a.FTicks)
                 width = std::max(width, fm.horizontalAdvance(AxisValueText(*this, a, v)));
         double band = kTickLength + 4 + width;
-        if (!a.Title.isEmpty())
-            band += QFontMetricsF(a.TitleFont).height() + 4;
+        if (const QStringList title = AxisTitleLines(a, std::abs(a.FStart - a.FEnd)); !title.isEmpty())
+            band += title.size() * QFontMetricsF(a.TitleFont).height() + 4;
         a.FBand = int(std::ceil(band));
         return a.FBand;
     };

@@ -70,6 +70,11 @@ struct ChartLayout {
 
 // Text of an axis value label (the callback applied).
 QString AxisValueText(ChartModel &AModel, Axis &AAxis, double AValue);
+// A vertical axis' title in lines that each fit along ASpan pixels of the axis: its parts
+// (the quantities it names, apart by several blanks; else its words) gathered into as few
+// lines as hold them, a part longer than the axis cut with an ellipsis. One line when the
+// whole title fits.
+QStringList AxisTitleLines(const Axis &AAxis, double ASpan);
 // Height of a point label of several lines ("\r" or "\n" between them).
 QStringList LabelLines(const QString &AText);
 // The number of lines LabelLines gives, without making them.

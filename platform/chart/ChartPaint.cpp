@@ -362,17 +362,22 @@ struct ChartPainter {
                 const double lx = right ? base.x() + kTick + 3 : base.x() - kTick - 3 - w;
                 p.drawText(QPointF(lx, base.y() - fm.height() / 2 + fm.ascent()), text);
             }
-            if (!a->Title.isEmpty()) {
+            // A title longer than the axis is set in lines side by side, the first outermost,
+            // so that it never runs past the axis' ends into what stands above or below.
+            const QStringList title = AxisTitleLines(*a, std::abs(a->FStart - a->FEnd));
+            const QFontMetricsF tfm(a->TitleFont);
+            for (qsizetype i = 0; i < title.size(); ++i) {
                 p.save();
                 p.setFont(a->TitleFont);
                 p.setPen(a->TitleColor);
-                const QFontMetricsF tfm(a->TitleFont);
-                const double tx = right ? x + kTick + 6 + widest + tfm.ascent() : x - kTick - 6 - widest - tfm.descent();
+                const double outward = double(title.size() - 1 - i) * tfm.height();
+                const double tx = right ? x + kTick + 6 + widest + tfm.ascent() + outward
+                                        : x - kTick - 6 - widest - tfm.descent() - outward;
                 const double cy = (a->FStart + a->FEnd) / 2.0;
                 p.translate(tx, cy);
                 p.rotate(right ? 90 : -90);
-                const double tw = tfm.horizontalAdvance(a->Title);
-                p.drawText(QPointF(-tw / 2, 0), a->Title);
+                const double tw = tfm.horizontalAdvance(title.at(i));
+                p.drawText(QPointF(-tw / 2, 0), title.at(i));
                 p.restore();
             }
         }

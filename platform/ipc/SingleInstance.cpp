@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -23,9 +24,23 @@ namespace hv {
 
 namespace {
 
+// One line each way. A start with arguments sends "open" and each argument percent-encoded,
+// separated by blanks; one without sends "show".
 const QByteArray kShowRequest = "show\n";
+const QByteArray kOpenRequest = "open";
 const QByteArray kShowAnswer = "ok\n";
+const QByteArray kRefusedAnswer = "refused\n";
 const QByteArray kPingRequest = "ping\n";
+constexpr qint64 kMaxRequest = 64 * 1024;
+
+int g_answerPatience = 20000;
+
+// Whether a process of this computer still runs (another user's counts too).
+bool processAlive(qint64 pid) {
+    if (pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 // The peer of a connected local socket runs as this process's user. Checked here as
 // well, so the single-instance socket never depends on anything but the kernel's word.
@@ -95,8 +110,10 @@ QString SingleInstance::socketName(const QString &name) {
 
 QString privateSocketPath(const QString &fileName) {
     const qsizetype fileBytes = QFile::encodeName(fileName).size();
+    // The path and its terminating zero must fit the address with a byte to spare: Qt's
+    // local server refuses a name of 107 bytes, which the system itself would take.
     auto fits = [fileBytes](const QString &folder) {
-        return QFile::encodeName(folder).size() + 1 + fileBytes < qsizetype(sizeof(sockaddr_un::sun_path));
+        return QFile::encodeName(folder).size() + 1 + fileBytes + 1 < qsizetype(sizeof(sockaddr_un::sun_path));
     };
     // The session's runtime folder is the system's: used only as it should be, never changed.
     const QString runtime = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
@@ -113,29 +130,51 @@ QString privateSocketPath(const QString &fileName) {
 
 bool SingleInstance::holdsLock() const { return m_lock && m_lock->isLocked(); }
 
-SingleInstance::Result SingleInstance::acquire() {
+void SingleInstance::setAnswerPatience(int ms) { g_answerPatience = ms > 0 ? ms : 20000; }
+
+SingleInstance::Result SingleInstance::acquire(const QStringList &arguments) {
     release();
+    m_taken = false;
     QDir().mkpath(configFolder());
-    m_lock = std::make_unique<QLockFile>(lockFilePath(m_name));
-    // Held for the whole run: only a dead holder makes the lock stale, never its age.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    for (int attempt = 0;; ++attempt) {
+        m_lock = std::make_unique<QLockFile>(lockFilePath(m_name));
+        // Held for the whole run: only a dead holder makes the lock stale, never its age.
+        m_lock->setStaleLockTime(0);
+        if (m_lock->tryLock(0)) {
+            listen();
+            return Result::First;
+        }
+        const QLockFile::LockError error = m_lock->error();
+        qint64 pid = 0;
+        QString host, application;
+        const bool named = error == QLockFile::LockFailedError && m_lock->getLockInfo(&pid, &host, &application);
+        m_lock.reset();
+        if (error != QLockFile::LockFailedError) {
+            // The settings folder cannot take the lock file: an instance that answers still
+            // wins, otherwise this one runs without the lock rather than never starting.
+            const Answer answer = ask(m_name, arguments, 300, g_answerPatience);
+            if (answer != Answer::None) {
+                m_taken = answer == Answer::Taken;
+                return Result::Other;
+            }
+            listen();
+            return Result::NoLock;
+        }
+        // A holder of this computer listens as soon as it holds the lock, and answers once its
+        // event loop runs (a start still building its window answers late). Another computer's
+        // can only be heard of here through an instance of this one that runs without the lock.
+        const bool otherComputer = named && !host.isEmpty() && host != QSysInfo::machineHostName();
+        const Answer answer = ask(m_name, arguments, otherComputer ? 300 : 3000, g_answerPatience);
+        if (answer != Answer::None) {
+            m_taken = answer == Answer::Taken;
+            return Result::Other;
+        }
+        // The holder ended while it was asked: its lock is stale now.
+        if (!otherComputer && named && attempt == 0 && !processAlive(pid))
+            continue;
         listen();
-        return Result::First;
+        return Result::Unanswered;
     }
-    const QLockFile::LockError error = m_lock->error();
-    m_lock.reset();
-    if (error == QLockFile::LockFailedError) {
-        // The holder may still be between taking the lock and listening: give it a moment.
-        askToShow(m_name, 3000);
-        return Result::Other;
-    }
-    // The settings folder cannot take the lock file: an instance that answers still wins,
-    // otherwise this one runs without the lock rather than never starting.
-    if (askToShow(m_name, 300))
-        return Result::Other;
-    listen();
-    return Result::NoLock;
 }
 
 void SingleInstance::release() {
@@ -183,15 +222,24 @@ void SingleInstance::acceptConnections() {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > 64)
+                if (socket->bytesAvailable() > kMaxRequest)
                     socket->abort();
                 return;
             }
-            const QByteArray line = socket->readLine(64);
+            const QByteArray line = socket->readLine(kMaxRequest + 1);
             if (line == kShowRequest) {
                 if (onShowRequest)
                     onShowRequest();
                 socket->write(kShowAnswer);
+                socket->flush();
+            } else if (line.startsWith(kOpenRequest + ' ') && line.endsWith('\n')) {
+                QStringList arguments;
+                for (const QByteArray &part : line.mid(kOpenRequest.size() + 1).chopped(1).split(' '))
+                    arguments << QUrl::fromPercentEncoding(part);
+                if (onShowRequest)
+                    onShowRequest();
+                const bool taken = onArguments && onArguments(arguments);
+                socket->write(taken ? kShowAnswer : kRefusedAnswer);
                 socket->flush();
             } else if (line == kPingRequest) {
                 socket->write(kShowAnswer);
@@ -203,25 +251,46 @@ void SingleInstance::acceptConnections() {
 }
 
 bool SingleInstance::askToShow(const QString &name, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
+    return ask(name, {}, timeoutMs, timeoutMs) != Answer::None;
+}
+
+SingleInstance::Answer SingleInstance::ask(const QString &name, const QStringList &arguments, int connectMs,
+                                           int answerMs) {
     const QString socketName = SingleInstance::socketName(name);
     if (socketName.isEmpty())
-        return false;
-    do {
+        return Answer::None;
+    QByteArray request = kShowRequest;
+    if (!arguments.isEmpty()) {
+        request = kOpenRequest;
+        for (const QString &argument : arguments)
+            request += ' ' + QUrl::toPercentEncoding(argument);
+        request += '\n';
+    }
+    QDeadlineTimer connecting(connectMs);
+    for (;;) {
         QLocalSocket socket;
         socket.connectToServer(socketName);
-        if (socket.waitForConnected(qMax<qint64>(50, qMin<qint64>(500, deadline.remainingTime())))) {
+        if (socket.waitForConnected(int(qBound(qint64(50), connecting.remainingTime(), qint64(500))))) {
             if (!peerIsSameUser(socket.socketDescriptor()))
-                return false;
-            socket.write(kShowRequest);
+                return Answer::None;
+            socket.write(request);
             socket.waitForBytesWritten(500);
-            while (!socket.canReadLine() && socket.waitForReadyRead(int(qMax<qint64>(50, deadline.remainingTime())))) {
-            }
-            return socket.canReadLine() && socket.readLine(64) == kShowAnswer;
+            // Connected: the listener is there, and answers once it gets to it. A listener
+            // that ends closes the connection, which ends the wait.
+            QDeadlineTimer answering(answerMs);
+            while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !answering.hasExpired())
+                socket.waitForReadyRead(int(qBound(qint64(10), answering.remainingTime(), qint64(1000))));
+            if (!socket.canReadLine())
+                return Answer::None;
+            const QByteArray answer = socket.readLine(64);
+            if (answer == kShowAnswer)
+                return Answer::Taken;
+            return answer == kRefusedAnswer ? Answer::Refused : Answer::None;
         }
+        if (connecting.hasExpired())
+            return Answer::None;
         QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
+    }
 }
 
 // ---- processes ------------------------------------------------------------------------

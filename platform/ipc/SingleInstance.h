@@ -1,9 +1,13 @@
 #pragma once
 // One running instance per user: a lock file named by the application's title in the
 // user's settings folder, held for the whole run, and a local socket through which a
-// later start asks the running instance to show its window. The socket lives in a folder
-// only the user can enter (privateSocketPath), so no other user can hold its name, and
-// only processes of the same user are heard or believed.
+// later start asks the running instance to show its window and hands it its arguments.
+// The socket lives in a folder only the user can enter (privateSocketPath), so no other
+// user can hold its name, and only processes of the same user are heard or believed.
+//
+// The lock alone never ends a start: a home shared by two computers holds the lock of a
+// program on the other one (running or crashed there), which no socket here can reach,
+// and a holder here may hang. Only a running instance that answers ends a later start.
 //
 // Also the process list behind the start-up clean-up of stale instances: a process is
 // stale only when it runs as the same user, in the same login session and from the same
@@ -13,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -26,20 +31,39 @@ class SingleInstance : public QObject {
 public:
     enum class Result {
         First,       // this process holds the lock and listens
-        Other,       // another live instance holds it; it was asked to show its window
-        NoLock       // the lock file cannot be made here and no other instance answers
+        Other,       // another instance answered; it was asked to show its window
+        NoLock,      // the lock file cannot be made here and no other instance answers
+        Unanswered   // another computer's program holds the lock, or its holder here did
+                     // not answer: this one runs without it (the diary's own lock decides)
+    };
+
+    // What a running instance said to a request.
+    enum class Answer {
+        None,        // nobody answered
+        Taken,       // shown, and the arguments (if any) taken
+        Refused      // shown, but it could not take the arguments
     };
 
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock, or asks the holder to show its window (waiting for its answer).
-    Result acquire();
+    // Takes the lock, or asks the holder to show its window and take AArguments (waiting
+    // for its answer; a holder still starting answers once its event loop runs).
+    Result acquire(const QStringList &arguments = {});
     bool holdsLock() const;
     void release();
+    // After Other: whether the running instance took the arguments.
+    bool argumentsTaken() const { return m_taken; }
 
     // Called in the first instance when a later start asks for the window.
     std::function<void()> onShowRequest;
+    // Called in the first instance with a later start's arguments (after onShowRequest);
+    // true when it takes them. Without it, arguments are refused.
+    std::function<bool(const QStringList &arguments)> onArguments;
+
+    // How long a later start waits for the answer of a holder of this computer that has
+    // accepted its connection (tests shorten it); 20 seconds unless set.
+    static void setAnswerPatience(int ms);
 
     // Where the lock file and the socket of a name live; the socket is empty when the
     // user has no private folder for it.
@@ -50,6 +74,9 @@ public:
 
     // Asks the instance listening for this name to show its window. True when it answered.
     static bool askToShow(const QString &name, int timeoutMs = 2000);
+    // Asks it to show its window and take the arguments: connecting is tried for connectMs,
+    // the answer awaited for answerMs once connected (less when the connection breaks).
+    static Answer ask(const QString &name, const QStringList &arguments, int connectMs, int answerMs);
 
 private:
     void listen();
@@ -58,6 +85,7 @@ private:
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
+    bool m_taken = false;
 };
 
 // The path of a local socket file in a folder of the current user's own: the session's

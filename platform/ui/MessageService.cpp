@@ -1,8 +1,11 @@
 #include "platform/ui/MessageService.h"
+#include "platform/registry/Registry.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -249,7 +252,87 @@ private:
 QMutex g_mutex;
 std::shared_ptr<DialogService> g_service;
 
+QString &folderKey() {
+    static QString key = QStringLiteral("\\Software\\Halvoran\\RV3\\Folders");
+    return key;
+}
+
+// The folder to remember from an accepted answer: the folder chosen, or the one of the first file.
+QString answeredFolder(const DialogRequest &req, const DialogAnswer &a) {
+    if (a.files.isEmpty() || a.files.first().isEmpty())
+        return QString();
+    const QFileInfo chosen(a.files.first());
+    return req.kind == DialogRequest::SelectFolder ? chosen.absoluteFilePath() : chosen.absolutePath();
+}
+
 } // namespace
+
+void setDialogFolderKey(const QString &key) {
+    QMutexLocker lock(&g_mutex);
+    folderKey() = key;
+}
+
+QString dialogFolderKey() {
+    QMutexLocker lock(&g_mutex);
+    return folderKey();
+}
+
+QString dialogFolderPurpose(const DialogRequest &req) {
+    QString purpose = req.caption.trimmed();
+    if (purpose.isEmpty())
+        purpose = req.filter.section(QLatin1Char('|'), 0, 0).section(QStringLiteral(";;"), 0, 0);
+    // A plain name, safe in the settings file the branch is exported to.
+    QString name;
+    for (const QChar c : purpose)
+        name += c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+                        c == QLatin1Char('(') || c == QLatin1Char(')')
+                    ? c
+                    : QLatin1Char(' ');
+    return name.simplified();
+}
+
+QString rememberedDialogFolder(const QString &purpose) {
+    const QString key = dialogFolderKey();
+    if (purpose.isEmpty() || key.isEmpty())
+        return QString();
+    Registry reg;
+    if (!reg.OpenKey(key, false))
+        return QString();
+    const QString folder = reg.ReadStringOr(purpose, QString());
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+// Remembers the folder of an accepted file dialog for its purpose. A settings store that
+// cannot be written loses only the memory, never the answer.
+static void rememberDialogFolder(const DialogRequest &req, const DialogAnswer &a) {
+    const QString purpose = dialogFolderPurpose(req);
+    const QString key = dialogFolderKey();
+    const QString folder = answeredFolder(req, a);
+    if (purpose.isEmpty() || key.isEmpty() || folder.isEmpty())
+        return;
+    try {
+        Registry reg;
+        if (reg.OpenKey(key, true))
+            reg.WriteString(purpose, QDir::cleanPath(folder));
+    } catch (...) {
+    }
+}
+
+// The folder a file dialog opens in: the one last used for its purpose, unless the caller
+// names a file by its full path (or, choosing a folder, gives one that exists).
+static void startInRememberedFolder(DialogRequest &req) {
+    if (req.kind == DialogRequest::SelectFolder && !req.initialDir.isEmpty() && QFileInfo(req.initialDir).isDir())
+        return;
+    if (!req.defaultValue.isEmpty() && QFileInfo(req.defaultValue).isAbsolute())
+        return;
+    QString folder;
+    try {
+        folder = rememberedDialogFolder(dialogFolderPurpose(req));
+    } catch (...) {
+    }
+    if (!folder.isEmpty())
+        req.initialDir = folder;
+}
 
 // Every request of the program's calls: the window above boxes steps aside meanwhile.
 static DialogAnswer askInFront(const DialogRequest &req) {
@@ -367,9 +450,11 @@ static bool askFiles(DialogRequest::Kind kind, QStringList &files, const QString
     r.defaultValue = defaultName;
     r.multiSelect = multi;
     r.filterIndex = filterIndex ? *filterIndex : 1;
+    hv::startInRememberedFolder(r);
     const hv::DialogAnswer a = hv::askInFront(r);
     if (a.result != mrOk || a.files.isEmpty())
         return false;
+    hv::rememberDialogFolder(r, a);
     files = a.files;
     if (filterIndex) *filterIndex = a.filterIndex;
     return true;
@@ -403,9 +488,11 @@ bool SelectDirectory(const QString &caption, QString &dir) {
     r.kind = DialogRequest::SelectFolder;
     r.caption = caption;
     r.initialDir = dir;
+    hv::startInRememberedFolder(r);
     const hv::DialogAnswer a = hv::askInFront(r);
     if (a.result != mrOk || a.files.isEmpty())
         return false;
+    hv::rememberDialogFolder(r, a);
     dir = a.files.first();
     return true;
 }

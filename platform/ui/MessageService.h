@@ -75,6 +75,16 @@ int threadDialogsWaiting();
 // user must answer opens behind it. Null: none. The window may be deleted meanwhile.
 void setWindowAboveBoxes(QWidget *window);
 
+// Each file dialog opens in the folder last used for its purpose (its caption, or without
+// one the first label of its filter), remembered under this key of the current user's
+// settings, one string value per purpose. An empty key remembers nothing.
+void setDialogFolderKey(const QString &key);
+QString dialogFolderKey();
+// The purpose a file dialog's folder is remembered for (empty: none).
+QString dialogFolderPurpose(const DialogRequest &req);
+// The folder remembered for a purpose (empty when none, or when it is gone).
+QString rememberedDialogFolder(const QString &purpose);
+
 // A filter of the program ("Label|*.a;*.b|...") as Qt's name filters. AHideDetails: every
 // label carries its own parentheses, so the dialog shows the labels alone.
 QStringList QtNameFilters(const QString &filter, bool &AHideDetails);

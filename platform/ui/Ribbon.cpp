@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,10 +12,12 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,6 +73,23 @@ static Ribbon *ribbonOf(const QWidget *w) {
 static QToolButton *withoutKeyboard(QToolButton *b) {
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// A button that opened a popup (its menu, a group's drop-down) is not told that the mouse
+// left it while the popup had the mouse: once the popup has closed, a button the mouse is no
+// longer over is drawn as such again, not left highlighted.
+static void releaseHover(QToolButton *b) {
+    if (!b)
+        return;
+    b->setDown(false);
+    if (b->rect().contains(b->mapFromGlobal(QCursor::pos())))
+        return;
+    if (b->testAttribute(Qt::WA_UnderMouse)) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(b, &leave);
+        b->setAttribute(Qt::WA_UnderMouse, false);
+    }
+    b->update();
 }
 
 // A click on a command of a minimised ribbon's shown groups hides them again.
@@ -160,6 +181,7 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent) : QFrame(paren
     m_outer->addWidget(m_dropButton);
     m_popup = new QFrame(this, Qt::Popup);
     m_popup->setObjectName(QStringLiteral("ribbonGroupPopup"));
+    m_popup->installEventFilter(this);
     auto *popupLayout = new QVBoxLayout(m_popup);
     popupLayout->setContentsMargins(1, 1, 1, 1);
     popupLayout->setSpacing(0);
@@ -180,11 +202,26 @@ void RibbonGroup::closeDropDownOnClick(QToolButton *b) {
     });
 }
 
+void RibbonGroup::releaseHoverAfterMenu(QToolButton *b) {
+    if (QMenu *menu = b->defaultAction() ? b->defaultAction()->menu() : nullptr)
+        connect(menu, &QMenu::aboutToHide, b, [b] {
+            // After the menu's own handling of the button's state.
+            QTimer::singleShot(0, b, [b] { releaseHover(b); });
+        });
+}
+
+bool RibbonGroup::eventFilter(QObject *obj, QEvent *ev) {
+    if (obj == m_popup && ev->type() == QEvent::Hide)
+        QTimer::singleShot(0, m_dropButton, [b = QPointer<QToolButton>(m_dropButton)] { releaseHover(b); });
+    return QFrame::eventFilter(obj, ev);
+}
+
 QToolButton *RibbonGroup::addLargeButton(QAction *action) {
     auto *b = withoutKeyboard(new QToolButton(m_content));
     b->setObjectName(QStringLiteral("ribbonLargeButton"));
     b->setDefaultAction(action);
     closeDropDownOnClick(b);
+    releaseHoverAfterMenu(b);
     m_row->addWidget(b);
     m_column = nullptr;
     m_actions << action;
@@ -211,6 +248,7 @@ QToolButton *RibbonGroup::addSmallButton(QAction *action) {
     b->setIconSize(QSize(16, 16));
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     closeDropDownOnClick(b);
+    releaseHoverAfterMenu(b);
     m_column->addWidget(b);
     ++m_columnCount;
     m_actions << action;
@@ -341,15 +379,42 @@ int RibbonGroup::widthAt(Level level) {
     return m_measured[level];
 }
 
+QAction *RibbonGroup::soleMenuCommand() const {
+    QAction *sole = nullptr;
+    for (QWidget *w : m_content->findChildren<QWidget *>()) {
+        if (w->isHidden() || w == m_captionLabel || w->objectName() == QLatin1String("ribbonSeparator"))
+            continue;
+        auto *b = qobject_cast<QToolButton *>(w);
+        QAction *a = b ? b->defaultAction() : nullptr;
+        if (!a || !a->isVisible() || sole)
+            return nullptr;
+        sole = a;
+    }
+    return sole && sole->menu() && sole->isEnabled() ? sole : nullptr;
+}
+
 void RibbonGroup::showDropDown() {
     if (m_level != Collapsed)
         return;
-    m_popup->adjustSize();
+    QMenu *menu = soleMenuCommand() ? soleMenuCommand()->menu() : nullptr;
+    QWidget *shown = menu ? static_cast<QWidget *>(menu) : m_popup;
+    shown->adjustSize();
+    const QSize size = menu ? menu->sizeHint() : m_popup->size();
     QPoint at = m_dropButton->mapToGlobal(QPoint(0, m_dropButton->height()));
     if (QScreen *screen = m_dropButton->screen()) {
         const QRect area = screen->availableGeometry();
-        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - m_popup->width() + 1)));
-        at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() - m_popup->height() + 1)));
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - size.width() + 1)));
+        at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() - size.height() + 1)));
+    }
+    if (menu) {
+        // The command's own menu, as its button would drop it: one click, not two.
+        QPointer<QToolButton> button(m_dropButton);
+        button->setDown(true);
+        menu->exec(at);
+        if (Ribbon *r = ribbonOf(button))
+            r->closeTemporaryGroups();
+        releaseHover(button);
+        return;
     }
     m_popup->move(at);
     m_popup->show();

@@ -69,13 +69,19 @@ public:
     // The button of the collapsed group, and the window it drops down.
     QToolButton *dropDownButton() const { return m_dropButton; }
     QWidget *dropDown() const { return m_popup; }
+    // Collapsed, a group of one command with a menu drops that menu at once; any other
+    // group drops the whole group down.
     void showDropDown();
+    // The group's one command when it holds nothing else and opens a menu (null otherwise).
+    QAction *soleMenuCommand() const;
     // What the group shows (its visible commands and captions), to notice a change.
     QString contentKey() const;
 protected:
     void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *obj, QEvent *ev) override;
 private:
     void newColumnIfFull();
+    void releaseHoverAfterMenu(QToolButton *b);
     void applyButtonStyles(Level level);
     void closeDropDownOnClick(QToolButton *b);
     QString m_caption;

@@ -12,7 +12,9 @@
 #include "platform/credentials/Credentials.h"
 #include "platform/registry/Registry.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QToolButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -95,6 +97,16 @@ TEST_F(SetupWizard, StepsThroughSevenPagesWithTheirTextsAndFocus) {
     EXPECT_EQ(f.windowTitle(), "Halvoran Runvale");
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Only a close box: the window draws its own caption, so no window manager adds a
+    // minimise or maximise button to it.
+    EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+    ASSERT_NE(f.pnlCaption, nullptr);
+    EXPECT_TRUE(f.pnlCaption->isVisible());
+    EXPECT_EQ(f.pnlCaption->y(), 1);
+    EXPECT_EQ(f.pnlCaption->findChildren<QAbstractButton *>(), QList<QAbstractButton *>{f.btnClose});
+    EXPECT_EQ(f.btnClose->toolTip(), "Close");
+    EXPECT_LE(f.pnlCaption->geometry().bottom(), f.imgHalvoran->mapTo(&f, QPoint(0, 0)).y());
+    f.grab().save(hvtest::outputDir() + "/setup_wizard_caption.png");
     EXPECT_EQ(f.lblProduct->text(), "Halvoran Runvale");
     EXPECT_TRUE(f.lblProduct->alignment() & Qt::AlignRight);
     EXPECT_FALSE(f.imgHalvoran->pixmap().isNull()) << "the maker's picture is drawn";
@@ -215,7 +227,12 @@ TEST_F(SetupWizard, SpeedListFollowsTheDistanceUnit) {
 }
 
 TEST_F(SetupWizard, ClosingOnTheFirstPageStillFillsTheWholeDiary) {
-    RunSetup([](TfrmSetup &f) { f.close(); });
+    // With the wizard's close box.
+    RunSetup([](TfrmSetup &f) {
+        f.show();
+        QTest::mouseClick(f.btnClose, Qt::LeftButton);
+        EXPECT_FALSE(f.isVisible());
+    });
 
     // The athlete.
     EXPECT_EQ(Column(dm->cdsUser, "Name"), QStringList{"Athlete1"});

@@ -205,9 +205,10 @@ TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
     }
 }
 
-// A recording any device chart refuses, imported unseen: the message once, no exercise, and
-// nothing of it left in the heart-files folder, whether the import copied it, converted it or
-// the chart wrote it. Another exercise's recording under the stored name stays as it was.
+// A recording any device chart reads nothing of, imported unseen: the message once, no
+// exercise, and nothing of it left in the heart-files folder, whether the import copied it,
+// converted it or the chart wrote it. Another exercise's recording under the stored name stays
+// as it was.
 TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
     Options.HRIgnoreDuplicates = false;
     // Converted files the Garmin chart cannot read.
@@ -237,7 +238,7 @@ TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
         {hiHAC4, "tour.txt", "x\r\n", {}},
         {hiSuunto, "s.sdf", "x\r\n", {}},
         {hiSRM, "ride.txt", "SRM Training Data\r\nAthlete\r\nPower\tHeart\tCadence\tSpeed\tTime\r\n"
-                            "210\t150\t90\t30\t0:00:02\r\n200\t150\t90\t30\r\n", {}},
+                            "200\t150\t90\t30\r\n210\t150\t90\t30\t0:00:04\r\n", {}},
         {hiCateye, "ride.csv", "x\r\n", {}},
         {hiTacx, "t.rtf", "x\r\n", {}},
         {hiCompuTrainer, "ride.txt", "ms speed watts rpm hr KM\r\n\r\n\r\n", {}},
@@ -273,5 +274,175 @@ TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
         if (!c.taken.isEmpty()) {
             EXPECT_EQ(ReadBytes(GetFilesFolder() + c.taken), "held");
         }
+    }
+}
+
+namespace {
+
+// Every file of the heart-files folder with its bytes.
+QMap<QString, QByteArray> FolderFiles() {
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(GetFilesFolder()).entryList(QDir::Files | QDir::Hidden))
+        files[name] = ReadBytes(GetFilesFolder() + name);
+    return files;
+}
+
+void PutInFolder(const QString &AName, const QByteArray &ABytes) {
+    QFile file(GetFilesFolder() + AName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ABytes);
+}
+
+const QByteArray kDamagedHrm = "[Params]\r\nVersion=106\r\nSMode=000000000\r\nInterval=0\r\n"
+                               "Length=00:00:10.0\r\n\r\n[HRData]\r\n140\r\n141\r\n";
+
+} // namespace
+
+// An import that refuses its file leaves the heart-files folder as it found it: a file that
+// lay there before is neither moved, nor written over, nor removed, whatever its name, and
+// what the import wrote (a copy, a conversion, a decode log) is gone again.
+TEST_F(HeartImportTest, ARefusedImportLeavesTheFolderAsItFoundIt) {
+    Options.HRIgnoreDuplicates = false;
+    const QString longName = QString(36, 'p') + ".hrm";
+    const struct {
+        const char *name;
+        int index;
+        QString file;                       // under "in/", or "Files/" for a file in the folder
+        QByteArray bytes;
+        QMap<QString, QByteArray> before;   // the folder before the import
+        QString exercise;                   // a file of it an exercise refers to
+    } cases[] = {
+        {"a damaged recording in the folder under a long name", hiPolar, "Files/" + longName, kDamagedHrm,
+         {{longName, kDamagedHrm}}, {}},
+        {"a damaged recording named as a file no exercise refers to", hiPolar, "in/ride.hrm", kDamagedHrm,
+         {{"ride.hrm", "the user's own bytes"}}, {}},
+        {"a FIT file that does not decode", hiGarmin, "in/ride.fit", "no FIT file", {}, {}},
+        {"a FIT file that does not decode, named as an exercise's recording and log", hiGarmin, "in/ride.fit",
+         "no FIT file", {{"ride.gf3", "<distance>1</distance>"}, {"ride.gf3.err", "Warning: its own"}}, "ride.gf3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        Master()->EmptyDataSet();
+        for (auto it = c.before.begin(); it != c.before.end(); ++it)
+            PutInFolder(it.key(), it.value());
+        if (!c.exercise.isEmpty()) {
+            AddExercise(1, EncodeDate(2024, 5, 1), 10);
+            Master()->Edit();
+            Tables()->cdsMasterheartfile->SetAsString(c.exercise);
+            Master()->Post();
+        }
+        const QString file = c.file.startsWith("Files/") ? GetFilesFolder() + c.file.mid(6)
+                                                          : WriteFile(c.file, c.bytes);
+        const int rows = Master()->RecordCount();
+        hvtest::dialogs().shown.clear();
+        Import({file}, c.index);
+        EXPECT_TRUE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
+            << hvtest::dialogs().texts().join('|').toStdString();
+        EXPECT_EQ(Master()->RecordCount(), rows);
+        EXPECT_EQ(FolderFiles(), c.before);
+    }
+}
+
+// The paths around it: a recording that is kept takes a name of its own beside the files that
+// were there, and a long name is shortened by a copy that leaves the file where it lay.
+TEST_F(HeartImportTest, AKeptRecordingLeavesTheFilesThatWereThereAsTheyWere) {
+    Options.HRIgnoreDuplicates = false;
+    const QByteArray ride = ReadBytes(hvtest::testDataDir() + "/cateye/ride.csv");
+    QByteArray polar = ReadBytes(hvtest::testDataDir() + "/polar/14030501.hrm");
+    ASSERT_FALSE(ride.isEmpty());
+    ASSERT_FALSE(polar.isEmpty());
+    polar.replace("\r\n", "\n");
+    const QString longName = QString(36, 'p') + ".hrm";
+    const struct {
+        const char *name;
+        int index;
+        QString file;
+        QByteArray bytes;
+        QMap<QString, QByteArray> before;
+        QString stored;   // the exercise's heart file; empty: a name of the import time
+        QByteArray storedBytes;
+    } cases[] = {
+        {"a name another file holds", hiCateye, "in/ride.csv", ride, {{"ride.cat", "other bytes"}}, "ride_2.cat",
+         ride},
+        {"a name a file of the same bytes holds", hiCateye, "in/ride.csv", ride, {{"ride.cat", ride}}, "ride.cat",
+         ride},
+        {"a recording in the folder under a long name", hiPolar, "Files/" + longName, polar, {{longName, polar}}, {},
+         QByteArray(polar).replace("\n", "\r\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        Master()->EmptyDataSet();
+        for (auto it = c.before.begin(); it != c.before.end(); ++it)
+            PutInFolder(it.key(), it.value());
+        const QString file = c.file.startsWith("Files/") ? GetFilesFolder() + c.file.mid(6)
+                                                          : WriteFile(c.file, c.bytes);
+        Import({file}, c.index);
+        ASSERT_EQ(Master()->RecordCount(), 1);
+        Master()->First();
+        const QString stored = Tables()->cdsMasterheartfile->AsString();
+        if (c.stored.isEmpty())
+            EXPECT_TRUE(QRegularExpression("^\\d{6}_\\d{6}\\.hrm$").match(stored).hasMatch()) << stored.toStdString();
+        else
+            EXPECT_EQ(stored, c.stored);
+        QMap<QString, QByteArray> after = c.before;
+        after[stored] = c.storedBytes;
+        EXPECT_EQ(FolderFiles(), after);
+    }
+}
+
+// A recording damaged after a good start keeps what was read before the damage: the message,
+// and then the exercise with those values and its file, as a whole one would be kept. Imported
+// after the whole recording in one call, it takes nothing of that one's values.
+TEST_F(HeartImportTest, ARecordingReadInPartGivesItsExerciseWhatWasRead) {
+    Options.HRIgnoreDuplicates = false;
+    Options.ConvertSuuntoToMiles = false;
+    const struct {
+        int index;
+        const char *source;   // under the test data
+        QByteArray good, bad;
+        const char *stored;   // the damaged one's, after the whole one's
+        double distance;
+        int heartAverage;
+        TDateTime duration;
+    } cases[] = {
+        // A summary read whole, a point record cut short.
+        {hiSuunto, "/suunto/run.sdf", "T6LOG,7,0,317,0,0,110,0,0,0,0,0,0,0,269.0,3.61", "T6LOG,7,0", "run_2.sdf",
+         4.01, 142, EncodeTime(0, 20, 0, 0)},
+        // Three samples, then one that does not read.
+        {hiCateye, "/cateye/ride.csv", "240,129,28.3", "240,1x9,28.3", "ride_2.cat", 1.32, 119,
+         EncodeTime(0, 3, 0, 0)},
+        // The points before the damage, no statistics worked out.
+        {hiSRM, "/srm/ride.txt", "213\t131\t88\t30.7\t0:00:08", "213\t131", "ride_2.srm", 0.05, 0,
+         EncodeTime(0, 0, 6, 0)},
+        // Every sample read and summed up, the last time no time.
+        {hiHAC4, "/hac4/tour.txt", "0:40:00\t12.43", "0:4x:00\t12.43", "tour_2.txt", 12, 124, 0},
+        // The header read, a sample that is no number.
+        {hiPolar, "/polar/14030501.hrm", "\r\n190", "\r\n1x0", "14030501_Ann_2.hrm", 0, 0,
+         EncodeTime(0, 0, 30, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " as " + HeartImportRow(c.index)->Label);
+        const QByteArray whole = ReadBytes(hvtest::testDataDir() + c.source);
+        ASSERT_TRUE(whole.contains(c.good));
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        Master()->EmptyDataSet();
+        hvtest::dialogs().shown.clear();
+        const QString name = ExtractFileName(c.source);
+        Import({WriteFile("whole/" + name, whole), WriteFile("in/" + name, QByteArray(whole).replace(c.good, c.bad))},
+               c.index);
+        EXPECT_TRUE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
+            << hvtest::dialogs().texts().join('|').toStdString();
+        ASSERT_EQ(Master()->RecordCount(), 2);
+        ASSERT_TRUE(Master()->Locate("heartfile", c.stored)) << c.stored;
+        EXPECT_TRUE(FileExists(GetFilesFolder() + c.stored));
+        EXPECT_NEAR(Tables()->dsPomvexDistance->AsFloat(), c.distance, 1e-9);
+        if (c.index != hiPolar)
+            EXPECT_EQ(Tables()->dsPomvexHeartAverage->AsFloat(), c.heartAverage);
+        EXPECT_NEAR(Tables()->dsPomvexDuration->AsDateTime(), c.duration, 1e-7);
     }
 }

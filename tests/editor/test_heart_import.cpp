@@ -130,10 +130,18 @@ TEST_F(HeartImportTest, AKindWithoutAReaderSaysSoPerFileAndGoesOn) {
 TEST_F(HeartImportTest, AFileThatCannotBeStoredEndsTheImport) {
     StandIn(TDeviceChart::Cateye);
     const QString a = WriteFile("in/a.csv", "1"), b = WriteFile("in/b.csv", "2");
-    QDir().mkpath(GetFilesFolder() + "a.cat");   // a folder where the copy should go
+    // A file where the heart-files folder should be.
+    const QString folder = GetFilesFolder();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     Import({a, b}, hiCateye);
     EXPECT_EQ(Master()->RecordCount(), 0);
-    EXPECT_TRUE(hvtest::dialogs().lastText().startsWith("The file could not be imported due to permissions"));
+    EXPECT_TRUE(hvtest::dialogs().lastText().startsWith("The file could not be imported due to permissions"))
+        << hvtest::dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(hvtest::dialogs().texts().filter("could not be imported").size(), 1) << "the import ended there";
+    QFile::remove(folder.chopped(1));
 }
 
 TEST_F(HeartImportTest, ABatchOfFitFilesGivesOneExerciseEachWithItsOwnValues) {

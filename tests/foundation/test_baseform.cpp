@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -74,27 +75,59 @@ TEST_F(BaseForm, ClosedMaximisedReopensMaximisedClosedMinimisedReopensNormal) {
     EXPECT_EQ(g.WindowState(), wsNormal);
 }
 
-TEST_F(BaseForm, KeepsTheFormOnTheScreen) {
-    struct Case { int left, top, width, height; QRect expected; };
+TEST_F(BaseForm, KeepsTheFormAndItsFrameOnTheScreen) {
+    // What is kept on the screen is the form in its frame (title bar and borders): moved in
+    // first, then shrunk. Expected: the frame's rectangle, given the frame's width fw and height fh.
+    struct Case { int left, top, width, height; std::function<QRect(int fw, int fh)> expected; };
     const Case cases[] = {
-        {900, 100, 400, 300, QRect(624, 100, 400, 300)},   // past the right edge: flush with it
-        {100, 700, 400, 300, QRect(100, 468, 400, 300)},   // past the bottom edge
-        {-50, -20, 400, 300, QRect(0, 0, 400, 300)},       // off the top-left
-        {0, 0, 2000, 1500, QRect(0, 0, 1024, 768)},        // larger than the screen: shrunk
+        // past the right edge: flush with it
+        {900, 100, 400, 300, [](int fw, int fh) { return QRect(1024 - 400 - fw, 100, 400 + fw, 300 + fh); }},
+        // past the bottom edge
+        {100, 700, 400, 300, [](int fw, int fh) { return QRect(100, 768 - 300 - fh, 400 + fw, 300 + fh); }},
+        // off the top-left
+        {-50, -20, 400, 300, [](int fw, int fh) { return QRect(0, 0, 400 + fw, 300 + fh); }},
+        // larger than the screen: shrunk, frame and all
+        {0, 0, 2000, 1500, [](int, int) { return QRect(0, 0, 1024, 768); }},
+        // a placement of a 1280 x 800 screen on this one: its bottom edge stays on the screen
+        {50, 20, 1180, 740,
+         [](int, int fh) {
+             const int top = qMax(0, qMin(20, 768 - 740 - fh));
+             return QRect(0, top, 1024, qMin(740, 768 - top - fh) + fh);
+         }},
+        // a form that fits stays where it was
+        {10, 20, 400, 300, [](int fw, int fh) { return QRect(10, 20, 400 + fw, 300 + fh); }},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(QString("%1,%2 %3x%4").arg(c.left).arg(c.top).arg(c.width).arg(c.height).toStdString());
         store("frmPlace", {{"Left", c.left}, {"Top", c.top}, {"Width", c.width}, {"Height", c.height}});
         TfrmHVBase f(nullptr, "frmPlace");
+        const QMargins frame = f.FrameMargins();
+        const int fw = frame.left() + frame.right(), fh = frame.top() + frame.bottom();
         f.Loaded();
-        EXPECT_EQ(QRect(f.pos(), f.size()), c.expected) << c.left << "," << c.top;
+        EXPECT_EQ(QRect(f.pos(), f.size() + QSize(fw, fh)), c.expected(fw, fh));
     }
 }
 
-TEST_F(BaseForm, AbsentPositionCentresTheForm) {
+TEST_F(BaseForm, TheAreaLeftByTheDesktopsPanelsIsKeptTo) {
+    // A panel over the top 30 and a dock at the right 64 pixels of a 1024 x 768 screen.
+    TfrmHVBase::SetScreenAreaOverride(QRect(0, 30, 960, 738));
+    store("frmPanel", {{"Left", 700}, {"Top", 0}, {"Width", 400}, {"Height", 900}});
+    TfrmHVBase f(nullptr, "frmPanel");
+    const QMargins frame = f.FrameMargins();
+    const int fw = frame.left() + frame.right(), fh = frame.top() + frame.bottom();
+    f.Loaded();
+    EXPECT_EQ(QRect(f.pos(), f.size() + QSize(fw, fh)), QRect(960 - 400 - fw, 30, 400 + fw, 738));
+    EXPECT_EQ(f.size(), QSize(400, 738 - fh));
+}
+
+TEST_F(BaseForm, AbsentPositionCentresTheFormWithItsFrame) {
     TfrmHVBase f(nullptr, "frmFresh");
     f.resize(400, 300);
+    const QMargins frame = f.FrameMargins();
     f.Loaded();
-    EXPECT_EQ(f.pos(), QPoint((1024 - 400) / 2, (768 - 300) / 2));
+    EXPECT_EQ(f.pos(), QPoint((1024 - 400 - frame.left() - frame.right()) / 2,
+                              (768 - 300 - frame.top() - frame.bottom()) / 2));
+    EXPECT_EQ(f.size(), QSize(400, 300));
 }
 
 TEST_F(BaseForm, DialogBorderedFormKeepsItsSizeAndStoresNone) {

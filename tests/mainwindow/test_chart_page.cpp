@@ -180,7 +180,7 @@ TEST_F(ChartPageFixture, PeriodButtonsAndArrowsStepOnTheChartPageOnly) {
     EXPECT_EQ(page->btnChartPrevious->toolTip(), "Previous Period");
 }
 
-TEST_F(ChartPageFixture, ScrollPadsMoveEveryChartOncePerClickAndRepeatWhileHeld) {
+TEST_F(ChartPageFixture, ScrollPadsMoveEveryChartOncePerClickAndUpAndDownRepeatWhileHeld) {
     TTestDeviceChart device;
     device.resize(400, 300);
     device.AddSeries(hv::SeriesType::Line).AddArray({0, 1, 2, 3, 4}, {1, 3, 2, 5, 4});
@@ -194,16 +194,24 @@ TEST_F(ChartPageFixture, ScrollPadsMoveEveryChartOncePerClickAndRepeatWhileHeld)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.hint);
         EXPECT_EQ(c.pad->toolTip(), c.hint);
-        EXPECT_TRUE(c.pad->RepeatClick());
         auto at = [&] { return c.sign * (c.horizontal ? device.BottomAxis().Minimum : device.LeftAxis().Minimum); };
         const double start = at();
         QTest::mouseClick(c.pad, Qt::LeftButton);
         const double step = at() - start;
         ASSERT_GT(step, 0);
-        // Held: one move per interval, then one more as it is let go, and no more after.
         QTest::mousePress(c.pad, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return at() - start > 2.5 * step; }, 5000));
-        QTest::mouseRelease(c.pad, Qt::LeftButton);
+        if (c.horizontal) {
+            // Left and right do not repeat: held, nothing moves until the pad is let go,
+            // which is one click.
+            QTest::qWait(350);
+            EXPECT_NEAR(at(), start + step, 1e-9 * step);
+            QTest::mouseRelease(c.pad, Qt::LeftButton);
+            EXPECT_NEAR(at(), start + 2 * step, 1e-6 * step);
+        } else {
+            // Up and down: one move per interval, then one more as it is let go.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return at() - start > 2.5 * step; }, 5000));
+            QTest::mouseRelease(c.pad, Qt::LeftButton);
+        }
         const double released = at();
         QTest::qWait(250);
         EXPECT_DOUBLE_EQ(at(), released);

@@ -1,6 +1,8 @@
 // Files the watched folder announced and the exercise editor then imported: they leave the
-// list of arrived files, and the status-bar heart goes out once nothing waits. The window,
-// the editor and the import are the program's own, installed as the program installs them.
+// list of arrived files, and the status-bar heart goes out once nothing waits. A drive a
+// second start hands over while the program starts is imported once its window is up. The
+// window, the editor and the import are the program's own, installed as the program
+// installs them.
 #include "LogFixture.h"
 
 #include "app/Modules.h"
@@ -11,16 +13,23 @@
 #include "foundation/HVMainForm_Options.h"
 #include "editor/Install_Editor.h"
 #include "foundation/HVComboBox.h"
+#include "foundation/HVConstants.h"
+#include "foundation/HVStartup.h"
+#include "foundation/Unit_SingleInstance.h"
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/Form_Main_DataFiles.h"
 #include "mainwindow/Form_Main_DeviceCharts.h"
 #include "mainwindow/Form_Main_Heart.h"
 #include "mainwindow/Form_Main_HeartArrival.h"
 #include "mainwindow/Form_Main_SidePages.h"
+#include "platform/ipc/SingleInstance.h"
 #include "recordings/HVDeviceReaders.h"
+#include "support/ChildFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 #include <QToolButton>
 #include <type_traits>
 
@@ -143,4 +152,102 @@ TEST_F(HeartArrivalEditorTest, TheScanDropsWaitingFilesThatAreImportedOrGone) {
     arrival->ScanOptionsFolder();
     EXPECT_TRUE(THeartArrival::PendingFiles().isEmpty());
     EXPECT_FALSE(arrival->AutoHeartImport());
+}
+
+// ---- a start during the start ------------------------------------------------------------------
+
+// A later start of the program (this test program run again), with the arguments it is
+// given: whether it ended, and what it told the user.
+TEST(HandOverChild, SecondStart) {
+    const QString report = qEnvironmentVariable("HV_HANDOVER_REPORT");
+    if (report.isEmpty())
+        GTEST_SKIP() << "runs only as the second start of HeartArrivalEditorTest";
+    // The settings folder of the running program, as two starts of one user share it.
+    qputenv("XDG_CONFIG_HOME", qgetenv("HV_HANDOVER_CONFIG"));
+    hv::setProcessHooks([] { return QList<hv::ProcessEntry>(); }, [](qint64) { return false; });
+    const bool ended = StartApplication({qEnvironmentVariable("HV_HANDOVER_ARGUMENT")});
+    hvtest::touch(report + ".part", QByteArray(ended ? "ended" : "runs") + '\n' +
+                                        hvtest::dialogs().texts().join('\n').toUtf8());
+    QFile::rename(report + ".part", report);
+    if (!ended)
+        FinishApplication();
+}
+
+namespace {
+
+// Starts the program again with AArgument while this one runs, serving its events until that
+// start has ended; its report.
+QString SecondStart(const QString &AArgument) {
+    static int count = 0;
+    const QString report = hvtest::homeDir() + QStringLiteral("/second-%1").arg(++count);
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HV_HANDOVER_REPORT", report);
+    env.insert("HV_HANDOVER_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
+    env.insert("HV_HANDOVER_ARGUMENT", AArgument);
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HandOverChild.SecondStart"});
+    EXPECT_TRUE(second.waitForStarted(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitCode(), 0);
+    QFile f(report);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("no report");
+}
+
+} // namespace
+
+TEST_F(HeartArrivalEditorTest, ADriveHandedOverWhileTheProgramStartsIsImportedOnceItsWindowIsUp) {
+    hv::setProcessHooks([] { return QList<hv::ProcessEntry>(); }, [](qint64) { return false; });
+    ASSERT_FALSE(StartApplication()) << "this test runs as the program";
+    // A run of its own: the windows of the tests before have come and gone.
+    SetHandedOverTaker(nullptr);
+    const QString mount = hvtest::homeDir() + "/media/WATCH";
+    QDir().mkpath(mount + "/Garmin/Activities");
+    ASSERT_TRUE(QFile::copy(hvtest::testDataDir() + "/fit/activity.fit", mount + "/Garmin/Activities/activity.fit"));
+
+    // The agent starts the program with the drive while this one has no window yet: that
+    // start hands the drive over and ends without a word.
+    EXPECT_EQ(SecondStart("FIT:" + mount), "ended\n");
+    EXPECT_EQ(HandedOverWaiting(), 1);
+    EXPECT_FALSE(QFile::exists(GetFilesFolder() + "activity.gf3"));
+
+    // The window comes up; the drive is handed off as its own first parameter would be.
+    Create(apHeart);
+    UseOptions();
+    form->show();
+    EXPECT_TRUE(QTest::qWaitFor([] { return QFile::exists(GetFilesFolder() + "activity.gf3"); }, 20000))
+        << "the handed-over drive was imported";
+    EXPECT_EQ(Tables().cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(Tables().cdsMasterheartfile->AsString(), "activity.gf3");
+    EXPECT_EQ(HandedOverWaiting(), 0);
+
+    // While the window runs, a later start's drive is imported at once (none new here).
+    EXPECT_EQ(SecondStart("FIT:" + mount), "ended\n");
+    QTest::qWait(200);
+    EXPECT_EQ(Tables().cdsMaster->RecordCount(), 1);
+
+    // Once the window has gone, a later start is told that its files were not taken.
+    form.reset();
+    frmMain = nullptr;
+    EXPECT_EQ(SecondStart("FIT:" + mount), "ended\n" + HandOverRefusedMessage({"FIT:" + mount}));
+    FinishApplication();
+    InitializeHVConstants();
+    hv::setProcessHooks({}, {});
+}
+
+// The time of the last scan stored as text (an edited settings file) reads as none: the
+// start with detection on scans as on a first run.
+TEST_F(HeartArrivalEditorTest, ALastScanTimeOfAnotherKindIsTakenAsNone) {
+    RegWriteBool(OptionsRegistryKey, "HeartAutoDetect", true);
+    RegWriteString(OptionsRegistryKey, "HeartAutoPath", FDrop);
+    RegWriteString(OptionsRegistryKey, "HRAthlete", "Ann");
+    RegWriteInteger(OptionsRegistryKey, "HeartDevice", 4);
+    RegWriteString(OptionsRegistryKey, "LastScanTime", "14/04/2015");
+    Create(apHeart);
+    ASSERT_NO_THROW(form->show());
+    QStringList pending = THeartArrival::PendingFiles();
+    pending.sort();
+    EXPECT_EQ(pending, QStringList({FDrop + "z120523_101530.raw", FDrop + "z120524_091500.raw"}));
+    EXPECT_TRUE(HeartArrival()->AutoHeartImport());
 }

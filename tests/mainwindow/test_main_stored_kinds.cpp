@@ -95,11 +95,15 @@ TEST_F(StoredKinds, AValueOfAnotherKindTakesItsDefaultAndTheCloseWritesAGoodOne)
     }
 
     frmMain = form = new TfrmMain(nullptr);
+    // Before it is shown, the frame the window will have is estimated.
+    const QMargins frame = form->FrameMargins();
+    const int fw = frame.left() + frame.right(), fh = frame.top() + frame.bottom();
     ASSERT_NO_THROW(form->show());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-    // The defaults: centred on the screen, the ribbon's groups shown, the options' own.
+    // The defaults: centred on the screen, frame included, the ribbon's groups shown, the options' own.
     const QSize screen = TfrmHVBase::ScreenSize();
-    EXPECT_EQ(form->pos(), QPoint((screen.width() - form->width()) / 2, (screen.height() - form->height()) / 2));
+    EXPECT_EQ(form->pos(),
+              QPoint((screen.width() - form->width() - fw) / 2, (screen.height() - form->height() - fh) / 2));
     EXPECT_TRUE(form->Ribbon()->showTabGroups());
     EXPECT_TRUE(form->Ribbon()->quickAccessToolbarAbove());
     EXPECT_TRUE(Options.ConfirmDelete);
@@ -110,7 +114,7 @@ TEST_F(StoredKinds, AValueOfAnotherKindTakesItsDefaultAndTheCloseWritesAGoodOne)
         SCOPED_TRACE((v.key + " " + v.name).toStdString());
         EXPECT_EQ(KindOf(v.key, v.name), v.written);
     }
-    EXPECT_EQ(RegReadInteger(kForm, "Left", -1), (screen.width() - RegReadInteger(kForm, "Width", 0)) / 2);
+    EXPECT_EQ(RegReadInteger(kForm, "Left", -1), (screen.width() - RegReadInteger(kForm, "Width", 0) - fw) / 2);
 }
 
 } // namespace mainstoredkinds

@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include <sys/stat.h>
 
@@ -377,6 +378,43 @@ TEST_F(WeeklyReport, SavedPageHoldsTheEscapedCommentAndTheBrowserShowsItAsTyped)
     EXPECT_TRUE(page.contains("&lt;script&gt;"));
     EXPECT_FALSE(page.contains("<script>"));
     EXPECT_TRUE(page.endsWith("</table></body></html>\r\n"));
+}
+
+TEST_F(WeeklyReport, ThePageIsSetInTahomaOrASansSerifFaceThisComputerHas) {
+    FillWeek();
+    TframePlanner &cal = ReportCalendar();
+    QString family, fallback;
+    Drive([&](THVWeeklyReport &R) {
+        ASSERT_TRUE(Loaded(R));
+        bool done = false;
+        R.webWeeklyReport->page()->runJavaScript(
+            "getComputedStyle(document.body).fontFamily", QWebEngineScript::ApplicationWorld,
+            [&](const QVariant &AValue) {
+                family = AValue.toString();
+                done = true;
+            });
+        ASSERT_TRUE(WaitFor([&] { return done; }));
+        // The face the text is drawn in (the page's own scripts are off: the test's run apart)
+        // is never the browser's serif default.
+        done = false;
+        R.webWeeklyReport->page()->runJavaScript(
+            "(function(){ var c = document.createElement('canvas').getContext('2d');"
+            " var w = function(f){ c.font = '20px ' + f; return c.measureText('Weekly Report 2025 Wmli').width; };"
+            " return [w(getComputedStyle(document.body).fontFamily), w('serif'), w('sans-serif')].join(','); })()",
+            QWebEngineScript::ApplicationWorld, [&](const QVariant &AValue) {
+                fallback = AValue.toString();
+                done = true;
+            });
+        ASSERT_TRUE(WaitFor([&] { return done; }));
+    });
+    cal.WeeklyReport("Ann", Day(2025, 3, 14), Day(2025, 3, 14));
+    const QStringList families = family.split(',', Qt::SkipEmptyParts);
+    ASSERT_GE(families.size(), 2) << family.toStdString();
+    EXPECT_EQ(families.first().trimmed(), "tahoma");
+    EXPECT_EQ(families.last().trimmed(), "sans-serif");
+    const QStringList widths = fallback.split(',');
+    ASSERT_EQ(widths.size(), 3) << fallback.toStdString();
+    EXPECT_NE(widths[0], widths[1]) << "drawn in the serif default: " << family.toStdString();
 }
 
 TEST_F(WeeklyReport, MailCarriesThePageAndLeavesNoPagesBehind) {

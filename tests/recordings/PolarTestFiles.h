@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,54 @@ inline QString Write(const QString &AName, const QByteArray &ABytes) {
     f.open(QIODevice::WriteOnly);
     f.write(ABytes);
     return file;
+}
+
+// A header whose interval and length decide the exercise's length: the interval, the length
+// (nullptr: the key is missing), the number of samples, and the length in seconds that the
+// reader and the import give the exercise, or HrmRefused when the file is not read.
+struct THrmLengthCase {
+    const char *Interval, *Length;
+    int Samples;
+    double Seconds;
+};
+constexpr double HrmRefused = -1;
+
+inline const std::vector<THrmLengthCase> &HrmLengthCases() {
+    static const std::vector<THrmLengthCase> cases{
+        {"5", "00:00:20.0", 4, 20},
+        // No time step: every sample would lie at the start.
+        {"0", "00:00:20.0", 4, HrmRefused},
+        {"-5", "00:00:20.0", 4, HrmRefused},
+        {"five", "00:00:20.0", 4, HrmRefused},
+        {nullptr, "00:00:20.0", 4, HrmRefused},
+        // Any other number of seconds is an interval; the header's length stands.
+        {"3", "00:00:20.0", 4, 20},
+        {"60", "03:00:00.0", 10, 10800},
+        {"5", "00:00:05.0", 4, 5},
+        {"5", "29:00:00.0", 3744, 104400},   // 5.2 hours of samples under a length not a day longer
+        // Intermediate times and beat-to-beat intervals do not cover the exercise: never replaced.
+        {"204", "03:00:00.0", 10, 10800},
+        {"238", "03:00:00.0", 10, 10800},
+        {"204", nullptr, 10, 0},
+        // A length missing, no time, or over a day longer than the samples: the samples'.
+        {"3", nullptr, 4, 12},
+        {"3", "soon", 4, 12},
+        {"5", "99:59:59.9", 3744, 18720},
+    };
+    return cases;
+}
+
+inline QByteArray HrmLengthFile(const THrmLengthCase &ACase) {
+    // A key without "=" is no key: the line stands for a missing one.
+    const QString interval = ACase.Interval ? QString("Interval=") + ACase.Interval : QString("Interval");
+    const QString length = ACase.Length ? QString("Length=") + ACase.Length : QString("Length");
+    const bool beats = ACase.Interval && QString(ACase.Interval) == "238";
+    return Hrm(Params({interval, length}), {{"[HRData]", QStringList(ACase.Samples, beats ? "500" : "120")}});
+}
+
+inline std::string HrmLengthName(const THrmLengthCase &ACase) {
+    return std::string("Interval ") + (ACase.Interval ? ACase.Interval : "(none)") + ", Length " +
+           (ACase.Length ? ACase.Length : "(none)") + ", " + std::to_string(ACase.Samples) + " samples";
 }
 
 } // namespace polartest

@@ -145,16 +145,18 @@ TEST(ExerciseZoneBar, TrainingZoneLegendNeverCoversItsCaption) {
     font.setPointSize(8);
     const QFontMetrics fm(font);
     ASSERT_LT(plot.width(), 6 * 60 + fm.horizontalAdvance("Heart Training Zones")) << "a panel too narrow for both";
-    // The caption's line: from the panel's left to the caption's end holds only the caption's ink
-    // on the chart's white, never a legend box's frame or colour.
-    const QRect caption(plot.left(), 15, fm.horizontalAdvance("Heart Training Zones"), fm.height());
-    int coloured = 0, ink = 0;
-    for (int y = caption.top(); y <= caption.bottom(); ++y)
-        for (int x = caption.left(); x <= caption.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            coloured += c.saturation() > 40;
-            ink += qGray(c.rgb()) < 128;
-        }
-    EXPECT_EQ(coloured, 0) << "no legend box over the caption";
+    // The caption's line: the caption, then a box for every zone, none over the caption's ink.
+    const QRect line(0, 15, image.width(), fm.height());
+    int firstBox = line.right();
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x <= line.right(); ++x)
+            if (image.pixelColor(x, y).saturation() > 40)
+                firstBox = std::min(firstBox, x);
+    int ink = 0;
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x < firstBox - 1; ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    for (const QColor &zone : HeartZoneColours)
+        EXPECT_GT(PixelsOf(chart, line, zone), 0) << "a legend box for every zone";
     EXPECT_GT(ink, 50) << "the caption is drawn";
 }

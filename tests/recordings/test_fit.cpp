@@ -182,10 +182,10 @@ TEST(FitDecode, SportNamesAndTimes) {
     for (const auto &[value, name] : names)
         EXPECT_EQ(FitSportName(value), name) << value.toStdString();
     TFitBuilder c;
-    c.Define(0, 18, kSessionFields).Data(0, SessionValues(T0, 11));
+    c.Define(0, 18, kSessionFields).Data(0, SessionValues(T0, 11)).Define(1, 20, kRecordFields).Data(1, Record(T0, 90));
     EXPECT_EQ(Decode(c.File()).Session.Sport, "Walking");
     TFitBuilder d;
-    d.Define(0, 18, kSessionFields).Data(0, SessionValues(T0, 15));
+    d.Define(0, 18, kSessionFields).Data(0, SessionValues(T0, 15)).Define(1, 20, kRecordFields).Data(1, Record(T0, 90));
     EXPECT_EQ(Decode(d.File()).Session.Sport, "Rowing");
 
     EXPECT_EQ(FitTimeToDateTime("0"), EncodeDate(1989, 12, 31));
@@ -234,14 +234,17 @@ TEST(FitConvert, BrokenFilesLeaveTheirLogAndNoRecording) {
         EXPECT_EQ(hvtest::dialogs().shown[0].dlgType, mtError);
         EXPECT_EQ(ReadAll(fit), c.bytes);   // the source stays as it was
     }
-    // The log of a file cut short holds the lines up to the break.
+    // The log of a file cut short holds the lines up to the break. (A log never writes over
+    // one that is there: the last is removed first.)
     const QString fit = WriteFit("broken.fit", good.left(40 + 14));
     QString gf3;
+    QFile::remove(Files() + "broken.gf3.err");
     EXPECT_FALSE(ConvertFitFile(fit, Files(), gf3));
     EXPECT_EQ(ReadAll(Files() + "broken.gf3.err").split('\n').size(), 2);   // the error line alone
     TFitBuilder cut = Activity();
     cut.Raw(QByteArray(1, char(0)));   // a record header without its record
     QByteArray bytes = cut.File();
+    QFile::remove(Files() + "broken.gf3.err");
     EXPECT_FALSE(ConvertFitFile(WriteFit("broken.fit", bytes), Files(), gf3));
     const QList<QByteArray> lines = ReadAll(Files() + "broken.gf3.err").trimmed().split('\n');
     EXPECT_EQ(lines.first().trimmed(), "Definition: 0 64 0 0 20 0 8 20");

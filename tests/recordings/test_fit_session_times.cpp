@@ -169,14 +169,19 @@ TEST(FitSampleTimes, TheExerciseStartsAtTheFirstSessionsStart) {
     EXPECT_EQ(d.Time, (std::vector<double>{0, 300, 600, 900, 1200}));   // the second session's records stay
 }
 
-TEST(FitSampleTimes, WithoutASessionRecordsRunADayFromTheFirst) {
+// Without a session nothing bounds the recording: a stray record ten days late takes an
+// interval after the one before, and the record after it keeps its own time.
+TEST(FitSampleTimes, WithoutASessionAStrayRecordIsPlacedNotLeftOut) {
     TFitBuilder b;
     b.Define(0, 20, kTimeAndHeart).Data(0, {T0, 90}).Data(0, {T0 + 3600, 91}).Data(0, {T0 + 900000, 92});
     b.Data(0, {T0 + 3601, 93});
     TFitActivity a;
     ASSERT_TRUE(DecodeFitData(b.File(), a));
-    ASSERT_EQ(a.Records.size(), 3u);
-    EXPECT_EQ(a.Records[2].HeartRate, 93);
+    std::vector<qint64> times;
+    for (const TRecordData &r : a.Records)
+        times.push_back(r.Time - T0);
+    EXPECT_EQ(times, (std::vector<qint64>{0, 3600, 3601, 3601}));
+    EXPECT_EQ(a.Records[2].HeartRate, 92);
 }
 
 TEST(FitCheckSums, AWrongCheckSumIsReadAndLogged) {

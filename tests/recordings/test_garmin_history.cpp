@@ -94,9 +94,12 @@ struct TSelectorScript {
 
 const std::string kThreeRides =
     Database("<Activities>" +
-             Activity("Biking", "2024-07-01T06:00:00Z", {{"2024-07-01T06:00:00Z", 600, 5000, "12.5", 100, 140, 160}}) +
-             Activity("Biking", "2024-07-02T06:00:00Z", {{"2024-07-02T06:00:00Z", 600, 5000, "12.5", 100, 140, 160}}) +
-             Activity("Biking", "2024-07-03T06:00:00Z", {{"2024-07-03T06:00:00Z", 600, 5000, "12.5", 100, 140, 160}}) +
+             Activity("Biking", "2024-07-01T06:00:00Z", {{"2024-07-01T06:00:00Z", 600, 5000, "12.5", 100, 140, 160}},
+                      Trackpoint("2024-07-01T06:00:00Z", 0, 120, 200)) +
+             Activity("Biking", "2024-07-02T06:00:00Z", {{"2024-07-02T06:00:00Z", 600, 5000, "12.5", 100, 140, 160}},
+                      Trackpoint("2024-07-02T06:00:00Z", 0, 120, 200)) +
+             Activity("Biking", "2024-07-03T06:00:00Z", {{"2024-07-03T06:00:00Z", 600, 5000, "12.5", 100, 140, 160}},
+                      Trackpoint("2024-07-03T06:00:00Z", 0, 120, 200)) +
              "</Activities>");
 
 } // namespace
@@ -162,7 +165,8 @@ TEST(GarminHistory, LocalTimeAtEachSessionsOwnInstant) {
     const std::string text =
         Database("<Activities>" +
                  Activity("Running", "2024-07-01T23:30:00Z", {{"2024-07-01T23:30:00Z", 10, 50, "5", 1, 120, 121}}, track) +
-                 Activity("Running", "2024-01-15T23:30:00Z", {{"2024-01-15T23:30:00Z", 10, 50, "5", 1, 120, 121}}) +
+                 Activity("Running", "2024-01-15T23:30:00Z", {{"2024-01-15T23:30:00Z", 10, 50, "5", 1, 120, 121}},
+                          Trackpoint("2024-01-15T23:30:00Z", 0, 120, 0)) +
                  "</Activities>");
     TGarminHistory history;
     ASSERT_TRUE(history.SplitTCXHistory(QByteArray::fromStdString(text)));
@@ -188,7 +192,8 @@ TEST(GarminHistory, MultisportLegsAndTheHistorySection) {
         "<Activities><MultiSportSession><Id>2024-06-01T08:00:00Z</Id><FirstSport>" +
         Activity("Running", "2024-06-01T08:00:00Z", {{"2024-06-01T08:00:00Z", 1200, 4000, "5", 80, 150, 170}}) +
         "</FirstSport><NextSport><Transition/>" +
-        Activity("Biking", "2024-06-01T08:25:00Z", {{"2024-06-01T08:25:00Z", 3600, 30000, "15", 600, 140, 160}}) +
+        Activity("Biking", "2024-06-01T08:25:00Z", {{"2024-06-01T08:25:00Z", 3600, 30000, "15", 600, 140, 160}},
+                 Trackpoint("2024-06-01T08:25:00Z", 0, 120, 200)) +
         "</NextSport><NextSport>" +
         Activity("Other", "2024-06-01T09:30:00Z", {{"2024-06-01T09:30:00Z", 60, 100, "2", 5, 100, 110}}) +
         "</NextSport></MultiSportSession></Activities>");
@@ -208,7 +213,8 @@ TEST(GarminHistory, MultisportLegsAndTheHistorySection) {
         "<Folders><History><Running Name=\"Running\"/><Biking Name=\"Biking\"><ActivityRef><Id>2008-08-21T13:08:52Z</Id>"
         "</ActivityRef></Biking><Other Name=\"Other\"/><MultiSport Name=\"MultiSport\"/></History></Folders>"
         "<Activities>" +
-        Activity("Biking", "2008-08-21T13:08:52Z", {{"2008-08-21T13:08:52Z", 6552.33, 56818.25, "19.18", 1788, 131, 171}}) +
+        Activity("Biking", "2008-08-21T13:08:52Z", {{"2008-08-21T13:08:52Z", 6552.33, 56818.25, "19.18", 1788, 131, 171}},
+                 Trackpoint("2008-08-21T13:08:52Z", 0, 120, 200)) +
         "</Activities>");
     ASSERT_TRUE(history.SplitTCXHistory(QByteArray::fromStdString(withHistory)));
     ASSERT_EQ(history.Sessions.size(), 1u);

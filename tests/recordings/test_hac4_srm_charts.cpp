@@ -159,10 +159,14 @@ TEST_F(TextExportTest, SRMEdgeFiles) {
     for (double zone : chart.Zones())
         EXPECT_EQ(zone, 0);
 
-    // A short line: the message; the points before it stay, no statistics.
+    // A short line: the message; the points before it stay, no statistics, and none of the
+    // file before either (an import keeps this file's exercise).
     chart.LoadFile("Ann", Write("bad.srm", kSRMHeader + QStringList{"210\t150\t90\t30\t0:00:02", "200\t150\t90\t30"}),
                    "Cycling");
     EXPECT_TRUE(Unsupported());
+    EXPECT_FALSE(chart.FileRefused()) << "read in part";
     EXPECT_EQ(chart.SeriesAt(0).Count(), 1);
-    EXPECT_EQ(chart.SessionMaxPower, 200);   // from the file before
+    EXPECT_EQ(chart.SessionMaxPower, 0);
+    EXPECT_EQ(chart.SessionAvgHR, 0);
+    EXPECT_EQ(chart.ExerciseDuration, EncodeTime(0, 0, 2, 0));
 }

@@ -6,6 +6,8 @@
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <memory>
 
@@ -375,4 +377,53 @@ TEST(HeartDataWrite, AnotherExercisesRecordingIsNeverReplaced) {
 
     name = folder + "no/such/folder/x.gf3";
     EXPECT_FALSE(SaveHeartDataFile(name, "x"));
+}
+
+// A finished file moved into place by the same rules, from the same file system (a rename)
+// and from another (a copy), never over a file that is there when every name counts.
+TEST(HeartDataWrite, AMovedFileTakesAFreeNameAndLeavesTheOthers) {
+    const QString folder = hvtest::homeDir() + "/moved/";
+    QDir().mkpath(folder);
+    const auto write = [](const QString &AName, const QByteArray &ABytes) {
+        QFile f(AName);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ABytes);
+    };
+    const auto read = [](const QString &AName) {
+        QFile f(AName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const THeartFileTaken every = [](const QString &) { return true; };
+    QStringList sources{hvtest::homeDir() + "/source"};
+    // tmpfs is another file system than the test's home, where there is one.
+    if (QDir("/dev/shm").exists())
+        sources << "/dev/shm/hv_moved_source_" + QString::number(QCoreApplication::applicationPid());
+    for (const QString &source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        write(folder + "ride.gf3", "theirs");
+        write(source, "mine");
+        QString name = folder + "ride.gf3";
+        ASSERT_TRUE(MoveHeartFile(source, name, every));
+        EXPECT_EQ(name, folder + "ride_2.gf3");
+        EXPECT_EQ(read(folder + "ride.gf3"), "theirs");
+        EXPECT_EQ(read(name), "mine");
+        EXPECT_FALSE(QFile::exists(source));
+
+        // The same bytes already there: that file is used and the source goes.
+        write(source, "theirs");
+        name = folder + "ride.gf3";
+        ASSERT_TRUE(MoveHeartFile(source, name, every));
+        EXPECT_EQ(name, folder + "ride.gf3");
+        EXPECT_FALSE(QFile::exists(source));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"ride.gf3", "ride_2.gf3"}));
+
+        // A folder that is not there: the source stays.
+        write(source, "kept");
+        name = folder + "no/such/x.gf3";
+        EXPECT_FALSE(MoveHeartFile(source, name, every));
+        EXPECT_EQ(read(source), "kept");
+        QFile::remove(source);
+    }
 }

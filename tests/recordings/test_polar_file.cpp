@@ -3,6 +3,9 @@
 // monitor files.
 #include "recordings/PolarFile.h"
 #include "PolarTestFiles.h"
+#include "recordings/HVDeviceReaders.h"
+#include "recordings/HVHeartDataObject.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -264,31 +267,21 @@ TEST(PolarFile, ShortModesAndRecordingsPastOneDay) {
     EXPECT_DOUBLE_EQ(d.Swap1, d.ExerciseDuration);   // no swap times: limit set 1 throughout
 }
 
-// Header values are checked against what the format defines and what the samples show: an
-// interval the format does not define is refused as the version is; a length far from the
-// samples' gives way to theirs (and the limit sets end with it).
+// The header's interval and length: an interval that is no time step is refused as an
+// unknown version is; every other is read as seconds, and the header's length stands unless
+// it is missing, no time, or over a day longer than the samples. The limit sets end with it.
+// The chart's summary of a stored file reads the header the same way.
 TEST(PolarFile, IntervalsAndLengthsOfTheHeader) {
-    const struct {
-        const char *interval, *length;
-        int rows;
-        bool read;
-        double seconds;   // the exercise's length
-    } cases[] = {
-        {"5", "00:00:20.0", 4, true, 20},
-        {"0", "00:00:20.0", 4, false, 0},
-        {"3", "00:00:20.0", 4, false, 0},
-        {"-5", "00:00:20.0", 4, false, 0},
-        {"238", "00:00:02.0", 4, true, 2},
-        {"5", "99:59:59.9", 3744, true, 18720},       // 5.2 hours of samples
-        {"5", "00:00:00.0", 3744, true, 18720},
-        {"5", "00:00:05.0", 4, true, 5},              // short of the samples, but not by far
-        {"60", "01:50:00.0", 60, true, 6600},         // a monitor that stopped sampling early
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.interval) + " " + c.length);
-        const TPolarFile d = Read(Hrm(Params({QString("Interval=") + c.interval, QString("Length=") + c.length}),
-                                      {{"[HRData]", QStringList(c.rows, "500")}}));
-        if (!c.read) {
+    InstallDeviceReaders();
+    std::unique_ptr<THeartChart> chart(MakeDeviceChart(TDeviceChart::Polar, nullptr));
+    ASSERT_TRUE(chart);
+    for (const THrmLengthCase &c : HrmLengthCases()) {
+        SCOPED_TRACE(HrmLengthName(c));
+        const QByteArray file = HrmLengthFile(c);
+        const TPolarFile d = Read(file);
+        hvtest::dialogs().shown.clear();
+        const std::unique_ptr<THeartDataObject> summary = chart->ExtractTelemetry(Write("summary.hrm", file));
+        if (c.Seconds == HrmRefused) {
             EXPECT_EQ(d.Stage, TPolarFile::NotRead);
             EXPECT_EQ(d.Boxes, (TPolarBoxes{TPolarBox::Warning}));
             EXPECT_TRUE(d.Time.empty());
@@ -296,8 +289,14 @@ TEST(PolarFile, IntervalsAndLengthsOfTheHeader) {
         }
         ASSERT_EQ(d.Stage, TPolarFile::Complete);
         EXPECT_TRUE(d.Boxes.empty());
-        EXPECT_NEAR(d.ExerciseDuration * SecsPerDay, c.seconds, 1e-6);
-        EXPECT_NEAR(d.Swap1 * SecsPerDay, c.seconds, 1e-6);
+        EXPECT_NEAR(d.ExerciseDuration * SecsPerDay, c.Seconds, 1e-6);
+        EXPECT_NEAR(d.Swap1 * SecsPerDay, c.Seconds, 1e-6);
+        ASSERT_EQ(int(d.Time.size()), c.Samples);
+        const double step = QString(c.Interval) == "238" ? 0.5 : QString(c.Interval).toDouble();
+        EXPECT_NEAR(d.Time.back() * SecsPerDay, step * (c.Samples - (step == 0.5 ? 0 : 1)), 1e-6);
+        ASSERT_TRUE(summary);
+        EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().lastText().toStdString();
+        EXPECT_NEAR(summary->ExerciseDuration * SecsPerDay, c.Seconds, 1e-6);
     }
 }
 

@@ -90,9 +90,9 @@ TEST(GPXConverter, EqualTimesPointsWithoutPositionAndEqualPositions) {
     EXPECT_NEAR(double(GreatCircleDistance(0, 0, 180, 0)), 6371000 * M_PI, 1e-3);
 }
 
-// Damaged times follow the same rule as a device's own recording: a time that does not read
-// stands at the time before it, one before the first good time or a day past it is left out,
-// a step back is clamped.
+// Damaged times of a short track: a time that does not read stands at the time before it, one
+// years away takes an interval after the one before (no step of the track tells the interval:
+// a second), a small step back is clamped. The points after keep their own times.
 TEST(GPXConverter, DamagedTimesFollowTheRecordingsTimeRule) {
     hvtest::TLocalZone zone("UTC");
     const struct {
@@ -102,12 +102,12 @@ TEST(GPXConverter, DamagedTimesFollowTheRecordingsTimeRule) {
     } cases[] = {
         {"a time that does not read", {"2010-05-01T10:00:00Z", "2010-05-01T10:00:<x>10Z", "2010-05-01T10:00:20Z"},
          {0, 0, 20}},
-        {"sixteen years away", {"2010-05-01T10:00:00Z", "2026-05-01T10:00:10Z", "2010-05-01T10:00:20Z"}, {0, 20}},
-        {"before the first", {"2010-05-01T10:00:00Z", "2010-05-01T09:59:00Z", "2010-05-01T10:00:20Z"}, {0, 20}},
+        {"sixteen years away", {"2010-05-01T10:00:00Z", "2026-05-01T10:00:10Z", "2010-05-01T10:00:20Z"}, {0, 1, 20}},
+        {"a minute before the first", {"2010-05-01T10:00:00Z", "2010-05-01T09:59:00Z", "2010-05-01T10:00:20Z"},
+         {0, 0, 20}},
         {"a step back", {"2010-05-01T10:00:00Z", "2010-05-01T10:00:20Z", "2010-05-01T10:00:15Z",
                          "2010-05-01T10:00:30Z"},
          {0, 20, 20, 30}},
-        {"a thirty-hour event", {"2010-05-01T10:00:00Z", "2010-05-02T16:00:00Z"}, {0, 108000}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +202,9 @@ TEST(PWXConverter, TimexSportsSegmentsAndSamples) {
         const char *type, *sport;
     } sports[] = {{"Bike", "Cycling"}, {"Run", "Running"}, {"Swim", "Swim"}};
     for (const auto &s : sports)
-        EXPECT_EQ(Element(Convert(ConvertTimexPWXText, std::string("<sportType>") + s.type + "</sportType>"), "sport"),
+        EXPECT_EQ(Element(Convert(ConvertTimexPWXText, std::string("<sportType>") + s.type +
+                                                           "</sportType><sample><timeoffset>0</timeoffset></sample>"),
+                          "sport"),
                   s.sport);
 
     const std::string out = Convert(
@@ -253,16 +255,18 @@ TEST(PWXConverter, CompuTrainerRepeatsTheLastHeartRateAndKeepsDecimalTimes) {
     EXPECT_LE(data.Latitude[0], -99999);
 }
 
-// PWX offsets of a damaged file: the same rule as the GPX times above.
+// PWX offsets of a damaged file: the same rule as the GPX times above; a sample a day after
+// the one before is a pause, and stays.
 TEST(PWXConverter, DamagedOffsetsFollowTheRecordingsTimeRule) {
     std::string timex;
     for (const char *offset : {"0", "10", "600000000", "5", "20"})
         timex += std::string("<sample><timeoffset>") + offset + "</timeoffset><hr>120</hr></sample>";
-    EXPECT_EQ(ReadBack(Convert(ConvertTimexPWXText, timex)).Time, (std::vector<double>{0, 10, 10, 20}));
+    EXPECT_EQ(ReadBack(Convert(ConvertTimexPWXText, timex)).Time, (std::vector<double>{0, 10, 10, 10, 20}));
     std::string trainer;
-    for (const char *offset : {"0.5", "1", "-3", "1.5", "700000.75"})
+    for (const char *offset : {"0.5", "1", "-3", "1.5", "86400.75"})
         trainer += std::string("<sample><timeoffset>") + offset + "</timeoffset><hr>120</hr></sample>";
-    EXPECT_EQ(ReadBack(Convert(ConvertCompuTrainerPWXText, trainer)).Time, (std::vector<double>{0.5, 1, 1.5}));
+    EXPECT_EQ(ReadBack(Convert(ConvertCompuTrainerPWXText, trainer)).Time,
+              (std::vector<double>{0.5, 1, 1, 1.5, 86400.75}));
 }
 
 TEST(FBEConverter, BeatsOntoTheSampleGrid) {

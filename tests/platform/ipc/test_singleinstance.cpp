@@ -2,6 +2,7 @@
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/WindowSocket.h"
 #include "ForeignListener.h"
+#include "LockOfAnotherComputer.h"
 #include "support/ChildFiles.h"
 #include "support/TestEnv.h"
 
@@ -11,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <cstdio>
+#include <memory>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +79,25 @@ void makeFolder(const QString &path, int mode) {
 const char *const kRole = "HV_INSTANCE_CHILD_ROLE";
 const char *const kName = "HV_INSTANCE_CHILD_NAME";
 const char *const kDir = "HV_INSTANCE_CHILD_DIR";
+const char *const kArguments = "HV_INSTANCE_CHILD_ARGUMENTS";   // one a line
+const char *const kTake = "HV_INSTANCE_CHILD_TAKE";             // "no": arguments are refused
+
+// Runs AWork with the event loop of a thread of its own running meanwhile: what a running
+// instance answers, it answers there, as its message loop would.
+struct InstanceThread {
+    QThread thread;
+    QObject *context = new QObject;
+    InstanceThread() {
+        context->moveToThread(&thread);
+        thread.start();
+    }
+    ~InstanceThread() {
+        run([this] { delete context; });
+        thread.quit();
+        thread.wait();
+    }
+    template <typename F> void run(F AWork) { QMetaObject::invokeMethod(context, AWork, Qt::BlockingQueuedConnection); }
+};
 
 } // namespace
 
@@ -148,10 +171,17 @@ TEST(StaleInstances, RealListKnowsThisProcess) {
 }
 
 TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstReleases) {
-    const QString name = QStringLiteral("Halvoran Test Lock %1").arg(QCoreApplication::applicationPid());
-    hv::SingleInstance first(name);
-    ASSERT_EQ(first.acquire(), hv::SingleInstance::Result::First);
-    EXPECT_TRUE(first.holdsLock());
+    const QString name = QStringLiteral("HV Lock %1").arg(QCoreApplication::applicationPid());
+    // The first instance answers from its own thread's loop.
+    InstanceThread running;
+    std::unique_ptr<hv::SingleInstance> first;
+    int shown = 0;
+    running.run([&] {
+        first = std::make_unique<hv::SingleInstance>(name);
+        first->onShowRequest = [&] { ++shown; };
+        EXPECT_EQ(first->acquire(), hv::SingleInstance::Result::First);
+    });
+    EXPECT_TRUE(first->holdsLock());
     EXPECT_TRUE(QFileInfo::exists(hv::SingleInstance::lockFilePath(name)));
     EXPECT_TRUE(hv::SingleInstance::lockFilePath(name).startsWith(hvtest::homeDir()))
         << "in the user's own settings folder";
@@ -159,10 +189,95 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstReleases) {
     hv::SingleInstance second(name);
     EXPECT_EQ(second.acquire(), hv::SingleInstance::Result::Other);
     EXPECT_FALSE(second.holdsLock());
+    EXPECT_EQ(shown, 1);
 
-    first.release();
+    running.run([&] { first.reset(); });
     hv::SingleInstance third(name);
     EXPECT_EQ(third.acquire(), hv::SingleInstance::Result::First);
+}
+
+TEST(SingleInstanceSocket, ANameAtTheEndOfTheAddressStillListens) {
+    // The user's own folder would give a socket path of 107 bytes: the system would take it,
+    // Qt's server does not. The socket goes where it fits, and a later start reaches the
+    // instance.
+    const QString folder = hvtest::homeDir() + "/.config/Halvoran/run/";
+    QString name = QStringLiteral("x");
+    while (QFile::encodeName(folder + hv::SingleInstance::socketFileName(name)).size() < 107)
+        name += QLatin1Char('x');
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    InstanceThread running;
+    std::unique_ptr<hv::SingleInstance> first;
+    running.run([&] {
+        first = std::make_unique<hv::SingleInstance>(name);
+        EXPECT_EQ(first->acquire(), hv::SingleInstance::Result::First);
+    });
+    EXPECT_TRUE(QFileInfo::exists(hv::SingleInstance::socketName(name))) << hv::SingleInstance::socketName(name).toStdString();
+    hv::SingleInstance second(name);
+    EXPECT_EQ(second.acquire(), hv::SingleInstance::Result::Other);
+    running.run([&] { first.reset(); });
+}
+
+TEST(SingleInstanceLock, ArgumentsAreHandedToTheRunningInstance) {
+    const QString name = QStringLiteral("HV Arguments %1").arg(QCoreApplication::applicationPid());
+    InstanceThread running;
+    std::unique_ptr<hv::SingleInstance> first;
+    QList<QStringList> handed;
+    bool take = true;
+    running.run([&] {
+        first = std::make_unique<hv::SingleInstance>(name);
+        first->onArguments = [&](const QStringList &AArguments) {
+            handed << AArguments;
+            return take;
+        };
+        EXPECT_EQ(first->acquire(), hv::SingleInstance::Result::First);
+    });
+    const QStringList arguments{"FIT:/media/u s/GARMIN 100%", QString(), QStringLiteral("\u00e9t\u00e9\n")};
+    {
+        hv::SingleInstance second(name);
+        EXPECT_EQ(second.acquire(arguments), hv::SingleInstance::Result::Other);
+        EXPECT_TRUE(second.argumentsTaken());
+    }
+    take = false;
+    {
+        hv::SingleInstance second(name);
+        EXPECT_EQ(second.acquire({"HRFile"}), hv::SingleInstance::Result::Other) << "it runs: no second instance";
+        EXPECT_FALSE(second.argumentsTaken());
+    }
+    {
+        // Without arguments it is only asked to show its window.
+        hv::SingleInstance second(name);
+        EXPECT_EQ(second.acquire(), hv::SingleInstance::Result::Other);
+    }
+    EXPECT_EQ(handed, (QList<QStringList>{arguments, {"HRFile"}}));
+    running.run([&] { first.reset(); });
+}
+
+// A lock the program on another computer sharing this home holds (running, or crashed
+// there) ends no start here; an instance of this computer running without it still
+// answers the later starts here.
+TEST(SingleInstanceLock, AnotherComputersLockEndsNoStart) {
+    const QString name = QStringLiteral("HV Shared Home %1").arg(QCoreApplication::applicationPid());
+    const QString lock = hv::SingleInstance::lockFilePath(name);
+    ASSERT_TRUE(hvtest::writeLockOfAnotherComputer(lock));
+    QFile f(lock);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray theirs = f.readAll();
+    f.close();
+
+    InstanceThread running;
+    std::unique_ptr<hv::SingleInstance> here;
+    running.run([&] {
+        here = std::make_unique<hv::SingleInstance>(name);
+        EXPECT_EQ(here->acquire(), hv::SingleInstance::Result::Unanswered);
+    });
+    EXPECT_FALSE(here->holdsLock());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), theirs) << "the other computer's lock is left as it was";
+    f.close();
+
+    hv::SingleInstance later(name);
+    EXPECT_EQ(later.acquire(), hv::SingleInstance::Result::Other) << "the instance here answers";
+    running.run([&] { here.reset(); });
 }
 
 TEST(SingleInstanceLock, UnwritableSettingsFolderStillStarts) {
@@ -263,13 +378,30 @@ TEST(SingleInstanceChild, Start) {
     qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
     hv::SingleInstance instance(name);
     instance.onShowRequest = [&] { hvtest::touch(dir + "/shown"); };
-    const hv::SingleInstance::Result result = instance.acquire();
+    instance.onArguments = [&](const QStringList &AArguments) {
+        hvtest::touch(dir + "/arguments", AArguments.join('\n').toUtf8());
+        return qEnvironmentVariable(kTake) != "no";
+    };
+    const QStringList arguments = qEnvironmentVariable(kArguments).split('\n', Qt::SkipEmptyParts);
+    hv::SingleInstance::setAnswerPatience(qEnvironmentVariableIntValue("HV_INSTANCE_CHILD_PATIENCE"));
+    const hv::SingleInstance::Result result = instance.acquire(arguments);
     if (role == "second") {
-        hvtest::touch(dir + "/second", result == hv::SingleInstance::Result::Other ? "other" : "not other");
+        QByteArray said = result == hv::SingleInstance::Result::Other        ? "other"
+                          : result == hv::SingleInstance::Result::Unanswered ? "unanswered"
+                                                                             : "first";
+        if (result == hv::SingleInstance::Result::Other && !arguments.isEmpty())
+            said += instance.argumentsTaken() ? " taken" : " refused";
+        hvtest::touch(dir + "/second", said);
         return;
     }
     ASSERT_EQ(result, hv::SingleInstance::Result::First);
     hvtest::touch(dir + "/ready");
+    if (role == "silent") {
+        // Holds the lock and the socket and never reads it: a hung program.
+        while (std::getchar() != EOF) {
+        }
+        return;
+    }
     QTimer::singleShot(30000, qApp, &QCoreApplication::quit); // the parent ends it long before
     qApp->exec();
 }
@@ -367,4 +499,65 @@ TEST(SingleInstance, AnotherUsersSocketCannotStopTheSecondStart) {
                                                   : "another user listens on the socket's name");
         secondStartReachesTheFirst(s);
     }
+}
+
+// Two real starts of one user, the first holding the lock: what the second is told.
+struct TwoStarts : ::testing::Test {
+    QString name = QStringLiteral("HV Two Starts %1").arg(QCoreApplication::applicationPid());
+    QString dir = hvtest::homeDir() + "/two";
+    QProcess first;
+
+    void SetUp() override { QDir().mkpath(dir); }
+    void TearDown() override {
+        first.closeWriteChannel();
+        first.kill();
+        first.waitForFinished(5000);
+    }
+    void start(QProcess &AProcess, const char *ARole, const QMap<QString, QString> &AMore = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRole, ARole);
+        env.insert(kName, name);
+        env.insert(kDir, dir);
+        for (auto it = AMore.begin(); it != AMore.end(); ++it)
+            env.insert(it.key(), it.value());
+        AProcess.setProcessEnvironment(env);
+        AProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        AProcess.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceChild.Start"});
+        ASSERT_TRUE(AProcess.waitForStarted(5000));
+    }
+    QByteArray second(const QMap<QString, QString> &AMore = {}) {
+        QFile::remove(dir + "/second");
+        QProcess p;
+        start(p, "second", AMore);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        QFile f(dir + "/second");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("nothing");
+    }
+    QByteArray handed() {
+        QFile f(dir + "/arguments");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(TwoStarts, TheRunningInstanceTakesOrRefusesTheArguments) {
+    start(first, "first");
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000));
+    EXPECT_EQ(second({{kArguments, "FIT:/media/GARMIN"}}), "other taken");
+    EXPECT_EQ(handed(), "FIT:/media/GARMIN");
+    EXPECT_TRUE(QFile::exists(dir + "/shown")) << "and its window was shown";
+    first.kill();
+    first.waitForFinished(5000);
+    QFile::remove(dir + "/ready");
+    start(first, "first", {{kTake, "no"}});
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000));
+    EXPECT_EQ(second({{kArguments, "HRFile"}}), "other refused");
+}
+
+TEST_F(TwoStarts, AHolderThatDoesNotAnswerEndsNoStart) {
+    // The holder hangs: the later start waits for it, then goes on without the lock (the
+    // diary's lock decides then).
+    start(first, "silent");
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000));
+    EXPECT_EQ(second({{"HV_INSTANCE_CHILD_PATIENCE", "800"}}), "unanswered");
+    EXPECT_EQ(first.state(), QProcess::Running) << "nothing ends the hung holder from here";
 }

@@ -1,7 +1,9 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFileInfo>
+#include "platform/registry/Registry.h"
 
 TEST(MessageService, RecordsTextsAndAnswersFromTheScript) {
     hvtest::dialogs().answer(mrNo);
@@ -27,6 +29,73 @@ TEST(MessageService, FileDialogsReturnFalseWhenCancelled) {
     EXPECT_TRUE(PromptForSaveFile(f, "A|*.a|B|*.b", {}, {}, &idx));
     EXPECT_EQ(f, "/tmp/a.hrm");
     EXPECT_EQ(idx, 2);
+}
+
+TEST(MessageService, EachFileDialogOpensInTheFolderLastUsedForItsPurpose) {
+    const QString a = hvtest::homeDir() + "/watch/2015";
+    const QString b = hvtest::homeDir() + "/exports";
+    ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+    const QString heart = "Heart Files (*.hrm)|*.hrm";
+    QStringList files;
+    // Nothing remembered yet: the caller's folder.
+    hvtest::dialogs().answerFiles({a + "/one.hrm", a + "/two.hrm"});
+    ASSERT_TRUE(PromptForOpenFiles(files, heart, hvtest::homeDir(), "Import Heart Rate Monitor File"));
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, hvtest::homeDir());
+    // The same purpose again opens where the last files were chosen, whatever its caller names.
+    hvtest::dialogs().answerFiles({});
+    EXPECT_FALSE(PromptForOpenFiles(files, heart, hvtest::homeDir(), "Import Heart Rate Monitor File"));
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, a);
+    // A cancelled dialog changes nothing; another purpose keeps its own folder.
+    QString name = "report.htm";
+    hvtest::dialogs().answerFiles({b + "/report.htm"});
+    ASSERT_TRUE(PromptForSaveFile(name, "Web Page (*.htm)|*.htm", {}, "Save Weekly Report"));
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, "");
+    hvtest::dialogs().answerFiles({});
+    PromptForOpenFiles(files, heart, {}, "Import Heart Rate Monitor File");
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, a);
+    name = "report.htm";
+    hvtest::dialogs().answerFiles({});
+    PromptForSaveFile(name, "Web Page (*.htm)|*.htm", {}, "Save Weekly Report");
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, b);
+    EXPECT_EQ(hvtest::dialogs().shown.last().defaultValue, "report.htm");
+    // A dialog without a caption is known by its filter's first label.
+    QString picture;
+    hvtest::dialogs().answerFiles({b + "/me.jpg"});
+    ASSERT_TRUE(PromptForOpenFile(picture, "Picture Files|*.bmp;*.jpg|Bitmap (*.bmp)|*.bmp"));
+    picture.clear();
+    hvtest::dialogs().answerFiles({});
+    PromptForOpenFile(picture, "Picture Files|*.bmp;*.jpg|Bitmap (*.bmp)|*.bmp");
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, b);
+    // A file named by its full path opens where that file is; a folder gone opens as asked.
+    QString full = a + "/given.htm";
+    hvtest::dialogs().answerFiles({});
+    PromptForSaveFile(full, "Web Page (*.htm)|*.htm", {}, "Save Weekly Report");
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, "");
+    ASSERT_TRUE(QDir(a).removeRecursively());
+    hvtest::dialogs().answerFiles({});
+    PromptForOpenFiles(files, heart, hvtest::homeDir(), "Import Heart Rate Monitor File");
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, hvtest::homeDir());
+}
+
+TEST(MessageService, AChosenFolderIsRememberedUnlessTheCallerGivesOneThatExists) {
+    const QString watch = hvtest::homeDir() + "/watch";
+    ASSERT_TRUE(QDir().mkpath(watch));
+    QString dir = "/nowhere/at/all";
+    hvtest::dialogs().answerFiles({watch});
+    ASSERT_TRUE(SelectDirectory("Select Heart Rate Monitor Folder", dir));
+    dir = "/nowhere/at/all";
+    hvtest::dialogs().answerFiles({});
+    SelectDirectory("Select Heart Rate Monitor Folder", dir);
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, watch);
+    dir = hvtest::homeDir();
+    hvtest::dialogs().answerFiles({});
+    SelectDirectory("Select Heart Rate Monitor Folder", dir);
+    EXPECT_EQ(hvtest::dialogs().shown.last().initialDir, hvtest::homeDir());
+    // Remembered in the program's settings, so a restart finds it.
+    EXPECT_EQ(hv::rememberedDialogFolder("Select Heart Rate Monitor Folder"), watch);
+    hv::Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Halvoran\\RV3\\Folders", false));
+    EXPECT_EQ(reg.ReadString("Select Heart Rate Monitor Folder"), watch);
 }
 
 TEST(TestHarness, EveryTestHasAFreshHome) {
