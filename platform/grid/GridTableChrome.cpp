@@ -59,7 +59,7 @@ void GridTableViewPrivate::applyHeader() {
 QString TwoLineCaption(const QFontMetrics &AMetrics, const QString &ACaption, int ARoom) {
     const QStringList words = ACaption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() < 2)
-        return AMetrics.elidedText(ACaption, Qt::ElideRight, ARoom);
+        return CutCaption(AMetrics, ACaption, ARoom);
     int best = 1, bestWidth = INT_MAX;
     for (int k = 1; k < words.size(); ++k) {
         const int widest = std::max(AMetrics.horizontalAdvance(words.mid(0, k).join(QLatin1Char(' '))),
@@ -69,13 +69,28 @@ QString TwoLineCaption(const QFontMetrics &AMetrics, const QString &ACaption, in
             best = k;
         }
     }
-    return AMetrics.elidedText(words.mid(0, best).join(QLatin1Char(' ')), Qt::ElideRight, ARoom) + QLatin1Char('\n') +
-           AMetrics.elidedText(words.mid(best).join(QLatin1Char(' ')), Qt::ElideRight, ARoom);
+    return CutCaption(AMetrics, words.mid(0, best).join(QLatin1Char(' ')), ARoom) + QLatin1Char('\n') +
+           CutCaption(AMetrics, words.mid(best).join(QLatin1Char(' ')), ARoom);
+}
+
+QString CutCaption(const QFontMetrics &AMetrics, const QString &ACaption, int ARoom) {
+    const QString elided = AMetrics.elidedText(ACaption, Qt::ElideRight, ARoom);
+    if (elided == ACaption || elided.size() > 3)
+        return elided;
+    // The longest start that fits with a full stop after it, where it keeps more letters.
+    const int kept = std::max<int>(0, elided.size() - 1);
+    for (int k = ACaption.size() - 1; k > kept; --k) {
+        const QString start = ACaption.left(k).trimmed();
+        if (start.size() > kept && AMetrics.horizontalAdvance(start + QLatin1Char('.')) <= ARoom)
+            return start + QLatin1Char('.');
+    }
+    return elided;
 }
 
 namespace {
 
-constexpr int kCellMargins = 9;   // the delegate's text margins (4 a side), and a pixel to spare
+constexpr int kCellMargins = 2 * kCellMargin + 1;        // the delegate's margins, and a pixel to spare
+constexpr int kTightMargins = 2 * kTightCellMargin + 1;  // the narrower margins of a tight cell
 constexpr int kSampleRows = 60;   // rows measured from the top, and as many spread below
 constexpr int kCaptionStart = 3;  // letters a cut caption keeps at least, where it can
 
@@ -156,6 +171,11 @@ int GridTableViewPrivate::captionWidth(int column, TCaptionRoom AFit) const {
     case crTwoLines:
         text = widestLine(fm, TwoLineCaption(fm, c.caption, 100000));
         break;
+    case crShort:
+        // Its first two letters and a full stop ("Ma."), as a header cuts a caption at the least.
+        text = c.caption.size() <= 2 ? fm.horizontalAdvance(c.caption)
+                                     : fm.horizontalAdvance(c.caption.left(2) + QLatin1Char('.'));
+        break;
     case crStart:
         // Its first letters and the ellipsis: a caption cut no shorter than this still reads.
         text = c.caption.size() <= kCaptionStart ? fm.horizontalAdvance(c.caption)
@@ -202,7 +222,7 @@ void GridTableViewPrivate::shareWidths() {
     // The first column also holds the rows' indentation.
     const int indent = tree->rootIsDecorated() ? tree->indentation() * int(1 + dd.GroupedColumns().size()) : 0;
     const int least = std::max(1, h->minimumSectionSize());
-    std::vector<int> value(n), cap1(n), cap2(n), capStart(n), weight(n), floor(n), full(n);
+    std::vector<int> value(n), cap1(n), cap2(n), capStart(n), capShort(n), weight(n), floor(n), full(n);
     std::vector<bool> text(n), picture(n);
     const int fewLetters = tree->fontMetrics().horizontalAdvance(QStringLiteral("Abc")) +
                            tree->fontMetrics().horizontalAdvance(QChar(0x2026)) + kCellMargins;
@@ -220,6 +240,7 @@ void GridTableViewPrivate::shareWidths() {
         floor[mc] = text[mc] ? std::min(value[mc], std::max(least, fewLetters + extra)) : value[mc];
         // The header's label starts at the section's edge, left of the rows' indentation.
         capStart[mc] = captionWidth(c, crStart);
+        capShort[mc] = std::min(capStart[mc], captionWidth(c, crShort));
         cap2[mc] = captionWidth(c, crTwoLines);
         cap1[mc] = captionWidth(c, crOneLine);
         // A picture keeps its designed width where there is room for it; a long text
@@ -233,43 +254,57 @@ void GridTableViewPrivate::shareWidths() {
     qint64 used = 0;
     for (int w : width)
         used += w;
-    if (used > space) {
-        // Not even the least of every column fits: all give way in proportion.
+    // Each wish in turn, as far as the room lasts; a wish that does not fit whole is met in
+    // proportion to what each column lacks.
+    auto raise = [&](const std::vector<int> &AWish) {
+        qint64 lack = 0;
         for (size_t mc = 0; mc < n; ++mc)
-            width[mc] = std::max(1, int(qint64(floor[mc]) * space / used));
+            lack += std::max(0, AWish[mc] - width[mc]);
+        if (lack == 0)
+            return true;
+        const qint64 room = space - used;
+        if (room <= 0)
+            return false;
+        const bool whole = lack <= room;
+        for (size_t mc = 0; mc < n; ++mc) {
+            const int more = std::max(0, AWish[mc] - width[mc]);
+            const int add = whole ? more : int(qint64(more) * room / lack);
+            width[mc] += add;
+            used += add;
+        }
+        return whole;
+    };
+    // A wish never takes back what an earlier one gave.
+    auto atLeast = [&](const std::vector<int> &AWish) {
+        std::vector<int> w(n);
+        for (size_t mc = 0; mc < n; ++mc)
+            w[mc] = std::max(width[mc], AWish[mc]);
+        return w;
+    };
+    if (used > space) {
+        // The values in the cells' narrower margins, where that is room enough (then the
+        // captions' first two letters, then the margins); else all give way in proportion.
+        std::vector<int> tight(n);
+        qint64 tightUsed = 0;
+        for (size_t mc = 0; mc < n; ++mc) {
+            tight[mc] = picture[mc] ? floor[mc] : std::max(least, floor[mc] - (kCellMargins - kTightMargins));
+            tightUsed += tight[mc];
+        }
+        width = tight;
+        used = tightUsed;
+        if (tightUsed <= space) {
+            if (raise(atLeast(capShort)))
+                raise(atLeast(floor));
+        } else {
+            for (size_t mc = 0; mc < n; ++mc)
+                width[mc] = std::max(1, int(qint64(tight[mc]) * space / tightUsed));
+        }
     } else {
-        // Each wish in turn, as far as the room lasts; a wish that does not fit whole is
-        // met in proportion to what each column lacks.
-        auto raise = [&](const std::vector<int> &AWish) {
-            qint64 lack = 0;
-            for (size_t mc = 0; mc < n; ++mc)
-                lack += std::max(0, AWish[mc] - width[mc]);
-            if (lack == 0)
-                return true;
-            const qint64 room = space - used;
-            if (room <= 0)
-                return false;
-            const bool whole = lack <= room;
-            for (size_t mc = 0; mc < n; ++mc) {
-                const int more = std::max(0, AWish[mc] - width[mc]);
-                const int add = whole ? more : int(qint64(more) * room / lack);
-                width[mc] += add;
-                used += add;
-            }
-            return whole;
-        };
-        // A wish never takes back what an earlier one gave.
-        auto atLeast = [&](const std::vector<int> &AWish) {
-            std::vector<int> w(n);
-            for (size_t mc = 0; mc < n; ++mc)
-                w[mc] = std::max(width[mc], AWish[mc]);
-            return w;
-        };
         // Whole numbers, dates and times and the first letters of the texts first (the least
-        // above), then each caption's first letters, the texts as far as their widths, the
+        // above), then each caption's first two letters, its first letters, the texts as far as their widths, the
         // captions on two lines, on one line, and the texts whole.
-        const bool whole = raise(atLeast(capStart)) && raise(atLeast(value)) && raise(atLeast(cap2)) &&
-                           raise(atLeast(cap1)) && raise(full);
+        const bool whole = raise(atLeast(capShort)) && raise(atLeast(capStart)) && raise(atLeast(value)) &&
+                           raise(atLeast(cap2)) && raise(atLeast(cap1)) && raise(full);
         if (whole && used < space) {
             // The rest in the proportions of the widths; pictures keep theirs.
             qint64 total = 0;
@@ -291,6 +326,15 @@ void GridTableViewPrivate::shareWidths() {
             }
         }
     }
+    // What the roundings left goes to the last column that is not a picture.
+    qint64 sum = 0;
+    for (int w : width)
+        sum += w;
+    for (size_t mc = n; mc-- > 0 && sum < space;)
+        if (!picture[mc] || mc == 0) {
+            width[mc] += int(space - sum);
+            break;
+        }
     bool wrap = false;
     for (size_t mc = 0; mc < n; ++mc)
         wrap |= cap1[mc] > width[mc] && cap2[mc] < cap1[mc];
@@ -303,6 +347,12 @@ void GridTableViewPrivate::shareWidths() {
         h->resizeSection(int(mc), width[mc]);
     applying = false;
     h->viewport()->update();
+    // The new widths may have brought or taken the vertical scroll bar: shared again once.
+    if (tree->viewport()->width() != space && !resharing) {
+        resharing = true;
+        shareWidths();
+        resharing = false;
+    }
 }
 
 void GridTableViewPrivate::updateChrome() {

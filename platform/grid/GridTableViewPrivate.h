@@ -260,12 +260,13 @@ public:
     // cell's margins; measured once after each refresh.
     int valueWidth(int column) const;
     mutable std::vector<int> valueWidths;   // by data column, -1 not measured yet
-    // What the column's caption needs: on one line, on two lines broken at a blank, or cut
-    // after its first letters.
-    enum TCaptionRoom { crOneLine, crTwoLines, crStart };
+    // What the column's caption needs: on one line, on two lines broken at a blank, cut
+    // after its first letters, or at the least its first two and a full stop.
+    enum TCaptionRoom { crOneLine, crTwoLines, crStart, crShort };
     int captionWidth(int column, TCaptionRoom AFit) const;
     // The header takes a second line while a caption needs it.
     bool twoLineHeader = false;
+    bool resharing = false;
     void applyHeaderHeight();
     // A header dragged onto the group box groups by its column instead of moving it.
     int headerDragColumn = -1;        // data column of the section pressed, -1
@@ -275,6 +276,11 @@ public:
 };
 
 // ---- delegate -------------------------------------------------------------------------------------------------
+
+// The room a cell's text keeps from the cell's edges on either side; where a shared width
+// leaves less, the text keeps the narrower margin before it is cut.
+constexpr int kCellMargin = 4;
+constexpr int kTightCellMargin = 2;
 
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -322,7 +328,7 @@ public:
                 return;
             }
         }
-        QRect textRect(option.rect.left() + 4, option.rect.top(), option.rect.width() - 8, h);
+        QRect textRect(option.rect.left() + kCellMargin, option.rect.top(), option.rect.width() - 2 * kCellMargin, h);
         pt->setPen(fg);
         QFont f = option.font;
         if (kindOf(index) == KGroupFooter)
@@ -330,7 +336,12 @@ public:
         pt->setFont(f);
         const QString text = index.data(Qt::DisplayRole).toString();
         const int align = index.data(Qt::TextAlignmentRole).toInt();
-        pt->drawText(textRect, align, QFontMetrics(f).elidedText(text, Qt::ElideRight, textRect.width()));
+        const QFontMetrics fm(f);
+        // A column narrowed to share the page keeps its value whole in narrower margins.
+        if (fm.elidedText(text, Qt::ElideRight, textRect.width()) != text)
+            textRect = QRect(option.rect.left() + kTightCellMargin, option.rect.top(),
+                             option.rect.width() - 2 * kTightCellMargin, h);
+        pt->drawText(textRect, align, fm.elidedText(text, Qt::ElideRight, textRect.width()));
         const GridLines lines = p->d().gridLines;
         pt->setPen(s.gridLine);
         if (lines == GridLines::Vertical || lines == GridLines::Both)
@@ -353,6 +364,9 @@ public:
 // to the room the padding and the sort arrow leave.
 // A caption broken at the blank that balances its two lines best, each line cut to ARoom.
 QString TwoLineCaption(const QFontMetrics &AMetrics, const QString &ACaption, int ARoom);
+// A caption cut to ARoom: with an ellipsis, or where that leaves a letter or two, shortened
+// with a full stop ("Max."), which keeps more of it; the header's tooltip gives it whole.
+QString CutCaption(const QFontMetrics &AMetrics, const QString &ACaption, int ARoom);
 
 class GridHeader : public QHeaderView {
 public:
@@ -387,7 +401,7 @@ protected:
         if (p->twoLineHeader && option->fontMetrics.horizontalAdvance(option->text) > room)
             option->text = TwoLineCaption(option->fontMetrics, option->text, room);
         else
-            option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, room);
+            option->text = CutCaption(option->fontMetrics, option->text, room);
     }
 
 private:
@@ -544,6 +558,17 @@ public:
         QTreeView::resizeEvent(e);
         p->shareWidths();
     }
+    bool viewportEvent(QEvent *e) override {
+        const bool done = QTreeView::viewportEvent(e);
+        // The vertical scroll bar coming or going changes the room without resizing the tree.
+        if (e->type() == QEvent::Resize && !sharing) {
+            sharing = true;
+            p->shareWidths();
+            sharing = false;
+        }
+        return done;
+    }
+    bool sharing = false;
     QRect detailRect(const QRect &rowRect) const {
         QRect r = rowRect;
         r.setLeft(indentation() * int(p->d().GroupedColumns().size() + 1) - horizontalScrollBar()->value());

@@ -393,12 +393,15 @@ TEST_F(LogAsInstalled, EveryPresetFitsA1024PageReadably) {
             const int column = columns[size_t(section)];
             const hv::GridColumn &c = d.Column(column);
             const int indent = section == 0 && tree->rootIsDecorated() ? tree->indentation() : 0;
-            // The widest value shown, in the cell's margins.
-            int widest = 0;
-            for (int pos = 0; pos < d.RowCount() && !c.OnGetPicture; ++pos)
-                widest = std::max(widest, cells.horizontalAdvance(d.CellText(pos, column)));
-            const int room = width - indent - 8;
-            if (widest > room && (d.IsNumericColumn(column) || room < cells.horizontalAdvance("Mmm")))
+            // Every value shown whole, in at least the cell's narrow margins (2 pixels a side);
+            // a text at least its first letters.
+            const int room = width - indent - 4;
+            bool whole = true;
+            for (int pos = 0; pos < d.RowCount() && !c.OnGetPicture; ++pos) {
+                const QString text = d.CellText(pos, column);
+                whole &= cells.elidedText(text, Qt::ElideRight, room) == text;
+            }
+            if (!whole && (d.IsNumericColumn(column) || room < cells.horizontalAdvance("Mmm")))
                 cut << c.caption + " (value)";
             // The caption's first word whole, in the room the header's style leaves it.
             QStyleOptionHeader option;
@@ -407,19 +410,13 @@ TEST_F(LogAsInstalled, EveryPresetFitsA1024PageReadably) {
             int label = std::min(width - 4, header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width());
             if (c.sortOrder != hv::SortOrder::None)
                 label -= header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, header) + 4;
+            // Never cut to one letter: at least two and a full stop ("Ma.").
             const QString word = c.caption.section(' ', 0, 0);
             if (c.showCaption && captions.horizontalAdvance(word) > label)
-                (captions.horizontalAdvance(word.left(3) + QChar(0x2026)) > label ? cut : shortened)
-                    << c.caption + " (caption)";
+                (captions.horizontalAdvance(word.left(2) + ".") > label ? cut : shortened) << c.caption + " (caption)";
         }
-        EXPECT_LE(total, tree->viewport()->width());
-        // Twenty columns of the Heart Rate preset leave the narrow numbers' captions less than
-        // three letters once every value is whole: the tooltip gives them.
-        const QStringList allowed = preset == 1 ? QStringList{"Points (caption)", "Sport (caption)", "Minimum (caption)",
-                                                              "Average (caption)", "Maximum (caption)"}
-                                                : QStringList();
-        for (const QString &c : allowed)
-            cut.removeAll(c);
+        // The columns fill the page: nothing beyond it, no gap after the last.
+        EXPECT_EQ(total, tree->viewport()->width());
         EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
         for (int section = 0; section < header->count(); ++section)
             EXPECT_EQ(tree->model()->headerData(section, Qt::Horizontal, Qt::ToolTipRole).toString(),
@@ -453,3 +450,4 @@ TEST_F(LogAsInstalled, AStartElsewhereMakesTheLogsRowsWhenIdle) {
     QApplication::processEvents();
     EXPECT_EQ(static_cast<QTreeView *>(view->TreeWidget())->model()->rowCount(), 2);
 }
+
