@@ -146,15 +146,18 @@ int GridTableViewPrivate::valueWidth(int column) const {
                 measure(pos);
         }
     }
-    widest = widest > 0 ? widest + kCellMargins : 0;
-    // The footer's summary, in its framed cell.
-    if (dd.footerVisible && c.footerKind != SummaryKind::None) {
-        const QString sum = dd.SummaryText(column, true, nullptr);
-        if (!sum.isEmpty())
-            widest = std::max(widest, fm.horizontalAdvance(sum) + kCellMargins + 2);
-    }
-    known = widest;
+    known = widest > 0 ? widest + kCellMargins : 0;
     return known;
+}
+
+int GridTableViewPrivate::footerWidth(int column) const {
+    // The footer's summary, in its framed cell.
+    const GridViewData &dd = d();
+    const GridColumn &c = dd.Column(column);
+    if (!dd.footerVisible || c.footerKind == SummaryKind::None)
+        return 0;
+    const QString sum = dd.SummaryText(column, true, nullptr);
+    return sum.isEmpty() ? 0 : tree->fontMetrics().horizontalAdvance(sum) + kCellMargins + 2;
 }
 
 int GridTableViewPrivate::captionWidth(int column, TCaptionRoom AFit) const {
@@ -233,11 +236,12 @@ void GridTableViewPrivate::shareWidths() {
         weight[mc] = std::max(1, col.width);
         picture[mc] = bool(col.OnGetPicture);
         text[mc] = !picture[mc] && dd.IsTextColumn(c);
-        const int values = valueWidth(c);
+        // The rows' values come first; the footer's sum after the captions' first letters.
+        const int cells = valueWidth(c), values = std::max(cells, footerWidth(c));
         full[mc] = std::max(least, values + extra);
         // A text shows as far as its designed width before the captions get theirs.
         value[mc] = text[mc] ? std::min(full[mc], std::max(least, weight[mc] + extra)) : full[mc];
-        floor[mc] = text[mc] ? std::min(value[mc], std::max(least, fewLetters + extra)) : value[mc];
+        floor[mc] = text[mc] ? std::min(value[mc], std::max(least, fewLetters + extra)) : std::max(least, cells + extra);
         // The header's label starts at the section's edge, left of the rows' indentation.
         capStart[mc] = captionWidth(c, crStart);
         capShort[mc] = std::min(capStart[mc], captionWidth(c, crShort));

@@ -256,9 +256,10 @@ public:
     // its values; what is left is shared in the proportions of the columns' widths. Where
     // even the values cannot all fit, texts give way before numbers, dates and times.
     void shareWidths();
-    // What the widest value of a column shows (a sample of the rows, the footer), with the
-    // cell's margins; measured once after each refresh.
+    // What the widest value of a column shows (a sample of the rows), with the cell's
+    // margins; measured once after each refresh.
     int valueWidth(int column) const;
+    int footerWidth(int column) const;     // the footer's summary, in its frame; 0 none
     mutable std::vector<int> valueWidths;   // by data column, -1 not measured yet
     // What the column's caption needs: on one line, on two lines broken at a blank, cut
     // after its first letters, or at the least its first two and a full stop.
