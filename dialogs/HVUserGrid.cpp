@@ -174,6 +174,7 @@ void THVUserGrid::Export(int AKind, bool AAll) {
         return;
     }
     LastExportFileName = dialog.FileName;
+    MessageDlg(hv::ExportFinishedText(dialog.FileName), mtInformation, mbOK);
 }
 
 void THVUserGrid::ExportToExcel(bool AAll) { Export(0, AAll); }

@@ -42,6 +42,19 @@ Qt::Alignment AlignmentOf(int v, Qt::Alignment current) {
     }
 }
 
+// What a preset decides of a view: its bands and columns shown, their order, the bands the
+// columns lie in, and the grouping. Widths, sorting and the filter are not part of it.
+QString LayoutShape(const hv::GridViewData &AData) {
+    QString shape;
+    for (const hv::GridBand &b : AData.bands())
+        shape += QStringLiteral("b%1:%2;").arg(b.id).arg(b.visible ? 1 : 0);
+    for (int i = 0; i < AData.ColumnCount(); ++i) {
+        const hv::GridColumn &c = AData.Column(i);
+        shape += QStringLiteral("%1:%2:%3:%4;").arg(c.name).arg(c.visible ? 1 : 0).arg(c.bandId).arg(c.groupIndex);
+    }
+    return shape;
+}
+
 } // namespace
 
 hv::GridStyle GridStyleFromTheme() {
@@ -147,6 +160,8 @@ void THVGrid::SaveView(hv::GridView *AView, const QString &AName, bool ADefault)
     }
     RegWriteBool(L, QStringLiteral("WithDetails"), WithDetails);
     RegWriteInteger(L, QStringLiteral("GridColour"), int(FGridColour));
+    if (!ADefault)
+        RegWriteInteger(L, QStringLiteral("Preset"), PresetOf(AView));
 }
 
 void THVGrid::LoadView(hv::GridView *AView, const QString &AName, bool ADefault) {
@@ -180,6 +195,9 @@ void THVGrid::LoadView(hv::GridView *AView, const QString &AName, bool ADefault)
         const int colour = hv::ReadStateInteger(L, QStringLiteral("GridColour"), int(gcSport));
         FGridColour = (colour >= gcNone && colour <= gcType) ? TGridColour(colour) : gcSport;
         FCurrentLayout = AName;
+        // The designed layout is no preset's; the owner names its preset after applying it.
+        if (!ADefault)
+            RememberPreset(AView, std::max(0, hv::ReadStateInteger(L, QStringLiteral("Preset"), 0)));
     } catch (...) {
         AView->EndUpdate();
         throw;
@@ -212,6 +230,24 @@ QStringList &THVGrid::GetLayouts() {
     }
     return list;
 }
+
+// ---- presets --------------------------------------------------------------------------------------------
+
+void THVGrid::RememberPreset(hv::GridView *AView, int APreset) {
+    FPreset = APreset;
+    FPresetView = AView;
+    FPresetShape = AView ? LayoutShape(AView->Data()) : QString();
+}
+
+int THVGrid::PresetOf(hv::GridView *AView) const {
+    if (!AView || AView != FPresetView || FPreset == 0)
+        return 0;
+    return LayoutShape(AView->Data()) == FPresetShape ? FPreset : 0;
+}
+
+void THVGrid::SetLayoutPreset(int APreset) { RememberPreset(m_active, APreset); }
+
+int THVGrid::LayoutPreset() const { return PresetOf(m_active); }
 
 // ---- colours --------------------------------------------------------------------------------------------
 
@@ -291,6 +327,7 @@ void THVGrid::Export(int AKind, bool AFlag) {
     default: ExportToXml(fileName, rows, false); break;
     }
     FLastExportFileName = fileName;
+    MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
 }
 
 void THVGrid::ExportToExcel(bool AFlag) { Export(0, AFlag); }

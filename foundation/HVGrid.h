@@ -57,6 +57,13 @@ public:
     // The layouts of the active view. The list belongs to the unit: do not keep it.
     QStringList &GetLayouts();
 
+    // The owner's preset (a number of its own, 0 none) the active view's layout was made
+    // from. It is stored with every layout saved while the view still shows what the preset
+    // made (the same bands and columns, in the same order and grouping), and read back with
+    // the layout; a layout changed since gives 0.
+    void SetLayoutPreset(int APreset);
+    int LayoutPreset() const;
+
     // Colours rows by the value of AColumn: each record of ADataSet gives the colour
     // (integer field AColumnColour, $00BBGGRR; 0 the window colour) of the value in AColumnValue.
     void LoadColours(hv::DataSet *ADataSet, const QString &AColumnColour, const QString &AColumnValue,
@@ -84,6 +91,8 @@ private:
     bool ValidLayoutName(const QString &AName) const;
     bool Stores() const;
     void Export(int AKind, bool AFlag);
+    int PresetOf(hv::GridView *AView) const;
+    void RememberPreset(hv::GridView *AView, int APreset);
 
     QString FCurrentLayout;
     TGridColour FGridColour = gcNone;
@@ -94,6 +103,9 @@ private:
     hv::GridColumn *FColourLastColumn = nullptr;
     hv::GridColumn *FColourColumn = nullptr;
     QHash<QString, QColor> FColours;
+    int FPreset = 0;
+    QPointer<hv::GridView> FPresetView;
+    QString FPresetShape;        // what the view showed when the preset was set or read
 };
 
 // The grid's colours from the current theme's colour variables.

@@ -143,6 +143,10 @@ const TfrmMain::TPageInfo TfrmMain::kPages[10] = {
     {"Training Programmes", "grdProgramme"},
 };
 
+QString TfrmMain::PageCaption(THVActivePage APage) {
+    return int(APage) >= 0 && int(APage) < 10 ? QString::fromLatin1(kPages[APage].document) : QString();
+}
+
 std::function<void(TfrmMain *)> &TfrmMain::UpgradeDataFilesHook() { static std::function<void(TfrmMain *)> h; return h; }
 std::function<bool(TfrmMain *)> &TfrmMain::NewProgrammeHook() { static std::function<bool(TfrmMain *)> h; return h; }
 std::function<void(TfrmMain *)> &TfrmMain::NewHeartExerciseHook() { static std::function<void(TfrmMain *)> h; return h; }

@@ -447,6 +447,8 @@ public:
     static std::function<void(TfrmMain *)> &CloseHook();            // lap and statistics windows at close
     // Whether the favourites of exercises hold any entry (the programme editor needs one).
     static bool HaveFavouriteWorkouts();
+    // A page's caption, the ribbon's document name while it shows ("Training Calendar").
+    static QString PageCaption(THVActivePage APage);
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;

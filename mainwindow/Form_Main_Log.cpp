@@ -12,6 +12,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QActionGroup>
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -45,6 +47,8 @@ QPointer<TLogPage> &CurrentPage() {
 }
 
 const QString kGridRegistryPath = QStringLiteral("\\Software\\Halvoran\\RV3\\Grid");
+// After the program's first idle moment: what else waited for it has gone first.
+constexpr int kPrepareRowsDelayMs = 150;
 
 // ---- the designed columns ----------------------------------------------------------------
 
@@ -213,6 +217,14 @@ QPixmap CategoryPicture(int AFlag) {
         pt.setBrush(colour);
         pt.drawRoundedRect(QRectF(1.5, 1.5, 11, 11), 2, 2);
     }));
+}
+
+// The user's name of a category (1 red to 6 purple); none for any other value.
+QString CategoryName(int AFlag) {
+    const QString *const names[6] = {&Options.ExerciseCategoryRed,    &Options.ExerciseCategoryOrange,
+                                     &Options.ExerciseCategoryYellow, &Options.ExerciseCategoryGreen,
+                                     &Options.ExerciseCategoryBlue,   &Options.ExerciseCategoryPurple};
+    return AFlag >= 1 && AFlag <= 6 ? *names[AFlag - 1] : QString();
 }
 
 QPixmap RacePicture() {
@@ -420,6 +432,17 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     d.ColumnByName(QStringLiteral("vwMasterHeart"))->OnGetPicture = [master, heart](const GridColumn &, int ARow) {
         return master->ValueAt(ARow, heart).toString().isEmpty() ? QPixmap() : HeartPicture();
     };
+    // What the three pictures say, for their tooltips and the exports: the category's name,
+    // and a mark where the race flag or the heart picture shows.
+    d.ColumnByName(QStringLiteral("vwMasterFlag"))->OnGetPictureText = [master, flag](const GridColumn &, int ARow) {
+        return CategoryName(master->ValueAt(ARow, flag).toInt());
+    };
+    d.ColumnByName(QStringLiteral("vwMasterRace"))->OnGetPictureText = [master, race](const GridColumn &, int ARow) {
+        return master->ValueAt(ARow, race).toBool() ? QStringLiteral("Yes") : QString();
+    };
+    d.ColumnByName(QStringLiteral("vwMasterHeart"))->OnGetPictureText = [master, heart](const GridColumn &, int ARow) {
+        return master->ValueAt(ARow, heart).toString().isEmpty() ? QString() : QStringLiteral("Yes");
+    };
     // The units of the row's sport after distances and speeds; words for the codes.
     SetSportUnitTexts(d, master, sport, {QStringLiteral("vwMasterDistance")},
                       {QStringLiteral("vwMasterAverage"), QStringLiteral("vwMasterMaximum"),
@@ -557,6 +580,7 @@ TLogPage::TLogPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     setObjectName(QStringLiteral("LogPage"));
     CurrentPage() = this;
     Grid = BuildLogGrid(AForm, AForm->Tables());
+    Grid->SetExportTitle(TfrmMain::PageCaption(apLog));
     vwMaster = static_cast<hv::GridTableView *>(Grid->ViewByName(QStringLiteral("vwMaster")));
     AForm->InstallPage(apLog, Grid);
 
@@ -588,6 +612,18 @@ TLogPage::TLogPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     BuildPanel();
     BuildCommands();
     BuildWindowCommands();
+    // The preset the stored layout came from is ticked; a change by hand unticks it.
+    SyncPresetButtons();
+    AForm->installEventFilter(this);
+    connect(vwMaster, &hv::GridView::refreshed, this, &TLogPage::SyncPresetButtons);
+    // Reset Filters has something to reset while a filter is set or recently used ones are kept.
+    auto resettable = [this] {
+        hv::GridViewData &d = vwMaster->Data();
+        dxmLogResetFilterList->setEnabled(!d.Filter().isEmpty() || !d.mruFilters().empty());
+    };
+    connect(vwMaster, &hv::GridView::refreshed, this, resettable);
+    connect(vwMaster, &hv::GridView::filterChanged, this, resettable);
+    resettable();
 
     // "Remove Filter" and "Toggle Filter" act on the view's filter as on the table's: a search
     // or a column's filter is a filter like the hide-future one. The window's own handler
@@ -841,7 +877,30 @@ void TLogPage::BuildCommands() {
     SetSearchPrompt(!edit->hasFocus());
 }
 
+void TLogPage::PrepareRowsWhenIdle() {
+    // The rows wait for the page's first showing, so a start on another page is quick. The
+    // first moment the program has nothing to do after its window shows, they are made
+    // anyway, so that the page shows at once when the user asks for it.
+    auto *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    auto idle = std::make_shared<QMetaObject::Connection>();
+    *idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this, idle] {
+        disconnect(*idle);
+        // Not from inside the dispatcher's signal; a little later, so what the start put off
+        // for its first idle moment goes first.
+        QTimer::singleShot(kPrepareRowsDelayMs, this, [this] {
+            if (vwMaster->RefreshWaiting())
+                vwMaster->PrepareRows();
+        });
+    });
+}
+
 bool TLogPage::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    if (AWatched == Form && AEvent->type() == QEvent::Show && !FRowsScheduled) {
+        FRowsScheduled = true;
+        PrepareRowsWhenIdle();
+    }
     // The box loses the focus also while the window is being taken apart, when the window
     // is no longer whole: only the box itself is touched here.
     if (FSearchBox && AWatched == FSearchBox) {
@@ -1017,7 +1076,25 @@ void TLogPage::ApplyBandPreset(int APreset) {
             band.visible = shown.contains(band.id);
     } catch (...) {
     }
+    // Stored with the layout, so the button is ticked again after a restart.
+    Grid->SetLayoutPreset(APreset);
     ApplyLogCheckItems();
+}
+
+void TLogPage::SyncPresetButtons() {
+    const int preset = Grid->LayoutPreset();
+    QAbstractButton *button = grpPresets->button(preset);
+    if (button == grpPresets->checkedButton())
+        return;
+    if (button) {
+        button->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one ticked: it lets go while the last is unticked.
+    grpPresets->setExclusive(false);
+    if (QAbstractButton *checked = grpPresets->checkedButton())
+        checked->setChecked(false);
+    grpPresets->setExclusive(true);
 }
 
 void TLogPage::ApplyLogCheckItems() {
@@ -1052,6 +1129,7 @@ void TLogPage::SyncGridCommands() {
     view->SetDetailVisible(actShowSets->isChecked());
     if (view == vwMaster)
         SortLogByDateWhenUnsorted(view);
+    SyncPresetButtons();
 }
 
 void TLogPage::SetGridColour(TGridColour AColour) {

@@ -98,6 +98,9 @@ public:
     // The shared handler of the hide-future boxes.
     void SetHideFuture(bool AHide);
     void ApplyBandPreset(int APreset);
+    // The "Current View" button of the preset the layout still shows is ticked; none once
+    // the layout was changed by hand.
+    void SyncPresetButtons();
     // The log check items onto the view (after a preset restored the designed layout).
     void ApplyLogCheckItems();
     void SetGridColour(TGridColour AColour);
@@ -142,6 +145,10 @@ private:
     void ShowZoneTime(const QStringList &AColumns, const QStringList &ATimeFields, bool ATime);
     void SetSearchPrompt(bool APrompt);
     void UpdateWindowCommands();
+    // After the window's first showing, once the program is idle: the log's rows, if its
+    // page has not shown them yet.
+    void PrepareRowsWhenIdle();
+    bool FRowsScheduled = false;
     TGridColour FColour = gcNone;
     // The window's edtLogSearch, held as a plain object: while the window is taken apart it
     // is no longer a whole line edit, and a typed pointer to it would be a false cast.

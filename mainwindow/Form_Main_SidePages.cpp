@@ -140,10 +140,11 @@ void InstallSidePages() {
     for (const auto &entry : grids) {
         const THVActivePage page = entry.page;
         THVUserGrid *(*const grid)() = entry.grid;
-        h.ExportDocument[int(page)] = [grid](int AKind) {
+        h.ExportDocument[int(page)] = [grid, page](int AKind) {
             THVUserGrid *g = grid();
             if (!g)
                 return;
+            g->SetExportTitle(TfrmMain::PageCaption(page));
             switch (AKind) {
             case 0: g->ExportToExcel(true); break;
             case 1: g->ExportToHTML(true); break;

@@ -152,6 +152,7 @@ void TframePlanner::ExportToOutlook() {
     const QByteArray bytes = text.toUtf8();
     SaveWhole(fileName, [&bytes](QSaveFile &AFile) { return AFile.write(bytes) == bytes.size(); });
     FLastExportFileName = fileName;
+    MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
 }
 
 // ---- pictures --------------------------------------------------------------------------------------------
@@ -200,6 +201,7 @@ namespace {
 hv::ExportTable CalendarTable(const TframePlanner &AFrame, bool AAllRows) {
     hv::ExportTable table;
     table.name = QStringLiteral("vwPlanner");
+    table.title = TfrmMain::PageCaption(apPlanner);
     const char *const columns[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "Week"};
     for (const char *column : columns) {
         table.columnNames << QStringLiteral("vwPlanner") + QString::fromLatin1(column);
@@ -215,8 +217,13 @@ hv::ExportTable CalendarTable(const TframePlanner &AFrame, bool AAllRows) {
     }
     for (int r : rows) {
         hv::ExportRow row;
-        for (int c = 0; c < TPlannerGrid::ColumnCount; ++c)
-            row.cells.push_back(hv::ExportCell::fromText(PlannerCellLines(AFrame.CellText(r, c)).join(QLatin1Char('\n'))));
+        for (int c = 0; c < TPlannerGrid::ColumnCount; ++c) {
+            // The cell's lines; the break after the last one shows nothing.
+            QStringList lines = PlannerCellLines(AFrame.CellText(r, c));
+            while (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            row.cells.push_back(hv::ExportCell::fromText(lines.join(QLatin1Char('\n'))));
+        }
         table.rows.push_back(std::move(row));
     }
     return table;
@@ -252,6 +259,7 @@ void ExportCalendar(TframePlanner &AFrame, TGridExport AKind, bool AAllRows) {
         break;
     }
     AFrame.SetLastExportFileName(fileName);
+    MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
 }
 
 } // namespace

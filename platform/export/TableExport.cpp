@@ -38,6 +38,8 @@ QString quoteField(const QString &value, const QString &separator) {
 
 QString summaryKindName(ExportRow::Type t) { return t == ExportRow::Footer ? QStringLiteral("footer") : QStringLiteral("group"); }
 
+QString titleOf(const ExportTable &table) { return table.title.isEmpty() ? table.name : table.title; }
+
 } // namespace
 
 // ---- text ---------------------------------------------------------------------------------
@@ -75,7 +77,7 @@ QString TableToHtml(const ExportTable &table) {
     const int n = table.captions.size();
     QString h;
     h += QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>%1</title>\r\n")
-             .arg(table.name.toHtmlEscaped());
+             .arg(titleOf(table).toHtmlEscaped());
     h += QStringLiteral("<style>table{border-collapse:collapse;font-family:sans-serif;font-size:10pt}"
                         "th,td{border:1px solid #a0a0a0;padding:2px 6px}th{background:#e8e8e8}"
                         "td.number{text-align:right}tr.group td{background:#f0f0f0;font-weight:bold}"
@@ -116,6 +118,8 @@ QString TableToXml(const ExportTable &table) {
     w.writeStartDocument();
     w.writeStartElement(QStringLiteral("table"));
     w.writeAttribute(QStringLiteral("name"), table.name);
+    if (!table.title.isEmpty())
+        w.writeAttribute(QStringLiteral("title"), table.title);
     w.writeStartElement(QStringLiteral("columns"));
     for (int i = 0; i < table.captions.size(); ++i) {
         w.writeEmptyElement(QStringLiteral("column"));
@@ -239,7 +243,7 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName) {
     lxw_workbook *wb = workbook_new(path.constData());
     if (!wb)
         throw EExportError(QStringLiteral("Cannot create file %1").arg(fileName));
-    QByteArray sheetName = table.name.left(31).toUtf8();
+    QByteArray sheetName = titleOf(table).left(31).toUtf8();
     if (sheetName.isEmpty() || sheetName.contains('\\') || sheetName.contains('/') || sheetName.contains('[') ||
         sheetName.contains(']') || sheetName.contains('*') || sheetName.contains('?') || sheetName.contains(':'))
         sheetName = "Sheet1";
@@ -312,6 +316,10 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName) {
     if (!written.open(QIODevice::ReadOnly))
         throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, written.errorString()));
     writeWhole(fileName, written.readAll());
+}
+
+QString ExportFinishedText(const QString &fileName) {
+    return QStringLiteral("The export is finished.\r\n\r\nIt was saved as %1").arg(QDir::toNativeSeparators(fileName));
 }
 
 } // namespace hv

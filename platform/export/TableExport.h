@@ -7,7 +7,7 @@
 //
 // XML layout written by ExportTableToXml (UTF-8):
 //   <?xml version="1.0" encoding="UTF-8"?>
-//   <table name="...">
+//   <table name="..." title="...">                        title: the table's caption (see ExportTable)
 //     <columns>
 //       <column name="vwMasterSport" caption="Sport"/>       one per exported column, in order
 //     </columns>
@@ -66,6 +66,8 @@ struct ExportRow {
 
 struct ExportTable {
     QString name;                // the view's name
+    QString title;               // the caption a reader knows the table by (the page's): the HTML
+                                 // title and the sheet's name; empty: the name
     QStringList columnNames;
     QStringList captions;
     std::vector<int> widths;     // pixels; may be empty
@@ -88,6 +90,9 @@ QString TableToHtml(const ExportTable &table);
 void ExportTableToXml(const ExportTable &table, const QString &fileName);
 QString TableToXml(const ExportTable &table);
 void ExportTableToXlsx(const ExportTable &table, const QString &fileName);
+
+// The information a finished export gives the user, naming the file written.
+QString ExportFinishedText(const QString &fileName);
 
 // A number pattern of the format routines ("0.0%", "0 Items", "#,##0.00") as a
 // spreadsheet format that shows the same text (literals quoted, "%" not scaling).

@@ -141,7 +141,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         return {};
     case Qt::ToolTipRole:
         if (k == KData)
-            return d.CellText(payloadOf(index), col);
+            return d.ShownTextOfDataRow(d.DataRowAt(payloadOf(index)), col);
         return {};
     case Qt::EditRole:
         // The value as formatted, without the texts a column shows in its place.
@@ -185,6 +185,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const {
     const GridColumn &c = p->d().Column(cols[size_t(section)]);
     if (role == Qt::DisplayRole)
         return c.showCaption ? c.caption : QString();
+    // The whole caption, also where the header cuts it or shows none.
+    if (role == Qt::ToolTipRole)
+        return c.caption;
     if (role == Qt::TextAlignmentRole)
         return int(c.alignment | Qt::AlignVCenter);
     return {};

@@ -32,7 +32,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
 
     p->model = new GridModel(p.get());
     p->tree = new GridTree(p.get(), this);
-    p->tree->setHeader(new GridHeader(p->tree));
+    p->tree->setHeader(new GridHeader(p.get(), p->tree));
     p->bands = new GridBandHeader(p.get(), this);
     lay->addWidget(p->bands);
     p->tree->setModel(p->model);
@@ -47,6 +47,8 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
     p->tree->setUniformRowHeights(true);
     p->tree->setIndentation(16);
     p->tree->header()->setSectionsMovable(true);
+    // Columns sharing the width may be narrower than the style's default least.
+    p->tree->header()->setMinimumSectionSize(8);
     p->tree->header()->setSectionsClickable(true);
     p->tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     lay->addWidget(p->tree, 1);
@@ -235,8 +237,11 @@ void GridTableView::Refresh() {
         p->model->cols = Data().VisibleColumns();
     });
     const bool grouped = Data().GroupCount() > 0;
-    p->tree->setRootIsDecorated(grouped || p->detailVisible);
+    // The room for the expand boxes only where a row can open (a group, or rows with details).
+    p->tree->setRootIsDecorated(grouped || p->anyDetail());
     p->tree->setUniformRowHeights(!(Data().previewVisible || p->detailVisible || p->hasGroupFooter()));
+    // The values shown may differ now: measured again for the columns' widths.
+    p->valueWidths.clear();
     p->applyHeader();
     for (int g = 0; g < Data().GroupCount(); ++g)
         if (Data().Group(g).expanded)
@@ -262,6 +267,12 @@ void GridTableView::Refresh() {
     m_syncing = false;
     p->tree->verticalScrollBar()->setValue(scroll);
     p->updateChrome();
+    emit refreshed();
+}
+
+void GridTableView::layOutHidden() {
+    // A hidden tree puts its layout off until it shows: done now, the showing finds it made.
+    p->tree->doItemsLayout();
 }
 
 void GridTableView::RefreshCaptions() {

@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -249,10 +250,25 @@ public:
     // GridTableView::FocusDataRow; without scroll the view stays where it is.
     void focusRow(int dataRow, bool expandParents, bool scroll);
     void placeQuickButton();
-    // autoWidth: the columns share the width in the proportions of their widths; date and
-    // time columns keep the width of their values, the others give way first.
+    // autoWidth: the columns share the view's width, so that no horizontal scroll bar is
+    // needed. Each column first gets what its values need (a text column as far as its own
+    // width), then what its caption needs on two lines, then on one line, then the rest of
+    // its values; what is left is shared in the proportions of the columns' widths. Where
+    // even the values cannot all fit, texts give way before numbers, dates and times.
     void shareWidths();
-    int valueWidth(int column) const; // 0: the column may shrink as far as the header lets it
+    // What the widest value of a column shows (a sample of the rows), with the cell's
+    // margins; measured once after each refresh.
+    int valueWidth(int column) const;
+    int footerWidth(int column) const;     // the footer's summary, in its frame; 0 none
+    mutable std::vector<int> valueWidths;   // by data column, -1 not measured yet
+    // What the column's caption needs: on one line, on two lines broken at a blank, cut
+    // after its first letters, or at the least its first two and a full stop.
+    enum TCaptionRoom { crOneLine, crTwoLines, crStart, crShort };
+    int captionWidth(int column, TCaptionRoom AFit) const;
+    // The header takes a second line while a caption needs it.
+    bool twoLineHeader = false;
+    bool resharing = false;
+    void applyHeaderHeight();
     // A header dragged onto the group box groups by its column instead of moving it.
     int headerDragColumn = -1;        // data column of the section pressed, -1
     QPoint headerPressPos;            // in the header's viewport
@@ -261,6 +277,11 @@ public:
 };
 
 // ---- delegate -------------------------------------------------------------------------------------------------
+
+// The room a cell's text keeps from the cell's edges on either side; where a shared width
+// leaves less, the text keeps the narrower margin before it is cut.
+constexpr int kCellMargin = 4;
+constexpr int kTightCellMargin = 2;
 
 class GridDelegate : public QStyledItemDelegate {
 public:
@@ -308,7 +329,7 @@ public:
                 return;
             }
         }
-        QRect textRect(option.rect.left() + 4, option.rect.top(), option.rect.width() - 8, h);
+        QRect textRect(option.rect.left() + kCellMargin, option.rect.top(), option.rect.width() - 2 * kCellMargin, h);
         pt->setPen(fg);
         QFont f = option.font;
         if (kindOf(index) == KGroupFooter)
@@ -316,7 +337,12 @@ public:
         pt->setFont(f);
         const QString text = index.data(Qt::DisplayRole).toString();
         const int align = index.data(Qt::TextAlignmentRole).toInt();
-        pt->drawText(textRect, align, QFontMetrics(f).elidedText(text, Qt::ElideRight, textRect.width()));
+        const QFontMetrics fm(f);
+        // A column narrowed to share the page keeps its value whole in narrower margins.
+        if (fm.elidedText(text, Qt::ElideRight, textRect.width()) != text)
+            textRect = QRect(option.rect.left() + kTightCellMargin, option.rect.top(),
+                             option.rect.width() - 2 * kTightCellMargin, h);
+        pt->drawText(textRect, align, fm.elidedText(text, Qt::ElideRight, textRect.width()));
         const GridLines lines = p->d().gridLines;
         pt->setPen(s.gridLine);
         if (lines == GridLines::Vertical || lines == GridLines::Both)
@@ -337,27 +363,50 @@ public:
 // The column header: a style sheet's padding narrows the label after the style has elided
 // it, so a caption wider than its column lost its start ("ing Average"); it is elided here
 // to the room the padding and the sort arrow leave.
+// A caption broken at the blank that balances its two lines best, each line cut to ARoom.
+QString TwoLineCaption(const QFontMetrics &AMetrics, const QString &ACaption, int ARoom);
+// A caption cut to ARoom: with an ellipsis, or where that leaves a letter or two, shortened
+// with a full stop ("Max."), which keeps more of it; the header's tooltip gives it whole.
+QString CutCaption(const QFontMetrics &AMetrics, const QString &ACaption, int ARoom);
+
 class GridHeader : public QHeaderView {
 public:
-    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {
+    GridHeader(GridTableViewPrivate *p, QWidget *parent) : QHeaderView(Qt::Horizontal, parent), p(p) {
         // As a tree view's own header.
         setSectionsMovable(true);
         setStretchLastSection(true);
         setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // Narrow columns sharing a page keep more of their captions; the skin's colours stay.
+        setStyleSheet(QStringLiteral("QHeaderView::section { padding-left: 3px; padding-right: 2px; }"));
+    }
+    // The room a section of this width leaves its caption.
+    int labelRoom(int logicalIndex, int width, bool sorted) const {
+        QStyleOptionHeader section;
+        initStyleOption(&section);
+        section.section = logicalIndex;
+        section.sortIndicator = sorted ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
+        section.rect = QRect(0, 0, width, height());
+        int room = width - 4;
+        if (sorted)
+            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, &section, this) + 4;
+        // The label's own rectangle, as the style (and the skin's padding) will lay it out.
+        return std::min(room, style()->subElementRect(QStyle::SE_HeaderLabel, &section, this).width());
     }
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override {
         QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-        int room = sectionSize(logicalIndex) - 4;
-        if (option->sortIndicator != QStyleOptionHeader::None)
-            room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + 4;
-        // The label's own rectangle, as the style (and the skin's padding) will lay it out.
-        QStyleOptionHeader section = *option;
-        section.rect = QRect(0, 0, sectionSize(logicalIndex), height());
-        room = std::min(room, style()->subElementRect(QStyle::SE_HeaderLabel, &section, this).width());
-        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, std::max(0, room));
+        const int room = std::max(0, labelRoom(logicalIndex, sectionSize(logicalIndex),
+                                               option->sortIndicator != QStyleOptionHeader::None));
+        // A caption wider than its column: on two lines where the header has them, then cut.
+        if (p->twoLineHeader && option->fontMetrics.horizontalAdvance(option->text) > room)
+            option->text = TwoLineCaption(option->fontMetrics, option->text, room);
+        else
+            option->text = CutCaption(option->fontMetrics, option->text, room);
     }
+
+private:
+    GridTableViewPrivate *p;
 };
 
 class GridTree : public QTreeView {
@@ -510,6 +559,17 @@ public:
         QTreeView::resizeEvent(e);
         p->shareWidths();
     }
+    bool viewportEvent(QEvent *e) override {
+        const bool done = QTreeView::viewportEvent(e);
+        // The vertical scroll bar coming or going changes the room without resizing the tree.
+        if (e->type() == QEvent::Resize && !sharing) {
+            sharing = true;
+            p->shareWidths();
+            sharing = false;
+        }
+        return done;
+    }
+    bool sharing = false;
     QRect detailRect(const QRect &rowRect) const {
         QRect r = rowRect;
         r.setLeft(indentation() * int(p->d().GroupedColumns().size() + 1) - horizontalScrollBar()->value());
@@ -575,6 +635,19 @@ protected:
             pt.setPen(s.headerText);
             pt.drawText(r, Qt::AlignCenter, pt.fontMetrics().elidedText(b->caption, Qt::ElideRight, r.width() - 4));
         }
+    }
+    bool event(QEvent *e) override {
+        // A band's whole caption, also where its columns leave no room for it.
+        if (e->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(e);
+            const GridBand *b = const_cast<GridViewData &>(p->d()).BandById(bandAt(help->pos().x()));
+            if (b)
+                QToolTip::showText(help->globalPos(), b->caption, this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
     }
     void contextMenuEvent(QContextMenuEvent *e) override {
         const int id = bandAt(e->pos().x());

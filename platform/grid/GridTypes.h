@@ -105,6 +105,9 @@ struct GridColumn {
     // A picture drawn in place of the cell's text (a null pixmap: nothing drawn). Sorting,
     // filtering and exports still use the value and its text.
     std::function<QPixmap(const GridColumn &column, int dataRow)> OnGetPicture;
+    // The words a picture stands for ("Red Category", "Yes"; empty where no picture is
+    // drawn): the cell's tooltip, and what exports write in place of the stored value.
+    std::function<QString(const GridColumn &column, int dataRow)> OnGetPictureText;
     // Grouped by this column, rows fall into one group while this text is equal (unset: the
     // shown text); the group row shows it after groupCaption (empty: the caption) and " : ".
     std::function<QString(const GridColumn &column, int dataRow)> OnGetGroupText;

@@ -71,6 +71,14 @@ void GridView::catchUp() {
     Refresh();
 }
 
+void GridView::PrepareRows() {
+    if (!m_refreshWaiting)
+        return;
+    catchUp();
+    if (!isVisible())
+        layOutHidden();
+}
+
 void GridView::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     catchUp();
@@ -178,11 +186,23 @@ QString datePatternFor(const GridViewData &d, const GridColumn &c) {
     return formatSettings().shortDatePattern + ' ' + formatSettings().longTimePattern;
 }
 
+// A cell's text as a file takes it: a line break at its end shows nothing in the cell.
+QString exportText(QString text) {
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
 ExportCell exportCell(const GridViewData &d, int dataRow, int col) {
     const GridColumn &c = d.Column(col);
-    if (c.password || c.fieldIndex < 0 || !d.dataSet())
-        return c.password ? ExportCell() : ExportCell::fromText(d.CellTextOfDataRow(dataRow, col));
-    const QString text = d.CellTextOfDataRow(dataRow, col);
+    if (c.password)
+        return ExportCell();
+    // A picture's words, not the value it is drawn from.
+    if (c.OnGetPicture)
+        return ExportCell::fromText(exportText(d.ShownTextOfDataRow(dataRow, col)));
+    if (c.fieldIndex < 0 || !d.dataSet())
+        return ExportCell::fromText(exportText(d.CellTextOfDataRow(dataRow, col)));
+    const QString text = exportText(d.CellTextOfDataRow(dataRow, col));
     const QVariant v = d.dataSet()->ValueAt(dataRow, c.fieldIndex);
     if (v.isNull() || text != d.CellTextOfDataRow(dataRow, col, false))
         return ExportCell::fromText(text);
@@ -221,7 +241,11 @@ ExportTable GridView::BuildExportTable(ExportRows rows, bool expandGroups) {
     const GridViewData &d = m_data;
     ExportTable t;
     t.name = d.name;
-    const std::vector<int> cols = d.VisibleColumns();
+    std::vector<int> cols = d.VisibleColumns();
+    // The preview under each row (a memo such as the comment) is a column of the file.
+    const int preview = d.previewVisible ? d.ColumnIndex(d.previewColumn) : -1;
+    if (preview >= 0 && std::find(cols.begin(), cols.end(), preview) == cols.end())
+        cols.push_back(preview);
     for (int c : cols) {
         t.columnNames << d.Column(c).name;
         t.captions << d.Column(c).caption;
@@ -338,23 +362,25 @@ void Grid::SetGridStyle(const GridStyle &s) {
         v->SetStyle(s);
 }
 
-static ExportTable activeTable(GridView *v, ExportRows rows, bool expandGroups) {
-    if (!v)
+ExportTable Grid::activeTable(ExportRows rows, bool expandGroups) const {
+    if (!m_active)
         throw EExportError(QStringLiteral("The grid has no view to export."));
-    return v->BuildExportTable(rows, expandGroups);
+    ExportTable t = m_active->BuildExportTable(rows, expandGroups);
+    t.title = m_exportTitle;
+    return t;
 }
 
 void Grid::ExportToXlsx(const QString &fileName, ExportRows rows, bool expandGroups) {
-    ExportTableToXlsx(activeTable(m_active, rows, expandGroups), fileName);
+    ExportTableToXlsx(activeTable(rows, expandGroups), fileName);
 }
 void Grid::ExportToHtml(const QString &fileName, ExportRows rows, bool expandGroups) {
-    ExportTableToHtml(activeTable(m_active, rows, expandGroups), fileName);
+    ExportTableToHtml(activeTable(rows, expandGroups), fileName);
 }
 void Grid::ExportToXml(const QString &fileName, ExportRows rows, bool expandGroups) {
-    ExportTableToXml(activeTable(m_active, rows, expandGroups), fileName);
+    ExportTableToXml(activeTable(rows, expandGroups), fileName);
 }
 void Grid::ExportToText(const QString &fileName, ExportRows rows, bool expandGroups, const TextExportOptions &o) {
-    ExportTableToText(activeTable(m_active, rows, expandGroups), fileName, o);
+    ExportTableToText(activeTable(rows, expandGroups), fileName, o);
 }
 
 } // namespace hv

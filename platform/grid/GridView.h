@@ -40,6 +40,9 @@ public:
     void RefreshWhenShown(bool on) { m_refreshWhenShown = on; }
     // Whether the rows still wait for the view to be shown.
     bool RefreshWaiting() const { return m_refreshWaiting; }
+    // Makes the rows that wait for the first showing now, laid out as the view will show
+    // them, for an owner with time to spare before then. Nothing when none wait.
+    void PrepareRows();
 
     // Binds the view to a data set (null unbinds) and follows its signals.
     void SetDataSet(DataSet *ds);
@@ -80,8 +83,12 @@ Q_SIGNALS:
     void focusedRowChanged(int dataRow);
     void filterChanged();
     void doubleClicked(int dataRow);
+    // The view laid its rows and columns out anew after a change of its definition or data.
+    void refreshed();
 
 protected:
+    // Lays out the rows made while the view is hidden (PrepareRows).
+    virtual void layOutHidden() {}
     virtual void onDataSetScrolled(int viewRow) = 0;
     virtual void onDataSetRecordChanged(int viewRow);
     void moveCursorTo(int dataRow);
@@ -203,6 +210,9 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *e) override;
 
+protected:
+    void layOutHidden() override;
+
 private:
     friend class GridTableViewPrivate;
     std::unique_ptr<GridTableViewPrivate> p;
@@ -261,6 +271,10 @@ public:
 
     virtual void SetGridStyle(const GridStyle &s);
 
+    // What an export calls the table (the HTML title, the sheet's name): the caption of the
+    // page the grid is on. Empty: the view's name.
+    void SetExportTitle(const QString &ATitle) { m_exportTitle = ATitle; }
+    QString ExportTitle() const { return m_exportTitle; }
     // Exports of the active view; failures throw EExportError.
     void ExportToXlsx(const QString &fileName, ExportRows rows, bool expandGroups);
     void ExportToHtml(const QString &fileName, ExportRows rows, bool expandGroups);
@@ -276,6 +290,8 @@ protected:
     QPointer<GridView> m_active;
     QStackedLayout *m_stack = nullptr;
     GridStyle m_style;
+    QString m_exportTitle;
+    ExportTable activeTable(ExportRows rows, bool expandGroups) const;
 };
 
 } // namespace hv

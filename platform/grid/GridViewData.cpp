@@ -666,6 +666,13 @@ QString GridViewData::CellTextOfDataRow(int dataRow, int column, bool applyCallb
     return text;
 }
 
+QString GridViewData::ShownTextOfDataRow(int dataRow, int column) const {
+    const GridColumn &c = Column(column);
+    if (c.OnGetPicture && c.OnGetPictureText)
+        return c.OnGetPictureText(c, dataRow);
+    return CellTextOfDataRow(dataRow, column);
+}
+
 QString GridViewData::CellText(int position, int column) const {
     if (position < 0 || position >= RowCount())
         return {};

@@ -140,6 +140,9 @@ public:
     QVariant CellValue(int position, int column) const;
     QString CellText(int position, int column) const;      // what the cell shows (password masked)
     QString CellTextOfDataRow(int dataRow, int column, bool applyCallback = true) const;
+    // What a reader takes from the cell: the words of a picture column's picture, else the
+    // cell's text. Tooltips and exports use it.
+    QString ShownTextOfDataRow(int dataRow, int column) const;
     QString PreviewText(int position) const;
     int PreviewLineCount(int position) const;              // lines of PreviewText, 0 when empty
 

@@ -73,7 +73,11 @@ TEST_F(AthleteGridTest, PasswordIsStoredAsideMaskedOnCardsAndNeverWritten) {
             << name.toStdString();
         EXPECT_FALSE(bytes.contains("pw")) << name.toStdString();
     }
-    EXPECT_EQ(hvtest::dialogs().shown.last().filter, "XML (*.xml)|*.xml");
+    // The last save dialog asked for XML; the box after it says the export is done.
+    const auto &shown = hvtest::dialogs().shown;
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.at(shown.size() - 2).filter, "XML (*.xml)|*.xml");
+    EXPECT_EQ(shown.last().text, hv::ExportFinishedText(File("athletes.xml")));
 
     hvtest::dialogs().answerFiles({File("athletes.hvu")});
     grid.Backup();

@@ -275,20 +275,28 @@ TEST_F(GridControl, ExportsThroughASaveDialog) {
         {&THVGrid::ExportToExcel, "Excel (*.xlsx)|*.xlsx", ".xlsx"}, {&THVGrid::ExportToHTML, "HTML (*.html)|*.html", ".html"},
         {&THVGrid::ExportToText, "Text (*.txt)|*.txt", ".txt"}, {&THVGrid::ExportToXML, "XML (*.xml)|*.xml", ".xml"}};
     for (const auto &c : cases) {
+        hvtest::dialogs().shown.clear();
         hvtest::dialogs().answerFiles({base});
         (g->*c.fn)(true);
-        EXPECT_EQ(hvtest::dialogs().shown.last().kind, DialogRequest::SaveFile);
-        EXPECT_EQ(hvtest::dialogs().shown.last().filter, c.filter);
-        EXPECT_EQ(hvtest::dialogs().shown.last().defaultValue, "");
+        // The save dialog, then the news that the export is done.
+        ASSERT_EQ(hvtest::dialogs().shown.size(), 2);
+        const DialogRequest &save = hvtest::dialogs().shown.first();
+        EXPECT_EQ(save.kind, DialogRequest::SaveFile);
+        EXPECT_EQ(save.filter, c.filter);
+        EXPECT_EQ(save.defaultValue, "");
+        EXPECT_EQ(hvtest::dialogs().shown.last().dlgType, mtInformation);
+        EXPECT_EQ(hvtest::dialogs().lastText(), hv::ExportFinishedText(base + c.ext));
         EXPECT_EQ(g->LastExportFileName(), base + c.ext);
         EXPECT_TRUE(QFile::exists(base + c.ext)) << c.ext;
     }
     QFile f(base + ".txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("Date,Sport,Distance,Duration\r\n02/03/2026,Run,10,00:50:00\r\n"));
-    // Cancel does nothing.
+    // Cancel does nothing, and tells nothing.
+    hvtest::dialogs().shown.clear();
     hvtest::dialogs().answerFiles({});
     g->ExportToText(false);
     EXPECT_EQ(g->LastExportFileName(), base + ".xml");
+    EXPECT_EQ(hvtest::dialogs().shown.size(), 1);
     delete g;
 }

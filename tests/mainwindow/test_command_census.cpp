@@ -51,6 +51,8 @@ const QMap<QString, QString> kNothingToChange = {
     {"Runvale (log): Ribbon Home / Editing / Select All", "the log's rows are all selected already"},
     {"Runvale (log): Ribbon Log Options / Columns / Expand Sets", "the sets are shown as they are"},
     {"Runvale (log): Ribbon Log Options / Columns / Collapse Sets", "the sets are shown as they are"},
+    {"Runvale (log): Ribbon Log Options / Filters / Reset Filters",
+     "no filter is set: only the recently used ones go, which the filter bar lists once a filter is set again"},
     // The browsers load nothing offscreen (no graphics backend), and have no history.
     {"Start Page: Ribbon Home / Browser / Back", "no page to go back to"},
     {"Start Page: Ribbon Home / Browser / Forward", "no page to go forward to"},

@@ -280,7 +280,12 @@ TEST_F(FindReplace, ExportsByPage) {
     form->SetActivePage(apGoal);
     Page().ExportDocument(2);
     EXPECT_EQ(kinds, (QList<int>{1, 3}));
-    EXPECT_EQ(hvtest::dialogs().shown.size(), 2);   // only the chart's and the calendar's save dialogs
+    // Only the chart's and the calendar's save dialogs, each followed by the news that it is done.
+    int saves = 0;
+    for (const hv::DialogRequest &r : hvtest::dialogs().shown)
+        saves += r.kind == hv::DialogRequest::SaveFile;
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(hvtest::dialogs().shown.size(), 4);
 }
 
 TEST_F(FindReplace, ExportInEmailMailsTheLogExport) {

@@ -2,10 +2,12 @@
 // main window's picture step.
 #include "PlannerFixture.h"
 #include "mainwindow/Form_Main.h"
+#include "platform/export/TableExport.h"
 #include "platform/image/Jpeg.h"
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 namespace planner_export_test {
 
@@ -72,7 +74,10 @@ TEST_F(PlannerExport, OutlookFileFollowsTheDetailLevelAndLeavesTheSelectionAlone
         cal.ExportToOutlook();
         EXPECT_EQ(Read(path), c.header + "\r\n" + c.line + "\r\n");
         EXPECT_EQ(cal.LastExportFileName(), path);
-        EXPECT_EQ(hvtest::dialogs().shown.last().filter, "Comma Separated Values (*.csv)|*.csv");
+        const auto &shown = hvtest::dialogs().shown;
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_EQ(shown.at(shown.size() - 2).filter, "Comma Separated Values (*.csv)|*.csv");
+        EXPECT_EQ(shown.last().text, hv::ExportFinishedText(path));
         EXPECT_EQ(planner->Filter(), filter);
         EXPECT_EQ(planner->FieldByName("Key")->AsLargeInt(), current);
         EXPECT_TRUE(cal.isEnabled());
@@ -144,6 +149,9 @@ TEST_F(PlannerExport, TheGridAsASpreadsheetHtmlTextAndXml) {
          [](const QString &AText) {
              EXPECT_TRUE(AText.contains("<td VALIGN=TOP>30 March<br>Run<br>NOWRAP &lt;i&gt;</td>"));
              EXPECT_FALSE(AText.contains("<td>"));
+             // Titled as the page the user exported.
+             EXPECT_TRUE(AText.contains("<title>Training Calendar</title>"));
+             EXPECT_FALSE(AText.contains("<br></td>"));
          }},
         {"text", &TframePlanner::ExportToText, "plan.txt", "Text (*.txt)|*.txt",
          [](const QString &AText) {
@@ -151,6 +159,8 @@ TEST_F(PlannerExport, TheGridAsASpreadsheetHtmlTextAndXml) {
              EXPECT_EQ(lines.first(), "Monday,Tuesday,Wednesday,Thursday,Friday,Saturday,Sunday,Week");
              EXPECT_TRUE(lines.at(1).startsWith("\"30 March\nRun\nNOWRAP <i>\",31,1 April,2,3,4,5,"));
              EXPECT_EQ(lines.size(), 1 + 6 + 1);
+             // No cell ends with a line break.
+             EXPECT_FALSE(AText.contains(QRegularExpression("\n\"(,|\r)"))) << AText.toStdString();
          }},
         {"xml", &TframePlanner::ExportToXML, "plan.xml", "XML (*.xml)|*.xml",
          [](const QString &AText) {
@@ -160,9 +170,13 @@ TEST_F(PlannerExport, TheGridAsASpreadsheetHtmlTextAndXml) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        hvtest::dialogs().shown.clear();
         hvtest::dialogs().answerFiles({File(c.file)});
         (cal.*c.run)(true);
-        EXPECT_EQ(hvtest::dialogs().shown.last().filter, c.filter);
+        // The save dialog, then the news that the export is done.
+        ASSERT_EQ(hvtest::dialogs().shown.size(), 2);
+        EXPECT_EQ(hvtest::dialogs().shown.first().filter, c.filter);
+        EXPECT_EQ(hvtest::dialogs().lastText(), hv::ExportFinishedText(File(c.file)));
         EXPECT_EQ(cal.LastExportFileName(), File(c.file));
         c.check(Read(File(c.file)));
     }
