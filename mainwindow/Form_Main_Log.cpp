@@ -3,7 +3,6 @@
 #include "mainwindow/Form_Main_Log.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
-#include "foundation/HVCheckBox.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities.h"
@@ -681,14 +680,11 @@ void TLogPage::BuildPanel() {
                  {"&Body", 5},       {"E&quipment", 6},     {"&Race Results", 7},   {"C&ustom Fields", 8},
                  {"&Cadence", 9},    {"P&ower", 12}};
     for (const auto &item : items) {
-        // The ticked view is remembered with the log's layout, which it describes.
-        auto *radio = new THVRadioButton(QString::fromLatin1(item.caption), pnlLogCurrentView);
+        // The ticked view comes back with the layout it describes (SyncPresetButtons).
+        auto *radio = new QRadioButton(QString::fromLatin1(item.caption), pnlLogCurrentView);
         radio->setObjectName(QStringLiteral("radLogPreset%1").arg(item.tag));
-        radio->SetRegistryPath(QStringLiteral("\\Software\\Halvoran\\RV3\\Log\\Current View\\%1").arg(item.tag));
-        radio->SetStoreInRegistry(true);
         grpPresets->addButton(radio, item.tag);
         presets->addWidget(radio);
-        LoadPersisted(radio);
     }
     connect(grpPresets, &QButtonGroup::idClicked, this, &TLogPage::ApplyBandPreset);
     layout->addWidget(pnlLogCurrentView);
