@@ -48,7 +48,11 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
         // A calculated field that keeps a number set on it as it is: 1 an integral one,
         // 2 a fractional one (others convert it the general way).
         uint8_t takesNumber = 0;
+        // A data field whose column keeps numbers of its own type: where a row's number is
+        // read straight from (see NumberStore); None where the general way must run.
+        uint8_t numStore = 0;
     };
+    enum NumberStore : uint8_t { NoNumber, NumberI32, NumberI64, NumberF64 };
     std::vector<FieldSlot> fieldSlots;
     bool calcAllUnboxed = true;   // every calculated field is a number
     QHash<QString, int> byName;   // lower-case name -> field index
@@ -169,8 +173,7 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
         return calcForSlot(slot).get(size_t(f.ci), f.type);
     }
     // storage: values whose allocation the result may reuse.
-    detail::CalcValues computeCalc(int slot, const std::vector<QVariant> *buf,
-                                   detail::CalcValues storage = {}) const;
+    void computeCalc(int slot, const std::vector<QVariant> *buf, detail::CalcValues &out) const;
     // A row's calculated values: computed once, then reused by every read of the row until
     // anything changes (see calcGeneration).
     const detail::CalcValues &calcForSlot(int slot) const {
