@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace hv {
 
@@ -65,6 +66,7 @@ void DataSet::Impl::rebuildNameIndex() {
     }
     calcCache.reset(size_t(calcCount));
     rowCalcSlot = -1;
+    dropSlotCalc();
     dropCalc();
 }
 
@@ -155,6 +157,18 @@ const detail::CalcValues &DataSet::Impl::computeRowCalc(int slot) const {
     auto *self = const_cast<Impl *>(this);
     // A change while the handler runs leaves the values stale at once.
     const uint64_t gen = detail::currentCalcGeneration();
+    const size_t n = size_t(calcCount);
+    const bool keepBySlot = calcAllUnboxed && n > 0 && slot >= 0 && q->OnCalcFields;
+    const size_t s = size_t(slot);
+    if (keepBySlot && s < slotCalcGen.size() && slotCalcGen[s] == gen) {
+        detail::CalcValues &row = self->rowCalcCache;
+        if (row.size() != n) row.reset(n);   // numbers only: nothing boxed to keep or free
+        std::copy_n(slotCalcKind.data() + s * n, n, row.kind.data());
+        std::copy_n(slotCalcNum.data() + s * n, n, row.num.data());
+        self->rowCalcSlot = slot;
+        self->rowCalcGen = gen;
+        return rowCalcCache;
+    }
     // Rows are fetched one after another: the previous row's storage serves the next. The
     // storage being filled is nobody's while the handler runs, which may fetch other rows.
     detail::CalcValues work;
@@ -164,6 +178,22 @@ const detail::CalcValues &DataSet::Impl::computeRowCalc(int slot) const {
     swapCalc(self->spareCalc, work);
     self->rowCalcSlot = slot;
     self->rowCalcGen = gen;
+    const detail::CalcValues &row = rowCalcCache;
+    if (keepBySlot && detail::currentCalcGeneration() == gen && row.size() == n &&
+        std::all_of(row.kind.begin(), row.kind.end(), [](uint8_t k) { return k != detail::CalcValues::Boxed; })) {
+        const size_t rows = store->alive.size();
+        if (s < rows) {
+            if (self->slotCalcGen.size() != rows) {
+                // Rows added since: none of theirs kept yet.
+                self->slotCalcGen.resize(rows, UINT64_MAX);
+                self->slotCalcNum.resize(rows * n);
+                self->slotCalcKind.resize(rows * n);
+            }
+            std::copy_n(row.kind.data(), n, self->slotCalcKind.data() + s * n);
+            std::copy_n(row.num.data(), n, self->slotCalcNum.data() + s * n);
+            self->slotCalcGen[s] = gen;
+        }
+    }
     return rowCalcCache;
 }
 

@@ -87,6 +87,18 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     int rowCalcSlot = -1;
     uint64_t rowCalcGen = 0;
     detail::CalcValues spareCalc;   // spent calculated values, whose storage is reused
+    // Where every calculated field is a number: the values of each row computed by slot, kept
+    // while the calculation generation they were computed at stands (slotCalcGen[slot]; the
+    // highest value: none). A table read row after row, again and again, as grids, sorts and
+    // reports do, then runs the handler once a row until anything changes. Row slot * calcCount.
+    std::vector<uint64_t> slotCalcGen;
+    std::vector<double> slotCalcNum;
+    std::vector<uint8_t> slotCalcKind;
+    void dropSlotCalc() {
+        slotCalcGen.clear();
+        slotCalcNum.clear();
+        slotCalcKind.clear();
+    }
 
     // index
     struct SortKey { int col; bool desc; bool ci; };
