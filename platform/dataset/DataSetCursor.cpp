@@ -182,7 +182,13 @@ const detail::CalcValues &DataSet::Impl::computeRowCalc(int slot) const {
     if (keepBySlot && detail::currentCalcGeneration() == gen && row.size() == n &&
         std::all_of(row.kind.begin(), row.kind.end(), [](uint8_t k) { return k != detail::CalcValues::Boxed; })) {
         const size_t rows = store->alive.size();
-        if (s < rows) {
+        if (slotCalcReadGen != gen) {
+            self->slotCalcReadGen = gen;
+            self->slotCalcReads = 0;
+        }
+        constexpr int readThrough = 64;
+        if (slotCalcReads < readThrough) ++self->slotCalcReads;
+        if (s < rows && (!slotCalcGen.empty() || slotCalcReads >= readThrough)) {
             if (self->slotCalcGen.size() != rows) {
                 // Rows added since: none of theirs kept yet.
                 self->slotCalcGen.resize(rows, UINT64_MAX);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,10 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     std::vector<uint64_t> slotCalcGen;
     std::vector<double> slotCalcNum;
     std::vector<uint8_t> slotCalcKind;
+    // Rows computed while the generation stood at slotCalcReadGen: the rows are kept only
+    // once a table is being read through, not for the few rows a form or a grid's page reads.
+    uint64_t slotCalcReadGen = UINT64_MAX;
+    int slotCalcReads = 0;
     void dropSlotCalc() {
         slotCalcGen.clear();
         slotCalcNum.clear();
