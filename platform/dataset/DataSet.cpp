@@ -926,39 +926,15 @@ bool DataSet::ControlsDisabled() const { return d->disableCount > 0; }
 
 QVariant DataSet::ValueAt(int viewRow, int fieldIndex) const {
     const Impl &x = *d;
-    // Grids read every calculated cell of a row one after another: the row's values are at
-    // hand after the first.
-    if (x.active && x.viewValid && size_t(viewRow) < x.view.size() && size_t(fieldIndex) < x.fieldSlots.size()) {
-        const Impl::FieldSlot &f = x.fieldSlots[size_t(fieldIndex)];
-        if (f.unboxed && x.rowCalcSlot == x.view[size_t(viewRow)] &&
-            x.rowCalcGen == detail::currentCalcGeneration() && size_t(f.ci) < x.rowCalcCache.size()) {
-            const detail::CalcValues &c = x.rowCalcCache;
-            const size_t ci = size_t(f.ci);
-            switch (c.kind[ci]) {
-            case detail::CalcValues::Null: return QVariant();
-            case detail::CalcValues::Number:
-                switch (f.type) {
-                case FieldType::Integer: return QVariant(int(c.num[ci]));
-                case FieldType::Boolean: return QVariant(c.num[ci] != 0.0);
-                default: return QVariant(c.num[ci]);
-                }
-            default: break;
-            }
-        }
-    }
-    return x.valueAt(viewRow, fieldIndex);
-}
-
-QVariant DataSet::Impl::valueAt(int viewRow, int fieldIndex) const {
-    if (!active) return QVariant();
-    ensureView();
-    if (size_t(viewRow) >= view.size() || size_t(fieldIndex) >= fieldSlots.size()) return QVariant();
+    if (!x.active) return QVariant();
+    x.ensureView();
+    if (size_t(viewRow) >= x.view.size() || size_t(fieldIndex) >= x.fieldSlots.size()) return QVariant();
     // slotValue, spelled out: grids read every cell this way.
-    const int slot = view[size_t(viewRow)];
-    const FieldSlot &f = fieldSlots[size_t(fieldIndex)];
-    if (f.col >= 0) return store->cols[size_t(f.col)].get(slot);
+    const int slot = x.view[size_t(viewRow)];
+    const Impl::FieldSlot &f = x.fieldSlots[size_t(fieldIndex)];
+    if (f.col >= 0) return x.store->cols[size_t(f.col)].get(slot);
     if (f.ci < 0) return QVariant();
-    return calcForSlot(slot).get(size_t(f.ci), f.type);
+    return x.calcForSlot(slot).get(size_t(f.ci), f.type);
 }
 
 QString DataSet::DisplayTextAt(int viewRow, int fieldIndex) const {

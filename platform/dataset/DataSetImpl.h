@@ -198,8 +198,6 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
                                                                                   : computeRowCalc(slot);
     }
     const detail::CalcValues &computeRowCalc(int slot) const;
-    // ValueAt beyond its quick way: a stored cell, a row not fetched last, a boxed value.
-    QVariant valueAt(int viewRow, int fieldIndex) const;
     // The current record's calculated values are to be computed again.
     void dropCalc() {
         calcValid = false;
