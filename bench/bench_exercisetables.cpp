@@ -70,6 +70,23 @@ static void BM_ReadCalculatedFields(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadCalculatedFields)->Unit(benchmark::kMillisecond);
 
+// The same, each pass after a change (a refresh), so every row is computed afresh.
+static void BM_ReadCalculatedFieldsCold(benchmark::State &state) {
+    Fixture &f = fixture();
+    hv::DataSet &m = *f.tables->cdsMaster;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.Refresh();
+        benchmark::DoNotOptimize(m.RecordCount());   // the view, rebuilt outside the timing
+        state.ResumeTiming();
+        const int rows = m.RecordCount();
+        for (int r = 0; r < rows; ++r)
+            for (int fi : f.calcFields) benchmark::DoNotOptimize(m.ValueAt(r, fi));
+    }
+    state.counters["rows"] = double(m.RecordCount());
+}
+BENCHMARK(BM_ReadCalculatedFieldsCold)->Unit(benchmark::kMillisecond);
+
 // The chart's and the reports' way: a cursor walk reading the field objects.
 static void BM_WalkCalculatedFields(benchmark::State &state) {
     Fixture &f = fixture();

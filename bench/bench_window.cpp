@@ -6,6 +6,7 @@
 //                                               (read the ratio off one run)
 //   BM_EditorOpen            Open (Ctrl+O) on the log's focused exercise until the editor is idle
 //   BM_EditorSave            OK after one change: the exercise saved and the window idle again
+//                            (max_ms: the slowest save; iterations:100 runs a hundred of them)
 //   BM_ExercisesPage         the Exercises page shown from the log
 //   BM_TrainingChartPage     the training chart shown from the log
 //   BM_LogPage               the log shown from the Exercises page
@@ -244,6 +245,8 @@ void BM_EditorSave(benchmark::State &state) {
     TfrmMain *form = FullWindow().form;
     ShowPage(form, apLog);
     THVDataSet *master = form->Tables()->cdsMaster;
+    double slowest = 0;
+    int over150 = 0;
     for (auto _ : state) {
         FocusExercise(form);
         form->actListUpdate();
@@ -266,11 +269,19 @@ void BM_EditorSave(benchmark::State &state) {
             break;
         }
         state.SetIterationTime(seconds);
+        slowest = std::max(slowest, seconds);
+        over150 += seconds > 0.150;
     }
     // Saved: the changed maximum is in the table (the exercise is a new row now).
     state.counters["rows"] = double(master->RecordCount());
+    // A user waits for each save, not for their mean: the slowest one, and how many took
+    // longer than 150 ms.
+    state.counters["max_ms"] = slowest * 1e3;
+    state.counters["over150ms"] = over150;
 }
 BENCHMARK(BM_EditorSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// A hundred saves in a row, for the slowest of them (max_ms).
+BENCHMARK(BM_EditorSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void PageFrom(benchmark::State &state, THVActivePage AFrom, QAction *(*ACommand)(TfrmMain *)) {
     TfrmMain *form = FullWindow().form;

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace hv {
 
@@ -54,9 +55,18 @@ void DataSet::Impl::rebuildNameIndex() {
         // Where the general way would store the number as it is.
         if (f.ci >= 0 && (f.type == FieldType::Float || f.type == FieldType::DateTime)) f.takesNumber = 1 | 2;
         else if (f.ci >= 0 && f.type == FieldType::Integer) f.takesNumber = 1;
+        if (f.col >= 0 && size_t(f.col) < store->cols.size() && store->cols[size_t(f.col)].type == f.type) {
+            switch (detail::storageOf(f.type)) {
+            case detail::StorageKind::I32: f.numStore = NumberI32; break;
+            case detail::StorageKind::I64: f.numStore = NumberI64; break;
+            case detail::StorageKind::F64: f.numStore = NumberF64; break;
+            default: break;
+            }
+        }
     }
     calcCache.reset(size_t(calcCount));
     rowCalcSlot = -1;
+    dropSlotCalc();
     dropCalc();
 }
 
@@ -107,14 +117,22 @@ void DataSet::Impl::checkActive() const {
 
 // ============================================================================ values
 
-detail::CalcValues DataSet::Impl::computeCalc(int slot, const std::vector<QVariant> *buf,
-                                              detail::CalcValues storage) const {
-    detail::CalcValues out = std::move(storage);
+namespace {
+// Swaps two sets of calculated values by their storage alone.
+void swapCalc(detail::CalcValues &a, detail::CalcValues &b) noexcept {
+    a.kind.swap(b.kind);
+    a.num.swap(b.num);
+    a.boxed.swap(b.boxed);
+}
+} // namespace
+
+// out: values whose allocation the result reuses.
+void DataSet::Impl::computeCalc(int slot, const std::vector<QVariant> *buf, detail::CalcValues &out) const {
     if (calcAllUnboxed && out.size() == size_t(calcCount))
         std::fill(out.kind.begin(), out.kind.end(), uint8_t(detail::CalcValues::Null));   // nothing boxed to free
     else
         out.reset(static_cast<size_t>(calcCount));
-    if (calcCount == 0 || !q->OnCalcFields) return out;
+    if (calcCount == 0 || !q->OnCalcFields) return;
     Store::RowContext ctx;
     ctx.slot = slot;
     ctx.buffer = buf;
@@ -133,19 +151,55 @@ detail::CalcValues DataSet::Impl::computeCalc(int slot, const std::vector<QVaria
     }
     self->state = prevState;
     store->context = prev;
-    return out;
 }
 
 const detail::CalcValues &DataSet::Impl::computeRowCalc(int slot) const {
     auto *self = const_cast<Impl *>(this);
     // A change while the handler runs leaves the values stale at once.
     const uint64_t gen = detail::currentCalcGeneration();
-    // Rows are fetched one after another: the previous row's storage serves the next.
-    detail::CalcValues fresh = computeCalc(slot, nullptr, std::move(self->spareCalc));
-    self->spareCalc = std::move(self->rowCalcCache);
-    self->rowCalcCache = std::move(fresh);
+    const size_t n = size_t(calcCount);
+    const bool keepBySlot = calcAllUnboxed && n > 0 && slot >= 0 && q->OnCalcFields;
+    const size_t s = size_t(slot);
+    if (keepBySlot && s < slotCalcGen.size() && slotCalcGen[s] == gen) {
+        detail::CalcValues &row = self->rowCalcCache;
+        if (row.size() != n) row.reset(n);   // numbers only: nothing boxed to keep or free
+        std::copy_n(slotCalcKind.data() + s * n, n, row.kind.data());
+        std::copy_n(slotCalcNum.data() + s * n, n, row.num.data());
+        self->rowCalcSlot = slot;
+        self->rowCalcGen = gen;
+        return rowCalcCache;
+    }
+    // Rows are fetched one after another: the previous row's storage serves the next. The
+    // storage being filled is nobody's while the handler runs, which may fetch other rows.
+    detail::CalcValues work;
+    swapCalc(work, self->spareCalc);
+    computeCalc(slot, nullptr, work);
+    swapCalc(self->rowCalcCache, work);
+    swapCalc(self->spareCalc, work);
     self->rowCalcSlot = slot;
     self->rowCalcGen = gen;
+    const detail::CalcValues &row = rowCalcCache;
+    if (keepBySlot && detail::currentCalcGeneration() == gen && row.size() == n &&
+        std::all_of(row.kind.begin(), row.kind.end(), [](uint8_t k) { return k != detail::CalcValues::Boxed; })) {
+        const size_t rows = store->alive.size();
+        if (slotCalcReadGen != gen) {
+            self->slotCalcReadGen = gen;
+            self->slotCalcReads = 0;
+        }
+        constexpr int readThrough = 64;
+        if (slotCalcReads < readThrough) ++self->slotCalcReads;
+        if (s < rows && (!slotCalcGen.empty() || slotCalcReads >= readThrough)) {
+            if (self->slotCalcGen.size() != rows) {
+                // Rows added since: none of theirs kept yet.
+                self->slotCalcGen.resize(rows, UINT64_MAX);
+                self->slotCalcNum.resize(rows * n);
+                self->slotCalcKind.resize(rows * n);
+            }
+            std::copy_n(row.kind.data(), n, self->slotCalcKind.data() + s * n);
+            std::copy_n(row.num.data(), n, self->slotCalcNum.data() + s * n);
+            self->slotCalcGen[s] = gen;
+        }
+    }
     return rowCalcCache;
 }
 
@@ -153,15 +207,16 @@ void DataSet::Impl::ensureCalc() const {
     const uint64_t gen = detail::currentCalcGeneration();
     if (calcValid && calcGen == gen) return;
     auto *self = const_cast<Impl *>(this);
-    detail::CalcValues fresh;
+    detail::CalcValues work;
+    swapCalc(work, self->spareCalc);
     if (state == DataSetState::Edit || state == DataSetState::Insert)
-        fresh = computeCalc(-1, &buffer, std::move(self->spareCalc));
+        computeCalc(-1, &buffer, work);
     else if (curSlot >= 0)
-        fresh = computeCalc(curSlot, nullptr, std::move(self->spareCalc));
+        computeCalc(curSlot, nullptr, work);
     else
-        fresh.reset(size_t(calcCount));
-    self->spareCalc = std::move(self->calcCache);
-    self->calcCache = std::move(fresh);
+        work.reset(size_t(calcCount));
+    swapCalc(self->calcCache, work);
+    swapCalc(self->spareCalc, work);
     self->calcValid = true;
     self->calcGen = gen;
 }

@@ -206,39 +206,49 @@ QString Field::DisplayText() const {
 void DataSet::ReadNumbers(const int *fieldIndexes, int count, double *values, bool *nulls) const {
     const Impl &x = *d;
     const size_t fieldCount = x.fieldSlots.size();
+    const Impl::FieldSlot *slotTable = x.fieldSlots.data();
+    const detail::Column *cols = x.store->cols.data();
     const Store::RowContext *ctx = x.store->context;
     // A stored row being computed: its cells straight from their columns.
     const bool storedRow = ctx && !ctx->buffer && ctx->slot >= 0;
+    const size_t s = storedRow ? size_t(ctx->slot) : 0;
     const detail::CalcValues *calc = ctx ? ctx->calc : nullptr;
     for (int i = 0; i < count; ++i) {
         const int fi = fieldIndexes[i];
         if (size_t(fi) >= fieldCount) throw EDatabaseError(QString("Field index %1 out of range").arg(fi));
-        const Impl::FieldSlot &f = x.fieldSlots[size_t(fi)];
+        const Impl::FieldSlot &f = slotTable[fi];
+        if (storedRow && f.numStore != Impl::NoNumber) {
+            const detail::Column &c = cols[f.col];
+            if (c.type == f.type) {
+                // Rows are mostly read in stored order, through more columns than the hardware
+                // follows on its own: ask for the cells a few rows on (a hint, never a read).
+                constexpr size_t ahead = 16;
+                const uint8_t *nullFlags = c.nulls.data();
+                __builtin_prefetch(reinterpret_cast<const void *>(uintptr_t(nullFlags) + s + 4 * ahead));
+                const bool isNull = nullFlags[s] != 0;
+                double value = 0.0;
+                switch (f.numStore) {
+                case Impl::NumberI32:
+                    __builtin_prefetch(reinterpret_cast<const void *>(uintptr_t(c.i32.data()) + 4 * (s + ahead)));
+                    if (!isNull) value = double(c.i32.data()[s]);
+                    break;
+                case Impl::NumberI64:
+                    if (!isNull) value = double(c.i64.data()[s]);
+                    break;
+                default:
+                    __builtin_prefetch(reinterpret_cast<const void *>(uintptr_t(c.f64.data()) + 8 * (s + ahead)));
+                    if (!isNull) value = c.f64.data()[s];
+                    break;
+                }
+                values[i] = value;
+                if (nulls) nulls[i] = isNull;
+                continue;
+            }
+        }
         double value = 0.0;
         bool isNull = true;
         bool done = false;
-        if (f.col >= 0 && storedRow) {
-            const detail::Column &c = x.store->cols[size_t(f.col)];
-            const size_t s = size_t(ctx->slot);
-            isNull = c.nulls[s] != 0;
-            done = true;
-            // Rows are mostly read in stored order, through more columns than the hardware
-            // follows on its own: ask for the cells a few rows on.
-            constexpr size_t ahead = 16;
-            if (s + 4 * ahead < c.nulls.size()) __builtin_prefetch(c.nulls.data() + s + 4 * ahead);
-            switch (detail::storageOf(c.type)) {
-            case detail::StorageKind::I32:
-                if (s + ahead < c.i32.size()) __builtin_prefetch(c.i32.data() + s + ahead);
-                value = isNull ? 0.0 : double(c.i32[s]);
-                break;
-            case detail::StorageKind::I64: value = isNull ? 0.0 : double(c.i64[s]); break;
-            case detail::StorageKind::F64:
-                if (s + ahead < c.f64.size()) __builtin_prefetch(c.f64.data() + s + ahead);
-                value = isNull ? 0.0 : c.f64[s];
-                break;
-            default: done = false; break;
-            }
-        } else if (f.ci >= 0 && calc && size_t(f.ci) < calc->size()) {
+        if (f.col < 0 && f.ci >= 0 && calc && size_t(f.ci) < calc->size()) {
             switch (calc->kind[size_t(f.ci)]) {
             case detail::CalcValues::Null: done = true; break;
             case detail::CalcValues::Number: value = calc->num[size_t(f.ci)]; isNull = false; done = true; break;
@@ -288,21 +298,24 @@ void DataSet::NumbersAt(int viewRow, const int *fieldIndexes, int count, double 
 
 void DataSet::SetCalcNumbers(const int *fieldIndexes, const double *values, int count) {
     Impl &x = *d;
+    const size_t fieldCount = x.fieldSlots.size();
+    const Impl::FieldSlot *slotTable = x.fieldSlots.data();
     const Store::RowContext *ctx = x.store->context;
     detail::CalcValues *calc = ctx ? ctx->calc : nullptr;
+    const size_t calcSize = calc ? calc->size() : 0;
     for (int i = 0; i < count; ++i) {
         const int fi = fieldIndexes[i];
-        if (size_t(fi) >= x.fieldSlots.size()) throw EDatabaseError(QString("Field index %1 out of range").arg(fi));
-        const Impl::FieldSlot &f = x.fieldSlots[size_t(fi)];
+        if (size_t(fi) >= fieldCount) throw EDatabaseError(QString("Field index %1 out of range").arg(fi));
+        const Impl::FieldSlot &f = slotTable[fi];
         const double v = values[i];
-        if (calc && size_t(f.ci) < calc->size()) {
+        if (size_t(f.ci) < calcSize) {
             // As SetAsFloat keeps it; on an integer field a whole number in range is what the
-            // general way sets too.
+            // general way sets too (in range, the integer conversion is exact: no trunc call).
             if (f.takesNumber & 2) {
                 calc->setNumber(size_t(f.ci), v);
                 continue;
             }
-            if ((f.takesNumber & 1) && v >= -2147483648.0 && v <= 2147483647.0 && v == std::trunc(v)) {
+            if ((f.takesNumber & 1) && v >= -2147483648.0 && v <= 2147483647.0 && v == double(int(v))) {
                 calc->setNumber(size_t(f.ci), double(int(v)));
                 continue;
             }

@@ -1276,6 +1276,7 @@ void readTable(const QString &path, Store &into, bool recover, QString *saveIdOu
     if (!sized) sizeColumns();
     for (int f : filled)
         if (f != n) throw EDatabaseError(QString("Table file '%1' is damaged (incomplete records)").arg(path));
+    settleColumnStorage(into);
     db.close();
     into.slotCount = n;
     into.seq.resize(size_t(n));

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,11 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
         // A calculated field that keeps a number set on it as it is: 1 an integral one,
         // 2 a fractional one (others convert it the general way).
         uint8_t takesNumber = 0;
+        // A data field whose column keeps numbers of its own type: where a row's number is
+        // read straight from (see NumberStore); None where the general way must run.
+        uint8_t numStore = 0;
     };
+    enum NumberStore : uint8_t { NoNumber, NumberI32, NumberI64, NumberF64 };
     std::vector<FieldSlot> fieldSlots;
     bool calcAllUnboxed = true;   // every calculated field is a number
     QHash<QString, int> byName;   // lower-case name -> field index
@@ -83,6 +88,22 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     int rowCalcSlot = -1;
     uint64_t rowCalcGen = 0;
     detail::CalcValues spareCalc;   // spent calculated values, whose storage is reused
+    // Where every calculated field is a number: the values of each row computed by slot, kept
+    // while the calculation generation they were computed at stands (slotCalcGen[slot]; the
+    // highest value: none). A table read row after row, again and again, as grids, sorts and
+    // reports do, then runs the handler once a row until anything changes. Row slot * calcCount.
+    std::vector<uint64_t> slotCalcGen;
+    std::vector<double> slotCalcNum;
+    std::vector<uint8_t> slotCalcKind;
+    // Rows computed while the generation stood at slotCalcReadGen: the rows are kept only
+    // once a table is being read through, not for the few rows a form or a grid's page reads.
+    uint64_t slotCalcReadGen = UINT64_MAX;
+    int slotCalcReads = 0;
+    void dropSlotCalc() {
+        slotCalcGen.clear();
+        slotCalcNum.clear();
+        slotCalcKind.clear();
+    }
 
     // index
     struct SortKey { int col; bool desc; bool ci; };
@@ -169,8 +190,7 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
         return calcForSlot(slot).get(size_t(f.ci), f.type);
     }
     // storage: values whose allocation the result may reuse.
-    detail::CalcValues computeCalc(int slot, const std::vector<QVariant> *buf,
-                                   detail::CalcValues storage = {}) const;
+    void computeCalc(int slot, const std::vector<QVariant> *buf, detail::CalcValues &out) const;
     // A row's calculated values: computed once, then reused by every read of the row until
     // anything changes (see calcGeneration).
     const detail::CalcValues &calcForSlot(int slot) const {

@@ -110,6 +110,9 @@ ColumnBlock::ColumnBlock(size_t bytes) : m_previous(tCurrentBlock) {
     {
         std::lock_guard<std::mutex> lock(gBlocksMutex);
         if (Block *spare = takeSpareLocked(size)) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(spare->base, spare->size, MADV_HUGEPAGE);   // settled by its last read
+#endif
             gBlocks.push_back(spare);
             m_block = tCurrentBlock = spare;
             return;
@@ -163,6 +166,26 @@ void *columnAllocate(size_t bytes) {
     void *p = std::calloc(bytes ? bytes : 1, 1);
     if (!p) throw std::bad_alloc();
     return p;
+}
+
+void settleColumnStorage(const Store &store) {
+#ifdef MADV_NOHUGEPAGE
+    std::vector<const void *> storage;
+    for (const Column &c : store.cols)
+        for (const void *p : {static_cast<const void *>(c.nulls.data()), static_cast<const void *>(c.i32.data()),
+                              static_cast<const void *>(c.i64.data()), static_cast<const void *>(c.f64.data()),
+                              static_cast<const void *>(c.str.data()), static_cast<const void *>(c.bytes.data())})
+            if (p) storage.push_back(p);
+    std::lock_guard<std::mutex> lock(gBlocksMutex);
+    for (Block *b : gBlocks) {
+        const auto inBlock = [b](const void *p) {
+            return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(b->base) < b->size;
+        };
+        if (std::any_of(storage.begin(), storage.end(), inBlock)) ::madvise(b->base, b->size, MADV_NOHUGEPAGE);
+    }
+#else
+    (void)store;
+#endif
 }
 
 void columnFree(void *p) noexcept {

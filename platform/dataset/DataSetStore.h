@@ -297,4 +297,10 @@ struct Store {
     int compareCells(int col, int a, int b, bool caseInsensitive) const;
 };
 
+// Once a read has written what it stores into the columns it sized in a block (ColumnBlock),
+// the rest of that block is given small pages: the values written later (new rows, a value
+// in a column that held none) touch it a few cells at a time, and a large page is cleared
+// whole at its first touch, which a first new row would pay once for every column.
+void settleColumnStorage(const Store &store);
+
 } // namespace hv::detail

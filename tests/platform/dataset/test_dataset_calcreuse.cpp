@@ -10,13 +10,14 @@ using namespace hv;
 namespace {
 
 // Laps: ID, Dist; calculated Double = Dist * the factor of the settings table's current row,
-// and Label = "<ID>:<Double>".
+// and Label = "<ID>:<Double>". Without the label every calculated field is a number, and the
+// table keeps each row's values by slot while nothing changes.
 struct LapTables {
     DataSet t, settings;
     Field *id = nullptr, *dist = nullptr, *dbl = nullptr, *label = nullptr, *factor = nullptr;
     int runs = 0;
 
-    LapTables() {
+    explicit LapTables(bool withLabel = true) {
         settings.AddField("Name", FieldType::String, 8);
         factor = settings.AddField("Factor", FieldType::Float);
         settings.CreateDataSet();
@@ -27,12 +28,12 @@ struct LapTables {
         id = t.AddField("ID", FieldType::Integer);
         dist = t.AddField("Dist", FieldType::Float);
         dbl = t.AddCalcField("Double", FieldType::Float);
-        label = t.AddCalcField("Label", FieldType::String, 16);
+        if (withLabel) label = t.AddCalcField("Label", FieldType::String, 16);
         t.OnCalcFields = [this](DataSet &) {
             ++runs;
             if (dist->IsNull()) return;
             dbl->SetAsFloat(dist->AsFloat() * factor->AsFloat());
-            label->SetAsString(QString("%1:%2").arg(id->AsInteger()).arg(dbl->AsFloat()));
+            if (label) label->SetAsString(QString("%1:%2").arg(id->AsInteger()).arg(dbl->AsFloat()));
         };
         t.CreateDataSet();
         for (int i = 1; i <= 4; ++i) t.AppendRecord({i, 10.0 * i});
@@ -111,10 +112,14 @@ TEST_F(Laps, NoValueOutlivesAChange) {
         {"pending edit of the table the handler reads",
          [](LapTables &f) { f.settings.Edit(); f.factor->SetAsFloat(0.5); }, {5, 10, 15, 20}, 5},
     };
+    for (const bool withLabel : {true, false})
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        LapTables f;
-        for (int row = 0; row < f.t.RecordCount(); ++row) (void)f.at(row);
+        SCOPED_TRACE(withLabel ? "with a text field" : "numbers only");
+        LapTables f(withLabel);
+        // Read through again and again, as a grid or a sort does: the rows are kept.
+        for (int pass = 0; pass < 20; ++pass)
+            for (int row = 0; row < f.t.RecordCount(); ++row) (void)f.at(row);
         (void)f.dbl->AsFloat();
         (void)f.at(0);
         c.change(f);
@@ -122,8 +127,38 @@ TEST_F(Laps, NoValueOutlivesAChange) {
         EXPECT_DOUBLE_EQ(f.at(0), c.doubles[0]) << "the row read last, read again";
         for (int row = 0; row < f.t.RecordCount(); ++row) EXPECT_DOUBLE_EQ(f.at(row), c.doubles[size_t(row)]) << row;
         EXPECT_DOUBLE_EQ(f.dbl->AsFloat(), c.current);
-        EXPECT_EQ(f.labelAt(0), QString("%1:%2").arg(f.t.ValueAt(0, f.id->Index()).toInt()).arg(c.doubles[0]));
+        if (withLabel)
+            EXPECT_EQ(f.labelAt(0), QString("%1:%2").arg(f.t.ValueAt(0, f.id->Index()).toInt()).arg(c.doubles[0]));
+        // And a pass after the pass that computed them again.
+        for (int row = 0; row < f.t.RecordCount(); ++row) EXPECT_DOUBLE_EQ(f.at(row), c.doubles[size_t(row)]) << row;
     }
+}
+
+// Numbers only: a table read through again and again without a change in between is not
+// computed again (the rows are kept once the table is read through, not for a few reads);
+// after a change every row is computed once more.
+TEST(CalculatedFieldReads, ATableReadAgainUnchangedRunsNoHandler) {
+    LapTables f(false);
+    const auto readAll = [&f](double perKm) {
+        const int n = f.t.RecordCount();
+        for (int row = n - 1; row >= 0; --row) EXPECT_DOUBLE_EQ(f.at(row), perKm * (row + 1)) << row;
+    };
+    for (int pass = 0; pass < 20; ++pass) readAll(20.0);
+    const int runs = f.runs;
+    readAll(20.0);
+    readAll(20.0);
+    EXPECT_EQ(f.runs, runs) << "read again unchanged";
+    f.settings.Edit();
+    f.factor->SetAsFloat(3);
+    f.settings.Post();
+    readAll(30.0);
+    EXPECT_EQ(f.runs, runs + 4) << "after a change";
+    readAll(30.0);
+    EXPECT_EQ(f.runs, runs + 4);
+    f.t.AppendRecord({5, 50.0});
+    readAll(30.0);
+    readAll(30.0);
+    EXPECT_EQ(f.runs, runs + 9) << "after a row added";
 }
 
 TEST_F(Laps, TheCurrentRecordFollowsItsEditBuffer) {
@@ -144,16 +179,21 @@ TEST_F(Laps, TheCurrentRecordFollowsItsEditBuffer) {
     EXPECT_DOUBLE_EQ(at(4), 2);
 }
 
-TEST_F(Laps, ASettingOutsideTheTablesTakesEffectOnRefresh) {
-    double outside = 1.0;
-    t.OnCalcFields = [&](DataSet &) { dbl->SetAsFloat(dist->AsFloat() * outside); };
-    t.Refresh();
-    EXPECT_DOUBLE_EQ(at(1), 20);
-    EXPECT_DOUBLE_EQ(dbl->AsFloat(), 10);
-    outside = 4.0;
-    t.Refresh();
-    EXPECT_DOUBLE_EQ(at(1), 80);
-    EXPECT_DOUBLE_EQ(dbl->AsFloat(), 40);
+TEST(CalculatedFieldReads, ASettingOutsideTheTablesTakesEffectOnRefresh) {
+    for (const bool withLabel : {true, false}) {
+        SCOPED_TRACE(withLabel ? "with a text field" : "numbers only");
+        LapTables f(withLabel);
+        double outside = 1.0;
+        f.t.OnCalcFields = [&](DataSet &) { f.dbl->SetAsFloat(f.dist->AsFloat() * outside); };
+        f.t.Refresh();
+        for (int pass = 0; pass < 20; ++pass)
+            for (int row = 0; row < 4; ++row) EXPECT_DOUBLE_EQ(f.at(row), 10.0 * (row + 1));
+        EXPECT_DOUBLE_EQ(f.dbl->AsFloat(), 10);
+        outside = 4.0;
+        f.t.Refresh();
+        for (int row = 3; row >= 0; --row) EXPECT_DOUBLE_EQ(f.at(row), 40.0 * (row + 1));
+        EXPECT_DOUBLE_EQ(f.dbl->AsFloat(), 40);
+    }
 }
 
 // A text handler that reads other rows while a row's text is made: the row's own values
