@@ -193,7 +193,26 @@ void DrawTrainingPanel(QPainter &ACanvas, const QFont &AFont, const QRect &APlot
         return;
     p.Framed(bar, Qt::white);
     if (!APanel.message.isEmpty()) {
-        p.Text(bar, APanel.message);
+        // The invitation is read whole: on two lines where the bar is tall enough, else in a
+        // smaller face; only then is it cut.
+        const QFont face = ACanvas.font();
+        const QRect inside = bar.adjusted(3, 1, -3, -1);
+        const int wrap = Qt::AlignCenter | Qt::TextWordWrap;
+        if (p.fm.horizontalAdvance(APanel.message) > inside.width() &&
+            p.fm.boundingRect(inside, wrap, APanel.message).height() <= inside.height()) {
+            ACanvas.setPen(Qt::black);
+            ACanvas.drawText(inside, wrap, APanel.message);
+            return;
+        }
+        QFont small = face;
+        const int room = inside.width();
+        for (qreal size = face.pointSizeF(); size > 6.5 && QFontMetrics(small).horizontalAdvance(APanel.message) > room;) {
+            size -= 0.5;
+            small.setPointSizeF(size);
+        }
+        ACanvas.setFont(small);
+        p.Text(bar, QFontMetrics(small).elidedText(APanel.message, Qt::ElideRight, room));
+        ACanvas.setFont(face);
         return;
     }
     const QRect inner = bar.adjusted(1, 1, 0, 0);

@@ -122,3 +122,52 @@ TEST_F(LogWindow, HeartPagePanelsAtTheNewUsersSize) {
     TfrmMain::CloseHook() = savedClose;
     DeviceReaders() = saved;
 }
+
+// An athlete without zones: the training panel's invitation stands inside its bar at the new
+// user's size, not cut off at both of the bar's ends.
+TEST_F(LogWindow, TheZonesInvitationStandsInsideItsBar) {
+    const QString hrm = QStringLiteral(HV_FIXTURES_DIR) + "/hrm/09052101.hrm";
+    if (!QFileInfo::exists(hrm))
+        GTEST_SKIP() << "fixture not found: " << hrm.toStdString();
+    const TDeviceReaders saved = DeviceReaders();
+    const auto savedClose = TfrmMain::CloseHook();
+    const TfrmHVMaintenanceClass editor = MaintenanceFormClass();
+    InstallModules();
+    MaintenanceFormClass() = editor;
+    AddSport("Cycling", "km", "km/h");
+    AddAthlete("Ann");
+    ForceDirectories(GetFilesFolder());
+    ASSERT_TRUE(QFile::copy(hrm, GetFilesFolder() + "09052101.hrm"));
+    Create(apHeart);
+    const qint64 key = AddExercise(At(2009, 5, 21, 8, 14), "Cycling", 1.5, 40, "Ann");
+    Tables().cdsMaster->Locate("Key", key);
+    Tables().cdsMaster->Edit();
+    Tables().cdsMasterheartfile->SetAsString("09052101.hrm");
+    Tables().cdsMaster->Post();
+    Show();
+    form->resize(1024, 768);
+    ASSERT_TRUE(TfrmMain::Hooks().ShowHeartFile("Ann", "09052101.hrm", "Cycling"));
+    THeartChart *chart = HeartPage()->Chart(hcPolar);
+    QApplication::processEvents();
+    const QImage picture = chart->grab().toImage();
+    picture.save(hvtest::outputDir() + "/heart/panels-no-zones.png");
+    const QRect plot = chart->LastChartRect();
+    const auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 128; };
+    // The bar's rows: its frame's right edge, where nothing else is drawn.
+    int top = -1, bottom = -1;
+    for (int y = 10; y < plot.top() - 5; ++y)
+        if (dark(plot.right(), y)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    ASSERT_GT(bottom - top, 4) << "no training panel bar";
+    int inkInside = 0;
+    for (int y = top + 1; y < bottom; ++y) {
+        for (int x = plot.left() + 1; x < plot.right(); ++x) inkInside += dark(x, y);
+        for (int x : {plot.left() + 1, plot.left() + 2, plot.right() - 2, plot.right() - 1})
+            EXPECT_FALSE(dark(x, y)) << "the invitation runs into the bar's end at " << x << "," << y;
+    }
+    EXPECT_GT(inkInside, 50) << "no invitation drawn";
+    TfrmMain::CloseHook() = savedClose;
+    DeviceReaders() = saved;
+}
