@@ -102,6 +102,12 @@ private:
     bool FActive;
 };
 
+// A file dialog with no folder of its own opens in the user's home, not wherever the
+// program happened to be started from.
+QString startFolder(const DialogRequest &req) {
+    return req.initialDir.isEmpty() ? QDir::homePath() : req.initialDir;
+}
+
 class QtDialogService : public DialogService {
 public:
     DialogAnswer ask(const DialogRequest &req) override {
@@ -203,7 +209,7 @@ private:
         case DialogRequest::SaveFile: {
             bool hideDetails = false;
             const QStringList nameFilters = QtNameFilters(req.filter, hideDetails);
-            QFileDialog dlg(parent, req.caption, req.initialDir);
+            QFileDialog dlg(parent, req.caption, startFolder(req));
             if (hideDetails)
                 dlg.setOptions(dlg.options() | QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog);
             dlg.setNameFilters(nameFilters);
@@ -233,7 +239,7 @@ private:
             return a;
         }
         case DialogRequest::SelectFolder: {
-            const QString dir = QFileDialog::getExistingDirectory(parent, req.caption, req.initialDir);
+            const QString dir = QFileDialog::getExistingDirectory(parent, req.caption, startFolder(req));
             if (!dir.isEmpty()) a.files << dir;
             a.result = dir.isEmpty() ? mrCancel : mrOk;
             return a;
