@@ -1,7 +1,10 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include "platform/registry/Registry.h"
 
@@ -96,6 +99,32 @@ TEST(MessageService, AChosenFolderIsRememberedUnlessTheCallerGivesOneThatExists)
     hv::Registry reg;
     ASSERT_TRUE(reg.OpenKey("\\Software\\Halvoran\\RV3\\Folders", false));
     EXPECT_EQ(reg.ReadString("Select Heart Rate Monitor Folder"), watch);
+}
+
+// With no folder remembered and none given, the real file dialog opens in the user's home,
+// wherever the program was started from.
+TEST(MessageService, AFileDialogWithoutAFolderOpensInTheHome) {
+    const QString elsewhere = hvtest::homeDir() + "/started/here";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere);
+    hv::setDialogService(nullptr);
+    QString shownIn;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            shownIn = dlg->directory().absolutePath();
+            dlg->reject();
+        }
+    });
+    poll.start(20);
+    QString file;
+    EXPECT_FALSE(PromptForOpenFile(file, "Polar Heart Rate Monitor Files (*.hrm)|*.hrm", QString(),
+                                       "A purpose never used"));
+    poll.stop();
+    hv::setDialogService(std::shared_ptr<hv::DialogService>(&hvtest::dialogs(), [](hv::DialogService *) {}));
+    QDir::setCurrent(before);
+    EXPECT_EQ(QDir(shownIn).canonicalPath().toStdString(), QDir(hvtest::homeDir()).canonicalPath().toStdString());
 }
 
 TEST(TestHarness, EveryTestHasAFreshHome) {
