@@ -341,6 +341,12 @@ inline void PrepareWindowTest(QList<QUrl> &ALinks, int APrinters) {
     RegWriteBool("\\Software\\Halvoran", "Agent", false);
 }
 
+// A returning user: this version has run before (no first-run pages) and tips are off.
+inline void SetReturningUser() {
+    RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
+    RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
+}
+
 // What the program's installation fills beyond the hooks, kept before a whole-window test
 // installs it; Restore empties every hook and puts back what PrepareWindowTest changed.
 struct TInstalledState {

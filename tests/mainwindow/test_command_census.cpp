@@ -188,8 +188,7 @@ struct CommandCensus : ::testing::Test {
     void SetUp() override {
         // No printer installed: printing to a PDF file is always there.
         PrepareWindowTest(links, 0);
-        RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
+        SetReturningUser();
         exports = hvtest::homeDir() + "/exports";
         QDir().mkpath(exports);
         answers = std::make_shared<TCensusDialogs>(exports);

@@ -23,8 +23,7 @@ struct MainHiddenCommands : ::testing::Test {
 
     void SetUp() override {
         PrepareWindowTest(links, 1);
-        RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
+        SetReturningUser();
         saved = TInstalledState();
         InstallModules();
         dm = std::make_unique<TdmHalvoran>();

@@ -38,8 +38,7 @@ struct WholeWindow : ::testing::Test {
 
     void SetUp() override {
         PrepareWindowTest(links, 1);
-        RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
+        SetReturningUser();
         RegWriteInteger("\\Software\\Halvoran\\RV3\\Options\\", "TabIndex", int(apLog));
         saved = TInstalledState();
         InstallModules();

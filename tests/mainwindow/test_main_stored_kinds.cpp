@@ -57,8 +57,7 @@ struct StoredKinds : ::testing::Test {
 
     void SetUp() override {
         PrepareWindowTest(links, 1);
-        RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        RegWriteBool(kOptions, "Tips", false);
+        SetReturningUser();
         saved = TInstalledState();
         InstallModules();
         dm = std::make_unique<TdmHalvoran>();

@@ -73,8 +73,7 @@ struct RestoredSettings : ::testing::Test {
 
     void SetUp() override {
         PrepareWindowTest(links, 1);
-        RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        RegWriteBool(kOptions, "Tips", false);
+        SetReturningUser();
         RegWriteInteger(kOptions, "TabIndex", int(apLog));
         saved = TInstalledState();
         InstallModules();

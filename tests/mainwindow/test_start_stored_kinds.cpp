@@ -68,8 +68,7 @@ struct StartStoredKinds : ::testing::TestWithParam<int> {
 
     void SetUp() override {
         PrepareWindowTest(links, 1);
-        RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        RegWriteBool(kOptions, "Tips", false);
+        SetReturningUser();
         saved = TInstalledState();
         InstallModules();
         // The agent's switch, read as its default, starts the agent: no program is started.

@@ -28,8 +28,7 @@ struct ChartBuilds : ::testing::Test {
     void SetUp() override {
         PrepareWindowTest(links, 1);
         // A returning user who closed the program on the training chart, a year at a time.
-        RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
+        SetReturningUser();
         RegWriteInteger("\\Software\\Halvoran\\RV3\\Options\\", "TabIndex", int(apChart));
         saved = TInstalledState();
         InstallModules();
