@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -885,9 +886,10 @@ void TLogPage::PrepareRowsWhenIdle() {
         disconnect(*idle);
         // Not from inside the dispatcher's signal; a little later, so what the start put off
         // for its first idle moment goes first.
-        QTimer::singleShot(kPrepareRowsDelayMs, this, [this] {
-            if (vwMaster->RefreshWaiting())
-                vwMaster->PrepareRows();
+        // The view may go before the page while the window is taken apart.
+        QTimer::singleShot(kPrepareRowsDelayMs, this, [view = QPointer<hv::GridTableView>(vwMaster)] {
+            if (view && view->RefreshWaiting())
+                view->PrepareRows();
         });
     });
 }
