@@ -110,9 +110,9 @@ struct TStartResult {
     std::map<std::string, double> pageMs;
 };
 
-// One start of the program on AHome; APages are shown after the first idle.
-TStartResult StartOnce(const QString &AHome, const QString &APages, bool ACold) {
-    TStartResult result;
+// This process's environment with the diary's folders all under AHome, and no switch of
+// its own for the program's end or its display platform.
+std::vector<std::string> HomeEnvironment(const QString &AHome) {
     std::vector<std::string> env;
     static const char *const replaced[] = {"HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "HV_MACHINE_REGISTRY=",
                                            "HV_EXIT_AT_IDLE=", "QT_QPA_PLATFORM="};
@@ -125,6 +125,13 @@ TStartResult StartOnce(const QString &AHome, const QString &APages, bool ACold) 
     env.push_back("XDG_DATA_HOME=" + AHome.toStdString() + "/.local/share");
     env.push_back("XDG_CONFIG_HOME=" + AHome.toStdString() + "/.config");
     env.push_back("HV_MACHINE_REGISTRY=" + AHome.toStdString() + "/machine/machine.db");
+    return env;
+}
+
+// One start of the program on AHome; APages are shown after the first idle.
+TStartResult StartOnce(const QString &AHome, const QString &APages, bool ACold) {
+    TStartResult result;
+    std::vector<std::string> env = HomeEnvironment(AHome);
     env.push_back("HV_EXIT_AT_IDLE=" + APages.toStdString());
     env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -320,18 +327,7 @@ struct TKeyResult {
 // One start of AProgram on AHome with no switch; once it is quiet, each page's key in turn.
 TKeyResult StartAndPressKeys(const QString &AProgram, const QString &AHome, const std::vector<TKeyPage> &APages) {
     TKeyResult result;
-    std::vector<std::string> env;
-    static const char *const replaced[] = {"HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "HV_MACHINE_REGISTRY=",
-                                           "HV_EXIT_AT_IDLE=", "QT_QPA_PLATFORM="};
-    for (char **e = environ; *e; ++e) {
-        const std::string kv = *e;
-        if (std::none_of(std::begin(replaced), std::end(replaced), [&kv](const char *p) { return kv.rfind(p, 0) == 0; }))
-            env.push_back(kv);
-    }
-    env.push_back("HOME=" + AHome.toStdString());
-    env.push_back("XDG_DATA_HOME=" + AHome.toStdString() + "/.local/share");
-    env.push_back("XDG_CONFIG_HOME=" + AHome.toStdString() + "/.config");
-    env.push_back("HV_MACHINE_REGISTRY=" + AHome.toStdString() + "/machine/machine.db");
+    std::vector<std::string> env = HomeEnvironment(AHome);
     env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
     std::vector<char *> envp;
     for (std::string &s : env)
