@@ -18,7 +18,11 @@
 #include "platform/ui/Ribbon.h"
 #include "recordings/Form_Athlete.h"
 #include "recordings/Form_PolarTimeout.h"
+#include "recordings/HVGarminHistory.h"
 #include "recordings/HVPolarLink.h"
+#include "recordings/PolarDayFile.h"
+#include "recordings/PolarFile.h"
+#include "recordings/Unit_GarminFit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,6 +39,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -50,6 +56,7 @@ const TDeviceMask kDevices[10] = {{"*.hrm", 1}, {"*.csv", 2}, {"*.slg", 3}, {"*.
 
 constexpr int kGarminIndex = 8;
 constexpr int kPolarIndex = 1;
+const QString kConvertedExt = QStringLiteral(".gf3");
 
 struct TCursor {
     TCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -75,6 +82,119 @@ void ImportWithEditor(TfrmMain *AForm, const QStringList &AFiles, int AIndex, co
     WithEditor(AForm, [&](TfrmHVMaintenance &AEditor) {
         AEditor.ImportHeartFiles(AFiles, AIndex, true, false, AAthlete, AAgent);
     });
+}
+
+// An exercise's start to the second, as the editor's date and time fields keep it (a
+// fraction of a second the fields may or may not keep counts with its second).
+qint64 StartSecond(TDateTime AValue) { return qint64(std::floor(AValue * SecsPerDay + 0.001)); }
+
+// The starts of one athlete's exercises that have a recording of one kind (its extension). A
+// ride handed over again is found by its start, whatever name its recording was stored under
+// and wherever the file went since.
+class TRecordedStarts {
+public:
+    TRecordedStarts(TfrmMain *AForm, const QString &AAthlete, const QString &AExtension) {
+        TExerciseTables *t = AForm->Tables();
+        if (!t || !t->cdsMaster || !t->cdsMaster->Active())
+            return;
+        hv::DataSet rows;
+        rows.CloneCursor(*t->cdsMaster, true);
+        hv::Field *person = rows.FindField(QStringLiteral("Person"));
+        hv::Field *start = rows.FindField(QStringLiteral("DateTime"));
+        if (!person || !start)
+            return;
+        QList<hv::Field *> files;
+        for (const char *name : {"heartfile", "heartfile2"})
+            if (hv::Field *f = rows.FindField(QString::fromLatin1(name)))
+                files << f;
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            if (person->AsString() != AAthlete)
+                continue;
+            if (std::any_of(files.begin(), files.end(), [&](hv::Field *f) {
+                    return ExtractFileExt(f->AsString()).compare(AExtension, Qt::CaseInsensitive) == 0;
+                }))
+                FStarts.insert(StartSecond(start->AsDateTime()));
+        }
+    }
+    bool Contains(TDateTime AStart) const { return FStarts.contains(StartSecond(AStart)); }
+
+private:
+    QSet<qint64> FStarts;
+};
+
+// The local start a FIT file gives its exercise; false when it does not decode.
+bool FitFileStart(const QString &AFile, TDateTime &AStart) {
+    QFile file(AFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes;
+    QByteArrayView view;
+    if (const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        view = QByteArrayView(mapped, file.size());
+    } else {
+        bytes = file.readAll();
+        view = bytes;
+    }
+    TFitActivity activity;
+    if (!DecodeFitData(view, activity))
+        return false;
+    const qint64 start = activity.StartTime();
+    if (start == FitAbsent)
+        return false;
+    // FIT times count seconds from 1989-12-31 in UTC; the diary places exercises in local time.
+    AStart = QDateTimeToDateTime(QDateTime(QDate(1989, 12, 31), QTime(0, 0), Qt::UTC).addSecs(start).toLocalTime());
+    return true;
+}
+
+// Whether the sessions of a history file that look new (no recording named by their start)
+// are all in the diary already, their recordings since moved or renamed. False when none
+// looks new or the file does not split: the import decides then, as it always did.
+bool HistoryInDiary(const QString &AFile, const TRecordedStarts &AStarts) {
+    TGarminHistory history;
+    history.FilesFolder = GetFilesFolder();
+    if (!history.SplitHistoryFile(AFile))
+        return false;
+    bool known = false;
+    for (const TGarminSession &session : history.Sessions) {
+        if (!session.ExerciseNew)
+            continue;
+        if (!AStarts.Contains(session.ExerciseDateTime))
+            return false;
+        known = true;
+    }
+    return known;
+}
+
+// The start a Polar heart-rate file gives its exercise, read as the editor reads its header;
+// false when the header lacks the date or the time.
+bool HrmFileStart(const QString &AFile, TDateTime &AStart) {
+    QStringList lines;
+    if (!ReadTextLines(AFile, lines))
+        return false;
+    const QStringList params = GetHrmSection(lines, QStringLiteral("[Params]"));
+    const QString date = GetHrmKey(params, QStringLiteral("Date"));
+    TDateTime day = 0, time = 0;
+    if (date.size() != 8 ||
+        !TryEncodeDate(ParseIntOrZero(date.left(4)), ParseIntOrZero(date.mid(4, 2)), ParseIntOrZero(date.mid(6, 2)),
+                       day) ||
+        !ParseHrmTime(GetHrmKey(params, QStringLiteral("StartTime")), false, time))
+        return false;
+    AStart = day + TimeOf(time);
+    return true;
+}
+
+// Whether an exercise's heart file (or its second one) is this name.
+bool HeartFileReferred(TfrmMain *AForm, const QString &AName) {
+    TExerciseTables *t = AForm->Tables();
+    // Without the diary to ask, every file counts as one an exercise needs.
+    if (!t || !t->cdsMaster || !t->cdsMaster->Active())
+        return true;
+    hv::DataSet rows;
+    rows.CloneCursor(*t->cdsMaster, true);
+    for (const char *field : {"heartfile", "heartfile2"})
+        if (rows.FindField(QString::fromLatin1(field)) && rows.Locate(QString::fromLatin1(field), AName))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -395,6 +515,16 @@ void THeartArrival::actPolarImportExecute() {
         ready = true;
     }
     WriteLog(QStringLiteral("About to extract exercises"));
+    // What the heart-files folder held before: the transfer never takes those files away.
+    FPolarFilesBefore.emplace();
+    for (QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
+        it.next();
+        FPolarFilesBefore->insert(it.fileName());
+    }
+    struct TTransferEnd {
+        std::optional<QSet<QString>> &before;
+        ~TTransferEnd() { before.reset(); }
+    } transferEnd{FPolarFilesBefore};
     bool extracted = false;
     RunImport([&] {
         extracted = HVPolar->ExtractPolarFiles(quint32(FForm->winId()), path, athlete, Options.PolarConnection,
@@ -430,15 +560,37 @@ void THeartArrival::actPolarImportExecute() {
 void THeartArrival::HVPolarSavedFile(QObject *, const QString &FileName, const QString &Athlete) {
     WriteLog(QStringLiteral("Recieved Save event from Polar for ") + FileName + ' ' + Athlete);
     TExerciseTables *t = FForm->Tables();
+    // A file saved under a free name beside an earlier one of the same start (its bytes
+    // differ) is the same exercise too: the athlete's exercise at that start says so.
+    TDateTime start = 0;
     if (Options.PolarOnlyNew && t && t->cdsHeart &&
-        t->cdsHeart->Locate(QStringLiteral("heartfile"), ExtractFileName(FileName)))
+        (t->cdsHeart->Locate(QStringLiteral("heartfile"), ExtractFileName(FileName)) ||
+         (HrmFileStart(FileName, start) && TRecordedStarts(FForm, Athlete, QStringLiteral(".hrm")).Contains(start)))) {
+        RemoveUntakenPolarFile(FileName);
         return;
+    }
     const QStringList list{FileName};
     QThread::msleep(250);
     QCoreApplication::processEvents();
     WriteLog(QStringLiteral("About to import Polar file ") + list.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") +
              QStringLiteral(" for ") + Athlete);
+    struct TAfterImport {
+        THeartArrival *a;
+        QString file;
+        ~TAfterImport() { a->RemoveUntakenPolarFile(file); }
+    } afterImport{this, FileName};
     ImportWithEditor(FForm, list, kPolarIndex, Athlete, false);
+}
+
+void THeartArrival::RemoveUntakenPolarFile(const QString &AFile) {
+    // Outside a transfer nothing is known of where a file came from.
+    if (!FPolarFilesBefore)
+        return;
+    const QString name = ExtractFileName(AFile);
+    if (ExtractFilePath(AFile) != GetFilesFolder() || FPolarFilesBefore->contains(name) || !QFileInfo::exists(AFile) ||
+        HeartFileReferred(FForm, name))
+        return;
+    QFile::remove(AFile);
 }
 
 // ---- halvoran.log -----------------------------------------------------------------------------
@@ -573,6 +725,9 @@ void THeartArrival::ImportAgentTcxFiles() {
         // A History folder without a file has nothing to import.
         if (row.filename.isEmpty())
             continue;
+        // Sessions imported before whose recordings were moved or renamed since are no new ones.
+        if (HistoryInDiary(row.location + row.filename, TRecordedStarts(FForm, athlete, kConvertedExt)))
+            continue;
         ImportWithEditor(FForm, {row.location + row.filename}, kGarminIndex, athlete, true);
         TExerciseTables *t = FForm->Tables();
         if (t && t->cdsMasterheartfile && t->cdsMaster->RecordCount() > 0 &&
@@ -589,10 +744,18 @@ void THeartArrival::ImportAgentFitFiles(const QString &ADrive) {
     if (athlete.isEmpty())
         return;
     const QString heartFiles = GetFilesFolder();
+    // A long name is stored under the time of its import, and any recording may have been
+    // moved or renamed since: a ride the athlete has at its start already is no new one.
+    const TRecordedStarts starts(FForm, athlete, kConvertedExt);
     QStringList list;
-    for (const QString &file : GarminFitFiles(ADrive))
-        if (!QFileInfo::exists(heartFiles + ChangeFileExt(ExtractFileName(file), QStringLiteral(".gf3"))))
-            list << file;
+    for (const QString &file : GarminFitFiles(ADrive)) {
+        if (QFileInfo::exists(heartFiles + ChangeFileExt(ExtractFileName(file), QStringLiteral(".gf3"))))
+            continue;
+        TDateTime start = 0;
+        if (FitFileStart(file, start) && starts.Contains(start))
+            continue;
+        list << file;
+    }
     if (list.isEmpty())
         return;
     ImportWithEditor(FForm, list, kGarminIndex, athlete, true);

@@ -4,10 +4,12 @@
 // the hand-off of Garmin files from the agent or the command line, and halvoran.log.
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFile;
@@ -91,6 +93,8 @@ private:
     void ShowCurrentRecording();
     QString ChooseAthlete(const QString &AWarning);
     QString FolderPart(const QString &APath) const;
+    // A file the Polar link saved during this transfer that no exercise refers to goes again.
+    void RemoveUntakenPolarFile(const QString &AFile);
 
     TfrmMain *FForm;
     bool FAutoHeartImport = false;
@@ -101,6 +105,8 @@ private:
     hv::WindowMessageListener *FListener = nullptr;
     int FImporting = 0;
     QList<std::function<void()>> FWaiting;
+    // The heart-files folder's names when the running Polar transfer began.
+    std::optional<QSet<QString>> FPolarFilesBefore;
 };
 
 // The main window's instance (null while there is none).

@@ -1,10 +1,12 @@
 // Files the watched folder announced and the exercise editor then imported: they leave the
 // list of arrived files, and the status-bar heart goes out once nothing waits. A drive a
-// second start hands over while the program starts is imported once its window is up. The
-// window, the editor and the import are the program's own, installed as the program
-// installs them.
+// second start hands over while the program starts is imported once its window is up. Rides
+// a watch, a history file or a Polar transfer hands over again are imported once, and a
+// transfer leaves no file behind that no exercise took. The window, the editor and the
+// import are the program's own, installed as the program installs them.
 #include "LogFixture.h"
 
+#include "agent/Unit_Interceptor.h"
 #include "app/Modules.h"
 #include "dialogs/Install_Dialogs.h"
 #include "editor/Form_Maintenance.h"
@@ -14,6 +16,7 @@
 #include "editor/Install_Editor.h"
 #include "foundation/HVComboBox.h"
 #include "foundation/HVConstants.h"
+#include "foundation/HVModalRunner.h"
 #include "foundation/HVStartup.h"
 #include "foundation/Unit_SingleInstance.h"
 #include "mainwindow/Form_Main_Chart.h"
@@ -22,10 +25,14 @@
 #include "mainwindow/Form_Main_Heart.h"
 #include "mainwindow/Form_Main_HeartArrival.h"
 #include "mainwindow/Form_Main_SidePages.h"
+#include "platform/ipc/Programs.h"
 #include "platform/ipc/SingleInstance.h"
 #include "recordings/HVDeviceReaders.h"
+#include "recordings/HVGarminSelector.h"
+#include "recordings/HVPolarLink.h"
 #include "support/ChildFiles.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -83,6 +90,8 @@ struct HeartArrivalEditorTest : logtest::LogWindow {
     }
     void TearDown() override {
         THeartArrival::PendingFiles().clear();
+        qunsetenv("HV_HRMCOM_FOLDER");
+        hv::setProgramFolder(QString());
         LogWindow::TearDown();
         installed->Restore();
     }
@@ -93,8 +102,54 @@ struct HeartArrivalEditorTest : logtest::LogWindow {
         Options.HRDevice = 4;   // Raw, *.raw
         Options.HRIgnoreDuplicates = false;
     }
+    int Exercises() { return Tables().cdsMaster->RecordCount(); }
+    QStringList Stored(const QString &AMask) {
+        return QDir(GetFilesFolder()).entryList({AMask}, QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    // The recordings of the heart-files folder renamed there, or moved into another folder.
+    void MoveRecordingsAside(bool AOutOfTheFolder) {
+        const QString files = GetFilesFolder(), aside = hvtest::homeDir() + "/aside/";
+        QDir().mkpath(aside);
+        for (const QString &name : Stored("*.gf3"))
+            ASSERT_TRUE(QFile::rename(files + name, AOutOfTheFolder ? aside + name : files + "kept-" + name));
+    }
+
+    // The window with the Polar module of the build beside it, over the stand-in library.
+    void CreateWithPolarModule() {
+        hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
+        Create(apHeart);
+        UseOptions();
+        Options.PolarConnection = 2;   // USB
+        ASSERT_TRUE(HeartArrival()->HVPolar->IsLoaded());
+    }
+    // A Polar transfer in which the monitor holds AExercises (a file name and its bytes each,
+    // served in the order of their names).
+    void PolarTransfer(const QList<QPair<QString, QByteArray>> &AExercises) {
+        static int transfers = 0;
+        const QString monitor = hvtest::homeDir() + QStringLiteral("/monitor%1/").arg(++transfers);
+        QDir().mkpath(monitor);
+        for (const auto &[name, bytes] : AExercises)
+            hvtest::touch(monitor + name, bytes);
+        qputenv("HV_HRMCOM_FOLDER", monitor.toUtf8());
+        HeartArrival()->actPolarImportExecute();
+        qunsetenv("HV_HRMCOM_FOLDER");
+    }
+    void EmptyDiary() {
+        hv::DataSet *master = Tables().cdsMaster;
+        while (master->RecordCount() > 0) {
+            master->First();
+            master->Delete();
+        }
+        for (const QString &name : Stored("*"))
+            ASSERT_TRUE(QFile::remove(GetFilesFolder() + name));
+    }
     QString FDrop;
 };
+
+QByteArray FileBytes(const QString &APath) {
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -152,6 +207,133 @@ TEST_F(HeartArrivalEditorTest, TheScanDropsWaitingFilesThatAreImportedOrGone) {
     arrival->ScanOptionsFolder();
     EXPECT_TRUE(THeartArrival::PendingFiles().isEmpty());
     EXPECT_FALSE(arrival->AutoHeartImport());
+}
+
+// ---- rides handed over again ------------------------------------------------------------------
+
+// A watch plugged in again hands over every ride it still holds: each becomes one exercise,
+// whether its name was kept (short) or the recording was stored under the import's time
+// (long), and also after its recording was renamed or moved away. A new ride under an old
+// name is new, and so is a ride for an athlete who does not have it yet.
+TEST_F(HeartArrivalEditorTest, AWatchPluggedInAgainGivesEachOfItsRidesOnce) {
+    HV_REQUIRE_FIXTURES();
+    const QString mount = hvtest::homeDir() + "/media/EDGE", activities = mount + "/Garmin/Activities/";
+    const QString longName = "Edge810-Vector-2013-08-16-15-35-10.fit", shortName = "2013-04-11-17-32-50.fit";
+    QDir().mkpath(activities);
+    for (const QString &name : {longName, shortName})
+        ASSERT_TRUE(QFile::copy(hvtest::fixture("fit/" + name), activities + name));
+    AddAthlete("Bob");
+    Create(apHeart);
+    UseOptions();
+    const auto plugIn = [&] {
+        HeartArrival()->CommandLineHandOff("FIT:" + mount);
+        return Exercises();
+    };
+    ASSERT_EQ(plugIn(), 2) << hvtest::dialogs().texts().join("\n").toStdString();
+    const QStringList stored = Stored("*.gf3");
+    ASSERT_EQ(stored.size(), 2);
+    ASSERT_TRUE(stored.contains("2013-04-11-17-32-50.gf3"));   // the long name was not kept
+
+    EXPECT_EQ(plugIn(), 2) << "plugged in again";
+    MoveRecordingsAside(false);
+    EXPECT_EQ(plugIn(), 2) << "the recordings renamed";
+    MoveRecordingsAside(true);
+    EXPECT_EQ(plugIn(), 2) << "the recordings moved out of the folder";
+
+    ASSERT_TRUE(QFile::remove(activities + longName));
+    ASSERT_TRUE(QFile::copy(hvtest::fixture("fit/SigmaRox11_1.fit"), activities + longName));
+    EXPECT_EQ(plugIn(), 3) << "another ride under the long name";
+    Options.HRAthlete = "Bob";
+    EXPECT_EQ(plugIn(), 5) << "both rides for Bob";
+    EXPECT_EQ(plugIn(), 5);
+    EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().texts().join("\n").toStdString();
+}
+
+// The agent hands over the newest history file of each device at every signal: its sessions
+// become exercises once, also after their recordings were renamed or moved away.
+TEST_F(HeartArrivalEditorTest, AHistoryFileHandedOverAgainGivesItsSessionsOnce) {
+    HV_REQUIRE_FIXTURES();
+    QString devices;
+    GetGarminDevicesFolder(devices);
+    QDir().mkpath(devices + "1111/History");
+    ASSERT_TRUE(QFile::copy(hvtest::fixture("tcx/2009_01_09_11_13_14.tcx"),
+                            devices + "1111/History/2009_01_09_11_13_14.tcx"));
+    int offered = 0;
+    SetModalRunner([&](QDialog *AForm) {
+        offered += qobject_cast<TfrmHVGarminSelector *>(AForm) != nullptr;
+        return int(mrOk);
+    });
+    Create(apHeart);
+    UseOptions();
+    const auto handOff = [&] {
+        HeartArrival()->CommandLineHandOff("HRFile");
+        return Exercises();
+    };
+    const int sessions = handOff();
+    ASSERT_GE(sessions, 1) << hvtest::dialogs().texts().join("\n").toStdString();
+    EXPECT_EQ(handOff(), sessions) << "handed over again";
+    MoveRecordingsAside(false);
+    EXPECT_EQ(handOff(), sessions) << "the recordings renamed";
+    MoveRecordingsAside(true);
+    EXPECT_EQ(handOff(), sessions) << "the recordings moved out of the folder";
+    EXPECT_EQ(offered, 1);
+}
+
+// A monitor that serves the same exercise twice with different bytes: the second is saved
+// under a free name beside the first. Only new exercises asked for, it is the one exercise
+// already imported and its file goes again; otherwise both are imported.
+TEST_F(HeartArrivalEditorTest, APolarExerciseSavedAgainUnderAnotherNameIsNoNewOne) {
+    CreateWithPolarModule();
+    const QByteArray ride = FileBytes(hvtest::testDataDir() + "/polar/14030701.hrm");
+    ASSERT_TRUE(ride.contains("RestHR=55"));
+    QByteArray changed = ride;
+    changed.replace("RestHR=55", "RestHR=56");
+    for (const bool onlyNew : {true, false}) {
+        SCOPED_TRACE(onlyNew ? "only new" : "all");
+        EmptyDiary();
+        Options.PolarOnlyNew = onlyNew;
+        PolarTransfer({{"a.hrm", ride}, {"b.hrm", changed}});
+        EXPECT_EQ(Exercises(), onlyNew ? 1 : 2) << hvtest::dialogs().texts().join("\n").toStdString();
+        EXPECT_EQ(Stored("*"), onlyNew ? QStringList{"20140307_070510.hrm"}
+                                       : QStringList({"20140307_070510.hrm", "20140307_070510_2.hrm"}));
+        // A second transfer of the same monitor: nothing new.
+        if (onlyNew) {
+            PolarTransfer({{"a.hrm", ride}, {"b.hrm", changed}});
+            EXPECT_EQ(Exercises(), 1);
+            EXPECT_EQ(Stored("*"), QStringList{"20140307_070510.hrm"});
+        }
+    }
+}
+
+// A file the import refuses takes its saved copy with it; a file of the same name that the
+// user had in the heart-files folder before stays as it was.
+TEST_F(HeartArrivalEditorTest, ARefusedPolarFileLeavesNothingBehindButTheUsersOwnFile) {
+    CreateWithPolarModule();
+    const QByteArray ride = FileBytes(hvtest::testDataDir() + "/polar/14030701.hrm");
+    const QByteArray junk = "This is no heart-rate file.\r\n";
+    const QString saved = "20000101_000000.hrm";   // the stand-in's date and time for a file without them
+    const struct {
+        const char *name;
+        QByteArray usersFile;   // already in the heart-files folder under the saved name
+        QStringList stored;
+    } cases[] = {
+        {"nothing there", {}, {"20140307_070510.hrm"}},
+        {"the user's file", "[Params]\r\nDate=20000101\r\n", {saved, "20140307_070510.hrm"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyDiary();
+        if (!c.usersFile.isEmpty())
+            hvtest::touch(GetFilesFolder() + saved, c.usersFile);
+        hvtest::dialogs().shown.clear();
+        PolarTransfer({{"a.hrm", ride}, {"junk.hrm", junk}});
+        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+        EXPECT_EQ(Exercises(), 1);
+        EXPECT_EQ(Stored("*"), c.stored);
+        if (!c.usersFile.isEmpty()) {
+            EXPECT_EQ(FileBytes(GetFilesFolder() + saved), c.usersFile);
+        }
+    }
 }
 
 // ---- a start during the start ------------------------------------------------------------------
