@@ -398,7 +398,11 @@ bool TGarminHistory::SessionText(const QString &ASport, qint64 AStart, qint64 AE
     // A TCX activity without a sample is no recording.
     if (tcx && points.empty())
         return Fail(AError, QStringLiteral("The session holds no sample."));
-    TSampleTimes().Place(times);
+    // The activity names its start: the points' times are placed from it.
+    TSampleTimeRule rule;
+    rule.OwnStart = true;
+    rule.First = startUtc;
+    TSampleTimes(rule).Place(times);
     THeartDataWriter samples(session.size() / 3 + 256);
     double previousDistance = 0;
     int64_t previousTime = 0;

@@ -112,11 +112,13 @@ void PWXSession(sv AText, int64_t &ALocalStart, QString &ASport) {
     ASport = sport == "Bike" ? QStringLiteral("Cycling") : sport == "Run" ? QStringLiteral("Running") : SafeText(sport);
 }
 
-// PWX offsets count from the workout's start: placed by the time rule, none before it.
-// ASecond: the offsets' units in a second.
+// PWX offsets count from the workout's start, offset 0: placed by the time rule, none before
+// it. ASecond: the offsets' units in a second.
 void PlacePWXTimes(std::vector<qint64> &ATimes, qint64 ASecond) {
     TSampleTimeRule rule;
     rule.Second = ASecond;
+    rule.OwnStart = true;
+    rule.First = 0;
     rule.Floor = 0;
     TSampleTimes(rule).Place(ATimes);
 }

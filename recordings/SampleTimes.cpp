@@ -73,110 +73,125 @@ void TSampleTimes::Place(std::vector<qint64> &ATimes) {
         return d >= -back && d <= pause;
     };
 
-    std::vector<qint64> p(m);
-    p[0] = r[0];
-    // The base: the last sample placed by its own time, raw and placed. A later sample agreeing
-    // with it keeps its step from it.
-    qint64 br = r[0], bp = r[0];
-    // Samples 0..k-1 disagree with the rest: placed an interval apart ahead of sample k, which
-    // keeps its own time.
-    const auto leading = [&](size_t k) {
-        p[k] = r[k];
-        for (size_t x = 0; x < k; ++x)
-            p[x] = r[k] - iv * qint64(k - x);
-        br = bp = r[k];
-    };
-    // A run of first samples short enough to be wrong times rather than the recording: fewer
-    // than the rest, two or a tenth of all at most, and not at the start its bounds give.
-    const auto few = [&](size_t k) {
-        return k <= size_t(Window) && k < m - k && (k <= 2 || k * 10 <= m) &&
-               !(FRule.Bounded && agrees(r[0], FRule.First));
-    };
-
+    // The runs: each from its first sample, with its latest time.
+    std::vector<size_t> from{0};
+    std::vector<qint64> top{r[0]};
     for (size_t k = 1; k < m; ++k) {
-        const qint64 d = r[k] - br;
-        if (d >= 0 && d <= pause) {
-            p[k] = bp + d;
-            br = r[k];
-            bp = p[k];
-            continue;
+        if (r[k] < top.back() - back || r[k] > top.back() + back) {
+            from.push_back(k);
+            top.push_back(r[k]);
+        } else if (r[k] > top.back()) {
+            top.back() = r[k];
         }
-        if (d < 0 && d >= -back) {
-            p[k] = bp;
-            continue;
-        }
-        if (d > pause) {
-            // Longer than any pause: the run from here comes back later (placed when it does),
-            // the few samples before were wrong, or the rest of the recording moved forward.
-            bool returns = false;
-            for (size_t x = k + 1; x < m && x - k <= size_t(Window) && !returns; ++x)
-                returns = agrees(r[x], br) && r[x] - r[x - 1] < -back;
-            if (!returns && few(k)) {
-                leading(k);
-                continue;
+    }
+    const size_t runs = from.size();
+    from.push_back(m);
+
+    // The heaviest chain of agreeing runs that begins with each run: its samples, and the run
+    // after (runs: none). From the last run back, the runs after are kept by their first
+    // times, so that the best one to follow a run is a query over a range of times.
+    std::vector<qint64> best(runs);
+    std::vector<size_t> after(runs, runs);
+    if (runs == 1) {
+        best[0] = qint64(m);
+    } else {
+        std::vector<qint64> keys(runs);
+        for (size_t g = 0; g < runs; ++g)
+            keys[g] = r[from[g]];
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        const size_t n = keys.size();
+        // A tree of maxima over the keys: the samples of the heaviest chain from a run whose
+        // first time is the key, and the earliest such run (negated).
+        using TEntry = std::pair<qint64, qint64>;
+        std::vector<TEntry> tree(2 * n, TEntry{0, 0});
+        for (size_t g = runs; g-- > 0;) {
+            const auto lo = size_t(std::lower_bound(keys.begin(), keys.end(), top[g] - back) - keys.begin());
+            const auto hi = size_t(std::upper_bound(keys.begin(), keys.end(), top[g] + pause) - keys.begin());
+            TEntry most{0, 0};
+            for (size_t a = lo + n, b = hi + n; a < b; a >>= 1, b >>= 1) {
+                if (a & 1)
+                    most = std::max(most, tree[a++]);
+                if (b & 1)
+                    most = std::max(most, tree[--b]);
             }
-            p[k] = bp + iv;
-            br = r[k];
-            bp = p[k];
+            best[g] = qint64(from[g + 1] - from[g]) + most.first;
+            if (most.first > 0)
+                after[g] = size_t(-most.second);
+            size_t at = size_t(std::lower_bound(keys.begin(), keys.end(), r[from[g]]) - keys.begin()) + n;
+            const TEntry entry{best[g], -qint64(g)};
+            for (; at > 0 && tree[at] < entry; at >>= 1)
+                tree[at] = entry;
+        }
+    }
+
+    // The recording starts with its first run unless the samples ahead of the heaviest chain
+    // are wrong ones: fewer than the rest, and away from the start (the file's own, or
+    // without one further from that chain than any pause).
+    size_t anchor = 0;
+    for (size_t g = 1; g < runs; ++g)
+        if (best[g] > best[anchor])
+            anchor = g;
+    if (anchor > 0) {
+        const size_t ahead = from[anchor];
+        const qint64 first = r[ahead];
+        const bool away = FRule.Bounded || FRule.OwnStart ? !agrees(r[0], FRule.First)
+                                                          : r[0] - first > pause || first - r[0] > pause;
+        if (!(ahead < m - ahead && away))
+            anchor = 0;
+    }
+    const size_t lead = from[anchor];   // the wrong first samples
+
+    // Sums of placed times stay far inside the type, whatever the times were.
+    constexpr qint64 Far = qint64(1) << 60;
+    const auto plus = [](qint64 A, qint64 B) { return A > Far - B ? Far : A + B; };
+    const auto times = [&](size_t ACount) { return qint64(ACount) > Far / iv ? Far : qint64(ACount) * iv; };
+
+    std::vector<qint64> p(m);
+    qint64 start = r[from[anchor]];
+    if (anchor > 0) {
+        const qint64 lowest = FRule.OwnStart ? std::max(floor, FRule.First) : floor;
+        if (lowest != std::numeric_limits<qint64>::min() && start - times(lead) < lowest)
+            start = plus(lowest, times(lead));
+        for (size_t x = 0; x < lead; ++x)
+            p[x] = start - times(lead - x);
+    }
+    // The base: the latest time of the chain being placed, raw and placed. A run of the chain
+    // keeps its steps from it.
+    qint64 br = 0, bp = 0, prior = 0;
+    size_t ahead = anchor;  // the chain's next run
+    bool fresh = true;      // that run starts a chain, at start
+    for (size_t g = anchor; g < runs;) {
+        const size_t a = from[g], b = from[g + 1];
+        if (g == ahead) {
+            if (fresh) {
+                br = r[a];
+                bp = start;
+                fresh = false;
+            }
+            for (size_t y = a; y < b; ++y) {
+                const qint64 d = r[y] - br;
+                if (d > 0) {
+                    br = r[y];
+                    bp = plus(bp, d);
+                }
+                p[y] = bp;
+            }
+            ahead = after[g];
+        } else if (ahead < runs) {
+            // Wrong: an interval after the sample before, up to the chain's next time.
+            const qint64 cap = plus(bp, std::max<qint64>(0, r[from[ahead]] - br));
+            for (size_t y = a; y < b; ++y)
+                prior = p[y] = std::min(plus(prior, iv), cap);
+        } else {
+            // Nothing later agrees: the rest moved, and closes up to one interval.
+            ahead = g;
+            fresh = true;
+            start = plus(prior, iv);
             continue;
         }
-        // A step back. Either the run before it went up and comes back down here...
-        bool up = false, upLeading = false;
-        size_t upFrom = 0;
-        for (size_t e = k; e-- > 0 && k - e <= size_t(Window);) {
-            if (r[e] <= r[k] + back)
-                break;
-            if (e == 0) {
-                up = upLeading = few(k);
-                break;
-            }
-            if (r[e] - r[e - 1] > back && agrees(r[k], r[e - 1])) {
-                up = true;
-                upFrom = e;
-                break;
-            }
-        }
-        // ...or the run from here went down and comes back up to the base...
-        bool down = false;
-        size_t downTo = 0;
-        for (size_t x = k + 1; x < m && x - k <= size_t(Window); ++x) {
-            if (r[x] < br - back)
-                continue;
-            if (r[x] - r[x - 1] > back && r[x] - br <= pause) {
-                down = true;
-                downTo = x;
-            }
-            break;
-        }
-        // ...the fault lying with the shorter run; or the rest of the recording moved back.
-        if (down && (!up || downTo - k <= k - upFrom)) {
-            const qint64 cap = bp + std::max<qint64>(0, r[downTo] - br);
-            for (size_t y = k; y < downTo; ++y)
-                p[y] = std::min(bp + iv * qint64(y - k + 1), cap);
-            k = downTo - 1;
-            continue;
-        }
-        if (up && upLeading) {
-            leading(k);
-            continue;
-        }
-        if (up) {
-            const size_t pivot = upFrom - 1;
-            br = r[pivot];
-            bp = p[pivot];
-            const qint64 step = r[k] - br;
-            p[k] = bp + std::max<qint64>(0, step);
-            if (step >= 0) {
-                br = r[k];
-                bp = p[k];
-            }
-            for (size_t y = upFrom; y < k; ++y)
-                p[y] = std::min(p[pivot] + iv * qint64(y - pivot), p[k]);
-            continue;
-        }
-        p[k] = bp + iv;
-        br = r[k];
-        bp = p[k];
+        prior = p[b - 1];
+        ++g;
     }
 
     for (size_t k = 0; k < m; ++k) {

@@ -1,26 +1,37 @@
 #pragma once
 // Where the samples of a recording lie in time: one rule for every reader and converter of
 // device files whose samples carry times of their own (FIT, GPX, PWX, TCX). A device clock
-// that jumps, or one damaged time stamp, must neither pile the samples after it onto one
-// time nor decide where the rest of the recording lies. The rule sees all of a recording's
-// times at once (8 bytes a sample), since whether a time is wrong shows only in the times
-// after it:
+// that jumps, or damaged time stamps, must neither pile the samples after it onto one time
+// nor decide where the rest of the recording lies. The rule sees all of a recording's times
+// at once, since whether a time is wrong shows only in the times after it:
 //
-// - One time, or a short run of times, that disagrees with the samples on both sides of it
-//   is those samples' fault: each takes an interval after the one before, and the samples
-//   after it keep their own times.
-// - A step that the following samples keep (the rest of the recording moved forward by more
-//   than it can pause, or moved back) closes up to one interval; the samples after it follow
-//   on by their own steps.
-// - A step back of about an interval is clamped to the time before it.
-// - The recording starts at the first time that the samples after it agree with: a short
-//   run of first samples that disagrees with all the rest is placed an interval apart ahead
-//   of them.
+// - The times fall into runs that follow on: forward by up to an interval, or back by no
+//   more than one (the clock's jitter, clamped to the time before).
+// - A run agrees with an earlier one that it follows on from, forward by no more than a
+//   pause can last or back by jitter. From the recording's start, the chain of agreeing runs
+//   that holds the most samples keeps its times: a pause between its runs stays.
+// - The runs between two runs of that chain are wrong, however long (they hold fewer samples
+//   than the chain): in their order, each sample takes an interval after the one before, up
+//   to the chain's next time.
+// - Where nothing later agrees with the chain, the rest of the recording moved (forward by
+//   more than it can pause, or back): it closes up to one interval, and the same rule places
+//   it from there.
+// - The recording starts with its first samples at their own times, unless they are wrong:
+//   fewer than the samples from the heaviest chain of all on, and away from the start. A file
+//   that names its start apart from its samples (a FIT session, a TCX activity, a PWX
+//   workout's offset 0) says where that is: the first time agrees with it or not. A file
+//   without one (GPX) starts at its first time unless that lies further from the heaviest
+//   chain than any pause can (a clock not yet set). So a step back of minutes or hours after
+//   the first samples closes up as it would in the middle, and does not move the start.
+// - Wrong first samples are placed an interval apart ahead of the heaviest chain, which then
+//   starts the recording; none before the file's own start or the floor: the chain moves on
+//   by what is missing rather than the samples piling up there.
 // - A sample without a time of its own stands at the time before it.
 // - Only a recording that names its own bounds (a FIT session) leaves samples out: those
 //   later than its latest end, and those ahead of its start before the first sample inside.
 //
-// The placed times never run backwards, and every sample that is not left out is kept.
+// The placed times never run backwards, and every sample that is not left out is kept. The
+// work grows as n log n in the samples (a day at one sample a second is 86,400 of them).
 
 #include <QtGlobal>
 #include <limits>
@@ -32,10 +43,14 @@ struct TSampleTimeRule {
     // recording is longer; without a length no pause is longer than a day.
     qint64 Length = 0;
     // A recording with bounds: samples after Last are left out, and so are samples before
-    // First that come ahead of the first sample inside.
+    // First that come ahead of the first sample inside. First is then its start.
     bool Bounded = false;
     qint64 First = 0, Last = 0;
-    // No sample is placed before this time (a bounded recording: not before First).
+    // The file names its start apart from its samples' times: First (a bounded recording's
+    // First always is).
+    bool OwnStart = false;
+    // No sample is placed before this time (a bounded recording: not before First; wrong
+    // first samples are not placed before a recording's own start either).
     qint64 Floor = std::numeric_limits<qint64>::min();
 };
 
@@ -62,8 +77,6 @@ public:
 
     // A step forward longer than this many usual steps is far beyond the recording's interval.
     static constexpr qint64 FarIntervals = 60;
-    // How many samples a run that disagrees with both sides may hold.
-    static constexpr qint64 Window = 256;
 
 private:
     TSampleTimeRule FRule;

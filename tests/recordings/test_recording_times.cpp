@@ -1,8 +1,8 @@
 // Where the samples of FIT, GPX, PWX and TCX recordings lie when some of their times are wrong:
-// one late or early time, a recording whose rest moved, a step back of a second. The same
-// recording is written in each format and converted the way the import converts it; every
-// sample is kept at its place (a FIT session leaves out what lies outside it), and a file
-// without a sample is refused.
+// one late or early time, a recording whose rest moved, a clock step near the start, a long
+// run of wrong times, a step back of a second. The same recording is written in each format
+// and converted the way the import converts it; every sample is kept at its place (a FIT
+// session leaves out what lies outside it), and a file without a sample is refused.
 #include "FitTestBuilder.h"
 #include "RecordingTestSupport.h"
 #include "foundation/HVConstants.h"
@@ -151,7 +151,19 @@ struct TCase {
     qint64 FitLast;
     qint64 Timer = 600;   // the FIT session's timer time
     qint64 FitFirst = 0;  // the first sample's time in the FIT file
+    int Piled = 0;        // samples placed at the time of the one before (a clamped step back)
+    qint64 GpxStart = 0;  // where the GPX track starts, from its first point's own time
+    int Samples = kCount; // the recording as written: this many samples, Step apart
+    qint64 Step = kStep;
 };
+
+// The samples from the one at AFrom on moved by ASeconds.
+std::function<void(std::vector<qint64> &)> Moved(size_t AFrom, qint64 ASeconds, size_t ATo = 0) {
+    return [=](std::vector<qint64> &t) {
+        for (size_t i = AFrom; i < (ATo ? ATo : t.size()); ++i)
+            t[i] += ASeconds;
+    };
+}
 
 } // namespace
 
@@ -173,19 +185,47 @@ TEST(RecordingTimes, WrongTimesMoveNoOtherSampleInAnyFormat) {
         // (In a FIT session longer than the step: the step is no longer than a pause could be.)
         {"ten points 1800 s late", [](std::vector<qint64> &t) { for (int i = 60; i < 70; ++i) t[size_t(i)] += 1800; },
          120, 595, 120, 595, 3600},
-        {"a step back of a second", [](std::vector<qint64> &t) { t[60] = t[59] - 1; }, 120, 595, 120, 595},
+        {"a step back of a second", [](std::vector<qint64> &t) { t[60] = t[59] - 1; }, 120, 595, 120, 595, 600, 0, 1},
         {"the second point a second before the first", [](std::vector<qint64> &t) { t[1] = t[0] - 1; }, 120, 595,
-         120, 595},
+         120, 595, 600, 0, 1},
         // A pause is no wrong time: it stays.
         {"an hour's pause", [](std::vector<qint64> &t) { for (int i = 60; i < kCount; ++i) t[size_t(i)] += 3600; },
          120, 4195, 120, 4195, 4200},
+        // The clock steps near the start as in the middle: back, the rest closes up behind the
+        // first samples, which keep the start; forward within a pause, the rest keeps it.
+        {"the clock 600 s back after 5 samples", Moved(5, -600), 120, 595, 120, 595},
+        {"the clock 600 s back after 12 samples", Moved(12, -600), 120, 595, 120, 595},
+        {"the clock an hour back after 5 samples", Moved(5, -3600), 120, 595, 120, 595},
+        {"the clock a day back after 12 samples", Moved(12, -kDay), 120, 595, 120, 595},
+        {"a pause of 600 s after 5 samples", Moved(5, 600), 120, 1195, 120, 1195, 1200},
+        {"a pause of 600 s after 12 samples", Moved(12, 600), 120, 1195, 120, 1195, 1200},
+        {"a pause of 600 s in the middle", Moved(60, 600), 120, 1195, 120, 1195, 1200},
+        {"the last ten points 600 s back", Moved(110, -600), 120, 595, 120, 595},
+        {"ten points 1800 s early", Moved(60, -1800, 70), 120, 595, 120, 595},
+        // Far beyond any pause after the first samples: those few are the wrong ones (a clock
+        // not yet set), unless the file's own start says they are where it began. A GPX track
+        // has no start of its own: the rest says where it lies.
+        {"the clock a year on after 5 samples", Moved(5, kYear), 120, 595, 120, 595, 600, 0, 0, kYear},
+        {"the first 12 points a year late", Moved(0, kYear, 12), 120, 595, 108, 595, 600, 60},
+        // Five points a year late ahead of a track that starts at the file's own start: they are
+        // placed from that start on, the track after them, none piled and none before it.
+        {"five extra points a year late at the start",
+         [](std::vector<qint64> &t) {
+             Moved(0, kYear, 5)(t);
+             Moved(5, -25)(t);
+         },
+         120, 595, 115, 570, 600, 0, 0, -25},
+        // Runs of wrong times of any length, shorter than the rest.
+        {"300 points 1800 s late in an hour", Moved(1000, 1800, 1300), 3600, 3599, 3600, 3599, 3600, 0, 0, 0, 3600, 1},
+        {"the clock an hour back after 100 of 3600 points", Moved(100, -3600), 3600, 3599, 3600, 3599, 3600, 0, 0, 0,
+         3600, 1},
     };
     for (const TFormat format : {TFormat::Fit, TFormat::Gpx, TFormat::TimexPwx, TFormat::TrainerPwx, TFormat::Tcx}) {
         for (const TCase &c : cases) {
             SCOPED_TRACE(std::string(Extension(format)) + " " + std::to_string(int(format)) + ": " + c.Name);
             std::vector<qint64> offsets;
-            for (int i = 0; i < kCount; ++i)
-                offsets.push_back(qint64(i) * kStep);
+            for (int i = 0; i < c.Samples; ++i)
+                offsets.push_back(qint64(i) * c.Step);
             c.Damage(offsets);
             hvtest::dialogs().shown.clear();
             const QString file = Write(QString("ride") + Extension(format), Recording(format, offsets, c.Timer));
@@ -199,13 +239,17 @@ TEST(RecordingTimes, WrongTimesMoveNoOtherSampleInAnyFormat) {
             ASSERT_EQ(int(d.Time.size()), fit ? c.FitCount : c.Count);
             EXPECT_EQ(d.Time.front(), fit ? c.FitFirst : 0);
             EXPECT_EQ(d.Time.back(), fit ? c.FitLast : c.Last);
-            for (size_t i = 1; i < d.Time.size(); ++i)
+            int piled = 0;
+            for (size_t i = 1; i < d.Time.size(); ++i) {
                 ASSERT_GE(d.Time[i], d.Time[i - 1]) << i;
+                piled += d.Time[i] == d.Time[i - 1];
+            }
+            EXPECT_EQ(piled, c.Piled);
             if (format == TFormat::Gpx) {
-                // The track starts at its first agreeing time and lasts to its last point.
+                // The track starts where its times say and lasts to its last point.
                 QString text;
                 ASSERT_TRUE(ReadTextFile(converted, text));
-                EXPECT_EQ(GetLineTagValue(text, "date"), "2024-05-01T10:00:00Z");
+                EXPECT_EQ(GetLineTagValue(text, "date"), QString::fromStdString(Iso(kBase + c.GpxStart)));
                 EXPECT_EQ(GetLineTagValue(text, "duration").toLongLong(), c.Last);
             }
         }
