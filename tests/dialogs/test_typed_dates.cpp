@@ -71,11 +71,9 @@ QString KeysFor(const QString &AFormat, const QDate &ADate, bool ALongYear, bool
 // year of the window a two-digit year falls in (1976 to 2075 in 2026).
 QList<TTyping> TypingsFor(const QString &AFormat) {
     QList<TTyping> typings;
-    int n = 0;
     auto add = [&](const QDate &ADate, bool ALongYear, bool APadded, bool AOther) {
         for (const TEnd end : {EndWithEnter, EndByLeaving})
             typings << TTyping{KeysFor(AFormat, ADate, ALongYear, APadded, AOther), ADate, end};
-        ++n;
     };
     for (const bool longYear : {true, false})
         for (const bool other : {false, true}) {

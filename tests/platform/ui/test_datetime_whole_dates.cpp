@@ -5,11 +5,13 @@
 #include "platform/core/HVCompat.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -250,5 +252,39 @@ TEST(DateTimeWholeDates, AnEditInTheLocalesOwnFormatTakesWholeDates) {
                     EXPECT_EQ(edit->date().toString(Qt::ISODate).toStdString(), date.toString(Qt::ISODate).toStdString()) << locale.name().toStdString() << " " << format.toStdString() << " typed "
                                                   << keys.toStdString() << " shows " << edit->text().toStdString();
                 }
+    }
+}
+
+// A command run by its shortcut or by a button that takes no focus (a ribbon's) while a date
+// is being typed sees the date typed, as it would after Enter.
+TEST(DateTimeWholeDates, ACommandRunWhileTypingSeesTheDateTyped) {
+    hv::SelectDateTimeSectionsOnClick(qApp);
+    hv::setClock([] { return EncodeDate(2026, 6, 15); });
+    for (const bool shortcut : {true, false}) {
+        QWidget window;
+        auto *edit = new QDateEdit(&window);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setDate(QDate(2026, 6, 15));
+        auto *save = new QAction(QStringLiteral("Save"), &window);
+        save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        window.addAction(save);
+        auto *button = new QToolButton(&window);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setDefaultAction(save);
+        button->move(0, 40);
+        QDate seen;
+        QObject::connect(save, &QAction::triggered, &window, [&] { seen = edit->date(); });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "31/12/99");
+        if (shortcut)
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(seen.toString(Qt::ISODate).toStdString(), "1999-12-31") << (shortcut ? "Ctrl+S" : "a click on the button");
+        EXPECT_TRUE(edit->hasFocus());
     }
 }
