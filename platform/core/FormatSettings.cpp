@@ -1,4 +1,5 @@
 #include "platform/core/HVCompat.h"
+#include "platform/core/FormatSettingsLocale.h"
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -41,9 +42,10 @@ QString qtToPattern(const QString &qt) {
 
 FormatSettings FormatSettings::english() { return FormatSettings(); }
 
-FormatSettings FormatSettings::fromSystemLocale() {
-    const QLocale loc = QLocale::system();
-    FormatSettings fs = english();
+FormatSettings FormatSettings::fromSystemLocale() { return FormatSettingsOf(QLocale::system()); }
+
+FormatSettings FormatSettingsOf(const QLocale &loc) {
+    FormatSettings fs = FormatSettings::english();
     if (loc.language() == QLocale::C)
         return fs;
     fs.decimalSeparator = loc.decimalPoint().isEmpty() ? QChar('.') : loc.decimalPoint().at(0);

@@ -101,25 +101,70 @@ int LastPartDigits(const QString &AFormat) {
     return 0;
 }
 
-// The date a typed text gives in the edit's format, with or without the weekday name and
-// with one or two digits per part; invalid while the text is no whole date. While the user
-// still types, the text must also fill its last part, so that a day or month being typed is
-// not taken at its first digit; once the typing has ended (ATypingEnded), a shorter last part
-// counts, and so does a year of two digits where the format shows four ("31/12/99").
-QDateTime ReadTypedDate(const QString &ATyped, const QString &AFormat, bool ATypingEnded) {
-    const QString text = ATyped.trimmed();
-    const QString bare = WithoutWeekday(AFormat);
-    QStringList formats = {AFormat, Lenient(AFormat), bare, Lenient(bare)};
-    if (ATypingEnded && AFormat.contains(QLatin1String("yyyy")))
-        for (int i = 0; i < 4; ++i)
-            formats << QString(formats.at(i)).replace(QLatin1String("yyyy"), QLatin1String("yy"));
+// The separators people type between the parts of a date, whichever their field shows.
+const QString kDateSeparators = QStringLiteral("/.-");
+
+// The text with each of those separators written as "/" (outside quotes, in a format), so
+// that "31.12.1999" reads in a field showing "31/12/1999" and the other way round.
+QString OneSeparator(const QString &AText, bool AFormat) {
+    QString result = AText;
+    bool quoted = false;
+    for (QChar &c : result) {
+        if (AFormat && c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && kDateSeparators.contains(c))
+            c = QLatin1Char('/');
+    }
+    return result;
+}
+
+// Whether the format shows the year with two digits.
+bool ShowsShortYear(const QString &AFormat) {
+    const std::vector<FormatToken> tokens = FormatTokens(AFormat);
+    return std::any_of(tokens.begin(), tokens.end(), [](const FormatToken &t) { return t.letter == QLatin1Char('y') && t.length < 4; });
+}
+
+// The letters of the format's numeric parts without its weekday, in their order: the typed
+// text's runs of digits stand in that order.
+QString NumericParts(const QString &AFormat) {
+    QString letters;
+    for (const FormatToken &t : FormatTokens(WithoutWeekday(AFormat)))
+        if (!((t.letter == QLatin1Char('d') || t.letter == QLatin1Char('M')) && t.length >= 3))
+            letters += t.letter;
+    return letters;
+}
+
+QStringList DigitRuns(const QString &ATyped) {
+    return ATyped.split(QRegularExpression(QStringLiteral("\\D+")), Qt::SkipEmptyParts);
+}
+
+// The digits typed of the year while it is the part being typed (0 while another part is).
+int YearDigitsBeingTyped(const QString &ATyped, const QString &AFormat) {
+    const int index = int(NumericParts(AFormat).indexOf(QLatin1Char('y')));
+    if (index < 0 || ATyped.isEmpty() || !ATyped.back().isDigit())
+        return 0;
+    const QStringList runs = DigitRuns(ATyped);
+    return runs.size() == index + 1 ? int(runs.last().size()) : 0;
+}
+
+// A two-digit year in the program's window of a hundred years, as a date read from text has.
+int YearInWindow(int ATwoDigits) {
+    const int window = hv::formatSettings().twoDigitYearCenturyWindow;
+    const int start = YearOf(Now()) - window;
+    int year = start / 100 * 100 + ATwoDigits % 100;
+    if (window > 0 && year < start)
+        year += 100;
+    return year;
+}
+
+QDateTime ReadExactly(const QString &AText, const QStringList &AFormats, bool ATypingEnded) {
     int trailingDigits = 0;
-    while (trailingDigits < text.size() && text.at(text.size() - 1 - trailingDigits).isDigit())
+    while (trailingDigits < AText.size() && AText.at(AText.size() - 1 - trailingDigits).isDigit())
         ++trailingDigits;
-    for (const QString &format : formats) {
+    for (const QString &format : AFormats) {
         if (format.isEmpty())
             continue;
-        const QDateTime typed = QDateTime::fromString(text, format);
+        const QDateTime typed = QDateTime::fromString(AText, OneSeparator(format, true));
         if (!typed.isValid())
             continue;
         if (!ATypingEnded && trailingDigits < LastPartDigits(format))
@@ -129,19 +174,76 @@ QDateTime ReadTypedDate(const QString &ATyped, const QString &AFormat, bool ATyp
     return {};
 }
 
-// How many digits the year of a typed date has (4 when the format has no year).
-int TypedYearDigits(const QString &ATyped, const QString &AFormat) {
-    const std::vector<FormatToken> tokens = FormatTokens(WithoutWeekday(AFormat));
-    const auto year = std::find_if(tokens.begin(), tokens.end(), [](const FormatToken &t) { return t.letter == QLatin1Char('y'); });
-    if (year == tokens.end())
-        return 4;
-    // The typed text's runs of digits stand in the order of the format's numeric parts.
-    int index = 0;
-    for (auto t = tokens.begin(); t != year; ++t)
-        if (!(t->letter == QLatin1Char('d') && t->length >= 3) && !(t->letter == QLatin1Char('M') && t->length >= 3))
-            ++index;
-    const QStringList runs = ATyped.split(QRegularExpression(QStringLiteral("\\D+")), Qt::SkipEmptyParts);
-    return index < runs.size() ? int(runs.at(index).size()) : 4;
+QList<QRegularExpressionMatch> DigitMatches(const QString &AText) {
+    QList<QRegularExpressionMatch> runs;
+    for (auto it = QRegularExpression(QStringLiteral("\\d+")).globalMatch(AText); it.hasNext();)
+        runs << it.next();
+    return runs;
+}
+
+// The typed text with a year of two digits written with four, in the program's window
+// ("29/02/00" is 2000's leap day); the text as it is when its year has other digits.
+QString WithYearInWindow(const QString &AText, const QString &AFormat) {
+    const int yearAt = int(NumericParts(AFormat).indexOf(QLatin1Char('y')));
+    const QList<QRegularExpressionMatch> runs = DigitMatches(AText);
+    if (yearAt < 0 || yearAt >= runs.size() || runs.at(yearAt).capturedLength() != 2)
+        return AText;
+    QString result = AText;
+    result.replace(runs.at(yearAt).capturedStart(), 2, QString::number(YearInWindow(runs.at(yearAt).captured().toInt())));
+    return result;
+}
+
+// The typed text with a day past the end of its month ("31.02.2025") made that month's last
+// day, as the edit itself does with such a day; empty when the text is not such a date.
+QString WithDayInMonth(const QString &AText, const QString &AFormat) {
+    const QString parts = NumericParts(AFormat);
+    const int dayAt = int(parts.indexOf(QLatin1Char('d'))), monthAt = int(parts.indexOf(QLatin1Char('M'))),
+              yearAt = int(parts.indexOf(QLatin1Char('y')));
+    const QList<QRegularExpressionMatch> runs = DigitMatches(AText);
+    if (dayAt < 0 || monthAt < 0 || yearAt < 0 || runs.size() != parts.size())
+        return {};
+    const int day = runs.at(dayAt).captured().toInt(), month = runs.at(monthAt).captured().toInt(),
+              year = runs.at(yearAt).captured().toInt();
+    if (month < 1 || month > 12 || day > 31)
+        return {};
+    const int last = QDate(year, month, 1).daysInMonth();
+    if (day <= last)
+        return {};
+    QString result = AText;
+    result.replace(runs.at(dayAt).capturedStart(), runs.at(dayAt).capturedLength(), QString::number(last));
+    return result;
+}
+
+// The date a typed text gives in the edit's format, with or without the weekday name, with
+// one or two digits per part and any common separator; invalid while the text is no whole
+// date. While the user still types, the text must also fill its last part, so that a day or
+// month being typed is not taken at its first digit. A year counts with four digits, and
+// with two in the program's window: where the format shows two, or once the typing has ended
+// (ATypingEnded), where it shows four ("31/12/99"). With ADayInMonth, a day past the end of
+// its month counts as the month's last day.
+QDateTime ReadTypedDate(const QString &ATyped, const QString &AFormat, bool ATypingEnded, bool ADayInMonth = true) {
+    const bool shortYear = ShowsShortYear(AFormat);
+    QString text = OneSeparator(ATyped.trimmed(), false);
+    if (shortYear || ATypingEnded)
+        text = WithYearInWindow(text, AFormat);
+    const QString bare = WithoutWeekday(AFormat);
+    QStringList formats = {AFormat, Lenient(AFormat), bare, Lenient(bare)};
+    if (shortYear)
+        for (QString &format : formats)
+            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const QDateTime typed = ReadExactly(text, formats, ATypingEnded);
+    if (typed.isValid())
+        return typed;
+    const QString inMonth = ADayInMonth ? WithDayInMonth(text, AFormat) : QString();
+    return inMonth.isEmpty() ? QDateTime() : ReadExactly(inMonth, formats, ATypingEnded);
+}
+
+// The key's character when it types one: a shortcut (Ctrl+A) types nothing.
+QChar TypedChar(const QKeyEvent *AKey) {
+    if (AKey->text().size() != 1 || !AKey->text().at(0).isPrint() ||
+        (AKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return {};
+    return AKey->text().at(0);
 }
 
 // Selects the part holding the line's cursor.
@@ -171,9 +273,23 @@ protected:
                 startTyping(edit);
             if (typedWholeDate(AWatched, key))
                 return true;
-            return swallowSeparator(AWatched, key);
+            return swallowSeparator(AWatched, key) || separatorMovesOn(AWatched, key);
         }
-        if (AEvent->type() == QEvent::FocusOut && AWatched == m_typing)
+        // Leaving the field ends the typing; an edit being destroyed (no longer an edit by
+        // then) only drops it.
+        if (AEvent->type() == QEvent::FocusOut && AWatched == m_typing) {
+            if (qobject_cast<QDateTimeEdit *>(AWatched))
+                finishTyping();
+            else
+                m_typing = nullptr;
+        }
+        // So do a click elsewhere (a ribbon command takes no focus) and a shortcut, before
+        // they do their work.
+        if (m_typing && AEvent->type() == QEvent::MouseButtonPress && AWatched->isWidgetType() &&
+            AWatched != m_typing && !m_typing->isAncestorOf(static_cast<QWidget *>(AWatched)))
+            finishTyping();
+        if (AEvent->type() == QEvent::ShortcutOverride && AWatched == m_typing &&
+            (static_cast<QKeyEvent *>(AEvent)->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             finishTyping();
         // Tabbing in selects a part as a click does: a whole date may follow.
         if (AEvent->type() == QEvent::FocusIn) {
@@ -201,41 +317,81 @@ protected:
 private:
     // A full part moves the edit on to the next one by itself, so the separator typed after
     // it ("01/01/2000") would skip a part more: it is dropped when the edit already stands
-    // just after that separator.
+    // just after that separator, or after another one a date is written with ("01.01.2000"
+    // where the field shows "01/01/2000").
     static bool swallowSeparator(QObject *AWatched, const QKeyEvent *AKey) {
         auto *edit = qobject_cast<QDateTimeEdit *>(AWatched);
-        if (!edit || edit->isReadOnly() || AKey->text().size() != 1)
-            return false;
-        const QChar typed = AKey->text().at(0);
-        if (typed.isLetterOrNumber() || !typed.isPrint())
+        const QChar typed = TypedChar(AKey);
+        if (!edit || edit->isReadOnly() || typed.isNull() || typed.isLetterOrNumber())
             return false;
         const QLineEdit *line = edit->findChild<QLineEdit *>();
         if (!line)
             return false;
+        const QString text = line->text();
         const int at = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        return at > 0 && at <= line->text().size() && line->text().at(at - 1) == typed;
+        if (at <= 0 || at > text.size() || text.at(at - 1).isLetterOrNumber())
+            return false;
+        // The separator before the cursor may be of several characters ("yyyy. MM. dd.").
+        int from = at - 1;
+        while (from > 0 && !text.at(from - 1).isLetterOrNumber())
+            --from;
+        const QString separator = text.mid(from, at - from);
+        if (separator.contains(typed))
+            return true;
+        return kDateSeparators.contains(typed) && std::any_of(separator.cbegin(), separator.cend(), [](QChar c) {
+                   return kDateSeparators.contains(c);
+               });
+    }
+    // Inside a date part, a common separator other than the one the field shows next
+    // ("1.2.2024" where it shows "01/02/2024") moves on to the next part, as the field's own
+    // does; the edit itself would refuse it and take the next digit into the same part.
+    static bool separatorMovesOn(QObject *AWatched, const QKeyEvent *AKey) {
+        auto *edit = qobject_cast<QDateTimeEdit *>(AWatched);
+        const QChar typed = TypedChar(AKey);
+        if (!edit || edit->isReadOnly() || typed.isNull() || !kDateSeparators.contains(typed) ||
+            !(edit->currentSection() & QDateTimeEdit::DateSections_Mask) || edit->currentSectionIndex() + 1 >= edit->sectionCount())
+            return false;
+        const QLineEdit *line = edit->findChild<QLineEdit *>();
+        if (!line)
+            return false;
+        const QString text = line->text();
+        int end = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        while (end >= 0 && end < text.size() && text.at(end).isLetterOrNumber())
+            ++end;
+        if (end < 0 || end >= text.size() || text.at(end) == typed)
+            return false;
+        edit->setCurrentSectionIndex(edit->currentSectionIndex() + 1);
+        edit->setSelectedSection(edit->currentSection());
+        return true;
     }
     // A selection over several parts (select all, a drag across the text) would be replaced as
     // one text, which the edit cannot read as a date: a typed digit or letter goes to the
-    // selection's first part instead, so a whole date typed over it gives that date.
+    // selection's first part instead, so a whole date typed over it gives that date. An edit
+    // showing its text for no date (a blank) has no parts: a date typed over it starts there.
     static bool narrowSelection(QObject *AWatched, const QKeyEvent *AKey) {
         auto *edit = qobject_cast<QDateTimeEdit *>(AWatched);
-        if (!edit || edit->isReadOnly() || edit->sectionCount() == 0 || AKey->text().size() != 1 ||
-            !AKey->text().at(0).isLetterOrNumber())
+        const QChar typed = TypedChar(AKey);
+        if (!edit || edit->isReadOnly() || edit->sectionCount() == 0 || !typed.isLetterOrNumber())
             return false;
         const QLineEdit *line = edit->findChild<QLineEdit *>();
-        if (!line || !line->hasSelectedText())
+        if (!line)
+            return false;
+        if (!edit->specialValueText().isEmpty() && edit->dateTime() == edit->minimumDateTime())
+            return true;
+        if (!line->hasSelectedText())
             return false;
         const QString selected = line->selectedText();
         const qsizetype firstPart = std::find_if(selected.cbegin(), selected.cend(), [](QChar c) { return c.isLetterOrNumber(); }) -
                                     selected.cbegin();
-        const bool severalParts = std::any_of(selected.cbegin() + firstPart, selected.cend(),
-                                              [](QChar c) { return !c.isLetterOrNumber(); });
+        // Another part starts after the first: a day's name ending in a dot ("Mo.") is one.
+        bool severalParts = false;
+        for (qsizetype i = firstPart + 1; i < selected.size() && !severalParts; ++i)
+            severalParts = selected.at(i).isLetterOrNumber() && !selected.at(i - 1).isLetterOrNumber();
         if (!severalParts)
             return false;
         // A digit goes to the first part that holds a number: past a weekday's name.
         qsizetype part = firstPart;
-        if (AKey->text().at(0).isDigit())
+        if (typed.isDigit())
             for (qsizetype i = firstPart; i < selected.size(); ++i)
                 if (selected.at(i).isDigit() && (i == 0 || !selected.at(i - 1).isLetterOrNumber())) {
                     part = i;
@@ -260,22 +416,40 @@ private:
     bool typedWholeDate(QObject *AWatched, const QKeyEvent *AKey) {
         if (!m_typing || AWatched != m_typing)
             return false;
-        if (AKey->text().size() != 1 || !AKey->text().at(0).isPrint()) {
+        const QChar typedChar = TypedChar(AKey);
+        if (typedChar.isNull()) {
             // Enter, Tab and the like end the typing: a whole date typed so far is taken
             // before the key does its work ("2026-12-1" then Enter is the 1st). Editing
-            // keys leave the user working part by part.
+            // keys and shortcuts leave the user working part by part.
             if (AKey->key() == Qt::Key_Return || AKey->key() == Qt::Key_Enter || AKey->key() == Qt::Key_Tab ||
                 AKey->key() == Qt::Key_Backtab)
                 finishTyping();
             m_typing = nullptr;
             return false;
         }
-        m_typed += AKey->text();
-        const QDateTime typed = ReadTypedDate(m_typed, m_typing->displayFormat(), false);
-        if (!typed.isValid())
-            return false;
+        m_typed += typedChar;
+        const QString format = m_typing->displayFormat();
+        // Where the field shows two digits of the year, a year typed with four goes on past
+        // them: those digits are kept here, as the field would put them into its next part
+        // or drop them. Two digits of a year may begin four: a day past the end of its month
+        // waits for the whole year, whose month may have that day.
+        const bool shortYear = ShowsShortYear(format);
+        const int yearDigits = YearDigitsBeingTyped(m_typed, format);
+        const QDateTime typed = ReadTypedDate(m_typed, format, false, !(shortYear && yearDigits == 2));
         QDateTimeEdit *edit = m_typing;
-        m_typing = nullptr;
+        if (!typed.isValid()) {
+            if (shortYear && yearDigits == 4) {
+                // No date yet (the year comes first) or none at all: the field shows the year
+                // typed, with the day and month it shows.
+                m_typing = nullptr;
+                keepTypedYear(edit);
+            }
+            return shortYear && yearDigits > 2;
+        }
+        // Two digits of a year that may begin four give the date meanwhile; the keys are
+        // still read.
+        if (!(shortYear && yearDigits == 2))
+            m_typing = nullptr;
         take(edit, typed);
         return true;
     }
@@ -289,21 +463,18 @@ private:
         if (typed.isValid())
             take(edit, typed);
     }
-    void take(QDateTimeEdit *AEdit, QDateTime ATyped) const {
-        // A two-digit year falls in the program's window of a hundred years, as a date read
-        // from text does.
-        if (TypedYearDigits(m_typed, AEdit->displayFormat()) <= 2) {
-            const int window = hv::formatSettings().twoDigitYearCenturyWindow;
-            const int start = YearOf(Now()) - window;
-            int year = start / 100 * 100 + ATyped.date().year() % 100;
-            if (window > 0 && year < start)
-                year += 100;
-            ATyped = ATyped.addYears(year - ATyped.date().year());
-        }
+    static void take(QDateTimeEdit *AEdit, const QDateTime &ATyped) {
         if (AEdit->displayedSections() & QDateTimeEdit::TimeSections_Mask)
             AEdit->setDateTime(ATyped);
         else
             AEdit->setDate(ATyped.date());
+    }
+    void keepTypedYear(QDateTimeEdit *AEdit) const {
+        const int year = DigitRuns(m_typed).constLast().toInt();
+        const QDate shown = AEdit->date();
+        const QDate first(year, shown.month(), 1);
+        if (first.isValid())
+            AEdit->setDate(QDate(year, shown.month(), qMin(shown.day(), first.daysInMonth())));
     }
     void applyPending() {
         QPointer<QLineEdit> line = m_pending;

@@ -6,12 +6,14 @@
 #include "dialogs/Form_HeartZones.h"
 #include "foundation/HVComboBox.h"
 #include "foundation/HVModalRunner.h"
+#include "platform/core/FormatSettingsLocale.h"
 #include "platform/ui/DateTimeSections.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -106,4 +108,97 @@ TEST_F(EditorTest, AWholeDateTypedOverTheZoneDialogsDateIsReturned) {
             EXPECT_EQ(Day(date).toStdString(), Day(c.expected).toStdString()) << c.typed << (tab ? " after a Tab" : " over all") << " shown as "
                                                    << shown.toStdString();
         }
+}
+
+namespace {
+
+// The locales whose date formats the program may take from the system.
+const std::pair<const char *, QLocale> kEditorLocales[] = {
+    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+    {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)},
+    {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+    {"C", QLocale::c()},
+};
+
+// Ctrl+A in the field, the keys, then Enter or Tab out of the field; the text shown then.
+QString TypeAndEnd(QDateTimeEdit *AEdit, const QString &AKeys, bool AEnter) {
+    QApplication::setActiveWindow(AEdit->window());
+    AEdit->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(AEdit, AKeys);
+    QTest::keyClick(AEdit, AEnter ? Qt::Key_Return : Qt::Key_Tab);
+    QApplication::processEvents();
+    return AEdit->text();
+}
+
+} // namespace
+
+// The editor's dates show the weekday's name and the year with four digits whatever the
+// locale; a whole date typed into them is that date under each locale's formats and day
+// names (de_DE's end in a dot), with a four- or two-digit year (two in the program's window),
+// one or two digits for the day and month, "/" or "." between them. Typed with a two-digit
+// year and saved with the ribbon's Save and Close (which takes no focus), it is the date saved.
+TEST_F(EditorTest, AWholeDateTypedIntoTheEditorsDatesIsThatDateUnderEachLocale) {
+    hv::SelectDateTimeSectionsOnClick(qApp);
+    hv::setClock([] { return EncodeDateTime(2026, 6, 15, 12, 0, 0, 0); });
+    main->SetActivePage(apLog);
+    struct Case { const char *keys; QDate expected; };
+    const Case cases[] = {
+        {"31/12/1999", QDate(1999, 12, 31)}, {"31/12/99", QDate(1999, 12, 31)},  {"31.12.1999", QDate(1999, 12, 31)},
+        {"31.12.99", QDate(1999, 12, 31)},   {"05/03/2024", QDate(2024, 3, 5)},  {"5/3/2024", QDate(2024, 3, 5)},
+        {"5/3/24", QDate(2024, 3, 5)},       {"5.3.2024", QDate(2024, 3, 5)},    {"05.03.24", QDate(2024, 3, 5)},
+        {"31/12/75", QDate(2075, 12, 31)},   {"1.1.76", QDate(1976, 1, 1)},
+    };
+    for (const auto &entry : kEditorLocales) {
+        const QString name = QString::fromLatin1(entry.first);
+        const QLocale locale = entry.second;
+        hv::setFormatSettings(hv::FormatSettingsOf(locale));
+        QStringList wrong;
+        WhileShown([&](TfrmMaintenance &f) {
+            Choose(f, "Ann", "Running");
+            f.dxmShowGeneralClick(5);
+            f.radEndBy->click();
+            for (THVDateTime *field : {f.dtDate, f.dtEndBy}) {
+                // As under that system locale: its day names.
+                field->setLocale(locale);
+                for (const Case &c : cases)
+                    for (const bool enter : {true, false}) {
+                        field->SetDateTime(EncodeDate(2026, 6, 15));
+                        const QString shown = TypeAndEnd(field, QString::fromLatin1(c.keys), enter);
+                        const QString expected = locale.toString(c.expected, field->displayFormat());
+                        if (field->date() != c.expected || shown != expected)
+                            wrong << QStringLiteral("%1 %2 %3%4: %5 shown %6")
+                                         .arg(name, field->objectName(), QString::fromLatin1(c.keys),
+                                              enter ? QStringLiteral(" Enter") : QStringLiteral(" Tab"), field->date().toString(Qt::ISODate), shown);
+                    }
+            }
+            f.dxmShowGeneralClick(0);
+            f.radEndAfter->click();
+            // Typed, then saved with the ribbon's Save and Close.
+            f.dtDate->SetDateTime(EncodeDateTime(2026, 6, 15, 9, 30, 0, 0));
+            QApplication::setActiveWindow(&f);
+            f.dtDate->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(f.dtDate, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(f.dtDate, "31/12/99");
+            QToolButton *save = nullptr;
+            for (QToolButton *b : f.findChildren<QToolButton *>())
+                if (b->defaultAction() == f.dxmSaveAndClose && b->isVisible())
+                    save = b;
+            ASSERT_NE(save, nullptr);
+            QTest::mouseClick(save, Qt::LeftButton);
+        });
+        main->InvokeNewItem(0);
+        EXPECT_EQ(wrong.join("\n").toStdString(), "");
+        QStringList saved;
+        for (Master()->First(); !Master()->Eof(); Master()->Next())
+            saved << FormatDateTime("yyyy-mm-dd", Master()->FieldByName("DateTime")->AsDateTime());
+        EXPECT_EQ(saved.join(", ").toStdString(), "1999-12-31") << name.toStdString();
+        while (Master()->RecordCount() > 0) {
+            Master()->First();
+            Master()->Delete();
+        }
+    }
+    hv::setFormatSettings(hv::FormatSettings::english());
 }

@@ -5,10 +5,13 @@
 #include "platform/core/HVCompat.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -107,5 +110,181 @@ TEST(DateTimeWholeDates, AWholeDateTypedAfterTabbingInIsTaken) {
         QTest::keyClicks(edit, c.typed);
         QApplication::processEvents();
         EXPECT_EQ(edit->date(), c.expected) << c.typed << " shows " << edit->text().toStdString();
+    }
+}
+
+namespace {
+
+// The edit shown with the keyboard and its whole text selected; the shown text after each
+// key of AKeys ("\r" is Enter).
+QStringList ShownWhileTyping(QDateEdit &AEdit, const QString &AKeys) {
+    AEdit.show();
+    QApplication::setActiveWindow(&AEdit);
+    AEdit.setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&AEdit, Qt::Key_A, Qt::ControlModifier);
+    QStringList shown;
+    for (const QChar key : AKeys) {
+        if (key == QLatin1Char('\r'))
+            QTest::keyClick(&AEdit, Qt::Key_Return);
+        else
+            QTest::keyClicks(&AEdit, QString(key));
+        shown << AEdit.text();
+    }
+    QApplication::processEvents();
+    return shown;
+}
+
+} // namespace
+
+// A year typed with four digits is that year, also where the field shows two; typed with two
+// it falls in the program's window. Until the year is whole the field shows it as typed (as
+// far as it has room), without taking a date of its own; a date is taken at the fourth digit
+// or when the typing ends.
+TEST(DateTimeWholeDates, AYearIsTakenAsTypedWithoutJumpingOnTheWay) {
+    hv::SelectDateTimeSectionsOnClick(qApp);
+    hv::setClock([] { return EncodeDate(2026, 6, 15); });
+    struct Case { const char *format, *keys; QDate expected; QStringList years; };
+    const Case cases[] = {
+        {"M/d/yy", "12/31/1999", QDate(1999, 12, 31), {"1", "19", "19", "99"}},
+        {"M/d/yy", "3/5/2024", QDate(2024, 3, 5), {"2", "20", "20", "24"}},
+        {"M/d/yy", "12/31/99", QDate(1999, 12, 31), {"9", "99"}},
+        {"M/d/yy", "12/31/75\r", QDate(2075, 12, 31), {"7", "75", "75"}},
+        {"dd.MM.yy", "31.12.1999", QDate(1999, 12, 31), {"1", "19", "19", "99"}},
+        {"dd.MM.yy", "31.12.76", QDate(1976, 12, 31), {"7", "76"}},
+        {"dd/MM/yyyy", "31/12/1999", QDate(1999, 12, 31), {"1", "19", "199", "1999"}},
+        {"dd/MM/yyyy", "31/12/99\r", QDate(1999, 12, 31), {"9", "99", "1999"}},
+        {"yy-MM-dd", "1999-12-31", QDate(1999, 12, 31), {"1", "19", "19", "99"}},   // the year first: its digits stay out of the month
+    };
+    for (const Case &c : cases) {
+        QDateEdit edit;
+        edit.setDisplayFormat(QString::fromLatin1(c.format));
+        edit.setDate(QDate(2026, 6, 15));
+        const QString keys = QString::fromLatin1(c.keys);
+        const QStringList shown = ShownWhileTyping(edit, keys);
+        EXPECT_EQ(edit.date().toString(Qt::ISODate).toStdString(), c.expected.toString(Qt::ISODate).toStdString()) << c.format << " typed " << c.keys << " shows " << edit.text().toStdString();
+        // The shown year while its digits are typed (and after Enter).
+        const int year = int(QString::fromLatin1(c.format).indexOf(QLatin1Char('y')));
+        const int typedFrom = c.format[0] == 'y' ? 0 : int(keys.lastIndexOf(QRegularExpression(QStringLiteral("\\D\\d"))) + 1);
+        QStringList years;
+        for (int i = typedFrom; i < typedFrom + int(c.years.size()); ++i) {
+            const QString text = shown.at(i);
+            const QStringList parts = text.split(QRegularExpression(QStringLiteral("\\D")));
+            years << (year == 0 ? parts.first() : parts.last());
+        }
+        EXPECT_EQ(years.join(QLatin1Char(' ')).toStdString(), c.years.join(QLatin1Char(' ')).toStdString()) << c.format << " typed " << c.keys;
+    }
+}
+
+// The separators a date is written with ("/", ".", "-") may stand for one another: a part
+// ends where one is typed, and the whole date is read as typed. A date with no such day is
+// not read: the field keeps a day it can show and shows the day it holds.
+TEST(DateTimeWholeDates, OtherSeparatorsAndImpossibleDays) {
+    hv::SelectDateTimeSectionsOnClick(qApp);
+    hv::setClock([] { return EncodeDate(2026, 6, 15); });
+    struct Case { const char *format, *keys; QDate expected; const char *shown; };
+    const Case cases[] = {
+        {"dd/MM/yyyy", "1.2.2024", QDate(2024, 2, 1), "01/02/2024"},
+        {"dd/MM/yyyy", "31-12-99\r", QDate(1999, 12, 31), "31/12/1999"},
+        {"dd.MM.yy", "5/6/24\r", QDate(2024, 6, 5), "05.06.24"},
+        {"dd.MM.yy", "1/2/2024", QDate(2024, 2, 1), "01.02.24"},
+        {"M/d/yy", "1.2.2024", QDate(2024, 1, 2), "1/2/24"},
+        {"dd.MM.yy", "31.02.2025\r", QDate(2025, 2, 28), "28.02.25"},
+        {"dd/MM/yyyy", "31/02/2025\r", QDate(2025, 2, 28), "28/02/2025"},
+        {"M/d/yy", "2/30/1999\r", QDate(1999, 2, 28), "2/28/99"},
+    };
+    for (const Case &c : cases) {
+        QDateEdit edit;
+        edit.setDisplayFormat(QString::fromLatin1(c.format));
+        edit.setDate(QDate(2026, 6, 15));
+        ShownWhileTyping(edit, QString::fromLatin1(c.keys));
+        EXPECT_EQ(edit.date().toString(Qt::ISODate).toStdString(), c.expected.toString(Qt::ISODate).toStdString()) << c.format << " typed " << c.keys;
+        EXPECT_EQ(edit.text().toStdString(), c.shown) << c.format << " typed " << c.keys;
+    }
+}
+
+// Under a locale whose day names end in a dot ("Mo."), Ctrl+A over the weekday's name starts
+// no date of its own: the date typed after it is the date taken.
+TEST(DateTimeWholeDates, ADayNameWithADotIsOnePart) {
+    hv::SelectDateTimeSectionsOnClick(qApp);
+    hv::setClock([] { return EncodeDate(2026, 6, 15); });
+    for (const char *keys : {"31/12/25\r", "31/12/2025", "31.12.1999"}) {
+        QDateEdit edit;
+        edit.setLocale(QLocale(QLocale::German, QLocale::Germany));
+        edit.setDisplayFormat(QStringLiteral("ddd dd/MM/yyyy"));
+        edit.setDate(QDate(2026, 6, 15));
+        ShownWhileTyping(edit, QString::fromLatin1(keys));
+        const QDate expected = QString::fromLatin1(keys).contains(QLatin1String("1999")) ? QDate(1999, 12, 31) : QDate(2025, 12, 31);
+        EXPECT_EQ(edit.date().toString(Qt::ISODate).toStdString(), expected.toString(Qt::ISODate).toStdString()) << keys << " shows " << edit.text().toStdString();
+    }
+}
+
+// A date edit given no format of its own shows the locale's short date (the main window's
+// go-to date is one): under each locale, a whole date typed in that format with a four- or
+// two-digit year is that date once the typing ends with Enter or Tab.
+TEST(DateTimeWholeDates, AnEditInTheLocalesOwnFormatTakesWholeDates) {
+    hv::SelectDateTimeSectionsOnClick(qApp);
+    hv::setClock([] { return EncodeDate(2026, 6, 15); });
+    const QLocale before;
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                  QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
+        // The edit takes its format from the locale the program runs under.
+        QLocale::setDefault(locale);
+        QWidget window;
+        auto *edit = new QDateEdit(&window);
+        new QLineEdit(&window);
+        QLocale::setDefault(before);
+        const QString format = edit->displayFormat();
+        for (const QDate &date : {QDate(1999, 12, 31), QDate(2024, 3, 5)})
+            for (const QString &year : {QStringLiteral("yyyy"), QStringLiteral("yy")})
+                for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
+                    QString keysFormat = format;
+                    keysFormat.replace(QRegularExpression(QStringLiteral("y+")), year);
+                    const QString keys = locale.toString(date, keysFormat);
+                    edit->setDate(QDate(2026, 6, 15));
+                    window.show();
+                    QApplication::setActiveWindow(&window);
+                    edit->setFocus();
+                    QApplication::processEvents();
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(edit, keys);
+                    QTest::keyClick(edit, end);
+                    EXPECT_EQ(edit->date().toString(Qt::ISODate).toStdString(), date.toString(Qt::ISODate).toStdString()) << locale.name().toStdString() << " " << format.toStdString() << " typed "
+                                                  << keys.toStdString() << " shows " << edit->text().toStdString();
+                }
+    }
+}
+
+// A command run by its shortcut or by a button that takes no focus (a ribbon's) while a date
+// is being typed sees the date typed, as it would after Enter.
+TEST(DateTimeWholeDates, ACommandRunWhileTypingSeesTheDateTyped) {
+    hv::SelectDateTimeSectionsOnClick(qApp);
+    hv::setClock([] { return EncodeDate(2026, 6, 15); });
+    for (const bool shortcut : {true, false}) {
+        QWidget window;
+        auto *edit = new QDateEdit(&window);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setDate(QDate(2026, 6, 15));
+        auto *save = new QAction(QStringLiteral("Save"), &window);
+        save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        window.addAction(save);
+        auto *button = new QToolButton(&window);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setDefaultAction(save);
+        button->move(0, 40);
+        QDate seen;
+        QObject::connect(save, &QAction::triggered, &window, [&] { seen = edit->date(); });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "31/12/99");
+        if (shortcut)
+            QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(seen.toString(Qt::ISODate).toStdString(), "1999-12-31") << (shortcut ? "Ctrl+S" : "a click on the button");
+        EXPECT_TRUE(edit->hasFocus());
     }
 }
