@@ -12,22 +12,59 @@
 //
 // A diary may be shared by several users (a family's): the lock file is readable by
 // whoever may read the diary's folder, and a program that may not write the lock file
-// takes the lock through a read-only descriptor, which flock allows.
+// takes the lock through a read-only descriptor, which flock allows. The lock file is
+// never followed: a link or anything but a plain file of one link in its place is said,
+// and the diary is not opened through it.
+//
+// Where the file system refuses the lock (a network file system without locking), the
+// program says so and marks the diary as open with ".diary.open" instead: a file made
+// only where none is, naming the computer (host name, machine and boot), the process and
+// its start. A mark of this computer whose process has ended (or that an earlier boot
+// left) is stale and taken over; one of a process still running, or of another computer,
+// keeps the diary closed, whether or not this program could lock.
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 // Another program holds the diary; what() is the message the user is shown.
 class EDiaryInUse : public std::runtime_error {
 public:
     explicit EDiaryInUse(const QString &AFolder);
+
+protected:
+    struct TText {};
+    EDiaryInUse(TText, const QString &AMessage);
+};
+
+// The diary is marked as open by a program whose running cannot be told from here (another
+// computer's, or a mark that names none); what() says how to free it when it no longer runs.
+class EDiaryMarkedOpen : public EDiaryInUse {
+public:
+    EDiaryMarkedOpen(const QString &AFolder, const QString &AMarkFile, const QString &AHost);
+};
+
+// The lock file (or the mark) is not a plain file of its own: a symbolic link, a hard link,
+// a folder or a special file. what() names it and what it is.
+class EDiaryLockFile : public std::runtime_error {
+public:
+    EDiaryLockFile(const QString &AFile, const QString &AWhat);
+};
+
+// The diary can neither be locked nor marked as open.
+class EDiaryNotLocked : public std::runtime_error {
+public:
+    EDiaryNotLocked(const QString &AFolder, const QString &ALockReason, const QString &AMarkFile,
+                    const QString &AMarkReason);
 };
 
 class TDiaryLock {
 public:
     // Holds the diary in ADiaryFolder for this process; the diary of the data folder
-    // (DataFolderPath's parent) when empty. Throws EDiaryInUse when another program holds it.
-    // Where the folder or its file system cannot take the lock, the program goes on without.
+    // (DataFolderPath's parent) when empty. Throws EDiaryInUse (or EDiaryMarkedOpen) when
+    // another program holds it, EDiaryLockFile when its lock file is not one to use, and
+    // EDiaryNotLocked when it can neither be locked nor marked. Where the file system cannot
+    // take the lock, the diary is marked instead and the user told once (a warning box).
     explicit TDiaryLock(const QString &ADiaryFolder = QString());
     ~TDiaryLock();
     TDiaryLock(const TDiaryLock &) = delete;
@@ -35,8 +72,18 @@ public:
 
     // The lock file of the diary in ADiaryFolder.
     static QString LockFileOf(const QString &ADiaryFolder);
+    // The mark of the diary in ADiaryFolder, made while it cannot be locked.
+    static QString MarkFileOf(const QString &ADiaryFolder);
     // The diary folder of the data folder.
     static QString DiaryFolder();
+
+    // What the user is told when the diary is marked rather than locked.
+    static QString NotLockedMessage(const QString &ADiaryFolder, const QString &AReason);
+
+    // The call that locks the lock file, as flock; an empty one is the system's. Tests put in
+    // one that fails as a file system without locks does.
+    using TLockCall = std::function<int(int AFd, int AOperation)>;
+    static void SetLockCall(TLockCall ACall);
 
     // Whether this user can write the diary in ADiaryFolder (the folder itself and the
     // folders holding the tables and the recordings, or where they would be made; nothing is

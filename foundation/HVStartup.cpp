@@ -61,6 +61,19 @@ void releaseLockAtExit() {
         ::unlink(g_lockFile.c_str());
 }
 
+// The start ends: CloseHandedOver refuses what later starts hand over from then on (they say
+// so themselves; it comes before any box of the ending start, whose loop would answer them),
+// and this names what earlier ones handed over that no window took.
+void tellHandedOverNotTaken() {
+    const QList<QStringList> left = HandedOverNotTaken();
+    if (left.isEmpty())
+        return;
+    const QString message = HandOverNotTakenMessage(left);
+    std::fprintf(stderr, "Halvoran Runvale: %s\n",
+                 QString(message).replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")).toLocal8Bit().constData());
+    MessageDlg(message, mtWarning, mbOK);
+}
+
 } // namespace
 
 void ReleaseInstanceLockAtExit() { releaseLockAtExit(); }
@@ -80,6 +93,15 @@ QString HandOverRefusedMessage(const QStringList &AArguments) {
     return QStringLiteral("The Halvoran Runvale is already running, but it did not take the new heart rate files "
                           "handed to it (%1).\r\n\r\nPlease import them in the running Halvoran Runvale.")
         .arg(AArguments.join(QLatin1Char(' ')));
+}
+
+QString HandOverNotTakenMessage(const QList<QStringList> &AArguments) {
+    QStringList each;
+    for (const QStringList &arguments : AArguments)
+        each << arguments.join(QLatin1Char(' '));
+    return QStringLiteral("The Halvoran Runvale is closing and did not take the new heart rate files handed to it "
+                          "(%1).\r\n\r\nPlease import them when you start the Halvoran Runvale again.")
+        .arg(each.join(QStringLiteral(", ")));
 }
 
 bool StartApplication(const QStringList &AArguments) {
@@ -113,17 +135,21 @@ int RunMainBlock(const TMainBlock &ABlock) {
     // What is entered in a diary that cannot be written would be lost at the close: the
     // program says so and ends before anything is read.
     if (const QString problem = TDiaryLock::WriteProblem(); !problem.isEmpty()) {
+        CloseHandedOver();
         std::fprintf(stderr, "Halvoran Runvale could not start: %s\n",
                      QString(problem).replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")).toLocal8Bit().constData());
         MessageDlg(problem, mtError, mbOK);
+        tellHandedOverNotTaken();
         return 1;
     }
     // Before the splash, so that what the recovery tells is not hidden behind it.
     try {
         TdmHalvoran::RecoverRestore();
     } catch (const std::exception &E) {
+        CloseHandedOver();
         std::fprintf(stderr, "Halvoran Runvale could not start: %s\n", E.what());
         MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
+        tellHandedOverNotTaken();
         return 1;
     }
     struct TReadsAhead {
@@ -158,6 +184,7 @@ int RunMainBlock(const TMainBlock &ABlock) {
         creating.reset();
     } catch (...) {
         creating.reset();
+        CloseHandedOver();
         const QString message = describe(std::current_exception());
         std::fprintf(stderr, "Halvoran Runvale could not start: %s\n", message.toLocal8Bit().constData());
         // The splash goes whatever happened.
@@ -166,6 +193,7 @@ int RunMainBlock(const TMainBlock &ABlock) {
             delete splash;
         }
         MessageDlg(message, mtError, mbOK);
+        tellHandedOverNotTaken();
         if (ownDataModule)
             delete dmHalvoran;
         return 1;
@@ -177,10 +205,12 @@ int RunMainBlock(const TMainBlock &ABlock) {
     int result = 0;
     if (created)
         result = ABlock.RunMessageLoop ? ABlock.RunMessageLoop() : QApplication::exec();
+    CloseHandedOver();
     if (ABlock.DestroyMainForm)
         ABlock.DestroyMainForm();
     if (ownDataModule)
         delete dmHalvoran;
+    tellHandedOverNotTaken();
     return result;
 }
 

@@ -29,7 +29,9 @@ struct TMainBlock {
 
 // Runs the block: the loop's result, or 1 when the diary cannot be written or the data
 // module or the main window could not be created (the error is written to standard error
-// and shown in a message box; the loop never runs).
+// and shown in a message box; the loop never runs). Once the block is ending, later starts
+// are refused their arguments (they say so), and arguments that earlier starts handed over
+// and no window took are named to the user.
 int RunMainBlock(const TMainBlock &ABlock);
 
 // Steps 2 to 4 of start-up: sets the title, reads ApplicationName and checks for another
@@ -39,6 +41,8 @@ int RunMainBlock(const TMainBlock &ABlock);
 bool StartApplication(const QStringList &AArguments = {});
 // What a start tells the user when the running instance did not take its arguments.
 QString HandOverRefusedMessage(const QStringList &AArguments);
+// What a start that ends tells the user of the arguments handed to it that it did not take.
+QString HandOverNotTakenMessage(const QList<QStringList> &AArguments);
 // What the program does when it ends without FinishApplication (a library ending the
 // process with exit()): removes the instance lock it holds and, while the main window was
 // being created, says so on standard error. Registered with atexit by StartApplication.

@@ -68,6 +68,9 @@ bool TakeHandedOver(const QStringList &AArguments) {
 
 void SetHandedOverTaker(std::function<void(const QStringList &)> ATaker) {
     THandedOver &h = handedOver();
+    // A window of a new run: what the closed one left was named when it ended.
+    if (h.Closed)
+        h.Waiting.clear();
     h.Closed = false;
     h.Taker = std::move(ATaker);
     scheduleHandedOver();
@@ -77,11 +80,17 @@ void CloseHandedOver() {
     THandedOver &h = handedOver();
     h.Closed = true;
     h.Taker = nullptr;
-    // No window of this run will take them any more.
-    h.Waiting.clear();
+    // No window of this run will take those still waiting: they stay to be named.
 }
 
 int HandedOverWaiting() { return int(handedOver().Waiting.size()); }
+
+QList<QStringList> HandedOverNotTaken() {
+    THandedOver &h = handedOver();
+    QList<QStringList> left;
+    left.swap(h.Waiting);
+    return left;
+}
 
 bool CheckSingleInstance(const QString &AName, const QStringList &AArguments, bool *AHandedOver) {
     ReleaseSingleInstance();

@@ -32,11 +32,14 @@ void ShowInstanceWindow(const QString &AName);
 
 // Arguments later starts handed to this instance. They are taken at once and wait for the
 // main window: once it sets its taker, each goes to it in turn, from the event loop. After
-// CloseHandedOver (the window has gone) further ones are refused, and their start says so;
-// any still waiting are dropped.
+// CloseHandedOver (the window has gone, or the start ends without one) further ones are
+// refused, and their start says so; any still waiting stay for HandedOverNotTaken, so that
+// the ending start names them.
 bool TakeHandedOver(const QStringList &AArguments);
 // The taker (the main window's hand-off); an empty one makes them wait again.
 void SetHandedOverTaker(std::function<void(const QStringList &)> ATaker);
 void CloseHandedOver();
 // Argument lists taken and not yet given to a taker.
 int HandedOverWaiting();
+// The argument lists taken that no taker got; they wait no more.
+QList<QStringList> HandedOverNotTaken();

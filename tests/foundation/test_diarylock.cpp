@@ -1,7 +1,8 @@
 // The diary is held by one program at a time: a second program is told, and ends without
 // touching the diary, whichever user runs it; the lock goes with the program that held it,
 // however it ends, and programs started from it do not keep it. A diary the user cannot
-// write is not opened at all.
+// write is not opened at all. The lock file is never followed through a link, and where the
+// file system refuses the lock the diary is marked as open instead, and the user told.
 #include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVDiaryLock.h"
@@ -20,13 +21,16 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QSysInfo>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace diarylock_test {
@@ -71,19 +75,37 @@ QString reportFolder() {
     return folder;
 }
 
+// Makes the lock call fail with AError, as a file system without locks does (0: the system's).
+void lockFails(int AError) {
+    if (AError == 0) {
+        TDiaryLock::SetLockCall({});
+        return;
+    }
+    TDiaryLock::SetLockCall([AError](int, int) {
+        errno = AError;
+        return -1;
+    });
+}
+
 // Another program: this test program started again, holding the diary of this test's home
-// until it is killed, or ending at once when it cannot; run as AUser when given.
+// (or of ADiary) until it is killed, or ending at once when it cannot; run as AUser when
+// given, on a file system whose locks fail with ALockError when given.
 class OtherProgram {
 public:
-    explicit OtherProgram(uid_t AUser = uid_t(-1)) {
+    explicit OtherProgram(uid_t AUser = uid_t(-1), const QString &ADiary = QString(), int ALockError = 0) {
         const QString report = reportFolder() + QStringLiteral("/other-%1").arg(++count);
         startChild(process, "DiaryLock.DISABLED_OtherProgram",
-                   {{kDiaryVariable, TDiaryLock::DiaryFolder()}, {"HV_TEST_OTHER_REPORT", report}}, AUser);
+                   {{kDiaryVariable, ADiary.isEmpty() ? TDiaryLock::DiaryFolder() : ADiary},
+                    {"HV_TEST_OTHER_REPORT", report},
+                    {"HV_TEST_LOCK_FAILS", QString::number(ALockError)}},
+                   AUser);
         if (!process.waitForStarted(10000) || !hvtest::waitForFile(report, 60000))
             return;
         QFile f(report);
         reported = f.open(QIODevice::ReadOnly);
-        holds = reported && f.readAll() == "held";
+        const QString text = reported ? QString::fromUtf8(f.readAll()) : QString();
+        holds = text.section('\n', 0, 0) == "held";
+        said = text.section('\n', 1);
     }
     ~OtherProgram() { crash(); }
     void crash() {
@@ -95,6 +117,7 @@ public:
     QProcess process;
     bool reported = false;
     bool holds = false;
+    QString said;   // the boxes it showed
     static inline int count = 0;
 };
 
@@ -130,6 +153,7 @@ using diarylock_test::OtherProgram;
 TEST(DiaryLock, DISABLED_OtherProgram) {
     const QString report = qEnvironmentVariable("HV_TEST_OTHER_REPORT");
     ASSERT_FALSE(report.isEmpty());
+    diarylock_test::lockFails(qEnvironmentVariableIntValue("HV_TEST_LOCK_FAILS"));
     QByteArray answer = "refused";
     std::unique_ptr<TDiaryLock> lock;
     try {
@@ -140,7 +164,7 @@ TEST(DiaryLock, DISABLED_OtherProgram) {
     {
         QFile f(report + ".part");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(answer);
+        f.write(answer + '\n' + hvtest::dialogs().texts().join('\n').toUtf8());
     }
     QFile::rename(report + ".part", report);
     while (lock)
@@ -295,6 +319,7 @@ TEST(DiaryLock, DISABLED_StartOnDiary) {
     const QString report = qEnvironmentVariable("HV_TEST_START_REPORT");
     ASSERT_FALSE(report.isEmpty());
     qputenv("XDG_DATA_HOME", qgetenv("HV_TEST_START_DATA_HOME"));
+    diarylock_test::lockFails(qEnvironmentVariableIntValue("HV_TEST_LOCK_FAILS"));
     bool windowMade = false;
     const int result = RunMainBlock(diarylock_test::BlockNotingTheWindow(windowMade));
     hvtest::touch(report + ".part", QByteArray::number(result) + (windowMade ? " window\n" : " no window\n") +
@@ -385,4 +410,277 @@ TEST(DiaryLock, ADiaryThatCannotBeWrittenIsNotOpened) {
     EXPECT_TRUE(hvtest::dialogs().lastText().startsWith(
         QStringLiteral("Your diary in \"%1/Halvoran\" cannot be written: %2").arg(file, QString::fromLocal8Bit(std::strerror(ENOTDIR)))))
         << hvtest::dialogs().lastText().toStdString();
+}
+
+// ---- a link in the lock file's place -------------------------------------------------------------
+
+namespace diarylock_test {
+
+// Runs AWork in a child process as the other user (as root), else as this one; true when it
+// succeeded there.
+bool asOtherUser(const std::function<bool()> &AWork) {
+    if (::geteuid() != 0)
+        return AWork();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool done =
+            ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0 && AWork();
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QByteArray contentOf(const QString &APath) {
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+} // namespace diarylock_test
+
+// The diary's folder is open to a group, whose members may put anything in it. A link put in
+// place of the lock file (or of the mark) carries nothing to the file it points at: that file
+// keeps its mode and content, nothing is made through it, and the start says what is wrong.
+TEST(DiaryLock, ALinkInPlaceOfTheLockFileIsSaidAndNeverFollowed) {
+    using namespace diarylock_test;
+    { TdmHalvoran first; }   // a diary with its tables and its lock file
+    const QString diary = TDiaryLock::DiaryFolder();
+    chmodPath(diary, 0777);
+    const QString lockFile = TDiaryLock::LockFileOf(diary);
+    const QString markFile = TDiaryLock::MarkFileOf(diary);
+    // A private file of the user who starts the program, and a place where one would be made.
+    const QString secret = hvtest::homeDir() + "/private/notes.txt";
+    const QString missing = hvtest::homeDir() + "/private/made-through-a-link";
+    QDir().mkpath(hvtest::homeDir() + "/private");
+    hvtest::touch(secret, "mine alone");
+    chmodPath(secret, 0600);
+    chmodPath(hvtest::homeDir(), 0711);
+    const QByteArray secretPath = QFile::encodeName(secret), missingPath = QFile::encodeName(missing);
+
+    struct Case {
+        const char *what;
+        QString file;
+        std::function<bool(const QByteArray &)> plant;   // puts the link at the path given
+        QString said;
+    };
+    const Case cases[] = {
+        {"a symbolic link to a private file", lockFile,
+         [&](const QByteArray &AAt) { return ::symlink(secretPath.constData(), AAt.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a symbolic link to where a file would be made", lockFile,
+         [&](const QByteArray &AAt) { return ::symlink(missingPath.constData(), AAt.constData()) == 0; },
+         "it is a symbolic link"},
+        {"a hard link to a private file", lockFile,
+         [&](const QByteArray &AAt) { return ::link(secretPath.constData(), AAt.constData()) == 0; },
+         "it is one of 2 hard links to one file"},
+        {"a symbolic link in place of the mark", markFile,
+         [&](const QByteArray &AAt) { return ::symlink(secretPath.constData(), AAt.constData()) == 0; },
+         "it is a symbolic link"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(lockFile);
+        QFile::remove(markFile);
+        const QByteArray at = QFile::encodeName(c.file);
+        // Planted by another user where the system lets it (a hard link to another user's
+        // file may be refused to it), else by the user's own hand.
+        if (!asOtherUser([&] { return c.plant(at); })) {
+            ASSERT_TRUE(c.plant(at));
+        }
+
+        hvtest::dialogs().shown.clear();
+        bool windowMade = false;
+        EXPECT_EQ(RunMainBlock(BlockNotingTheWindow(windowMade)), 1);
+        EXPECT_FALSE(windowMade);
+        EXPECT_EQ(modeOf(secret), mode_t(0600));
+        EXPECT_EQ(contentOf(secret), "mine alone");
+        EXPECT_FALSE(QFileInfo::exists(missing)) << "nothing was made through the link";
+        EXPECT_EQ(hvtest::dialogs().shown.size(), 1);
+        EXPECT_TRUE(!hvtest::dialogs().shown.isEmpty() && hvtest::dialogs().shown[0].dlgType == mtError);
+        EXPECT_TRUE(hvtest::dialogs().lastText().startsWith(
+            QStringLiteral("The lock file of your diary, \"%1\", is not a file of its own: %2.").arg(c.file, c.said)))
+            << hvtest::dialogs().lastText().toStdString();
+        EXPECT_THROW(TDiaryLock(), EDiaryLockFile);
+        // As it was for the next case.
+        chmodPath(secret, 0600);
+        QFile::remove(missing);
+    }
+    // Once the link is gone, the diary opens again.
+    QFile::remove(markFile);
+    QFile::remove(lockFile);
+    bool windowMade = false;
+    EXPECT_EQ(RunMainBlock(BlockNotingTheWindow(windowMade)), 0);
+    EXPECT_TRUE(windowMade);
+}
+
+// ---- a file system that refuses the lock ---------------------------------------------------------
+
+// Where the lock is refused (a network file system without locking), the user is told, and
+// the diary is marked as open instead: a second program on it, locking or not, is kept out,
+// and the mark goes with its program, or is taken over after a crash on this computer.
+TEST(DiaryLock, ALockTheFileSystemRefusesIsSaidAndTheDiaryMarkedInstead) {
+    using namespace diarylock_test;
+    for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        SCOPED_TRACE(reason.toStdString());
+        const QString diary = hvtest::homeDir() + QStringLiteral("/nolocks-%1").arg(error);
+        const QString mark = TDiaryLock::MarkFileOf(diary);
+        lockFails(error);
+        hvtest::dialogs().shown.clear();
+        {
+            TDiaryLock lock(diary);
+            EXPECT_EQ(hvtest::dialogs().texts(), QStringList{TDiaryLock::NotLockedMessage(diary, reason)});
+            EXPECT_TRUE(QFileInfo::exists(mark));
+            OtherProgram notLocking(uid_t(-1), diary, error);
+            ASSERT_TRUE(notLocking.reported);
+            EXPECT_FALSE(notLocking.holds) << "a second program that cannot lock either got in";
+            OtherProgram locking(uid_t(-1), diary);
+            ASSERT_TRUE(locking.reported);
+            EXPECT_FALSE(locking.holds) << "a second program that can lock got in";
+        }
+        EXPECT_FALSE(QFileInfo::exists(mark)) << "the mark goes with its program";
+
+        // The other program marks it, and crashes: its mark stays, and is taken over here.
+        OtherProgram other(uid_t(-1), diary, error);
+        ASSERT_TRUE(other.holds);
+        EXPECT_EQ(other.said, TDiaryLock::NotLockedMessage(diary, reason)) << "the other program said it too";
+        EXPECT_THROW(TDiaryLock{diary}, EDiaryInUse);
+        other.crash();
+        EXPECT_TRUE(QFileInfo::exists(mark));
+        EXPECT_NO_THROW(TDiaryLock{diary}) << "a crash on this computer locks nobody out";
+        EXPECT_FALSE(QFileInfo::exists(mark));
+    }
+    lockFails(0);
+}
+
+// Two starts of the program on one diary whose file system refuses locks: the second is told.
+TEST(DiaryLock, TwoStartsOnADiaryWithoutLocks) {
+    using namespace diarylock_test;
+    const QString dataHome = hvtest::homeDir() + QStringLiteral("/nolocks/data");
+    qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+    lockFails(ENOLCK);
+    hvtest::dialogs().shown.clear();
+    bool windowMade = false;
+    TMainBlock block = BlockNotingTheWindow(windowMade);
+    QString said;
+    block.RunMessageLoop = [&] {
+        // The second start, while this one runs.
+        const QString report = reportFolder() + QStringLiteral("/second-start");
+        QProcess second;
+        startChild(second, "DiaryLock.DISABLED_StartOnDiary",
+                   {{"HV_TEST_START_REPORT", report}, {"HV_TEST_START_DATA_HOME", dataHome},
+                    {"HV_TEST_LOCK_FAILS", QString::number(ENOLCK)}});
+        EXPECT_TRUE(second.waitForFinished(60000));
+        said = QString::fromUtf8(contentOf(report));
+        return 0;
+    };
+    EXPECT_EQ(RunMainBlock(block), 0);
+    EXPECT_TRUE(windowMade);
+    const QString diary = TDiaryLock::DiaryFolder();
+    EXPECT_EQ(hvtest::dialogs().texts(),
+              QStringList{TDiaryLock::NotLockedMessage(diary, QString::fromLocal8Bit(std::strerror(ENOLCK)))});
+    EXPECT_TRUE(said.startsWith("1 no window\n")) << said.toStdString();
+    EXPECT_TRUE(said.contains("is open in another program")) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(TDiaryLock::MarkFileOf(diary)));
+    lockFails(0);
+}
+
+namespace diarylock_test {
+
+// When a process started, in clock ticks after the boot, as the system says.
+quint64 startOf(qint64 APid) {
+    const QByteArray stat = contentOf(QStringLiteral("/proc/%1/stat").arg(APid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
+}
+
+QByteArray markOf(const QString &AHost, const QByteArray &ABoot, qint64 APid, quint64 AStarted) {
+    return "host=" + AHost.toUtf8() + "\nmachine=" + QSysInfo::machineUniqueId() + "\nboot=" + ABoot +
+           "\npid=" + QByteArray::number(APid) + "\nstarted=" + QByteArray::number(AStarted) + "\n";
+}
+
+} // namespace diarylock_test
+
+// A mark is taken over only when its program has surely ended: on this computer, its process
+// is gone, its number belongs to a later process, or the computer has booted since. A running
+// one keeps the diary closed; one of another computer, or one that names nobody, too, with
+// the file named so that the user can free the diary when nothing runs there.
+TEST(DiaryLock, AMarkIsTakenOverOnlyWhenItsProgramHasSurelyEnded) {
+    using namespace diarylock_test;
+    QProcess running;
+    running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted(10000));
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 live = running.processId(), gone = ended.processId();
+    ended.kill();
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const QString host = QSysInfo::machineHostName();
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    ASSERT_NE(startOf(live), 0u);
+    enum Outcome { Taken, InUse, CannotTell };
+    const struct {
+        const char *what;
+        QByteArray mark;
+        Outcome outcome;
+    } cases[] = {
+        {"a process of this computer that has ended", markOf(host, boot, gone, 1), Taken},
+        {"a process of this computer that runs", markOf(host, boot, live, startOf(live)), InUse},
+        {"its number taken by a later process", markOf(host, boot, live, startOf(live) - 1), Taken},
+        {"an earlier boot of this computer", markOf(host, "0f0e0d0c-earlier-boot", live, startOf(live)), Taken},
+        {"another computer", markOf("elsewhere.example", boot, gone, 1), CannotTell},
+        {"a mark that names nobody", QByteArray(), CannotTell},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        for (const int error : {0, ENOLCK}) {
+            SCOPED_TRACE(std::string(c.what) + (error ? ", without locks" : ", with locks"));
+            lockFails(error);
+            const QString diary = hvtest::homeDir() + QStringLiteral("/marked-%1").arg(n++);
+            const QString mark = TDiaryLock::MarkFileOf(diary);
+            QDir().mkpath(diary);
+            hvtest::touch(mark, c.mark);
+            try {
+                TDiaryLock lock(diary);
+                EXPECT_EQ(c.outcome, Taken);
+                EXPECT_EQ(QFileInfo::exists(mark), error != 0) << "the stale mark went, or is this program's now";
+            } catch (const EDiaryMarkedOpen &E) {
+                EXPECT_EQ(c.outcome, CannotTell);
+                const QString said = QString::fromUtf8(E.what());
+                EXPECT_TRUE(said.contains("\"" + mark + "\"")) << said.toStdString();
+                EXPECT_TRUE(said.contains("cannot be told")) << said.toStdString();
+                EXPECT_EQ(said.contains("\"elsewhere.example\""), !c.mark.isEmpty()) << said.toStdString();
+                EXPECT_EQ(contentOf(mark), c.mark) << "left to its program";
+            } catch (const EDiaryInUse &E) {
+                EXPECT_EQ(c.outcome, InUse);
+                EXPECT_TRUE(QString::fromUtf8(E.what()).contains("is open in another program"));
+                EXPECT_EQ(contentOf(mark), c.mark) << "left to its program";
+            }
+        }
+    }
+    lockFails(0);
+    running.kill();
+    running.waitForFinished(10000);
+}
+
+// A lock file of another user that this one may not even read cannot be locked through: the
+// other user's program says so and marks the diary, which keeps this user's program out.
+TEST(DiaryLock, ALockFileThatCannotBeOpenedIsSaidAndTheDiaryMarked) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the other program as another user (uid 65534)";
+    using namespace diarylock_test;
+    reportFolder();
+    const QString diary = TDiaryLock::DiaryFolder();
+    QDir().mkpath(diary);
+    chmodPath(diary, 0777);
+    hvtest::touch(TDiaryLock::LockFileOf(diary));
+    chmodPath(TDiaryLock::LockFileOf(diary), 0600);
+    {
+        OtherProgram theirs(kOtherUser);
+        ASSERT_TRUE(theirs.holds);
+        EXPECT_EQ(theirs.said, TDiaryLock::NotLockedMessage(diary, QString::fromLocal8Bit(std::strerror(EACCES))));
+        EXPECT_THROW(TDiaryLock(), EDiaryInUse);
+    }
+    EXPECT_NO_THROW(TDiaryLock()) << "free again once the other program ended";
 }

@@ -1,7 +1,10 @@
 // Start-up: one instance per user (two real processes of this test program), the
-// splash's per-pixel alpha, and the main block's order and failure handling.
+// splash's per-pixel alpha, the main block's order and failure handling, and the files
+// later starts hand to a start that ends without its window.
 #include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVDiaryLock.h"
+#include "foundation/HVRestoreUnit.h"
 #include "foundation/HVSplashForm.h"
 #include "foundation/HVStartup.h"
 #include "foundation/HVUtilities.h"
@@ -26,7 +29,11 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -371,4 +378,157 @@ TEST(Startup, RootSwitchesTheBrowserSandboxOffItself) {
         }
     }
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+}
+
+// ---- a start that ends without its window, and the starts that hand it their files ----------
+
+// A later start of the program (this test program run again) with the one argument it is
+// given: whether it ended, and what it told the user.
+TEST(StartupChild, HandOver) {
+    const QString report = qEnvironmentVariable("HV_STARTUP_HANDOVER_REPORT");
+    if (report.isEmpty())
+        GTEST_SKIP() << "runs only as a later start of StartWithoutWindow";
+    // The settings folder of the running start, as two starts of one user share it.
+    qputenv("XDG_CONFIG_HOME", qgetenv("HV_STARTUP_HANDOVER_CONFIG"));
+    noProcessCleanup();
+    const bool ended = StartApplication({qEnvironmentVariable("HV_STARTUP_HANDOVER_ARGUMENT")});
+    hvtest::touch(report + ".part", QByteArray(ended ? "ended" : "runs") + '\n' +
+                                        hvtest::dialogs().texts().join('\n').toUtf8());
+    QFile::rename(report + ".part", report);
+    if (!ended)
+        FinishApplication();
+}
+
+namespace {
+
+// Starts the program again with AArgument while this one starts, serving this one's events
+// (as its splash and its boxes do) until that start has ended; its report.
+QString LaterStart(const QString &AArgument) {
+    static int count = 0;
+    const QString report = hvtest::homeDir() + QStringLiteral("/later-%1").arg(++count);
+    QProcess later;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HV_STARTUP_HANDOVER_REPORT", report);
+    env.insert("HV_STARTUP_HANDOVER_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
+    env.insert("HV_STARTUP_HANDOVER_ARGUMENT", AArgument);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    later.setProcessEnvironment(env);
+    later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    later.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.HandOver"});
+    if (!later.waitForStarted(10000))
+        return QStringLiteral("not started");
+    QDeadlineTimer deadline(60000);
+    while (later.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        later.waitForFinished(10);
+    }
+    QFile f(report);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("no report");
+}
+
+// Forwards every box to the test's script; at the first error box, while it is up, a later
+// start hands its drive over.
+struct StartDuringTheErrorBox : hv::DialogService {
+    QString said = QStringLiteral("no error box");
+    bool started = false;
+    hv::DialogAnswer ask(const hv::DialogRequest &ARequest) override {
+        if (ARequest.dlgType == mtError && !started) {
+            started = true;
+            said = LaterStart(QStringLiteral("FIT:/media/WATCH"));
+        }
+        return hvtest::dialogs().ask(ARequest);
+    }
+};
+
+} // namespace
+
+// A start that ends without its window takes nothing it cannot give to one: what later starts
+// hand it while it ends is refused (they say so), and what they handed it before is named.
+TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
+    noProcessCleanup();
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    { TdmHalvoran diary; }   // a diary with its tables
+    struct Case {
+        const char *what;
+        std::function<void()> prepare;   // makes the start end so
+        bool window;                     // the window is made (and closes before it took anything)
+        bool handedEarly;                // a later start hands over while this one starts
+        const char *error;               // the start of its error box ("" none)
+    };
+    int held = -1;
+    const QString restoreHome = hvtest::homeDir() + "/restore";
+    const Case cases[] = {
+        {"the diary cannot be written",
+         [&] {
+             hvtest::touch(hvtest::homeDir() + "/a-file");
+             qputenv("XDG_DATA_HOME", QFile::encodeName(hvtest::homeDir() + "/a-file"));
+         },
+         false, false, "Your diary in"},
+        {"a restore cut short cannot be settled",
+         [&] {
+             // The data folder is a link to nowhere and the folder set aside cannot go back.
+             qputenv("XDG_DATA_HOME", QFile::encodeName(restoreHome));
+             const QString data = DataFolderPath();
+             QDir().mkpath(PreviousFolderOf(data));
+             QFile::link(restoreHome + "/nowhere", data);
+         },
+         false, false, "A restore of a backup was interrupted"},
+        {"the diary is open in another program",
+         [&] {
+             held = ::open(QFile::encodeName(TDiaryLock::LockFileOf(TDiaryLock::DiaryFolder())).constData(),
+                           O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+         },
+         false, false, "Your diary in"},
+        {"the window cannot be made", [] {}, false, true, "the window cannot be made"},
+        {"the window closes before it took them", [] {}, true, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        ASSERT_FALSE(StartApplication()) << "this test runs as the program";
+        SetHandedOverTaker(nullptr);   // a run of its own: the ends of the runs before are done
+        auto boxes = std::make_shared<StartDuringTheErrorBox>();
+        hv::setDialogService(boxes);
+        hvtest::dialogs().shown.clear();
+        QString early = QStringLiteral("none");
+        TMainBlock block;
+        block.CreateSplash = [] { return nullptr; };
+        block.ReadAhead = [&] {
+            if (c.handedEarly)
+                early = LaterStart(QStringLiteral("HRFile"));
+        };
+        block.CreateMainForm = [&]() -> QWidget * {
+            if (!c.window)
+                throw std::runtime_error("the window cannot be made");
+            return nullptr;
+        };
+        block.RunMessageLoop = [] { return 0; };
+        const int result = RunMainBlock(block);
+        hv::setDialogService(std::shared_ptr<hv::DialogService>(&hvtest::dialogs(), [](hv::DialogService *) {}));
+        FinishApplication();
+        InitializeHVConstants();
+        if (held >= 0)
+            ::close(held);
+        held = -1;
+        qputenv("XDG_DATA_HOME", savedDataHome);
+
+        EXPECT_EQ(result, c.window ? 0 : 1);
+        QStringList expected;
+        if (*c.error) {
+            ASSERT_FALSE(hvtest::dialogs().shown.isEmpty());
+            EXPECT_EQ(hvtest::dialogs().shown[0].dlgType, mtError);
+            EXPECT_TRUE(hvtest::dialogs().shown[0].text.startsWith(c.error)) << hvtest::dialogs().shown[0].text.toStdString();
+            expected << hvtest::dialogs().shown[0].text;
+            // Handed over while the start ends: refused, and that start says so itself.
+            EXPECT_EQ(boxes->said, "ended\n" + HandOverRefusedMessage({"FIT:/media/WATCH"}));
+        }
+        if (c.handedEarly) {
+            // Handed over while it started: taken then, and named as it ends.
+            EXPECT_EQ(early, "ended\n");
+            expected << HandOverNotTakenMessage({{"HRFile"}});
+        }
+        EXPECT_EQ(hvtest::dialogs().texts(), expected);
+        EXPECT_EQ(HandedOverWaiting(), 0);
+    }
 }

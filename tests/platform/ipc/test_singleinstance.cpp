@@ -364,6 +364,55 @@ TEST(SingleInstanceSocket, FoldersOfAnotherUserAreNeverUsed) {
     EXPECT_EQ(QFileInfo(socket).path(), QDir::tempPath() + "/halvoran-0");
 }
 
+// A link put in place of the lock file or of the socket carries nothing to the file it points
+// at: that file keeps its mode and content, nothing is made through it, and a later start
+// still reaches the running instance.
+TEST(SingleInstanceLock, ALinkInPlaceOfTheLockOrTheSocketIsNeverFollowed) {
+    const QString name = QStringLiteral("HV Planted %1").arg(QCoreApplication::applicationPid());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const QString secret = hvtest::homeDir() + "/private/notes.txt";
+    const QString missing = hvtest::homeDir() + "/private/made-through-a-link";
+    QDir().mkpath(hvtest::homeDir() + "/private");
+    hvtest::touch(secret, "mine alone");
+    ::chmod(QFile::encodeName(secret).constData(), 0600);
+    auto contentOf = [](const QString &APath) {
+        QFile f(APath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QString lock = hv::SingleInstance::lockFilePath(name);
+    const QString socket = hv::SingleInstance::socketName(name);
+    const struct {
+        const char *what;
+        QString at, to;
+        bool hard;
+    } cases[] = {
+        {"the lock file, a symbolic link to a private file", lock, secret, false},
+        {"the lock file, a symbolic link to where a file would be made", lock, missing, false},
+        {"the lock file, a hard link to a private file", lock, secret, true},
+        {"the socket, a symbolic link to a private file", socket, secret, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(lock);
+        QFile::remove(socket);
+        const QByteArray to = QFile::encodeName(c.to), at = QFile::encodeName(c.at);
+        ASSERT_EQ(c.hard ? ::link(to.constData(), at.constData()) : ::symlink(to.constData(), at.constData()), 0);
+        InstanceThread running;
+        std::unique_ptr<hv::SingleInstance> first;
+        running.run([&] {
+            first = std::make_unique<hv::SingleInstance>(name);
+            EXPECT_NE(first->acquire(), hv::SingleInstance::Result::Other);
+        });
+        hv::SingleInstance later(name);
+        EXPECT_EQ(later.acquire(), hv::SingleInstance::Result::Other) << "the later start reaches the first";
+        running.run([&] { first.reset(); });
+        EXPECT_EQ(folderMode(secret).mode, 0600);
+        EXPECT_EQ(contentOf(secret), "mine alone");
+        EXPECT_FALSE(QFileInfo::exists(missing)) << "nothing was made through the link";
+    }
+    QFile::remove(lock);
+}
+
 // ---- two processes ---------------------------------------------------------------------------
 
 // The program of the two starts below (this test program run again); does nothing when
