@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
 #include <sqlite3.h>

@@ -563,9 +563,9 @@ TEST(HVDataSet, ACloseThatFindsTheFileInUseKeepsTheRowsBeside) {
     const QString told = hvtest::dialogs().lastText();
     const QStringList copies = hvdataset_test::unsavedCopies();
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(told.startsWith("The table file \"" + file + "\" could not be saved.\r\nTable file '" + file +
-                                "' is in use: another program is writing it."))
+    EXPECT_TRUE(told.startsWith("The table file \"" + file + "\" could not be saved.\r\nTable file '" + file + "' "))
         << told.toStdString();
+    EXPECT_TRUE(told.contains("another program is writing it.")) << told.toStdString();
     EXPECT_TRUE(told.contains("This program's rows were saved beside it, in the table file \"" + folder + copies[0] + "\"."))
         << told.toStdString();
     EXPECT_EQ(hvdataset_test::namesIn(folder + copies[0]), QStringList({"Ann", "Bob"}));

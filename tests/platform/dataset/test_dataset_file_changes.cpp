@@ -955,9 +955,12 @@ int inSmallFileSystem(const QString &at, int kb, const std::function<int()> &bod
             if (fd >= 0) ::close(fd);
             return ok;
         };
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
-        put("/proc/self/setgroups", "deny");
-        if (!put("/proc/self/uid_map", uidMap) || !put("/proc/self/gid_map", gidMap)) _exit(77);
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+            put("/proc/self/setgroups", "deny");
+            if (!put("/proc/self/uid_map", uidMap) || !put("/proc/self/gid_map", gidMap)) _exit(77);
+        } else if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) {
+            _exit(77);
+        }
         const QByteArray options = "size=" + QByteArray::number(kb) + "k";
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options.constData()) != 0)
