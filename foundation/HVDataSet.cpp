@@ -42,6 +42,10 @@ void THVDataSet::Loaded() {
     try {
         if (FileExists(FileName())) LoadFromFile(FileName());
         else CreateDataSet();
+    } catch (const hv::ETableFileUnavailable &e) {
+        // In use by another program, not this user's to read, or a save cut short that could
+        // not be checked: the file is whole as far as anyone knows, and stays as it is.
+        openBesideUnavailableFile(e.message());
     } catch (const std::exception &) {
         // Damaged, of another layout, or the folder is missing: the unreadable file is kept
         // aside now, the rows that still read are taken from it, and the user is told, before
@@ -80,6 +84,20 @@ void THVDataSet::openFromUnreadableFile() {
             : "The file has been kept as \"" + keptAs + "\". The table file is written anew at the next save or when "
               "the program closes.";
     MessageDlg("The table file \"" + file + "\" " + what + " " + where, mtWarning, mbOK);
+}
+
+void THVDataSet::openBesideUnavailableFile(const QString &reason) {
+    try {
+        CreateDataSet();
+    } catch (const std::exception &) {
+        return;
+    }
+    QString why = reason;
+    if (!why.endsWith('.')) why += '.';
+    MessageDlg("The table file \"" + FileName() + "\" could not be read now, and it has been left as it is.\r\n" + why +
+                   "\r\nThe table opens empty. Anything entered in it is saved beside the file, never over it. Start "
+                   "the Runvale again once the file can be read.",
+               mtWarning, mbOK);
 }
 
 void THVDataSet::readFilter() {

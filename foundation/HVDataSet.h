@@ -31,6 +31,7 @@ protected:
 private:
     void readFilter();
     void openFromUnreadableFile();
+    void openBesideUnavailableFile(const QString &reason);
     void writeFilter();
     bool m_loaded = false;
     bool m_destroyed = false;

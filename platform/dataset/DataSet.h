@@ -34,6 +34,15 @@ private:
     QString m_message;
 };
 
+// A table file that could not be read or written now for a reason that is not the file's
+// own: another program is writing it, this user may not open it, or a save of it was cut
+// short and its journal could not be checked. The file is left as it is: never taken for
+// damaged, never written over.
+class ETableFileUnavailable : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 enum class FieldType {
     String,    // text of Size characters
     Integer,   // 32-bit

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
 #include <sqlite3.h>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -54,6 +54,8 @@ constexpr int kVersion = 1;
 constexpr int kDefaultChunkRows = 4096;
 constexpr int kMaxPageSize = 16384;
 constexpr int64_t kChunkGap = int64_t(1) << 16;   // numbering room for chunks split later
+// How long a read or a save waits for another program's commit to end.
+constexpr int kBusyWaitMs = 2000;
 std::atomic<int> gChunkRows{kDefaultChunkRows};
 constexpr uint32_t kNullLength = 0xFFFFFFFFu;
 
@@ -67,19 +69,39 @@ public:
     sqlite3 *m_db = nullptr;
 };
 
+QString errnoText(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
+// What SQLite could not do with the file. A file another program is writing, one this user
+// may not open, or one whose journal this user cannot roll back is not damaged: that is
+// ETableFileUnavailable, never the file's fault.
+[[noreturn]] void fail(sqlite3 *db, const QString &path) {
+    if (db) {
+        const int code = sqlite3_extended_errcode(db);
+        const int primary = code & 0xff;
+        const int error = sqlite3_system_errno(db);
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw ETableFileUnavailable(QString("Table file '%1' is in use: another program is writing it").arg(path));
+        if (code == SQLITE_READONLY_ROLLBACK)
+            throw ETableFileUnavailable(QString("Table file '%1' could not be read: a save of it was cut short, and the "
+                                                "journal that save left could not be rolled back now")
+                                            .arg(path));
+        if (primary == SQLITE_PERM || primary == SQLITE_AUTH ||
+            (primary == SQLITE_CANTOPEN && (error == EACCES || error == EPERM)))
+            throw ETableFileUnavailable(QString("Table file '%1' could not be opened: this user may not read it (%2)")
+                                            .arg(path, errnoText(error ? error : EACCES)));
+    }
+    throw EDatabaseError(QString("Table file '%1': %2").arg(path, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("cannot be opened")));
+}
+
 class Stmt {
 public:
     Stmt(sqlite3 *db, const char *sql, const QString &path) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw EDatabaseError(QString("Table file '%1': %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
+        // Preparing reads the schema, which may find the file locked.
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) fail(db, path);
     }
     ~Stmt() { sqlite3_finalize(m_stmt); }
     sqlite3_stmt *m_stmt = nullptr;
 };
-
-[[noreturn]] void fail(sqlite3 *db, const QString &path) {
-    throw EDatabaseError(QString("Table file '%1': %2").arg(path, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("cannot be opened")));
-}
 
 void exec(sqlite3 *db, const char *sql, const QString &path) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db, path);
@@ -436,47 +458,174 @@ bool journalIsHot(const QString &path) {
 
 void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut);
 
-// Plays the journal into a scratch copy of the file: the save id of the table it gives back,
-// false when the copy does not then read whole as a table.
-bool playedBackSaveId(const QString &path, QString &saveId) {
-    QTemporaryDir scratch(QDir::tempPath() + "/hv-journal-XXXXXX");
-    if (!scratch.isValid()) return false;
-    const QString copy = scratch.filePath("table.hvd");
-    if (!QFile::copy(path, copy) || !QFile::copy(journalOf(path), journalOf(copy))) return false;
-    {
-        Db db;
-        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_exec(db.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return false;
+// Scratch folders for checking a journal: hidden, named so that nothing takes them for a
+// table or a journal, and locked while a check uses them, so that one a killed check left
+// behind is told from one in use.
+constexpr const char *kScratchPrefix = ".hv-replay-";
+
+// Removes the scratch folders in the folder that no check holds.
+void removeLeftScratch(const QString &folder) {
+    QStringList left;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *e = ::readdir(dir))
+            if (std::strncmp(e->d_name, kScratchPrefix, std::strlen(kScratchPrefix)) == 0) left << QFile::decodeName(e->d_name);
+        ::closedir(dir);
     }
-    if (QFileInfo::exists(journalOf(copy))) return false;
-    try {
-        Store played;
-        readTable(copy, played, false, &saveId);
-    } catch (...) {
-        return false;
+    for (const QString &name : left) {
+        const QString full = folder + "/" + name;
+        const int fd = ::open(QFile::encodeName(full).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) QDir(full).removeRecursively();
+        ::close(fd);
     }
-    return true;
 }
+
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const QString &base) {
+        removeLeftScratch(base);
+        QByteArray name = QFile::encodeName(base + "/" + kScratchPrefix + "XXXXXX");
+        if (!::mkdtemp(name.data())) {
+            m_error = errno;
+            return;
+        }
+        m_path = QFile::decodeName(name);
+        m_fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+    }
+    ~ScratchFolder() {
+        if (!m_path.isEmpty()) QDir(m_path).removeRecursively();
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    bool made() const { return !m_path.isEmpty(); }
+    int error() const { return m_error; }
+    QString filePath(const QString &name) const { return m_path + "/" + name; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// Copies a file: 0, or the error that stopped the copy.
+int copyFile(const QString &from, const QString &to) {
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    std::vector<char> buffer(size_t(1) << 16);
+    while (!error) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        for (ssize_t done = 0; done < n && !error;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno != EINTR) error = errno;
+            if (w > 0) done += w;
+        }
+    }
+    if (::close(out) != 0 && !error) error = errno;
+    ::close(in);
+    return error;
+}
+
+enum class Played {
+    Whole,       // the copy read whole as a table: its save id is given
+    NotATable,   // the copy does not read whole as a table
+    Unchecked    // no copy could be made and played: nothing is known
+};
+
+// Plays the journal into a scratch copy of the file and reads the copy: beside the file
+// (a folder the program writes), else in the system's temporary folder. `why` says what
+// stopped each try when none could be made.
+Played playJournalInCopy(const QString &path, QString &saveId, QString &why) {
+    QStringList tries;
+    const QString beside = QFileInfo(path).absolutePath();
+    for (const QString &base : {beside, QDir::tempPath()}) {
+        if (base.isEmpty()) {
+            tries << QString("in the temporary folder (there is none)");
+            continue;
+        }
+        const QString where =
+            base == beside ? QString("beside the file") : QString("in the temporary folder \"%1\"").arg(base);
+        ScratchFolder scratch(base);
+        if (!scratch.made()) {
+            tries << QString("%1 (%2)").arg(where, errnoText(scratch.error()));
+            continue;
+        }
+        const QString copy = scratch.filePath("copy");
+        int error = copyFile(path, copy);
+        if (!error) error = copyFile(journalOf(path), journalOf(copy));
+        if (error) {
+            tries << QString("%1 (%2)").arg(where, errnoText(error));
+            continue;
+        }
+        {
+            Db db;
+            if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                sqlite3_exec(db.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                const int code = db.m_db ? sqlite3_errcode(db.m_db) : SQLITE_CANTOPEN;
+                // Played, the pages do not make a database: the journal gives no table back.
+                if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) return Played::NotATable;
+                tries << QString("%1 (%2)").arg(where, db.m_db ? QString::fromUtf8(sqlite3_errmsg(db.m_db)) : QString("out of memory"));
+                continue;
+            }
+        }
+        if (QFileInfo::exists(journalOf(copy))) {
+            tries << QString("%1 (the journal was not played into the copy)").arg(where);
+            continue;
+        }
+        try {
+            Store played;
+            readTable(copy, played, false, &saveId);
+        } catch (const ETableFileUnavailable &e) {
+            tries << QString("%1 (%2)").arg(where, e.message());
+            continue;
+        } catch (...) {
+            return Played::NotATable;
+        }
+        return Played::Whole;
+    }
+    why = QString("a save of it was cut short, and the journal that save left could not be checked: no copy of the "
+                  "two could be made %1. The file and the journal are left as they are")
+              .arg(tries.join(", nor "));
+    return Played::Unchecked;
+}
+
+enum class JournalOwner { TheFile, NotTheFile, CannotTell };
 
 // Whether playing the journal gives back the table a save it was made by began from: the
 // table read whole, with the save id a record names as that save's "before", while the file
 // as it lies carries that save's "before" or "after" id (the save's writes of its small
 // tables not yet begun, or done), or cannot tell. A copy of the file elsewhere, or the same
 // file on a disk mounted again, passes as well as the file itself; another table put in the
-// file's place, or a journal no save of this program made, does not.
-bool journalBelongsTo(const QString &path) {
+// file's place, or a journal no save of this program made, does not. When the journal could
+// not be played into a copy at all, nothing is known: `why` says why.
+JournalOwner journalOwner(const QString &path, QString &why) {
     const QList<RecordFile> records = journalRecords(path);
-    if (std::none_of(records.begin(), records.end(), [](const RecordFile &f) { return f.valid; })) return false;
+    if (std::none_of(records.begin(), records.end(), [](const RecordFile &f) { return f.valid; }))
+        return JournalOwner::NotTheFile;
     QString played;
-    if (!playedBackSaveId(path, played)) return false;
+    switch (playJournalInCopy(path, played, why)) {
+    case Played::Unchecked: return JournalOwner::CannotTell;
+    case Played::NotATable: return JournalOwner::NotTheFile;
+    case Played::Whole: break;
+    }
     QString asItLies;
     const bool known = saveIdAsItLies(path, asItLies);
     for (const RecordFile &f : records)
         if (f.valid && f.record.saveIdBefore == played &&
             (!known || asItLies == f.record.saveIdBefore || asItLies == f.record.saveIdAfter))
-            return true;
-    return false;
+            return JournalOwner::TheFile;
+    return JournalOwner::NotTheFile;
 }
 
 QString staleJournalName(const QString &path) {
@@ -504,18 +653,35 @@ void keepJournalAside(const QString &path) {
     else qWarning("A journal that is not the table file's was kept as %s", qPrintable(kept));
 }
 
+enum class Recovery {
+    Done,       // no journal remains
+    InUse,      // a journal remains: another program is writing the file, or it could not be rolled back now
+    Unchecked   // a journal remains that could not be checked: the file must not be read as it lies
+};
+
 // A save killed halfway leaves its journal beside the file: rolling it back brings the
 // previous table back whole, provided playing it gives that table back; another journal is
-// kept aside. SQLite plays a journal for a connection that may write; a read-only one would
+// kept aside, and one that could not be checked is left where it is, with the file (`why`
+// says why). SQLite plays a journal for a connection that may write; a read-only one would
 // refuse the file instead. A journal that needs no rolling back (a kill before anything was
 // written to it) is removed once no other connection is writing, and so are the records.
-// False when a journal remains.
-bool recoverInterruptedSave(const QString &path) {
+// Scratch copies a killed check left beside the file go first.
+Recovery recoverInterruptedSave(const QString &path, QString *why = nullptr) {
+    removeLeftScratch(QFileInfo(path).absolutePath());
     const QString journal = journalOf(path);
-    if (!QFileInfo::exists(journal)) return true;
-    if (journalIsHot(path) && !journalBelongsTo(path)) {
-        keepJournalAside(path);
-        return !QFileInfo::exists(journal);
+    if (!QFileInfo::exists(journal)) return Recovery::Done;
+    if (journalIsHot(path)) {
+        QString reason;
+        switch (journalOwner(path, reason)) {
+        case JournalOwner::CannotTell:
+            if (why) *why = reason;
+            return Recovery::Unchecked;
+        case JournalOwner::NotTheFile:
+            keepJournalAside(path);
+            return QFileInfo::exists(journal) ? Recovery::InUse : Recovery::Done;
+        case JournalOwner::TheFile:
+            break;
+        }
     }
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
@@ -526,7 +692,7 @@ bool recoverInterruptedSave(const QString &path) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(db);
-    return !QFileInfo::exists(journal);
+    return QFileInfo::exists(journal) ? Recovery::InUse : Recovery::Done;
 }
 
 QString newSaveId() {
@@ -787,7 +953,7 @@ bool writeChanges(Store &store, const QString &path) {
     Db db;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         fail(db.m_db, path);
-    sqlite3_busy_timeout(db.m_db, 2000);
+    sqlite3_busy_timeout(db.m_db, kBusyWaitMs);
     exec(db.m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", path);
     exec(db.m_db, "BEGIN IMMEDIATE", path);
     // The file is still the one the store is in step with, as the store left it: the one
@@ -881,10 +1047,9 @@ public:
             readable = false;
             if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
                 return;
-            sqlite3_busy_timeout(m_db.m_db, 2000);
+            sqlite3_busy_timeout(m_db.m_db, kBusyWaitMs);
             const int rc = sqlite3_exec(m_db.m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_BUSY)
-                throw EDatabaseError(QString("Table file '%1' could not be written: another program is writing it").arg(path));
+            if (rc == SQLITE_BUSY) throw inUse(path);
             // Without the lock (a file this user may not write, or not a database) it is
             // only looked at.
             if (!stampOf(path, stamp)) return;
@@ -899,7 +1064,10 @@ public:
             sqlite3_finalize(st);
             return;
         }
-        throw EDatabaseError(QString("Table file '%1' could not be written: another program is writing it").arg(path));
+        throw inUse(path);
+    }
+    static ETableFileUnavailable inUse(const QString &path) {
+        return ETableFileUnavailable(QString("Table file '%1' could not be written: another program is writing it").arg(path));
     }
     ~OldFile() {
         if (m_db.m_db) sqlite3_exec(m_db.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -915,11 +1083,14 @@ public:
     Verdict compare(const FileSeen &seen, const QString &path) const {
         if (readable && matches(seen, saveId, hasSaveId, path)) return AsSeen;
         // Not as seen by the look above, or not looked at (a file this user may not lock):
-        // read whole, it says whose it is.
+        // read whole, it says whose it is. One that cannot be read now (in use, or this
+        // user may not open it) is no one's to judge: the save is refused.
         Store read;
         QString id;
         try {
             readTable(path, read, false, &id);
+        } catch (const ETableFileUnavailable &) {
+            throw;
         } catch (...) {
             return Unreadable;
         }
@@ -994,9 +1165,15 @@ void writeWhole(Store &store, const QString &path, QString *damagedKeptAs) {
     syncPath(tmp, false);
     // A journal left beside the old file would be played into the new one: the old file is
     // rolled back first.
-    if (!recoverInterruptedSave(path)) {
+    QString why;
+    switch (recoverInterruptedSave(path, &why)) {
+    case Recovery::Done: break;
+    case Recovery::InUse:
         QFile::remove(tmp);
-        throw EDatabaseError(QString("Table file '%1' could not be written: another program is writing it").arg(path));
+        throw OldFile::inUse(path);
+    case Recovery::Unchecked:
+        QFile::remove(tmp);
+        throw ETableFileUnavailable(QString("Table file '%1' could not be written: %2").arg(path, why));
     }
     try {
         // The old file stays locked for writing until the new one has taken its name.
@@ -1015,9 +1192,13 @@ void writeWhole(Store &store, const QString &path, QString *damagedKeptAs) {
                                          .arg(path, QString::fromLocal8Bit(strerror(errno))));
             if (damagedKeptAs) *damagedKeptAs = keptAs;
         }
-        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
-            throw EDatabaseError(QString("Table file '%1' could not be written: %2")
-                                     .arg(path, QString::fromLocal8Bit(strerror(errno))));
+        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+            const int error = errno;
+            const QString message = QString("Table file '%1' could not be written: %2").arg(path, errnoText(error));
+            // A file this user may not replace is left to its owner, as one in use is.
+            if (error == EACCES || error == EPERM) throw ETableFileUnavailable(message);
+            throw EDatabaseError(message);
+        }
     } catch (...) {
         QFile::remove(tmp);
         throw;
@@ -1066,6 +1247,8 @@ void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs) {
     if (damagedKeptAs) damagedKeptAs->clear();
     try {
         if (writeChanges(store, path)) return;
+    } catch (const ETableFileUnavailable &) {
+        throw;   // in use: a whole write would find it so too
     } catch (const EDatabaseError &) {
         // The transaction was rolled back; the whole write below decides.
     }
@@ -1091,12 +1274,18 @@ namespace {
 
 void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut) {
     if (!QFileInfo(path).isFile()) throw EDatabaseError(QString("Table file '%1' not found").arg(path));
-    if (recover) recoverInterruptedSave(path);
+    if (recover) {
+        // A journal that may be the file's own is never passed by: the file is not read as it lies.
+        QString why;
+        if (recoverInterruptedSave(path, &why) == Recovery::Unchecked)
+            throw ETableFileUnavailable(QString("Table file '%1' could not be read: %2").arg(path, why));
+    }
     FileStamp before;
     const bool stamped = stampOf(path, before);
     Db db;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         fail(db.m_db, path);
+    sqlite3_busy_timeout(db.m_db, kBusyWaitMs);
     // One snapshot for the checks and the reading.
     exec(db.m_db, "BEGIN", path);
     QString format, indexNames, saveId;

@@ -24,14 +24,21 @@
 // carries that record's "before" or "after" id, or cannot tell. So a diary copied, moved or
 // mounted anew with a save cut short comes back as its last completed save. Any other journal
 // (the file was replaced by another copy, or nothing ties them) is moved aside as
-// "<file>-journal.stale-<yyyymmdd_hhmmss>", kept, and the file is read as it is.
+// "<file>-journal.stale-<yyyymmdd_hhmmss>", kept, and the file is read as it is. The scratch
+// copy is made in a hidden folder ".hv-replay-XXXXXX" beside the file, else in the system's
+// temporary folder; one a killed check left is removed by the next read or save. When no
+// copy can be made, the journal and the file are left as they are and the read or save is
+// refused with ETableFileUnavailable.
 //
 // A save over a file that this store read or wrote, and that another program saved since
 // (a readable table with another save id, or for a file without one other bytes), is
 // refused with ETableFileChangedByOther: the other program's save stays whole. A file there
-// that no longer reads as a table is kept as "<file>.damaged-<yyyymmdd_hhmmss>" and the
-// table written in its place. The checks and the replacement are made under the file's write
-// lock, so two saves never pass them together.
+// that opens and no longer reads as a table is kept as "<file>.damaged-<yyyymmdd_hhmmss>"
+// and the table written in its place; one in use by another program, or that this user may
+// not open, is left as it is and the save refused with ETableFileUnavailable. The checks and
+// the replacement are made under the file's write lock, so two saves never pass them
+// together. A read waits a while for another program's commit, then gives
+// ETableFileUnavailable too.
 
 #include "platform/dataset/DataSetStore.h"
 #include <QString>
@@ -75,13 +82,15 @@ public:
 };
 
 // Writes the store's alive rows in stored order, and leaves the store in step with the
-// file. Throws EDatabaseError (ETableFileChangedByOther, see above). A file there that no
-// longer reads as a table is kept aside first: damagedKeptAs then names where.
+// file. Throws EDatabaseError (ETableFileChangedByOther, ETableFileUnavailable, see above).
+// A file there that no longer reads as a table is kept aside first: damagedKeptAs then
+// names where.
 void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs = nullptr);
 
 // Reads a whole file into a fresh store (layout taken from the file), in step with the file.
-// Throws EDatabaseError for a file that is not a table file or is damaged. A save cut short
-// is first recovered from its journal, unless `recover` is off.
+// Throws EDatabaseError for a file that is not a table file or is damaged, and
+// ETableFileUnavailable for one that cannot be read now (see above). A save cut short is
+// first recovered from its journal, unless `recover` is off.
 void readTableFile(const QString &path, Store &into, bool recover = true);
 
 // The store a read ahead (hv::ReadTableFileAhead) made of the file, once it is done; null

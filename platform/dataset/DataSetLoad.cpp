@@ -40,6 +40,12 @@ void DataSet::LoadFromFile(const QString &pathIn) {
                        detail::effectiveSize(mine[i]) == detail::effectiveSize(loaded.defs[i]);
             if (!same) throw EDatabaseError(QString("The table file '%1' holds another table layout").arg(path));
         }
+    } catch (const ETableFileUnavailable &) {
+        // Not the file's fault: it is left as it is. Where this store never read it, no save
+        // may take its place.
+        const QString file = canonicalOrAbsolute(path);
+        if (QFileInfo::exists(path) && !d->store->filesSeen.contains(file)) d->store->notReadPath = file;
+        throw;
     } catch (const EDatabaseError &) {
         if (QFileInfo::exists(path)) d->store->unreadablePath = canonicalOrAbsolute(path);
         throw;
@@ -71,6 +77,7 @@ void DataSet::adoptLoaded(Store &loaded, const QString &path) {
     s.indexes = loaded.indexes;
     s.storedIndexFieldNames = loaded.storedIndexFieldNames;
     if (s.unreadablePath == canonicalOrAbsolute(path)) s.unreadablePath.clear();
+    if (s.notReadPath == canonicalOrAbsolute(path)) s.notReadPath.clear();
     d->active = true;
     d->state = DataSetState::Browse;
     s.notify(StoreListener::Layout, -1, nullptr);
@@ -126,8 +133,9 @@ QString DataSet::MoveUnreadableFileAside(bool tell) {
     return keptAs;
 }
 
-// The rows of a save another program's save refused, kept beside the file it was for: in
-// the copy an earlier refusal made, else in a new one.
+// The rows of a save that was refused (another program's save, or a file in use or this
+// user may not open), kept beside the file it was for: in the copy an earlier refusal made,
+// else in a new one.
 static QString keepRowsBeside(Store &s, const QString &path) {
     const QString target = canonicalOrAbsolute(path);
     const QString earlier = s.keptBeside.value(target);
@@ -161,18 +169,31 @@ void DataSet::SaveToFile(const QString &pathIn) {
             throw EDatabaseError(QString("The unreadable table file '%1' could not be moved aside; the table was not saved").arg(path));
         s.unreadablePath.clear();
     }
-    QString damagedKeptAs;
-    try {
-        detail::writeTableFile(s, path, &damagedKeptAs);
-    } catch (const detail::ETableFileChangedByOther &e) {
-        // The other program's save stays; this table's rows go beside it, where the user finds them.
+    // The file stays as it is; this table's rows go beside it, where the user finds them.
+    auto keptBeside = [&](const EDatabaseError &e) {
         QString copy;
         try {
             copy = keepRowsBeside(s, path);
         } catch (const EDatabaseError &kept) {
-            throw EDatabaseError(e.message() + QString(" This program's rows could not be kept beside it either: %1").arg(kept.message()));
+            return e.message() + QString(" This program's rows could not be kept beside it either: %1").arg(kept.message());
         }
-        throw EDatabaseError(e.message() + QString(" This program's rows were saved beside it, in the table file \"%1\".").arg(copy));
+        return e.message() + QString(" This program's rows were saved beside it, in the table file \"%1\".").arg(copy);
+    };
+    if (!s.notReadPath.isEmpty() && s.notReadPath == target && QFileInfo::exists(path))
+        throw ETableFileUnavailable(keptBeside(EDatabaseError(QString("Table file '%1' could not be read when this table "
+                                                                      "was opened, so the table was not saved over it.")
+                                                                  .arg(path))) +
+                                    " Start the program again once the file can be read.");
+    QString damagedKeptAs;
+    try {
+        detail::writeTableFile(s, path, &damagedKeptAs);
+    } catch (const detail::ETableFileChangedByOther &e) {
+        throw EDatabaseError(keptBeside(e));
+    } catch (const ETableFileUnavailable &e) {
+        // In use, or not this user's to open: never written over, never set aside.
+        QString message = e.message();
+        if (!message.endsWith('.')) message += '.';
+        throw ETableFileUnavailable(keptBeside(EDatabaseError(message)) + " Save again once the file can be read and written.");
     } catch (const EDatabaseError &e) {
         // Not written: the handler's words would say it was; the error says where the file went.
         if (movedAs.isEmpty()) throw;

@@ -251,6 +251,10 @@ struct Store {
     QString storedIndexFieldNames;       // index order kept in the file
 
     QString unreadablePath;              // a file that failed to load here; never overwritten
+    // A file this store never read that failed to load here for a reason not its own (in
+    // use, not this user's to read, a journal that could not be checked): never written
+    // over; a save keeps the rows beside it instead.
+    QString notReadPath;
 
     FileSync fileSync;                   // the table file the rows are in step with
     QHash<QString, FileSeen> filesSeen;  // by canonical path: the files read or written here

@@ -442,3 +442,133 @@ TEST(HVDataSet, ADamagedTableOpensWithTheRowsThatStillReadAndSaysSo) {
         EXPECT_EQ(again->RecordCount(), rows) << "the close wrote the rows read back";
     }
 }
+
+namespace hvdataset_test {
+
+// Another program holding the table file's write lock, in a child, until it is told to let
+// go (its transaction rolled back).
+class LockingProgram {
+public:
+    LockingProgram(const QString &file, const char *begin) {
+        if (::pipe(m_ready) != 0 || ::pipe(m_go) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            sqlite3 *db = nullptr;
+            const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+                            sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+            char c = ok ? 'y' : 'n';
+            if (::write(m_ready[1], &c, 1) != 1 || ::read(m_go[0], &c, 1) != 1) _exit(2);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(ok ? 0 : 1);
+        }
+        char c = 'n';
+        m_holding = m_pid > 0 && ::read(m_ready[0], &c, 1) == 1 && c == 'y';
+    }
+    ~LockingProgram() { letGo(); }
+    bool holding() const { return m_holding; }
+    void letGo() {
+        if (m_pid <= 0) return;
+        const char c = 'g';
+        if (::write(m_go[1], &c, 1) == 1) waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        for (int fd : {m_ready[0], m_ready[1], m_go[0], m_go[1]}) ::close(fd);
+    }
+
+private:
+    int m_ready[2] = {-1, -1}, m_go[2] = {-1, -1};
+    pid_t m_pid = -1;
+    bool m_holding = false;
+};
+
+QStringList unsavedCopies() { return QDir(GetDataFolder()).entryList({"athletes40.hvd.unsaved-*"}, QDir::Files); }
+
+QStringList namesIn(const QString &path) {
+    hv::DataSet t;
+    t.LoadFromFile(path);
+    QStringList names;
+    for (t.First(); !t.Eof(); t.Next()) names << t.FieldByName("Name")->AsString();
+    return names;
+}
+
+} // namespace hvdataset_test
+
+// A table file another program holds locked while the table loads is in use, not damaged:
+// after a wait the table opens empty with one message that says so, the file is left as it
+// is and never set aside, and what is entered is saved beside the file at the close, which
+// says where. The file read later is the other program's, whole.
+TEST(HVDataSet, AFileInUseAtLoadIsLeftAsItIsAndWhatIsEnteredIsKeptBeside) {
+    const QString folder = GetDataFolder();
+    const QString file = folder + "athletes40.hvd";
+    {
+        auto a = athletes();
+        a->Loaded();
+        a->AppendRecord({"Ann", 60});
+    }
+    const QByteArray before = bytesOf(file);
+    hvtest::dialogs().shown.clear();
+    {
+        hvdataset_test::LockingProgram other(file, "BEGIN EXCLUSIVE");
+        ASSERT_TRUE(other.holding());
+        auto a = athletes();
+        a->Loaded();
+        EXPECT_TRUE(a->Active());
+        EXPECT_TRUE(a->IsEmpty());
+        ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+        const QString told = hvtest::dialogs().lastText();
+        EXPECT_EQ(told, "The table file \"" + file + "\" could not be read now, and it has been left as it is.\r\n"
+                        "Table file '" + file + "' is in use: another program is writing it.\r\n"
+                        "The table opens empty. Anything entered in it is saved beside the file, never over it. Start "
+                        "the Runvale again once the file can be read.");
+        EXPECT_EQ(QDir(folder).entryList({"athletes40.hvd*"}), QStringList({"athletes40.hvd"})) << "nothing set aside";
+        other.letGo();
+        a->AppendRecord({"Bob", 70});
+        a->CloseAndSave();
+        ASSERT_EQ(hvtest::dialogs().shown.size(), 2);
+        const QStringList copies = hvdataset_test::unsavedCopies();
+        ASSERT_EQ(copies.size(), 1);
+        const QString closing = hvtest::dialogs().lastText();
+        EXPECT_TRUE(closing.startsWith("The table file \"" + file + "\" could not be saved.\r\nTable file '" + file +
+                                       "' could not be read when this table was opened, so the table was not saved over it."))
+            << closing.toStdString();
+        EXPECT_TRUE(closing.contains("in the table file \"" + folder + copies[0] + "\".")) << closing.toStdString();
+        EXPECT_EQ(hvdataset_test::namesIn(folder + copies[0]), QStringList({"Bob"}));
+    }
+    EXPECT_EQ(bytesOf(file), before) << "left as it is";
+    auto again = athletes();
+    again->Loaded();
+    EXPECT_EQ(again->RecordCount(), 1);
+}
+
+// The close finds the file locked by another program: the rows are not lost with the
+// program but saved beside the file, and the message says where.
+TEST(HVDataSet, ACloseThatFindsTheFileInUseKeepsTheRowsBeside) {
+    const QString folder = GetDataFolder();
+    const QString file = folder + "athletes40.hvd";
+    {
+        auto a = athletes();
+        a->Loaded();
+        a->AppendRecord({"Ann", 60});
+    }
+    const QByteArray before = bytesOf(file);
+    hvtest::dialogs().shown.clear();
+    auto a = athletes();
+    a->Loaded();
+    a->AppendRecord({"Bob", 70});
+    hvdataset_test::LockingProgram other(file, "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.holding());
+    a->CloseAndSave();
+    other.letGo();
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    const QString told = hvtest::dialogs().lastText();
+    const QStringList copies = hvdataset_test::unsavedCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(told.startsWith("The table file \"" + file + "\" could not be saved.\r\nTable file '" + file + "' "))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("another program is writing it.")) << told.toStdString();
+    EXPECT_TRUE(told.contains("This program's rows were saved beside it, in the table file \"" + folder + copies[0] + "\"."))
+        << told.toStdString();
+    EXPECT_EQ(hvdataset_test::namesIn(folder + copies[0]), QStringList({"Ann", "Bob"}));
+    EXPECT_EQ(bytesOf(file), before) << "left as it is";
+    EXPECT_TRUE(QDir(folder).entryList({"athletes40.hvd.damaged-*"}).isEmpty());
+}

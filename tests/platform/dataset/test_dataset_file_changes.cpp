@@ -1,7 +1,8 @@
 // Saving a table into the file it is in step with rewrites only what changed: the file read
 // back always equals the table, a save killed at any step leaves the old or the new table,
-// its journal is played only into the file it was made for, a file another program changed
-// is never written over, and the bytes a save writes follow the change, not the table's size.
+// its journal is played only into the file it was made for (and a file whose journal cannot
+// be checked is refused, never read as it lies), a file another program changed is never
+// written over, and the bytes a save writes follow the change, not the table's size.
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetFile.h"
 #include "support/TableChunkRows.h"
@@ -12,11 +13,18 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QCryptographicHash>
+#include <QMap>
 #include <QRandomGenerator>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -893,6 +901,307 @@ TEST(DataSetFileChanges, FilesOfEarlierSavesReadAndArePatched) {
     t.SaveToFile(file);
     EXPECT_NE(inodeOf(file), inode) << "written whole";
     EXPECT_EQ(fileContents(file), contents(t));
+}
+
+
+namespace {
+
+// A digest of every row and value, to compare tables read in a child with tables read here.
+QByteArray rowsDigest(const QList<QVariantList> &rows) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QVariantList &row : rows) {
+        for (const QVariant &v : row) {
+            hash.addData(v.isNull() ? QByteArray("\x01") : (v.typeId() == QMetaType::QByteArray ? v.toByteArray().toHex() : v.toString().toUtf8()));
+            hash.addData(QByteArray("\x1f"));
+        }
+        hash.addData(QByteArray("\x1e"));
+    }
+    return hash.result().toHex();
+}
+
+// What a read of the file gives: "rows <digest>", or "refused <message>".
+QString readOutcome(const QString &p) {
+    try {
+        return "rows " + QString::fromLatin1(rowsDigest(fileContents(p)));
+    } catch (const EDatabaseError &e) {
+        return "refused " + e.message();
+    }
+}
+
+// Fills the file system of the folder until no byte more fits.
+void fillUp(const QString &folder) {
+    const int fd = ::open(QFile::encodeName(folder + "/filler").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const QByteArray block(4096, 'f');
+    while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    const QByteArray one(1, 'f');
+    while (fd >= 0 && ::write(fd, one.constData(), 1) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+}
+
+// Runs body in a child that alone sees a fresh file system of `kb` KiB at `at` (in user and
+// mount namespaces of its own): the child's exit code, or -1 when such namespaces cannot be
+// made here.
+int inSmallFileSystem(const QString &at, int kb, const std::function<int()> &body) {
+    QDir().mkpath(at);
+    const QByteArray uidMap = "0 " + QByteArray::number(::geteuid()) + " 1";
+    const QByteArray gidMap = "0 " + QByteArray::number(::getegid()) + " 1";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        auto put = [](const char *file, const QByteArray &text) {
+            const int fd = ::open(file, O_WRONLY);
+            const bool ok = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+            if (fd >= 0) ::close(fd);
+            return ok;
+        };
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+            put("/proc/self/setgroups", "deny");
+            if (!put("/proc/self/uid_map", uidMap) || !put("/proc/self/gid_map", gidMap)) _exit(77);
+        } else if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) {
+            _exit(77);
+        }
+        const QByteArray options = "size=" + QByteArray::number(kb) + "k";
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options.constData()) != 0)
+            _exit(77);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
+    return WEXITSTATUS(status) == 77 ? -1 : WEXITSTATUS(status);
+}
+
+QString lines(const QString &p) { return QString::fromUtf8(bytesOf(p)); }
+
+// What lies in the folder besides its table file, its journal and their records.
+QStringList othersIn(const QString &folder) {
+    QStringList out;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (name != "cut.hvd" && name != "cut.hvd-journal" && !name.startsWith("cut.hvd-journal.id-")) out << name;
+    return out;
+}
+
+} // namespace
+
+// A child saving a change is killed at each step of the save in turn. The table is then
+// opened where the system's temporary folder cannot be used: it names a file, not a folder;
+// or (in a mount namespace of its own) it is full, 64 KiB. Each open gives the last
+// completed save, read whole, with the journal rolled back and nothing set aside. With the
+// file's own folder full as well no journal can be checked: the open is refused and says
+// why, the file and its journal stay exactly as they were, and once there is room again the
+// next open gives the last completed save.
+TEST(DataSetFileChanges, AJournalIsCheckedBesideTheFileOrTheTableRefusedNeverReadAsItLies) {
+    hvtest::TableChunkRows small(16);
+    const QString home = hvtest::homeDir();
+    const QString folder = home + "/diary";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/cut.hvd";
+    makeTable(file, 400);
+    const QByteArray originalBytes = bytesOf(file);
+    const QList<QVariantList> oldRows = fileContents(file);
+    const QString notAFolder = home + "/not-a-folder";
+    writeBytes(notAFolder, "a file");
+    // What a read gives while the system's temporary folder is the one named.
+    auto readWithTemp = [](const QString &temp, const QString &p) {
+        const QByteArray system = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        const QString outcome = readOutcome(p);
+        if (system.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", system);
+        return outcome;
+    };
+    QStringList told;
+    SetTableJournalKeptHandler([&](const QString &table, const QString &keptAs) { told << table << keptAs; });
+    struct Unset {
+        ~Unset() { SetTableJournalKeptHandler({}); }
+    } unset;
+    auto copyFolder = [](const QString &from, const QString &to) {
+        QDir().mkpath(to);
+        for (const QString &name : QDir(from).entryList(QDir::Files)) QFile::copy(from + "/" + name, to + "/" + name);
+    };
+
+    bool namespaces = true, finished = false, newSeen = false;
+    int hotJournals = 0, refusals = 0;
+    for (int killAt = 1; killAt < 1000 && !finished; ++killAt) {
+        SCOPED_TRACE(killAt);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        writeBytes(file, originalBytes);
+        QList<QVariantList> newRows;
+        {
+            DataSet t;
+            t.LoadFromFile(file);
+            changeSeveralChunks(t);
+            newRows = contents(t);
+            finished = !saveKilledAt(t, file, killAt);
+        }
+        const QByteArray journalBytes = bytesOf(file + "-journal");
+        const bool hot = journalBytes.size() >= 8 && journalBytes[0] != 0;
+        if (hot) ++hotJournals;
+        const QString cut = home + "/cut";
+        QDir(cut).removeRecursively();
+        copyFolder(folder, cut);
+
+        // The last completed save, as the table reads where it was saved.
+        const QList<QVariantList> here = fileContents(file);
+        const bool complete = here == newRows;
+        if (complete) newSeen = true;
+        else EXPECT_TRUE(here == oldRows) << "neither the old table nor the new one";
+        EXPECT_FALSE(!complete && newSeen) << "the old table after the new one was complete";
+        const QString expected = "rows " + QString::fromLatin1(rowsDigest(here));
+
+        // The temporary folder names a file.
+        {
+            const QString where = home + "/temp-a-file";
+            copyFolder(cut, where);
+            EXPECT_EQ(readWithTemp(notAFolder, where + "/cut.hvd"), expected) << "the temporary folder names a file";
+            EXPECT_EQ(integrityOf(where + "/cut.hvd"), "ok");
+            EXPECT_FALSE(QFileInfo::exists(where + "/cut.hvd-journal"));
+            EXPECT_EQ(othersIn(where), QStringList()) << "nothing set aside, no scratch copy left";
+            QDir(where).removeRecursively();
+        }
+        if (!namespaces) continue;
+
+        // A full temporary folder of 64 KiB.
+        {
+            const QString where = home + "/temp-full";
+            const QString report = home + "/temp-full.report";
+            const QString tmp = home + "/small-tmp";
+            copyFolder(cut, where);
+            const int code = inSmallFileSystem(tmp, 64, [&] {
+                fillUp(tmp);
+                qputenv("TMPDIR", QFile::encodeName(tmp));
+                writeBytes(report, readOutcome(where + "/cut.hvd").toUtf8());
+                return 0;
+            });
+            if (code == -1) {
+                std::fprintf(stderr, "[  NOTE    ] full file systems left out: unshare cannot make user and mount namespaces here\n");
+                namespaces = false;
+                continue;
+            }
+            ASSERT_EQ(code, 0);
+            EXPECT_EQ(lines(report), expected) << "a full temporary folder";
+            EXPECT_EQ(integrityOf(where + "/cut.hvd"), "ok");
+            EXPECT_FALSE(QFileInfo::exists(where + "/cut.hvd-journal"));
+            EXPECT_EQ(othersIn(where), QStringList()) << "nothing set aside, no scratch copy left";
+            QDir(where).removeRecursively();
+        }
+
+        // The table's own folder full too: with a journal to check, the open is refused.
+        {
+            const QString where = home + "/full-diary";
+            const QString report = home + "/full-diary.report";
+            qint64 need = 0;
+            for (const QFileInfo &f : QDir(cut).entryInfoList(QDir::Files)) need += f.size() + 4096;
+            const int code = inSmallFileSystem(where, int(need / 1024) + 64, [&] {
+                copyFolder(cut, where);
+                QDir().mkpath(where + "/tmp");
+                qputenv("TMPDIR", QFile::encodeName(where + "/tmp"));
+                fillUp(where);
+                QStringList said;
+                said << readOutcome(where + "/cut.hvd");
+                said << (bytesOf(where + "/cut.hvd") == bytesOf(cut + "/cut.hvd") ? "file as it was" : "file changed");
+                said << (QFileInfo::exists(where + "/cut.hvd-journal") ? "journal kept" : "no journal");
+                said << othersIn(where).join(" ");
+                QFile::remove(where + "/filler");
+                said << readOutcome(where + "/cut.hvd");
+                said << othersIn(where).join(" ");
+                writeBytes(report, said.join('\n').toUtf8());
+                return 0;
+            });
+            ASSERT_EQ(code, 0);
+            const QStringList said = lines(report).split('\n');
+            ASSERT_EQ(said.size(), 6) << lines(report).toStdString();
+            if (said[0].startsWith("refused ")) {
+                ++refusals;
+                EXPECT_TRUE(hot) << "refused without a journal to check";
+                EXPECT_TRUE(said[0].contains("could not be read: a save of it was cut short, and the journal that save "
+                                             "left could not be checked"))
+                    << said[0].toStdString();
+                EXPECT_TRUE(said[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << said[0].toStdString();
+                EXPECT_EQ(said[1], "file as it was");
+                EXPECT_EQ(said[2], "journal kept");
+            } else {
+                EXPECT_EQ(said[0], expected) << "the table's folder full";
+            }
+            EXPECT_EQ(said[3], "filler tmp") << "nothing set aside, no scratch copy left";
+            EXPECT_EQ(said[4], expected) << "once there is room again";
+            EXPECT_EQ(said[5], "tmp");
+        }
+        EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(newSeen);
+    EXPECT_GT(hotJournals, 3) << "kills left journals to check";
+    if (namespaces) {
+        EXPECT_EQ(refusals, hotJournals) << "every journal to check was refused in a full folder";
+    }
+}
+
+// A check of a journal killed at each of its steps, and then at each step of the roll-back
+// that follows it: the scratch copy a killed check leaves beside the file is hidden, is not
+// taken for a table or a journal, and the next open removes it and gives the last completed
+// save.
+TEST(DataSetFileChanges, AScratchCopyAKilledCheckLeftIsRemovedByTheNextOpen) {
+    hvtest::TableChunkRows small(16);
+    const QString folder = hvtest::homeDir() + "/diary";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/cut.hvd";
+    makeTable(file, 400);
+    const QList<QVariantList> oldRows = fileContents(file);
+    // A save killed once its journal holds what rolls the file back.
+    QMap<QString, QByteArray> left;
+    for (int killAt = 1; killAt < 1000 && left.isEmpty(); ++killAt) {
+        DataSet t;
+        t.LoadFromFile(file);
+        changeSeveralChunks(t);
+        if (!saveKilledAt(t, file, killAt)) break;
+        const QByteArray journal = bytesOf(file + "-journal");
+        if (journal.size() < 8 || journal[0] == 0) {
+            fileContents(file);
+            continue;
+        }
+        for (const QString &name : QDir(folder).entryList(QDir::Files)) left.insert(name, bytesOf(folder + "/" + name));
+    }
+    ASSERT_FALSE(left.isEmpty()) << "a kill left a journal to roll back";
+
+    int scratchLeft = 0;
+    bool opened = false;
+    for (int killAt = 1; killAt < 1000 && !opened; ++killAt) {
+        SCOPED_TRACE(killAt);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (auto it = left.cbegin(); it != left.cend(); ++it) writeBytes(folder + "/" + it.key(), it.value());
+        const pid_t pid = fork();
+        if (pid == 0) {
+            io::Watch watch(killAt);
+            try {
+                fileContents(file);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        opened = WIFEXITED(status);
+        EXPECT_TRUE(opened ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGKILL);
+        const QStringList others = othersIn(folder);
+        if (!others.isEmpty()) ++scratchLeft;
+        for (const QString &name : others) {
+            EXPECT_TRUE(name.startsWith(".hv-replay-")) << name.toStdString();
+            EXPECT_FALSE(name.contains(".hvd") || name.contains("journal")) << name.toStdString();
+        }
+        for (const QString &name : QDir(folder).entryList({"*.hvd", "*-journal", "cut.hvd*"}, QDir::AllEntries | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(name == "cut.hvd" || name == "cut.hvd-journal" || name.startsWith("cut.hvd-journal.id-"))
+                << name.toStdString() << " taken for a table or a journal";
+        EXPECT_EQ(fileContents(file), oldRows) << "the last completed save";
+        EXPECT_EQ(othersIn(folder), QStringList()) << "no scratch copy left";
+        EXPECT_EQ(integrityOf(file), "ok");
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_GT(scratchLeft, 0) << "kills during the check left scratch copies";
 }
 
 } // namespace dataset_file_changes_test
