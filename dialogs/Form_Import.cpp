@@ -5,6 +5,7 @@
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVUtilities.h"
+#include "foundation/HVUtilities_Units.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "platform/dataset/DataSet.h"
@@ -18,12 +19,89 @@
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
 const char *const kImportError = "A problem ocurred while importing the file.  Please contact Halvoran support.";
 
+bool IsDistanceUnit(const QString &AUnit) {
+    return AUnit == QLatin1String("miles") || AUnit == QLatin1String("km") || AUnit == QLatin1String("metres") ||
+           AUnit == QLatin1String("yards");
+}
+
+double DistanceIn(const QString &AFrom, const QString &ATo, double AValue) {
+    if (ATo == QLatin1String("km"))
+        return DistanceToKM(AFrom, AValue);
+    if (ATo == QLatin1String("metres"))
+        return DistanceToMetres(AFrom, AValue);
+    if (ATo == QLatin1String("miles"))
+        return DistanceToMiles(AFrom, AValue);
+    if (ATo == QLatin1String("yards"))
+        return DistanceToYards(AFrom, AValue);
+    return AValue;
+}
+
+// A speed unit as the distance unit it counts and the seconds it counts them over.
+bool SpeedParts(const QString &ASpeed, QString &AUnit, double &ASeconds) {
+    static const struct {
+        const char *speed, *unit;
+        double seconds;
+    } kSpeeds[] = {{"mph", "miles", 3600}, {"kph", "km", 3600}, {"m/s", "metres", 1}, {"y/s", "yards", 1}};
+    for (const auto &s : kSpeeds)
+        if (ASpeed == QLatin1String(s.speed)) {
+            AUnit = QString::fromLatin1(s.unit);
+            ASeconds = s.seconds;
+            return true;
+        }
+    return false;
+}
+
+bool PaceBase(const QString &APace, int &ABase) {
+    bool ok = false;
+    ABase = APace.trimmed().toInt(&ok);
+    return ok && ABase > 0;
+}
+
+// The received row's distance, speeds and paces from the sender's units of its sport into
+// this diary's (both with a distance unit).
+void ConvertReceivedRow(hv::DataSet &ARow, const TSportUnits &AFrom, const TSportUnits &ATo) {
+    const auto convert = [&ARow](const char *AName, const std::function<double(double)> &AHow) {
+        hv::Field *f = ARow.FindField(QString::fromLatin1(AName));
+        if (f && !f->IsNull())
+            f->SetAsFloat(AHow(f->AsFloat()));
+    };
+    if (AFrom.Unit != ATo.Unit)
+        convert("Distance", [&](double v) { return DistanceIn(AFrom.Unit, ATo.Unit, v); });
+    QString fromUnit, toUnit;
+    double fromSeconds = 0, toSeconds = 0;
+    if (AFrom.Speed != ATo.Speed && SpeedParts(AFrom.Speed, fromUnit, fromSeconds) &&
+        SpeedParts(ATo.Speed, toUnit, toSeconds))
+        for (const char *name : {"Average", "Maximum", "RollingAverage"})
+            convert(name, [&](double v) { return DistanceIn(fromUnit, toUnit, v) * toSeconds / fromSeconds; });
+    // A pace is the time for its base's number of units.
+    int fromBase = 0, toBase = 0;
+    if (PaceBase(AFrom.Pace, fromBase) && PaceBase(ATo.Pace, toBase) && (AFrom.Unit != ATo.Unit || fromBase != toBase))
+        for (const char *name : {"PaceAverage", "PaceMaximum"})
+            convert(name, [&](double v) { return v / fromBase * DistanceIn(ATo.Unit, AFrom.Unit, 1) * toBase; });
+}
+
+// Whether the row holds a value in the units of its sport.
+bool HasUnitValues(const hv::DataSet &ARow) {
+    for (const char *name : {"Distance", "Average", "Maximum", "RollingAverage", "PaceAverage", "PaceMaximum"}) {
+        hv::Field *f = ARow.FindField(QString::fromLatin1(name));
+        if (f && !f->IsNull() && f->AsFloat() != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QString KeptAsSentMessage(const QStringList &AKeptAsSent) {
+    return QStringLiteral("The distances of some received exercises were kept as they were sent:\r\n\r\n") +
+           AKeptAsSent.join(QStringLiteral("\r\n"));
+}
 
 // ---- save points ------------------------------------------------------------------------------------
 
@@ -92,7 +170,8 @@ void CheckExchangeFields(const hv::DataSet &AFile, const hv::DataSet &ATable) {
 }
 
 int ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AExercises, hv::DataSet *ASets,
-                       const QString &AAthlete, bool AReplace, const TImportProgress &AProgress) {
+                       const QString &AAthlete, bool AReplace, const TImportProgress &AProgress,
+                       QStringList *AKeptAsSent) {
     if (AReplace && !AExercises.IsEmpty()) {
         TDateTime first, last;
         GetDateFieldRange(&AExercises, QStringLiteral("DateTime"), first, last);
@@ -111,6 +190,15 @@ int ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AE
     QSet<qint64> held = HeldExerciseKeys(AMaster);
     QHash<qint64, qint64> remap;
     QSet<qint64> received;
+    // The units of each sport on both sides, as found before this import adds any sport.
+    const QHash<QString, TSportUnits> sent = ExchangeSportUnits(AExercises);
+    struct TSportSides {
+        bool sentKnown = false, hereKnown = false;
+        TSportUnits sent, here;
+        int kept = 0;
+    };
+    QHash<QString, TSportSides> sides;
+    QStringList keptOrder;
     RunHook(AProgress.Begin, QStringLiteral("Importing exercises.  Please wait..."), AExercises.RecordCount());
     hv::Field *fileKey = AExercises.FieldByName(QStringLiteral("Key"));
     hv::Field *fileDate = AExercises.FindField(QStringLiteral("DateTime"));
@@ -132,6 +220,26 @@ int ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AE
             hv::Field *f = AMaster->FindField(QString::fromLatin1(AName));
             return f ? f->AsString().trimmed() : QString();
         };
+        if (!text("Sport").isEmpty()) {
+            const QString sport = AMaster->FieldByName(QStringLiteral("Sport"))->AsString();
+            if (!sides.contains(sport)) {
+                TSportSides side;
+                side.sent = sent.value(sport);
+                side.sentKnown = IsDistanceUnit(side.sent.Unit);
+                side.hereKnown = SportUnits(dmHalvoran ? dmHalvoran->cdsSport : nullptr, sport, side.here) &&
+                                 IsDistanceUnit(side.here.Unit);
+                sides.insert(sport, side);
+            }
+            TSportSides &side = sides[sport];
+            if (side.sentKnown && side.hereKnown) {
+                ConvertReceivedRow(*AMaster, side.sent, side.here);
+            } else if (side.sentKnown != side.hereKnown && HasUnitValues(*AMaster)) {
+                // Read in a unit here that may not be the sender's, or sent in one this diary
+                // does not give the sport. Without a unit on either side nothing changes.
+                if (side.kept++ == 0)
+                    keptOrder << sport;
+            }
+        }
         if (dmHalvoran) {
             if (!text("Sport").isEmpty())
                 dmHalvoran->CheckSportExists(text("Sport"));
@@ -142,6 +250,19 @@ int ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AE
         }
         AMaster->Post();
         RunHook(AProgress.Step);
+    }
+
+    if (AKeptAsSent) {
+        AKeptAsSent->clear();
+        for (const QString &sport : std::as_const(keptOrder)) {
+            const TSportSides &side = sides[sport];
+            const QString count = side.kept == 1 ? QStringLiteral("1 exercise") : QStringLiteral("%1 exercises").arg(side.kept);
+            *AKeptAsSent << (side.sentKnown
+                                 ? QStringLiteral("%1 (%2): sent in %3; this diary has no distance unit for %1")
+                                       .arg(sport, count, side.sent.Unit)
+                                 : QStringLiteral("%1 (%2): the file does not say in which unit they were sent")
+                                       .arg(sport, count));
+        }
     }
 
     if (!ASets)
@@ -315,16 +436,19 @@ void TfrmImport::ImportExchangeFiles(const QString &AFile) {
         frmMain->dxmStatusProgress->repaint();
     };
     int skipped = 0;
+    QStringList keptAsSent;
     {
         TExerciseTablesTransaction transaction(master, detail);
         skipped = ImportExchangeRows(master, detail, *cdsImportMaster, haveSets ? cdsImportDetail.get() : nullptr,
-                                     athlete, chkClear->isChecked(), progress);
+                                     athlete, chkClear->isChecked(), progress, &keptAsSent);
         transaction.Commit();
     }
     if (skipped > 0)
         MessageDlg(skipped == 1 ? QStringLiteral("1 set was not received: its exercise is not in the file.")
                                 : QStringLiteral("%1 sets were not received: their exercises are not in the file.").arg(skipped),
                    mtWarning, mbOK);
+    if (!keptAsSent.isEmpty())
+        MessageDlg(KeptAsSentMessage(keptAsSent), mtWarning, mbOK);
 }
 
 void ShowImport() { RunDialogOnce<TfrmImport>(new TfrmImport(frmMain)); }

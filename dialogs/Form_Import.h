@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -59,8 +60,15 @@ void CheckExchangeFields(const hv::DataSet &AFile, const hv::DataSet &ATable);
 // removing the athlete's exercises of every day from the first to the last day of the file
 // when AReplace. Only sets of the file's own exercises are taken; answers how many others
 // were skipped. The caller holds a transaction.
+// A sport's distances, speeds and paces come over into this diary's units of the sport
+// where the file names the sender's units and this diary has a distance unit for it; where
+// either is missing they are kept as sent, and AKeptAsSent (when given) gets one line per
+// sport with a unit on one side only, for the message after the import.
 int ImportExchangeRows(THVDataSet *AMaster, THVDataSet *ADetail, hv::DataSet &AExercises, hv::DataSet *ASets,
-                        const QString &AAthlete, bool AReplace, const TImportProgress &AProgress = {});
+                        const QString &AAthlete, bool AReplace, const TImportProgress &AProgress = {},
+                        QStringList *AKeptAsSent = nullptr);
+// The message that names the sports whose received distances were kept as sent.
+QString KeptAsSentMessage(const QStringList &AKeptAsSent);
 
 class TfrmImport : public TfrmHVDialog {
     Q_OBJECT

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +26,8 @@ int SendToMode = 1;
 namespace {
 
 const QString kSendToKey = QStringLiteral("\\Software\\Halvoran\\RV3\\SendTo");
+// The property of an exercise file that names its sports' units as the sender keeps them.
+const QString kSportUnitsProperty = QStringLiteral("SportUnits");
 
 // Empty copies of a table's stored fields (calculated ones left out).
 void DeclareStoredFields(const hv::DataSet &ASource, hv::DataSet &ADest) {
@@ -65,25 +69,61 @@ bool IsPlainFileName(const QString &AName) {
            AName != QLatin1String("..");
 }
 
+bool SportUnits(hv::DataSet *ASports, const QString &ASport, TSportUnits &AUnits) {
+    AUnits = {};
+    if (!ASports || !ASports->Active())
+        return false;
+    hv::DataSet sports;
+    sports.CloneCursor(*ASports, true);
+    if (!sports.Locate(QStringLiteral("Sport"), ASport))
+        return false;
+    AUnits.Unit = sports.FieldByName(QStringLiteral("Unit"))->AsString();
+    AUnits.Speed = sports.FieldByName(QStringLiteral("Speed"))->AsString();
+    AUnits.Pace = sports.FieldByName(QStringLiteral("Pace"))->AsString();
+    return true;
+}
+
+QHash<QString, TSportUnits> ExchangeSportUnits(const hv::DataSet &AExercises) {
+    QHash<QString, TSportUnits> units;
+    const QJsonObject sports = QJsonDocument::fromJson(AExercises.FileProperty(kSportUnitsProperty).toUtf8()).object();
+    for (auto it = sports.begin(); it != sports.end(); ++it) {
+        const QJsonObject sport = it.value().toObject();
+        units.insert(it.key(), {sport.value(QStringLiteral("Unit")).toString(), sport.value(QStringLiteral("Speed")).toString(),
+                                sport.value(QStringLiteral("Pace")).toString()});
+    }
+    return units;
+}
+
 void WriteExchangeFiles(THVDataSet *AMaster, THVDataSet *ADetail, const QString &AAthlete, TDateTime AFrom,
                         TDateTime ATo, const QString &AExerciseFile) {
     hv::DataSet exercises, sets;
     DeclareStoredFields(*AMaster, exercises);
     DeclareStoredFields(*ADetail, sets);
+    // The distances, speeds and paces are in the units of their sports here; another diary
+    // may keep a sport in other units.
+    QJsonObject units;
     {
         TDataSetCursorKeeper keepMaster(AMaster, true);
         TDataSetCursorKeeper keepDetail(ADetail, true);
         AMaster->SetFilter(ExchangePeriodFilter(AFrom, IncDay(DateOf(ATo)), AAthlete));
         AMaster->SetFiltered(true);
         hv::Field *key = AMaster->FieldByName(QStringLiteral("Key"));
+        hv::Field *sport = AMaster->FieldByName(QStringLiteral("Sport"));
+        hv::DataSet *sports = dmHalvoran ? dmHalvoran->cdsSport : nullptr;
         for (AMaster->First(); !AMaster->Eof(); AMaster->Next()) {
             CopyRow(*AMaster, exercises);
+            TSportUnits known;
+            if (!units.contains(sport->AsString()) && SportUnits(sports, sport->AsString(), known))
+                units.insert(sport->AsString(), QJsonObject{{QStringLiteral("Unit"), known.Unit},
+                                                            {QStringLiteral("Speed"), known.Speed},
+                                                            {QStringLiteral("Pace"), known.Pace}});
             ADetail->SetFilter(QStringLiteral("detailkey = ") + QString::number(key->AsLargeInt()));
             ADetail->SetFiltered(true);
             for (ADetail->First(); !ADetail->Eof(); ADetail->Next())
                 CopyRow(*ADetail, sets);
         }
     }
+    exercises.SetFileProperty(kSportUnitsProperty, QString::fromUtf8(QJsonDocument(units).toJson(QJsonDocument::Compact)));
     exercises.SaveToFile(AExerciseFile);
     sets.SaveToFile(ChangeFileExt(AExerciseFile, QStringLiteral(".he2")));
 }

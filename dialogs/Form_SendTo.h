@@ -6,6 +6,8 @@
 #include "foundation/HVDialogForm.h"
 #include "platform/core/HVCompat.h"
 
+#include <QHash>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -70,12 +72,27 @@ QString ExchangePeriodFilter(TDateTime AFrom, TDateTime AToExclusive, const QStr
 // "<temp folder>Halvoran Runvale Exercises dd mmm yy" (no extension).
 QString ExchangeFileBase(TDateTime AToday);
 // Writes the athlete's exercises from the day of AFrom to the end of the day of ATo into
-// AExerciseFile (".he1") and their sets into the ".he2" beside it. The tables' filters,
-// switches and current rows are as before afterwards.
+// AExerciseFile (".he1") and their sets into the ".he2" beside it. The units of the sports
+// the exercises name (the data module's sports table) go with the exercises, where readers
+// that do not know them pass them by. The tables' filters, switches and current rows are as
+// before afterwards.
 void WriteExchangeFiles(THVDataSet *AMaster, THVDataSet *ADetail, const QString &AAthlete, TDateTime AFrom,
                         TDateTime ATo, const QString &AExerciseFile);
 // A stored heart-file name that is a plain file name (no folder part, not "." or "..").
 bool IsPlainFileName(const QString &AName);
+
+// The units a sport's distances, speeds and paces are kept in: its row of the sports table.
+struct TSportUnits {
+    QString Unit;    // "miles", "km", "metres" or "yards"
+    QString Speed;   // "mph", "kph", "m/s" or "y/s"
+    QString Pace;    // the number of units a pace is for, as text
+};
+// The units of ASport in ASports (a clone cursor reads it; the table does not move); false
+// when the sport is not there.
+bool SportUnits(hv::DataSet *ASports, const QString &ASport, TSportUnits &AUnits);
+// The sender's units of the sports of an exercise file, by sport, as WriteExchangeFiles
+// puts them beside the rows; empty for a file that does not carry them (an older sender's).
+QHash<QString, TSportUnits> ExchangeSportUnits(const hv::DataSet &AExercises);
 
 // ---- the upload, without a window (Form_SendTo_Upload.cpp) ----------------------------------------
 

@@ -47,10 +47,17 @@ TDeviceSummary GarminSummary(const THVGarminChart &AChart) {
     const auto altitude = [&](int AValue) {
         return altitudeFactor == 0 ? double(AValue) : double(Round(AValue * altitudeFactor));
     };
-    s.Distance = RoundForEditor(MetresInSportUnit(AChart.SessionSport(), AChart.SessionDistance()), 2);
-    s.AverageSpeed = speed(AChart.SessionAvgSpeed());
-    s.MaximumSpeed = speed(AChart.SessionMaxSpeed());
-    s.RollingSpeed = speed(AChart.SessionRollingSpeed());
+    if (AChart.SessionSport().trimmed().isEmpty()) {
+        // A recording that names no sport (a cancelled sport prompt, a file without one) gives
+        // the exercise no unit: its metres would be added up with the kilometres or miles of
+        // the other exercises. It gets no distance and no speeds; the recording keeps them.
+        s.Distance = s.AverageSpeed = s.MaximumSpeed = s.RollingSpeed = 0.0;
+    } else {
+        s.Distance = RoundForEditor(MetresInSportUnit(AChart.SessionSport(), AChart.SessionDistance()), 2);
+        s.AverageSpeed = speed(AChart.SessionAvgSpeed());
+        s.MaximumSpeed = speed(AChart.SessionMaxSpeed());
+        s.RollingSpeed = speed(AChart.SessionRollingSpeed());
+    }
     s.AverageAltitude = altitude(AChart.SessionAvgAltitude());
     s.MinAltitude = altitude(AChart.SessionMinAltitude());
     s.MaxAltitude = altitude(AChart.SessionMaxAltitude());

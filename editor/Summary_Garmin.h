@@ -7,6 +7,7 @@ class THVGarminChart;
 struct TDeviceSummary;
 
 // The summary of what AChart read (metres and metres per second), converted for the distance
-// unit of the recording's sport: "miles", "km", "yards", any other unit unchanged.
+// unit of the recording's sport: "miles", "km", "yards", any other unit unchanged. A
+// recording that names no sport gives no distance and no speeds (0): they have no unit.
 TDeviceSummary GarminSummary(const THVGarminChart &AChart);
 void LoadGarminSummary(TfrmMaintenance &AEditor, THVGarminChart &AChart);

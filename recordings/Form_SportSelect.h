@@ -19,8 +19,15 @@ public:
 
     // Ticking the box stores the sport shown at that moment as HRSport.
     void chkDefaultClick();
+    // Whether a sport of the list is chosen: OK takes nothing else, since the distance of
+    // the recording is kept in the unit of its sport.
+    bool SportChosen() const;
+    void FormCloseQuery(bool &ACanClose) override;
+
+private:
+    void cbxSportChange();
 };
 
-// HRSport when it holds more than blanks; else the sport chosen in the prompt titled
-// ACaption, or "" when the user cancels.
+// HRSport when it names a sport of the sports table (or when there is no table to ask);
+// else the sport chosen in the prompt titled ACaption, or "" when the user cancels.
 QString SelectSport(const QString &ACaption);

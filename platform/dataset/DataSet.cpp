@@ -96,6 +96,7 @@ void DataSet::CreateDataSet() {
     Store &s = *d->store;
     const QString unreadable = s.unreadablePath;
     s.setLayout(defs);
+    s.fileProperties.clear();
     s.created = true;
     s.changedSinceSave = false;
     s.unreadablePath = unreadable;

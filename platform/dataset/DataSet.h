@@ -313,6 +313,11 @@ public:
     // read. The rows count as changed, so the next save or close writes the table's file.
     // A table with persistent fields takes rows only from a file of its layout.
     int LoadReadableRows(const QString &path, qint64 *rowsStated = nullptr);
+    // A few named texts the table's file carries beside its rows, saved and loaded with them.
+    // A reader that does not know a name passes it by, so such a file reads wherever they
+    // mean nothing. An empty value removes the name; a new layout (CreateDataSet) has none.
+    QString FileProperty(const QString &name) const;
+    void SetFileProperty(const QString &name, const QString &value);
 
     // ---- events ----------------------------------------------------------------------------------
     std::function<void(DataSet &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;

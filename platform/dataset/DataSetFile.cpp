@@ -732,6 +732,9 @@ QStringList storedDefinitionRows(sqlite3 *db, const QString &path) {
     return rows;
 }
 
+// The meta keys of the named texts a table carries (DataSet::FileProperty).
+const QString kPropertyPrefix = QStringLiteral("property.");
+
 // The small tables: meta, and (with definitions) fields and indexes, replacing what is there.
 void writeHeaderTables(sqlite3 *db, const Store &store, const QString &saveId, bool definitions, const QString &path) {
     {
@@ -743,6 +746,16 @@ void writeHeaderTables(sqlite3 *db, const Store &store, const QString &saveId, b
         for (const auto &m : meta) {
             bindText(st.m_stmt, 1, m.first);
             bindText(st.m_stmt, 2, m.second);
+            step(db, st.m_stmt, path);
+        }
+    }
+    // The named texts under a prefix of their own: readers pass by keys they do not know.
+    exec(db, "DELETE FROM meta WHERE substr(key, 1, 9) = 'property.'", path);
+    if (!store.fileProperties.isEmpty()) {
+        Stmt st(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)", path);
+        for (auto it = store.fileProperties.cbegin(); it != store.fileProperties.cend(); ++it) {
+            bindText(st.m_stmt, 1, kPropertyPrefix + it.key());
+            bindText(st.m_stmt, 2, it.value());
             step(db, st.m_stmt, path);
         }
     }
@@ -1289,6 +1302,7 @@ void readTable(const QString &path, Store &into, bool recover, QString *saveIdOu
     // One snapshot for the checks and the reading.
     exec(db.m_db, "BEGIN", path);
     QString format, indexNames, saveId;
+    QMap<QString, QString> properties;
     int version = 0;
     qint64 rowCount = -1;
     {
@@ -1296,7 +1310,8 @@ void readTable(const QString &path, Store &into, bool recover, QString *saveIdOu
         int rc;
         while ((rc = sqlite3_step(st.m_stmt)) == SQLITE_ROW) {
             const QString k = columnText(st.m_stmt, 0), v = columnText(st.m_stmt, 1);
-            if (k == "format") format = v;
+            if (k.startsWith(kPropertyPrefix)) properties.insert(k.mid(kPropertyPrefix.size()), v);
+            else if (k == "format") format = v;
             else if (k == "version") version = v.toInt();
             else if (k == "indexfieldnames") indexNames = v;
             else if (k == "saveid") saveId = v;
@@ -1477,6 +1492,7 @@ void readTable(const QString &path, Store &into, bool recover, QString *saveIdOu
     }
     into.indexes = indexes;
     into.storedIndexFieldNames = indexNames;
+    into.fileProperties = properties;
     into.created = true;
     // In step with the file as read, unless it changed meanwhile.
     std::vector<FileSync::Chunk> chunks;

@@ -76,6 +76,7 @@ void DataSet::adoptLoaded(Store &loaded, const QString &path) {
     s.changedSinceSave = false;
     s.indexes = loaded.indexes;
     s.storedIndexFieldNames = loaded.storedIndexFieldNames;
+    s.fileProperties = loaded.fileProperties;
     if (s.unreadablePath == canonicalOrAbsolute(path)) s.unreadablePath.clear();
     if (s.notReadPath == canonicalOrAbsolute(path)) s.notReadPath.clear();
     d->active = true;
@@ -151,6 +152,17 @@ static QString keepRowsBeside(Store &s, const QString &path) {
     detail::writeTableFile(s, copy);
     s.keptBeside.insert(target, copy);
     return copy;
+}
+
+QString DataSet::FileProperty(const QString &name) const { return d->store->fileProperties.value(name); }
+
+void DataSet::SetFileProperty(const QString &name, const QString &value) {
+    if (name.isEmpty()) throw EDatabaseError("A file property needs a name");
+    Store &s = *d->store;
+    if (s.fileProperties.value(name) == value) return;
+    if (value.isEmpty()) s.fileProperties.remove(name);
+    else s.fileProperties.insert(name, value);
+    s.changedSinceSave = true;
 }
 
 void DataSet::SaveToFile(const QString &pathIn) {

@@ -5,6 +5,7 @@
 #include "platform/dataset/DataSet.h"
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
@@ -249,6 +250,7 @@ struct Store {
 
     std::vector<IndexDef> indexes;       // index definitions (unique ones checked on post)
     QString storedIndexFieldNames;       // index order kept in the file
+    QMap<QString, QString> fileProperties;   // named texts kept in the file beside the rows
 
     QString unreadablePath;              // a file that failed to load here; never overwritten
     // A file this store never read that failed to load here for a reason not its own (in
