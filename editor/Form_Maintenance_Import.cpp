@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
@@ -66,6 +67,89 @@ QString OneFileMessage(const QString &AMaker) {
 }
 
 void ShowUnsupported() { MessageDlg(UnsupportedFileMessage, mtError, mbOK); }
+
+// While one lives, the unsupported-file message that any reader shows names the file the
+// import is at, on a line of its own above it (with the decode log kept of it), as the
+// converters name theirs, so that a box among many files tells which one failed.
+class TNamedRefusal {
+public:
+    explicit TNamedRefusal(const QString &AFile) : FPlain(UnsupportedFileMessage), FFile(AFile) { Show(); }
+    ~TNamedRefusal() { UnsupportedFileMessage = FPlain; }
+    TNamedRefusal(const TNamedRefusal &) = delete;
+    TNamedRefusal &operator=(const TNamedRefusal &) = delete;
+    void SetLog(const QString &ALog) {
+        FLog = ALog;
+        Show();
+    }
+    // While one lives, the message is the plain one: a converter names the file itself.
+    class TPlain {
+    public:
+        explicit TPlain(TNamedRefusal &ANamed) : FNamed(ANamed) { UnsupportedFileMessage = FNamed.FPlain; }
+        ~TPlain() { FNamed.Show(); }
+        TPlain(const TPlain &) = delete;
+        TPlain &operator=(const TPlain &) = delete;
+
+    private:
+        TNamedRefusal &FNamed;
+    };
+
+private:
+    void Show() {
+        QString names = ExtractFileName(FFile);
+        if (!FLog.isEmpty())
+            names += QStringLiteral("\r\n") + QDir::toNativeSeparators(FLog);
+        UnsupportedFileMessage = names + QStringLiteral("\r\n\r\n") + FPlain;
+    }
+    const QString FPlain, FFile;
+    QString FLog;
+};
+
+// The decode log of a FIT file the import refuses, kept beside the recordings so that the file
+// can be sent in with it: "ride.gf3.err", or "ride.gf3.2.err"... when that name is taken, never
+// over a file that is there. The name is found before the decoding, so that the message can
+// name it; nothing is written unless the log is kept.
+class TKeptFitLog {
+public:
+    explicit TKeptFitLog(const QString &APath) : FStem(APath.chopped(4)) {   // without ".err"
+        while (FNumber < 1000 && QFileInfo::exists(Name()))
+            ++FNumber;
+        if (FNumber < 1000)
+            FPath = Name();
+    }
+    const QString &Path() const { return FPath; }
+    // Writes the decoder's log ALog under the name; false when there is none to keep.
+    bool Keep(const QString &ALog) {
+        QFile from(ALog);
+        if (FPath.isEmpty() || !from.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = from.readAll();
+        for (; FNumber < 1000; ++FNumber) {
+            QFile to(Name());
+            // Opened only when no file of the name is there at that moment.
+            if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                if (to.exists())
+                    continue;
+                return false;
+            }
+            if (to.write(bytes) != bytes.size() || !to.flush()) {
+                to.close();
+                to.remove();
+                return false;
+            }
+            FPath = to.fileName();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QString Name() const {
+        return FNumber == 1 ? FStem + QStringLiteral(".err") : FStem + QStringLiteral(".%1.err").arg(FNumber);
+    }
+    const QString FStem;
+    int FNumber = 1;
+    QString FPath;
+};
 
 // Whether an exercise of the diary refers to a stored heart-file name.
 bool HeartFileTaken(const QString &AName) {
@@ -122,6 +206,8 @@ public:
             FBases << base;
     }
     void Keep() { FKept = true; }
+    // APath stays even when the recording goes (the decode log kept of a refused file).
+    void Spare(const QString &APath) { FSpared.insert(ExtractFileName(APath)); }
 
 private:
     bool OfTheRecording(const QString &AName) const {
@@ -139,13 +225,13 @@ private:
             it.next();
             const QString name = it.fileName();
             // An exercise that refers to it by now keeps it.
-            if (!FBefore.contains(name) && OfTheRecording(name) && !HeartFileTaken(name))
+            if (!FBefore.contains(name) && !FSpared.contains(name) && OfTheRecording(name) && !HeartFileTaken(name))
                 QFile::remove(it.filePath());
         }
     }
 
     const QString FFolder;
-    QSet<QString> FBefore;
+    QSet<QString> FBefore, FSpared;
     QStringList FBases;
     bool FKept = false;
 };
@@ -170,7 +256,8 @@ TStored StoreBytes(const QByteArray &ABytes, QString &AStored) {
 
 // A converter's output, written first into the temporary folder and then stored by the
 // rules above. Refused when the converter wrote nothing usable (it has told the user).
-TStored StoreConverted(const TDeviceReaders::TConverter &AConverter, const QString &AChosen, QString &AStored) {
+TStored StoreConverted(const TDeviceReaders::TConverter &AConverter, const QString &AChosen, QString &AStored,
+                       TNamedRefusal &ANamed) {
     const QString temporary = GetTempFolder() + QStringLiteral("import_%1_%2")
                                                     .arg(QCoreApplication::applicationPid())
                                                     .arg(ExtractFileName(AStored));
@@ -179,7 +266,11 @@ TStored StoreConverted(const TDeviceReaders::TConverter &AConverter, const QStri
         QString path;
         ~TRemove() { QFile::remove(path); }
     } remove{temporary};
-    if (!AConverter || !AConverter(AChosen, temporary) || !FileExists(temporary))
+    const auto convert = [&] {
+        const TNamedRefusal::TPlain plain(ANamed);
+        return AConverter && AConverter(AChosen, temporary);
+    };
+    if (!convert() || !FileExists(temporary))
         return TStored::Refused;
     return MoveHeartFile(temporary, AStored, AnyFileTaken) ? TStored::Stored : TStored::Failed;
 }
@@ -559,6 +650,7 @@ void THeartImporter::Run(QStringList AFiles) {
                 garmin->OtherSport = Options.GarminOtherSport;
             FFitFiles = ExtractFileExt(AFiles.first()).toUpper() == QLatin1String(".FIT");
             if (!FFitFiles) {
+                TNamedRefusal named(AFiles.first());
                 const auto &select = DeviceReaders().SelectGarminSession;
                 if (select && QFileInfo(AFiles.first()).isFile()) {
                     AFiles = select(AFiles.first(), FAthlete, !FImmediate, false, FAgent);
@@ -667,6 +759,7 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     // A folder handed over in place of a file holds no recording.
     if (QFileInfo(chosen).isDir())
         return TStep::Skip;
+    TNamedRefusal named(chosen);
     if (!Supported(chosen)) {
         ShowUnsupported();
         return TStep::Next;
@@ -690,13 +783,19 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
             // Converted in a folder of its own: nothing in the heart-files folder is written
             // over, and the decode log of a file that cannot be read goes with that folder.
             QTemporaryDir work(GetTempFolder() + QStringLiteral("fit_XXXXXX"));
-            QString converted;
+            QString converted, workLog;
             if (!work.isValid()) {
                 MessageDlg(kPermissionsMessage, mtWarning, mbOK);
                 return TStep::Stop;
             }
-            if (!ConvertFitFile(chosen, work.path(), converted))
+            // The decode log of a file that cannot be read is kept so that it can be sent in.
+            TKeptFitLog decodeLog(planned + QStringLiteral(".err"));
+            named.SetLog(decodeLog.Path());
+            if (!ConvertFitFile(chosen, work.path(), converted, {}, &workLog)) {
+                if (decodeLog.Keep(workLog))
+                    made.Spare(decodeLog.Path());
                 return TStep::Next;
+            }
             stored = planned;
             if (!MoveHeartFile(converted, stored, AnyFileTaken)) {
                 MessageDlg(kPermissionsMessage, mtWarning, mbOK);
@@ -729,9 +828,9 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
         const TDeviceReaders &r = DeviceReaders();
         TStored result;
         switch (FIndex) {
-        case hiKettler: result = StoreConverted(r.ConvertKettlerToPowerTap, chosen, stored); break;
-        case hiGPX: result = StoreConverted(r.ConvertGPXtoGF3, chosen, stored); break;
-        case hiPolarXML: result = StoreConverted(r.ConvertPolarXMLtoGF3, chosen, stored); break;
+        case hiKettler: result = StoreConverted(r.ConvertKettlerToPowerTap, chosen, stored, named); break;
+        case hiGPX: result = StoreConverted(r.ConvertGPXtoGF3, chosen, stored, named); break;
+        case hiPolarXML: result = StoreConverted(r.ConvertPolarXMLtoGF3, chosen, stored, named); break;
         default: result = StoreCopy(chosen, stored, FIndex == hiPolar); break;
         }
         made.Names(stored);
@@ -745,7 +844,7 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     if ((FIndex == hiTimex || FIndex == hiCompuTrainer) && ext == QLatin1String(".pwx")) {
         const auto &convert =
             FIndex == hiTimex ? DeviceReaders().ConvertTimexPWXtoGF3 : DeviceReaders().ConvertCompuTrainerPWXtoGF3;
-        const TStored result = StoreConverted(convert, chosen, stored);
+        const TStored result = StoreConverted(convert, chosen, stored, named);
         made.Names(stored);
         if (result != TStored::Stored)
             return TStep::Next;
@@ -900,22 +999,30 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
 
 THeartImporter::TStep THeartImporter::ImportPoolMate(const QString &AFile) {
     QStringList lines;
-    if (!ReadTextLines(AFile, lines)) {
+    // A file without a line, or with rows none of which reads, is no PoolMate export.
+    if (!ReadTextLines(AFile, lines) || lines.isEmpty()) {
         ShowUnsupported();
         return TStep::Next;
     }
     const auto &read = DeviceReaders().ReadPoolMateExercise;
+    int rows = 0, readRows = 0;
     for (int i = 1; i < lines.size(); ++i) {
+        if (Trim(lines[i]).isEmpty())
+            continue;
+        ++rows;
         std::unique_ptr<THeartDataObject> row;
         try {
             row = read(lines[i]);
         } catch (const std::exception &) {
             continue;
         }
+        readRows += row != nullptr;
         if (!row || row->ExerciseSport == QLatin1String("ignore"))
             continue;
         AddRowExercise(*row, [&] { LoadPoolMateSummary(e, *row); });
     }
+    if (rows > 0 && readRows == 0)
+        ShowUnsupported();
     return TStep::Next;
 }
 

@@ -41,9 +41,8 @@ void TChartCateye::LoadFile(const QString &AName, const QString &AFileName, cons
     SessionAvgSpeed = SessionMaxSpeed = SessionDistance = 0;
     SessionMaxHR = SessionMinHR = SessionAvgHR = SessionMaxCadence = SessionMinCadence = SessionAvgCadence = 0;
 
+    // An empty file holds nothing of a ride: it is refused like one whose samples do not read.
     const TCateyeRead read = ReadCateyeFile(AFileName, FData);
-    if (read == TCateyeRead::Empty)
-        return;
     if (FData.HasDate)
         SessionDateTime = FData.SessionDate;
     LoadAthleteZones(AName, ASport, SessionDateTime);

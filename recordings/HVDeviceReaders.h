@@ -44,7 +44,8 @@ struct TDeviceReaders {
     std::array<TChartMaker, DeviceChartCount> Charts;
 
     // Converters of a device file (AFrom) into the file the import stores (ATo). False when
-    // nothing usable was written; the converter has then shown its own message.
+    // nothing usable was written; the converter has then shown its own message, which names
+    // the file.
     using TConverter = std::function<bool(const QString &AFrom, const QString &ATo)>;
     TConverter ConvertGPXtoGF3, ConvertPolarXMLtoGF3, ConvertTimexPWXtoGF3, ConvertCompuTrainerPWXtoGF3,
         ConvertKettlerToPowerTap;

@@ -107,11 +107,11 @@ void InstallDeviceReaders() {
         return new TChartCardio(AParent);
     };
     // An export without data lines (Kettler's XML exports) is a file the program cannot read,
-    // not a folder it cannot write to.
+    // not a folder it cannot write to; the message names it, as the other converters' do.
     r.ConvertKettlerToPowerTap = [](const QString &AFrom, const QString &ATo) {
         if (ConvertKettlerToPowerTap(AFrom, ATo))
             return true;
-        MessageDlg(UnsupportedFileMessage, mtError, mbOK);
+        ShowConversionFailure(AFrom);
         return false;
     };
     r.SelectSLGSession = [](THeartChart &AChart, const QString &AFile, const QString &AAthlete) {

@@ -65,8 +65,9 @@ void THViBikeChart::LoadFile(const QString &AName, const QString &AFileName, con
     const bool read = ReadTextLines(AFileName, lines);
     if (read)
         ReadiBikeLines(lines, FRide);
-    // The zone shares divide by the number of rows less one.
-    if (!read || FRide.LineCount < 9 || FRide.Rows.size() < 2) {
+    // The zone shares divide by the number of rows less one; rows none of whose values reads
+    // hold nothing of a ride.
+    if (!read || FRide.LineCount < 9 || FRide.Rows.size() < 2 || !FRide.SampleValuesRead) {
         FRide.Rows.clear();
         FRide.Seconds.clear();
         RemoveAllSeries();

@@ -236,7 +236,8 @@ bool IsHrmInterval(int AInterval) { return AInterval > 0; }
 TDateTime HrmExerciseLength(TDateTime AHeader, bool AHeaderRead, TDateTime ASamples, int AInterval) {
     if (AInterval == kBeatToBeat || AInterval == kIntermediateTimes || !(ASamples > 0))
         return AHeader;
-    return !AHeaderRead || AHeader - ASamples > 1 ? ASamples : AHeader;
+    // A length of 0 over recorded samples is as good as none.
+    return !AHeaderRead || !(AHeader > 0) || AHeader - ASamples > 1 ? ASamples : AHeader;
 }
 
 // ---- the read ------------------------------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 
 bool ReadSRMLines(const QStringList &ALines, TSRMData &AData) {
     AData = TSRMData();
+    // The header alone is an export without samples; less than it, none.
+    if (ALines.size() < 3)
+        return false;
     for (qsizetype i = 3; i < ALines.size(); ++i) {
         if (Trim(ALines[i]).isEmpty())
             continue;

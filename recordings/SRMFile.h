@@ -22,7 +22,8 @@ struct TSRMData {
 };
 
 // False for a data line of fewer than five fields or a field that does not convert; the
-// samples read before stay and the statistics are not computed. Numbers take "." or "," as
-// the decimal separator; blank lines are skipped.
+// samples read before stay and the statistics are not computed. False too for fewer lines
+// than the header's three: nothing of an export. Numbers take "." or "," as the decimal
+// separator; blank lines are skipped.
 bool ReadSRMLines(const QStringList &ALines, TSRMData &AData);
 bool ReadSRMFile(const QString &AFileName, TSRMData &AData);

@@ -7,18 +7,31 @@
 
 namespace {
 
-// A number written with "."; 0 when the text is none.
-double Number(QStringView AText) {
+// A number written with "."; 0 when the text is none. ARead is set when it is one.
+double Number(QStringView AText, bool &ARead) {
     const QString text = Trim(AText.toString());
     if (text.isEmpty())
         return 0;
     const double v = StrToFloatDot(text, NAN);
-    return std::isfinite(v) ? v : 0;
+    if (!std::isfinite(v))
+        return 0;
+    ARead = true;
+    return v;
+}
+
+// A line of a binary file: nothing of it reads as text.
+bool IsBinaryLine(const QString &ALine) { return ALine.contains(QChar(0)); }
+
+// Entries none of whose values read are no recording.
+bool KeepEntries(TTrainerRecording &ARecording, bool AValuesRead) {
+    if (!AValuesRead)
+        ARecording.ClearEntries();
+    return ARecording.Count() > 0;
 }
 
 // h:mm:ss (also m:ss or s, with decimals on the seconds) as a fraction of a day; 0 when the
-// text is no time.
-double ElapsedTime(const QString &AText) {
+// text is no time. ARead is set when it is one.
+double ElapsedTime(const QString &AText, bool &ARead) {
     const QStringList parts = Trim(AText).split(QLatin1Char(':'));
     if (parts.size() > 3)
         return 0;
@@ -29,6 +42,7 @@ double ElapsedTime(const QString &AText) {
             return 0;
         seconds = seconds * 60 + v;
     }
+    ARead = true;
     return seconds / SecsPerDay;
 }
 
@@ -73,16 +87,18 @@ bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecord
             break;
         }
     }
+    bool valuesRead = false;
     for (qsizetype i = first; i < ALines.size(); ++i) {
         const QString &line = ALines[i];
         if (Trim(line).isEmpty())
             continue;
+        bool read = false;
         double ms = 0, distance = 0, speed = 0, power = 0, cadence = 0, rate = 0;
         if (line.contains(QLatin1Char(','))) {
             QString text = line;
             text.remove(QLatin1Char('"'));
             const QStringList f = text.split(QLatin1Char(','));
-            const auto field = [&f](int AIndex) { return AIndex < f.size() ? Number(f[AIndex]) : 0.0; };
+            const auto field = [&f, &read](int AIndex) { return AIndex < f.size() ? Number(f[AIndex], read) : 0.0; };
             ms = field(0);
             speed = field(1);
             power = field(2);
@@ -91,8 +107,8 @@ bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecord
             distance = field(laps ? 10 : 5);
         } else {
             const QStringView v(line);
-            const auto column = [&v](qsizetype AStart, qsizetype ALength) {
-                return AStart < v.size() ? Number(v.mid(AStart, ALength)) : 0.0;
+            const auto column = [&v, &read](qsizetype AStart, qsizetype ALength) {
+                return AStart < v.size() ? Number(v.mid(AStart, ALength), read) : 0.0;
             };
             ms = column(0, 10);
             speed = column(10, 7);
@@ -105,6 +121,7 @@ bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecord
                 distance = column(28, 8);
             }
         }
+        valuesRead = valuesRead || (read && !IsBinaryLine(line));
         ARecording.Time.push_back(ms / MSecsPerDay);
         ARecording.Distance.push_back(distance);
         ARecording.Speed.push_back(speed);
@@ -112,7 +129,7 @@ bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecord
         ARecording.Cadence.push_back(cadence);
         ARecording.Heart.push_back(rate);
     }
-    return ARecording.Count() > 0;
+    return KeepEntries(ARecording, valuesRead);
 }
 
 bool ReadCompuTrainerFile(const QString &AFileName, TTrainerRecording &ARecording) {
@@ -147,12 +164,14 @@ bool ReadTacxLines(const QStringList &ALines, TTrainerRecording &ARecording) {
     if (!ARecording.StartRead)
         ARecording.Start = Now();
     std::vector<double> &heart = ARecording.Heart;
+    bool valuesRead = false;
     for (qsizetype i = 5; i < ALines.size(); ++i) {
         if (Trim(ALines[i]).isEmpty())
             continue;
+        bool read = false;
         const QStringList f = ALines[i].split(QLatin1Char('\t'));
-        const auto field = [&f](int AIndex) { return AIndex < f.size() ? Number(f[AIndex]) : 0.0; };
-        ARecording.Time.push_back(f.size() > 1 ? ElapsedTime(f[1]) : 0);
+        const auto field = [&f, &read](int AIndex) { return AIndex < f.size() ? Number(f[AIndex], read) : 0.0; };
+        ARecording.Time.push_back(f.size() > 1 ? ElapsedTime(f[1], read) : 0);
         ARecording.Distance.push_back(field(2));
         ARecording.Speed.push_back(field(3));
         ARecording.Power.push_back(field(4));
@@ -162,8 +181,9 @@ bool ReadTacxLines(const QStringList &ALines, TTrainerRecording &ARecording) {
         const size_t n = heart.size();
         if (n >= 3 && heart[n - 2] >= 220)
             heart[n - 2] = (heart[n - 3] + heart[n - 1]) / 2;
+        valuesRead = valuesRead || (read && !IsBinaryLine(ALines[i]));
     }
-    return ARecording.Count() > 0;
+    return KeepEntries(ARecording, valuesRead);
 }
 
 QStringList TacxTextLines(const QByteArray &ARtf) {

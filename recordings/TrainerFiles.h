@@ -2,7 +2,9 @@
 // Readers of the two indoor-trainer exports: the CompuTrainer text file and the Tacx
 // rich-text file. Both give one entry per sample in six columns; the charts plot them and the
 // import reads their statistics. Values that do not read count as 0; a line blank after
-// trimming gives no entry; a file without entries is not a trainer file.
+// trimming gives no entry; a file without entries, or with none of whose values reads as a
+// number, is not a trainer file (another program's text, or a binary file: a line holding a
+// NUL character is no text, and nothing of it counts as read).
 
 #include "platform/core/HVCompat.h"
 
@@ -16,6 +18,10 @@ struct TTrainerRecording {
     std::vector<double> Time, Distance, Speed, Power, Cadence, Heart;
     size_t Count() const { return Time.size(); }
     void Clear() { *this = TTrainerRecording(); }
+    void ClearEntries() {
+        for (std::vector<double> *column : {&Time, &Distance, &Speed, &Power, &Cadence, &Heart})
+            column->clear();
+    }
 };
 
 // ---- CompuTrainer ------------------------------------------------------------------------------
@@ -25,7 +31,7 @@ struct TTrainerRecording {
 // with any separators). False when they do not form a date and time.
 bool TryCompuTrainerSessionTime(const QString &AFileName, TDateTime &AStart);
 // The entries of the lines of a CompuTrainer export (the start is not in the text).
-// False when no entry was found.
+// False, without entries, when none was found or none of their values reads.
 bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecording);
 // The file AFileName, dated by its name (now when the name holds no date).
 bool ReadCompuTrainerFile(const QString &AFileName, TTrainerRecording &ARecording);
@@ -39,7 +45,8 @@ bool TryParseTacxDateTime(const QString &AText, TDateTime &AStart);
 // The entries of the plain-text lines of a Tacx export, from the sixth line on, tab-separated:
 // elapsed h:mm:ss, distance, speed, power, cadence, heart rate. A single heart-rate spike
 // (220 or more between two entries) becomes the mean of its neighbours. StartRead tells
-// whether line 0 gave the start. False when no entry was found.
+// whether line 0 gave the start. False, without entries, when none was found or none of their
+// values reads.
 bool ReadTacxLines(const QStringList &ALines, TTrainerRecording &ARecording);
 // The rich-text bytes of a Tacx export as plain-text lines.
 QStringList TacxTextLines(const QByteArray &ARtf);

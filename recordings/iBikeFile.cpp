@@ -4,12 +4,16 @@
 
 namespace {
 
-double Number(const QString &AText) {
+double Number(const QString &AText, bool *ARead = nullptr) {
     const QString text = Trim(AText);
     if (text.isEmpty())
         return 0;
     const double v = StrToFloatDot(text, NAN);
-    return std::isfinite(v) ? v : 0;
+    if (!std::isfinite(v))
+        return 0;
+    if (ARead)
+        *ARead = true;
+    return v;
 }
 
 } // namespace
@@ -54,8 +58,10 @@ void ReadiBikeLines(const QStringList &ALines, TiBikeRide &ARide) {
             continue;
         std::vector<double> row(iBikeColumns, 0.0);
         const QStringList f = ALines[i].split(QLatin1Char(','));
+        bool read = false;
         for (qsizetype k = 0; k < f.size() && k < iBikeColumns; ++k)
-            row[size_t(k)] = Number(f[k]);
+            row[size_t(k)] = Number(f[k], &read);
+        ARide.SampleValuesRead = ARide.SampleValuesRead || (read && !ALines[i].contains(QChar(0)));
         ARide.Rows.push_back(std::move(row));
         ARide.Seconds.push_back(int(i - 6));
     }

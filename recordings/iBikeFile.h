@@ -17,6 +17,9 @@ struct TiBikeRide {
     double TotalEnergy = 0, AltitudeAscent = 0;
     T2DArray Rows;                        // nine values a row
     std::vector<int> Seconds;             // the second of each row
+    // Whether a value of the rows read as a number (not in a line holding a NUL character,
+    // which is no text): rows none of whose values does are another program's file.
+    bool SampleValuesRead = false;
 };
 
 constexpr int iBikeColumns = 9;

@@ -76,6 +76,13 @@ struct HeartImportTest : EditorTest {
         return path;
     }
 
+    // The unsupported-file message as the import shows it for a file it refuses: the file's
+    // name on a line of its own above it, with the decode log kept of a FIT file.
+    static QString Refused(const QString &AFile, const QString &ALog = {}) {
+        return ExtractFileName(AFile) + (ALog.isEmpty() ? QString() : "\r\n" + ALog) + "\r\n\r\n" +
+               UnsupportedFileMessage;
+    }
+
     // Imports AFiles unseen into the diary, as the main window's callers do.
     void Import(const QStringList &AFiles, int AIndex, const QString &AAthlete = "Ann") {
         auto editor = Editor();

@@ -194,7 +194,7 @@ TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
         hvtest::dialogs().shown.clear();
         hvtest::dialogs().answerFiles({c.file}, hiPolar);
         editor->btnImportHRMClick();
-        EXPECT_TRUE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
+        EXPECT_TRUE(hvtest::dialogs().texts().contains(Refused(c.file)))
             << hvtest::dialogs().texts().join('|').toStdString();
         EXPECT_TRUE(editor->HeartFileName().isEmpty()) << editor->HeartFileName().toStdString();
         const QStringList left = QDir(GetFilesFolder()).entryList(QDir::Files);
@@ -266,8 +266,9 @@ TEST_F(HeartImportTest, ARefusedRecordingOfAnyKindIsNeitherSavedNorKept) {
         }
         const int rows = Master()->RecordCount();
         hvtest::dialogs().shown.clear();
-        Import({WriteFile(QString("in/") + c.name, c.bytes)}, c.index);
-        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+        const QString file = WriteFile(QString("in/") + c.name, c.bytes);
+        Import({file}, c.index);
+        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{Refused(file)});
         EXPECT_EQ(Master()->RecordCount(), rows);
         EXPECT_EQ(QDir(GetFilesFolder()).entryList(QDir::Files),
                   c.taken.isEmpty() ? QStringList() : QStringList{c.taken});
@@ -300,7 +301,8 @@ const QByteArray kDamagedHrm = "[Params]\r\nVersion=106\r\nSMode=000000000\r\nIn
 
 // An import that refuses its file leaves the heart-files folder as it found it: a file that
 // lay there before is neither moved, nor written over, nor removed, whatever its name, and
-// what the import wrote (a copy, a conversion, a decode log) is gone again.
+// what the import wrote (a copy, a conversion) is gone again. Only the decode log of a FIT
+// file stays, under a name of its own, so that the file can be sent in with it.
 TEST_F(HeartImportTest, ARefusedImportLeavesTheFolderAsItFoundIt) {
     Options.HRIgnoreDuplicates = false;
     const QString longName = QString(36, 'p') + ".hrm";
@@ -311,14 +313,16 @@ TEST_F(HeartImportTest, ARefusedImportLeavesTheFolderAsItFoundIt) {
         QByteArray bytes;
         QMap<QString, QByteArray> before;   // the folder before the import
         QString exercise;                   // a file of it an exercise refers to
+        QString log;                        // the decode log kept
     } cases[] = {
         {"a damaged recording in the folder under a long name", hiPolar, "Files/" + longName, kDamagedHrm,
-         {{longName, kDamagedHrm}}, {}},
+         {{longName, kDamagedHrm}}, {}, {}},
         {"a damaged recording named as a file no exercise refers to", hiPolar, "in/ride.hrm", kDamagedHrm,
-         {{"ride.hrm", "the user's own bytes"}}, {}},
-        {"a FIT file that does not decode", hiGarmin, "in/ride.fit", "no FIT file", {}, {}},
+         {{"ride.hrm", "the user's own bytes"}}, {}, {}},
+        {"a FIT file that does not decode", hiGarmin, "in/ride.fit", "no FIT file", {}, {}, "ride.gf3.err"},
         {"a FIT file that does not decode, named as an exercise's recording and log", hiGarmin, "in/ride.fit",
-         "no FIT file", {{"ride.gf3", "<distance>1</distance>"}, {"ride.gf3.err", "Warning: its own"}}, "ride.gf3"},
+         "no FIT file", {{"ride.gf3", "<distance>1</distance>"}, {"ride.gf3.err", "Warning: its own"}}, "ride.gf3",
+         "ride.gf3.2.err"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,10 +342,15 @@ TEST_F(HeartImportTest, ARefusedImportLeavesTheFolderAsItFoundIt) {
         const int rows = Master()->RecordCount();
         hvtest::dialogs().shown.clear();
         Import({file}, c.index);
-        EXPECT_TRUE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
-            << hvtest::dialogs().texts().join('|').toStdString();
+        const QString log = c.log.isEmpty() ? QString() : GetFilesFolder() + c.log;
+        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{Refused(file, log)});
         EXPECT_EQ(Master()->RecordCount(), rows);
-        EXPECT_EQ(FolderFiles(), c.before);
+        QMap<QString, QByteArray> after = FolderFiles();
+        if (!c.log.isEmpty()) {
+            EXPECT_TRUE(after.value(c.log).contains("Error: ")) << after.value(c.log).toStdString();
+            after.remove(c.log);
+        }
+        EXPECT_EQ(after, c.before);
     }
 }
 
@@ -433,9 +442,9 @@ TEST_F(HeartImportTest, ARecordingReadInPartGivesItsExerciseWhatWasRead) {
         Master()->EmptyDataSet();
         hvtest::dialogs().shown.clear();
         const QString name = ExtractFileName(c.source);
-        Import({WriteFile("whole/" + name, whole), WriteFile("in/" + name, QByteArray(whole).replace(c.good, c.bad))},
-               c.index);
-        EXPECT_TRUE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
+        const QString damaged = WriteFile("in/" + name, QByteArray(whole).replace(c.good, c.bad));
+        Import({WriteFile("whole/" + name, whole), damaged}, c.index);
+        EXPECT_TRUE(hvtest::dialogs().texts().contains(Refused(damaged)))
             << hvtest::dialogs().texts().join('|').toStdString();
         ASSERT_EQ(Master()->RecordCount(), 2);
         ASSERT_TRUE(Master()->Locate("heartfile", c.stored)) << c.stored;

@@ -121,7 +121,7 @@ TEST_F(HeartImportTest, AKindWithoutAReaderSaysSoPerFileAndGoesOn) {
     DeviceReaders().Charts[size_t(TDeviceChart::PowerTap)] = {};
     Import({a, b}, hiPowerTap);
     EXPECT_EQ(Master()->RecordCount(), 0);
-    EXPECT_EQ(hvtest::dialogs().texts().count(UnsupportedFileMessage), 2);
+    EXPECT_EQ(hvtest::dialogs().texts(), (QStringList{Refused(a), Refused(b)}));
     EXPECT_FALSE(FileExists(GetFilesFolder() + "a.tap"));
     // The import still ends by noting when it ran.
     EXPECT_GT(RegReadFloat("\\Software\\Halvoran\\RV3\\Options\\", "LastScanTime", 0), 0);

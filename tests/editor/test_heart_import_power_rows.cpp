@@ -43,12 +43,14 @@ TEST_F(PowerRowsImport, PowerTapRideAndKettlerExports) {
     // read (not as a folder it cannot write to), nothing is stored and the import goes on.
     const QStringList exports = QDir(hvtest::fixture("kettler")).entryList({"*.xml"}, QDir::Files);
     ASSERT_FALSE(exports.isEmpty());
-    QStringList files;
-    for (const QString &name : exports)
+    QStringList files, refusals;
+    for (const QString &name : exports) {
         files << hvtest::fixture("kettler/" + name);
+        refusals << Refused(files.last());
+    }
     hvtest::dialogs().shown.clear();
     Import(files, hiKettler);
-    EXPECT_EQ(hvtest::dialogs().texts(), QStringList(exports.size(), UnsupportedFileMessage));
+    EXPECT_EQ(hvtest::dialogs().texts(), refusals);
     EXPECT_EQ(Master()->RecordCount(), 1);
     EXPECT_EQ(Stored("*.tap"), QStringList{"090710_175506.tap"});
 }

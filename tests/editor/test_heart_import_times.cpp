@@ -1,7 +1,7 @@
 // A Polar heart-rate file imported into the exercise editor takes its length as the file's
 // header gives it: an interval that is no time step refuses the file, every other interval is
-// seconds, and the header's length stands unless it is missing, no time, or over a day longer
-// than the samples.
+// seconds, and the header's length stands unless it is missing, no time, 0, or over a day
+// longer than the samples.
 #include "HeartImportFixture.h"
 #include "editor/HeartImport.h"
 #include "../recordings/PolarTestFiles.h"
@@ -25,12 +25,12 @@ TEST_F(HeartImportTimes, APolarFilesLengthIsTheHeadersUnlessItCannotBeRight) {
         hvtest::dialogs().answerFiles({file}, hiPolar);
         editor->btnImportHRMClick();
         if (c.Seconds == polartest::HrmRefused) {
-            EXPECT_TRUE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
+            EXPECT_TRUE(hvtest::dialogs().texts().contains(Refused(file)))
                 << hvtest::dialogs().texts().join('|').toStdString();
             EXPECT_TRUE(editor->HeartFileName().isEmpty()) << editor->HeartFileName().toStdString();
             continue;
         }
-        EXPECT_FALSE(hvtest::dialogs().texts().contains(UnsupportedFileMessage))
+        EXPECT_TRUE(hvtest::dialogs().texts().filter(UnsupportedFileMessage).isEmpty())
             << hvtest::dialogs().texts().join('|').toStdString();
         EXPECT_FALSE(editor->HeartFileName().isEmpty());
         // The editor's duration holds one day at most.

@@ -82,9 +82,11 @@ inline const std::vector<THrmLengthCase> &HrmLengthCases() {
         {"204", "03:00:00.0", 10, 10800},
         {"238", "03:00:00.0", 10, 10800},
         {"204", nullptr, 10, 0},
-        // A length missing, no time, or over a day longer than the samples: the samples'.
+        // A length missing, no time, 0, or over a day longer than the samples: the samples'.
         {"3", nullptr, 4, 12},
         {"3", "soon", 4, 12},
+        {"5", "00:00:00.0", 4, 20},
+        {"60", "0:00:00", 300, 18000},
         {"5", "99:59:59.9", 3744, 18720},
     };
     return cases;

@@ -103,14 +103,19 @@ TEST_F(CateyeChart, DamagedOrTooShortFilesGiveTheMessage) {
         EXPECT_TRUE(Unsupported());
         EXPECT_EQ(chart.SeriesAt(0).Count(), 0);
     }
-    // An empty file ends the load quietly.
+    // An empty file holds no ride: refused, and nothing of the ride before stays.
+    hvtest::dialogs().shown.clear();
+    Load({"60,120,25,80,0.4", "120,121,25,80,0.8"});
+    ASSERT_TRUE(hvtest::dialogs().shown.isEmpty());
     hvtest::dialogs().shown.clear();
     const QString empty = hvtest::homeDir() + "/empty.cat";
     QFile f(empty);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     chart.LoadFile("Ann", empty, "Cycling");
-    EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
+    EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+    EXPECT_TRUE(chart.FileRefused());
+    EXPECT_EQ(chart.SeriesAt(0).Count(), 0);
     EXPECT_EQ(chart.SessionAvgHR, 0);
     EXPECT_EQ(chart.ExerciseDuration, 0);
 }

@@ -138,10 +138,25 @@ TEST_F(TextExportTest, SRMEdgeFiles) {
     // The header alone: empty series, every value 0, no message.
     chart.LoadFile("Ann", Write("h.srm", kSRMHeader), "Cycling");
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
+    EXPECT_FALSE(chart.FileRefused());
     EXPECT_EQ(chart.SeriesAt(0).Count(), 0);
     EXPECT_EQ(chart.SessionDistance, 0);
     EXPECT_EQ(chart.ExerciseDuration, 0);
     EXPECT_EQ(chart.SessionAvgHR, 0);
+
+    // Less than the header, down to an empty file: nothing of an export, refused.
+    QFile empty(hvtest::homeDir() + "/empty.srm");
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    for (const QString &file : {empty.fileName(), Write("short.srm", kSRMHeader.mid(0, 2))}) {
+        SCOPED_TRACE(file.toStdString());
+        hvtest::dialogs().shown.clear();
+        chart.LoadFile("Ann", file, "Cycling");
+        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+        EXPECT_TRUE(chart.FileRefused());
+        EXPECT_EQ(chart.SeriesAt(0).Count(), 0);
+    }
+    hvtest::dialogs().shown.clear();
 
     // 1800 lines at 30 make 30.
     QStringList lines = kSRMHeader;

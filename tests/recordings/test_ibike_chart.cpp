@@ -151,6 +151,28 @@ TEST_F(IBikeChart, SummaryWithTelemetry) {
     EXPECT_EQ(hvtest::dialogs().lastText(), UnsupportedFileMessage);
 }
 
+// Rows none of whose values reads as a number hold no ride (another program's text, or a
+// binary file whose digits among NUL characters are no text); one value that reads does.
+TEST_F(IBikeChart, RowsNoneOfWhoseValuesReadsAreNoRide) {
+    const struct {
+        const char *name;
+        QByteArray sample;
+        bool read;
+    } cases[] = {
+        {"words", "<trkpt lat=here>", false},
+        {"binary", QByteArray("\0" "12,7\0", 6), false},
+        {"zeros", "0,0,0,0,0,0,0,0,0", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        hvtest::dialogs().shown.clear();
+        chart->LoadFile("Ann", Write("ride.csv", Ride(3, c.sample)), "Cycling");
+        EXPECT_EQ(chart->FileRefused(), !c.read);
+        EXPECT_EQ(hvtest::dialogs().texts(), c.read ? QStringList() : QStringList{UnsupportedFileMessage});
+        EXPECT_EQ(chart->Ride().Rows.size(), c.read ? 3u : 0u);
+    }
+}
+
 TEST_F(IBikeChart, RealRides) {
     HV_REQUIRE_FIXTURES();
     chart->LoadFile("Ann", hvtest::fixture("ibike/2009_12_13_16_11_42.csv"), "Cycling");

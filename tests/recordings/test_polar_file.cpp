@@ -269,7 +269,7 @@ TEST(PolarFile, ShortModesAndRecordingsPastOneDay) {
 
 // The header's interval and length: an interval that is no time step is refused as an
 // unknown version is; every other is read as seconds, and the header's length stands unless
-// it is missing, no time, or over a day longer than the samples. The limit sets end with it.
+// it is missing, no time, 0, or over a day longer than the samples. The limit sets end with it.
 // The chart's summary of a stored file reads the header the same way.
 TEST(PolarFile, IntervalsAndLengthsOfTheHeader) {
     InstallDeviceReaders();

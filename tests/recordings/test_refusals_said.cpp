@@ -83,7 +83,8 @@ TEST(KettlerExports, TheSkylonXmlExportIsRefusedWithTheMessage) {
     EXPECT_FALSE(DeviceReaders().ConvertKettlerToPowerTap(hvtest::fixture("kettler/Training 17.04.2021 18h37m58s.xml"), tap));
     EXPECT_FALSE(QFile::exists(tap));
     ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
-    EXPECT_EQ(hvtest::dialogs().shown[0].text, UnsupportedFileMessage);
+    // Named, as the other converters name the file they refuse.
+    EXPECT_EQ(hvtest::dialogs().shown[0].text, "Training 17.04.2021 18h37m58s.xml\r\n\r\n" + UnsupportedFileMessage);
 }
 
 TEST(PolarUploadSummary, AFileWithoutAFullDateIsDatedToday) {

@@ -153,9 +153,9 @@ TEST(Rows, KettlerBecomesPowerTap) {
     ASSERT_TRUE(ReadPowerTapFile(tap, false, read));
     EXPECT_TRUE(read.HasStart && read.EnergyColumn);
     EXPECT_EQ(read.Rows.size(), 2u);
-    // Nothing to convert: the unsupported-file message, and no file.
+    // Nothing to convert: the unsupported-file message under the file's name, and no file.
     InitializeHVConstants();
     EXPECT_FALSE(DeviceReaders().ConvertKettlerToPowerTap(hvtest::homeDir() + "/missing.csv", tap + "2"));
-    EXPECT_EQ(hvtest::dialogs().lastText(), UnsupportedFileMessage);
+    EXPECT_EQ(hvtest::dialogs().lastText(), "missing.csv\r\n\r\n" + UnsupportedFileMessage);
     EXPECT_FALSE(QFile::exists(tap + "2"));
 }

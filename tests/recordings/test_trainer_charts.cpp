@@ -106,6 +106,38 @@ TEST_F(TrainerCharts, CompuTrainerLayouts) {
     EXPECT_EQ(chart.SeriesCount(), 0);
 }
 
+// Lines none of whose values reads as a number are no trainer export: text of another program,
+// or a binary file, whose digits among NUL characters are no text. One value that reads makes
+// the file an export, its other lines entries of zeros.
+TEST_F(TrainerCharts, EntriesNoneOfWhoseValuesReadsAreNoRecording) {
+    const QString words = "<gpx version=\"1.1\">\r\n<trk>\r\n<name>Ride</name>\r\n</trk>\r\n";
+    const QString binary = QString::fromLatin1(QByteArray("\x01" "4\0\0\0\0\0\0\0\0\r\n\0\0" "7,\x02" "12", 20));
+    const struct {
+        const char *name;
+        QString compuTrainer, tacx;   // the Tacx text after its five lines of header
+        bool read;
+    } cases[] = {
+        {"words", words, "Lap\tTime\tKm\r\nnone\tof\tthem\r\n", false},
+        {"binary", binary, binary, false},
+        {"one value", words + "1000\r\n", "Lap\tTime\tKm\r\n1\t0:00:05\r\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTrainerRecording r;
+        const QStringList lines = c.compuTrainer.split("\r\n", Qt::SkipEmptyParts);
+        EXPECT_EQ(ReadCompuTrainerLines(lines, r), c.read);
+        EXPECT_EQ(r.Count(), c.read ? size_t(lines.size()) : 0u);
+        const QStringList tacx = QStringList{"Tacx 01/02/2011 08:30", "", "", "", ""} + c.tacx.split("\r\n");
+        EXPECT_EQ(ReadTacxLines(tacx, r), c.read);
+        EXPECT_EQ(r.Count() > 0, c.read);
+    }
+    THVCompuTrainerChart chart;
+    chart.LoadFile("Ann", Write("words.txt", words.toUtf8()), "Spinning");
+    EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+    EXPECT_TRUE(chart.FileRefused());
+    EXPECT_EQ(chart.SeriesCount(), 0);
+}
+
 TEST_F(TrainerCharts, CompuTrainerStartComesFromTheNameAlone) {
     const TDateTime start = EncodeDateTime(2011, 3, 15, 8, 30, 0, 0), now = EncodeDateTime(2026, 1, 2, 3, 4, 5, 0);
     const struct {
@@ -181,9 +213,21 @@ TEST_F(TrainerCharts, RealCompuTrainerFileAndOtherFilesEndCleanly) {
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
     EXPECT_DOUBLE_EQ(chart.SessionDateTime, EncodeDateTime(2010, 9, 27, 20, 46, 34, 0));
     EXPECT_EQ(chart.Recording().Count(), 6310u);
-    // The binary file and the Timex PWX files are no trainer exports: read or refused, never a crash.
-    for (const char *other : {"computrainer/LutherG_The Rookie-2015-11-22-02-25-03.3dp", "timex/Timex20100618201200_1.pwx",
-                              "timex/Timex_Global_Trainer_5Laps.pwx"}) {
+    // The trainer's own binary recording reads as no export of either trainer.
+    for (bool tacx : {false, true}) {
+        hvtest::dialogs().shown.clear();
+        std::unique_ptr<THVTrainerChart> c;
+        if (tacx)
+            c = std::make_unique<THVTacxChart>();
+        else
+            c = std::make_unique<THVCompuTrainerChart>();
+        c->LoadFile("Ann", hvtest::fixture("computrainer/LutherG_The Rookie-2015-11-22-02-25-03.3dp"), "Spinning");
+        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage}) << tacx;
+        EXPECT_TRUE(c->FileRefused()) << tacx;
+        EXPECT_EQ(c->SeriesCount(), 0) << tacx;
+    }
+    // The Timex PWX files are no trainer exports: read or refused, never a crash.
+    for (const char *other : {"timex/Timex20100618201200_1.pwx", "timex/Timex_Global_Trainer_5Laps.pwx"}) {
         THVCompuTrainerChart c;
         c.LoadFile("Ann", hvtest::fixture(other), "Spinning");
         THVTacxChart t;
