@@ -316,9 +316,10 @@ TEST_F(HeartArrivalEditorTest, ARefusedPolarFileLeavesNothingBehindButTheUsersOw
         const char *name;
         QByteArray usersFile;   // already in the heart-files folder under the saved name
         QStringList stored;
+        QString refused;        // the name the refused file was saved under, which the box gives
     } cases[] = {
-        {"nothing there", {}, {"20140307_070510.hrm"}},
-        {"the user's file", "[Params]\r\nDate=20000101\r\n", {saved, "20140307_070510.hrm"}},
+        {"nothing there", {}, {"20140307_070510.hrm"}, saved},
+        {"the user's file", "[Params]\r\nDate=20000101\r\n", {saved, "20140307_070510.hrm"}, "20000101_000000_2.hrm"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,7 +328,7 @@ TEST_F(HeartArrivalEditorTest, ARefusedPolarFileLeavesNothingBehindButTheUsersOw
             hvtest::touch(GetFilesFolder() + saved, c.usersFile);
         hvtest::dialogs().shown.clear();
         PolarTransfer({{"a.hrm", ride}, {"junk.hrm", junk}});
-        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+        EXPECT_EQ(hvtest::dialogs().texts(), QStringList{c.refused + "\r\n\r\n" + UnsupportedFileMessage});
         EXPECT_EQ(Exercises(), 1);
         EXPECT_EQ(Stored("*"), c.stored);
         if (!c.usersFile.isEmpty()) {
