@@ -29,6 +29,8 @@ void BuildImportPrompt(TfrmHVDialog *ADialog, const QString &AQuestion, const QS
     layout->addWidget(AList);
     layout->addWidget(ADefault);
     layout->addStretch(1);
+    // One list and a box: the dialog is no taller than they and its buttons need.
+    ADialog->resize(ADialog->width(), ADialog->minimumSizeHint().height());
 }
 
 TfrmAthlete::TfrmAthlete(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("frmAthlete")) {
