@@ -12,6 +12,7 @@
 #include "platform/image/Jpeg.h"
 #include "platform/ipc/SingleInstance.h"
 #include "support/ChildFiles.h"
+#include "support/LaterStart.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
@@ -385,46 +386,13 @@ TEST(Startup, RootSwitchesTheBrowserSandboxOffItself) {
 // A later start of the program (this test program run again) with the one argument it is
 // given: whether it ended, and what it told the user.
 TEST(StartupChild, HandOver) {
-    const QString report = qEnvironmentVariable("HV_STARTUP_HANDOVER_REPORT");
-    if (report.isEmpty())
+    if (!hvtest::RunAsLaterStart(noProcessCleanup))
         GTEST_SKIP() << "runs only as a later start of StartWithoutWindow";
-    // The settings folder of the running start, as two starts of one user share it.
-    qputenv("XDG_CONFIG_HOME", qgetenv("HV_STARTUP_HANDOVER_CONFIG"));
-    noProcessCleanup();
-    const bool ended = StartApplication({qEnvironmentVariable("HV_STARTUP_HANDOVER_ARGUMENT")});
-    hvtest::touch(report + ".part", QByteArray(ended ? "ended" : "runs") + '\n' +
-                                        hvtest::dialogs().texts().join('\n').toUtf8());
-    QFile::rename(report + ".part", report);
-    if (!ended)
-        FinishApplication();
 }
 
 namespace {
 
-// Starts the program again with AArgument while this one starts, serving this one's events
-// (as its splash and its boxes do) until that start has ended; its report.
-QString LaterStart(const QString &AArgument) {
-    static int count = 0;
-    const QString report = hvtest::homeDir() + QStringLiteral("/later-%1").arg(++count);
-    QProcess later;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HV_STARTUP_HANDOVER_REPORT", report);
-    env.insert("HV_STARTUP_HANDOVER_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
-    env.insert("HV_STARTUP_HANDOVER_ARGUMENT", AArgument);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    later.setProcessEnvironment(env);
-    later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    later.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.HandOver"});
-    if (!later.waitForStarted(10000))
-        return QStringLiteral("not started");
-    QDeadlineTimer deadline(60000);
-    while (later.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        later.waitForFinished(10);
-    }
-    QFile f(report);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("no report");
-}
+QString LaterStart(const QString &AArgument) { return hvtest::LaterStart("StartupChild.HandOver", AArgument); }
 
 // Forwards every box to the test's script; at the first error box, while it is up, a later
 // start hands its drive over.

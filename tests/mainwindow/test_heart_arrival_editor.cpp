@@ -31,6 +31,7 @@
 #include "recordings/HVGarminSelector.h"
 #include "recordings/HVPolarLink.h"
 #include "support/ChildFiles.h"
+#include "support/LaterStart.h"
 
 #include <QDialog>
 #include <QDir>
@@ -342,41 +343,15 @@ TEST_F(HeartArrivalEditorTest, ARefusedPolarFileLeavesNothingBehindButTheUsersOw
 // A later start of the program (this test program run again), with the arguments it is
 // given: whether it ended, and what it told the user.
 TEST(HandOverChild, SecondStart) {
-    const QString report = qEnvironmentVariable("HV_HANDOVER_REPORT");
-    if (report.isEmpty())
+    if (!hvtest::RunAsLaterStart([] {
+            hv::setProcessHooks([] { return QList<hv::ProcessEntry>(); }, [](qint64) { return false; });
+        }))
         GTEST_SKIP() << "runs only as the second start of HeartArrivalEditorTest";
-    // The settings folder of the running program, as two starts of one user share it.
-    qputenv("XDG_CONFIG_HOME", qgetenv("HV_HANDOVER_CONFIG"));
-    hv::setProcessHooks([] { return QList<hv::ProcessEntry>(); }, [](qint64) { return false; });
-    const bool ended = StartApplication({qEnvironmentVariable("HV_HANDOVER_ARGUMENT")});
-    hvtest::touch(report + ".part", QByteArray(ended ? "ended" : "runs") + '\n' +
-                                        hvtest::dialogs().texts().join('\n').toUtf8());
-    QFile::rename(report + ".part", report);
-    if (!ended)
-        FinishApplication();
 }
 
 namespace {
 
-// Starts the program again with AArgument while this one runs, serving its events until that
-// start has ended; its report.
-QString SecondStart(const QString &AArgument) {
-    static int count = 0;
-    const QString report = hvtest::homeDir() + QStringLiteral("/second-%1").arg(++count);
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HV_HANDOVER_REPORT", report);
-    env.insert("HV_HANDOVER_CONFIG", qEnvironmentVariable("XDG_CONFIG_HOME"));
-    env.insert("HV_HANDOVER_ARGUMENT", AArgument);
-    second.setProcessEnvironment(env);
-    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    second.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HandOverChild.SecondStart"});
-    EXPECT_TRUE(second.waitForStarted(10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(second.exitCode(), 0);
-    QFile f(report);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("no report");
-}
+QString SecondStart(const QString &AArgument) { return hvtest::LaterStart("HandOverChild.SecondStart", AArgument); }
 
 } // namespace
 
