@@ -17,32 +17,7 @@
 
 using hvtest::OnlineTest;
 
-namespace {
-
-// The attachments of a caught message: file name and decoded bytes.
-QList<QPair<QString, QByteArray>> Attachments(const QByteArray &AMessage) {
-    QList<QPair<QString, QByteArray>> files;
-    const qsizetype b = AMessage.indexOf("boundary=\"");
-    if (b < 0)
-        return files;
-    const QByteArray boundary = "--" + AMessage.mid(b + 10, AMessage.indexOf('"', b + 10) - b - 10);
-    qsizetype at = AMessage.indexOf(boundary);
-    while (at >= 0) {
-        const qsizetype next = AMessage.indexOf(boundary, at + boundary.size());
-        const QByteArray part = AMessage.mid(at, next < 0 ? -1 : next - at);
-        at = next;
-        const qsizetype name = part.indexOf("filename=\"");
-        if (name < 0)
-            continue;
-        const qsizetype nameEnd = part.indexOf('"', name + 10);
-        const qsizetype body = part.indexOf("\r\n\r\n", nameEnd);
-        files << qMakePair(QString::fromUtf8(part.mid(name + 10, nameEnd - name - 10)),
-                           QByteArray::fromBase64(part.mid(body + 4).trimmed()));
-    }
-    return files;
-}
-
-} // namespace
+using hvtest::Attachments;
 
 class ExchangeTest : public OnlineTest {
 protected:

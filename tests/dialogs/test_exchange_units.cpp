@@ -101,23 +101,12 @@ protected:
             return {};
         const QByteArray mail = smtp.messages().last();
         QString exercises;
-        const qsizetype b = mail.indexOf("boundary=\"");
-        const QByteArray boundary = "--" + mail.mid(b + 10, mail.indexOf('"', b + 10) - b - 10);
         QDir().mkpath(hvtest::homeDir() + "/Desktop");
-        qsizetype at = mail.indexOf(boundary);
-        while (at >= 0) {
-            const qsizetype next = mail.indexOf(boundary, at + boundary.size());
-            const QByteArray part = mail.mid(at, next < 0 ? -1 : next - at);
-            at = next;
-            const qsizetype name = part.indexOf("filename=\"");
-            if (name < 0)
-                continue;
-            const qsizetype nameEnd = part.indexOf('"', name + 10);
-            const qsizetype body = part.indexOf("\r\n\r\n", nameEnd);
-            const QString path = hvtest::homeDir() + "/Desktop/" + QString::fromUtf8(part.mid(name + 10, nameEnd - name - 10));
+        for (const auto &[name, bytes] : hvtest::Attachments(mail)) {
+            const QString path = hvtest::homeDir() + "/Desktop/" + name;
             QFile out(path);
             EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(QByteArray::fromBase64(part.mid(body + 4).trimmed()));
+            out.write(bytes);
             if (path.endsWith(".he1"))
                 exercises = path;
         }
