@@ -89,16 +89,29 @@ bool PrepareBrowserSandbox(unsigned AUserId, std::FILE *AErrors) {
     return true;
 }
 
-QString HandOverRefusedMessage(const QStringList &AArguments) {
+QString HandedOverAsTheUserKnowsIt(const QStringList &AArguments) {
+    if (AArguments.isEmpty())
+        return QString();
+    const QString &first = AArguments.first();
+    if (first == QLatin1String("HRFile"))
+        return QStringLiteral("the new files of the Garmin history folders");
+    if (const qsizetype at = first.indexOf(QLatin1String("FIT:")); at >= 0)
+        return QStringLiteral("the FIT files of the drive %1").arg(first.mid(at + 4));
+    return AArguments.join(QLatin1Char(' '));
+}
+
+QString HandOverRefusedMessage(const QStringList &AArguments, bool AClosing) {
+    if (AClosing)
+        return HandOverNotTakenMessage({AArguments});
     return QStringLiteral("The Halvoran Runvale is already running, but it did not take the new heart rate files "
                           "handed to it (%1).\r\n\r\nPlease import them in the running Halvoran Runvale.")
-        .arg(AArguments.join(QLatin1Char(' ')));
+        .arg(HandedOverAsTheUserKnowsIt(AArguments));
 }
 
 QString HandOverNotTakenMessage(const QList<QStringList> &AArguments) {
     QStringList each;
     for (const QStringList &arguments : AArguments)
-        each << arguments.join(QLatin1Char(' '));
+        each << HandedOverAsTheUserKnowsIt(arguments);
     return QStringLiteral("The Halvoran Runvale is closing and did not take the new heart rate files handed to it "
                           "(%1).\r\n\r\nPlease import them when you start the Halvoran Runvale again.")
         .arg(each.join(QStringLiteral(", ")));
@@ -109,11 +122,13 @@ bool StartApplication(const QStringList &AArguments) {
     QCoreApplication::setApplicationName(ApplicationTitle);
     ApplicationName = QGuiApplication::applicationDisplayName().left(4096);
     bool handedOver = false;
-    if (CheckSingleInstance(ApplicationName, AArguments, &handedOver)) {
+    bool closing = false;
+    if (CheckSingleInstance(ApplicationName, AArguments, &handedOver, &closing)) {
         if (!AArguments.isEmpty() && !handedOver) {
-            std::fprintf(stderr, "Halvoran Runvale: the running program did not take %s\n",
-                         AArguments.join(QLatin1Char(' ')).toLocal8Bit().constData());
-            MessageDlg(HandOverRefusedMessage(AArguments), mtWarning, mbOK);
+            std::fprintf(stderr, "Halvoran Runvale: the running program did not take %s%s\n",
+                         HandedOverAsTheUserKnowsIt(AArguments).toLocal8Bit().constData(),
+                         closing ? ": it is closing" : "");
+            MessageDlg(HandOverRefusedMessage(AArguments, closing), mtWarning, mbOK);
         }
         return true;
     }

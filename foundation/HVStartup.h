@@ -39,8 +39,12 @@ int RunMainBlock(const TMainBlock &ABlock);
 // process must end at once; when the running instance did not take the arguments, the
 // user has been told.
 bool StartApplication(const QStringList &AArguments = {});
-// What a start tells the user when the running instance did not take its arguments.
-QString HandOverRefusedMessage(const QStringList &AArguments);
+// Arguments handed over as the user knows them: "HRFile" is the new files of the Garmin
+// history folders, "FIT:<mount>" the FIT files of that drive; others as they are.
+QString HandedOverAsTheUserKnowsIt(const QStringList &AArguments);
+// What a start tells the user when the running instance did not take its arguments
+// (AClosing: because it is closing).
+QString HandOverRefusedMessage(const QStringList &AArguments, bool AClosing = false);
 // What a start that ends tells the user of the arguments handed to it that it did not take.
 QString HandOverNotTakenMessage(const QList<QStringList> &AArguments);
 // What the program does when it ends without FinishApplication (a library ending the

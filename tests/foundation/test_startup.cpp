@@ -411,7 +411,8 @@ struct StartDuringTheErrorBox : hv::DialogService {
 } // namespace
 
 // A start that ends without its window takes nothing it cannot give to one: what later starts
-// hand it while it ends is refused (they say so), and what they handed it before is named.
+// hand it while it ends is refused (they say that it is closing), and what they handed it
+// before is named; both name the files as the user knows them.
 TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
     noProcessCleanup();
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
@@ -489,7 +490,7 @@ TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
             EXPECT_TRUE(hvtest::dialogs().shown[0].text.startsWith(c.error)) << hvtest::dialogs().shown[0].text.toStdString();
             expected << hvtest::dialogs().shown[0].text;
             // Handed over while the start ends: refused, and that start says so itself.
-            EXPECT_EQ(boxes->said, "ended\n" + HandOverRefusedMessage({"FIT:/media/WATCH"}));
+            EXPECT_EQ(boxes->said, "ended\n" + HandOverRefusedMessage({"FIT:/media/WATCH"}, true));
         }
         if (c.handedEarly) {
             // Handed over while it started: taken then, and named as it ends.
@@ -499,4 +500,19 @@ TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
         EXPECT_EQ(hvtest::dialogs().texts(), expected);
         EXPECT_EQ(HandedOverWaiting(), 0);
     }
+
+    // What the user is told names the files as the user knows them, never the hand-off's
+    // argument, and a start refused by a closing program is told so.
+    const QString refused = HandOverRefusedMessage({"FIT:/media/WATCH"}, true);
+    EXPECT_EQ(refused, "The Halvoran Runvale is closing and did not take the new heart rate files handed to it (the "
+                       "FIT files of the drive /media/WATCH).\r\n\r\nPlease import them when you start the Halvoran "
+                       "Runvale again.");
+    EXPECT_EQ(HandOverRefusedMessage({"HRFile"}),
+              "The Halvoran Runvale is already running, but it did not take the new heart rate files handed to it "
+              "(the new files of the Garmin history folders).\r\n\r\nPlease import them in the running Halvoran "
+              "Runvale.");
+    EXPECT_EQ(HandOverNotTakenMessage({{"HRFile"}, {"FIT:/media/WATCH"}}),
+              "The Halvoran Runvale is closing and did not take the new heart rate files handed to it (the new files "
+              "of the Garmin history folders, the FIT files of the drive /media/WATCH).\r\n\r\nPlease import them "
+              "when you start the Halvoran Runvale again.");
 }
