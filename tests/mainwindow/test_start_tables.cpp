@@ -77,16 +77,40 @@ int RowsOf(const QString &APath) {
     return t.RecordCount();
 }
 
+// Every settings value under AKey and its subkeys, as "key\name=kind:contents" lines.
+void SettingsUnder(const QString &AKey, QByteArray &AOut) {
+    hv::Registry reg;
+    if (!reg.OpenKeyReadOnly(AKey))
+        return;
+    for (const QString &name : reg.GetValueNames()) {
+        QString value;
+        switch (reg.GetDataType(name)) {
+        case hv::RegDataType::String: value = "STR:" + reg.ReadString(name); break;
+        case hv::RegDataType::DWord: value = "DWORD:" + QString::number(reg.ReadInteger(name)); break;
+        case hv::RegDataType::Binary: value = "HEX:" + QString::fromLatin1(reg.ReadBinaryData(name).toHex()); break;
+        default: break;
+        }
+        AOut += (AKey + "\\" + name + "=" + value + "\n").toUtf8();
+    }
+    const QStringList subkeys = reg.GetKeyNames();
+    reg.CloseKey();
+    for (const QString &sub : subkeys)
+        SettingsUnder(AKey + "\\" + sub, AOut);
+}
+
 // What the program keeps in its home: every file with its bytes, but the locks a run holds
-// while it runs and the reports of the runs.
+// while it runs and the reports of the runs; the settings store by its values (its file is
+// also written by this process's own use of it).
 QMap<QString, QByteArray> HomeFiles(const QString &AHome) {
     QMap<QString, QByteArray> out;
+    SettingsUnder("\\Software", out["settings"]);
     QDirIterator it(AHome, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = QDir(AHome).relativeFilePath(path);
-        if (relative.startsWith("runs/") || relative.endsWith(".lock") || !QFileInfo(path).isFile())
+        if (relative.startsWith("runs/") || relative.endsWith(".lock") || relative.startsWith(".config/Halvoran/user.db") ||
+            !QFileInfo(path).isFile())
             continue;
         out.insert(relative, BytesOf(path));
     }
@@ -287,7 +311,7 @@ struct StartTables : ::testing::Test {
             athletes.FieldByName("Name")->SetAsString(name);
             athletes.Post();
         }
-        athletes.SaveToFile();
+        athletes.SaveToFile(data + "athletes40.hvd");
         hv::DataSet zones;
         zones.LoadFromFile(data + "pzones41.hvd");
         for (int i = 0; i < 2; ++i) {
@@ -297,7 +321,7 @@ struct StartTables : ::testing::Test {
             zones.FieldByName("One")->SetAsInteger(2500);
             zones.Post();
         }
-        zones.SaveToFile();
+        zones.SaveToFile(data + "pzones41.hvd");
         ASSERT_TRUE(hv::WriteLoginPassword("Ann", "stored secret"));
         ASSERT_EQ(RowsOf(data + "athletes40.hvd"), 3);
         ASSERT_TRUE(QFile::exists(hv::CredentialsFilePath()));
