@@ -23,14 +23,14 @@ QString schemaReadProblem(const QString &path, const QDeadlineTimer &deadline) {
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     int error = db ? sqlite3_system_errno(db) : 0;
-    for (;;) {
-        if (rc != SQLITE_OK) break;
+    while (rc == SQLITE_OK) {
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         error = sqlite3_system_errno(db);
         const int primary = rc & 0xff;
         if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || deadline.hasExpired()) break;
         // No busy handler: one for the whole probe keeps the wait within the deadline.
         QThread::msleep(quint64(qBound(qint64(1), deadline.remainingTime(), qint64(20))));
+        rc = SQLITE_OK;   // read again
     }
     const int code = db ? sqlite3_extended_errcode(db) : rc;
     sqlite3_close_v2(db);
