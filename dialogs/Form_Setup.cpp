@@ -1,6 +1,7 @@
 #include "dialogs/Form_Setup.h"
 
 #include "dialogs/Form_Sport.h"
+#include "foundation/HVSessionEnd.h"
 #include "foundation/HVButtons.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGraph.h"
@@ -645,6 +646,7 @@ void ShowSetup() {
         }
     } release{form};
     form->ShowModal();
-    if (form)
+    // A session that ended while the wizard was up closed it: nobody chose anything.
+    if (form && !SessionEnding())
         form->ApplySetup();
 }

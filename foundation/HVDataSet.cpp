@@ -21,15 +21,46 @@ void reportJournalKept(const QString &table, const QString &keptAs) {
                    keptAs + "\".",
                mtWarning, mbOK);
 }
+
+// The tables of this process, in the order they were made. Never destroyed: a table may
+// outlive the statics.
+QList<THVDataSet *> &liveTables() {
+    static auto *tables = new QList<THVDataSet *>;
+    return *tables;
+}
+
+bool g_tellNotRead = true;
 } // namespace
 
 THVDataSet::THVDataSet(QObject *parent) : hv::DataSet(parent) {
     OnFileMovedAside = reportMovedAside;
-    if (!hv::HasTableJournalKeptHandler()) hv::SetTableJournalKeptHandler(reportJournalKept);
+    TellJournalsKept();
+    liveTables().append(this);
 }
 
 THVDataSet::~THVDataSet() {
     CloseAndSave();
+    liveTables().removeOne(this);
+}
+
+void THVDataSet::TellJournalsKept() {
+    if (!hv::HasTableJournalKeptHandler()) hv::SetTableJournalKeptHandler(reportJournalKept);
+}
+
+QList<THVDataSet::TNotRead> THVDataSet::TablesNotRead() {
+    QList<TNotRead> out;
+    for (const THVDataSet *t : liveTables())
+        if (t->m_notRead) out.append({t->FileName(), t->m_notReadWhy});
+    return out;
+}
+
+void THVDataSet::SetTellNotRead(bool on) { g_tellNotRead = on; }
+
+void THVDataSet::ForgetFiles() {
+    for (THVDataSet *t : liveTables()) {
+        t->SetFileName(QString());
+        t->FRegistryPath.clear();
+    }
 }
 
 void THVDataSet::Loaded() {
@@ -87,11 +118,16 @@ void THVDataSet::openFromUnreadableFile() {
 }
 
 void THVDataSet::openBesideUnavailableFile(const QString &reason) {
+    m_notRead = true;
+    // In the words the start's box uses; the file may read by now, which is no matter here.
+    m_notReadWhy = hv::TableFileUnreadableNow(FileName(), QDeadlineTimer(0));
+    if (m_notReadWhy.isEmpty()) m_notReadWhy = "could not be read when it was opened";
     try {
         CreateDataSet();
     } catch (const std::exception &) {
         return;
     }
+    if (!g_tellNotRead) return;
     QString why = reason;
     if (!why.endsWith('.')) why += '.';
     MessageDlg("The table file \"" + FileName() + "\" could not be read now, and it has been left as it is.\r\n" + why +

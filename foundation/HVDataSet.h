@@ -5,6 +5,7 @@
 // with changes or when its file does not exist yet.
 
 #include "platform/dataset/DataSet.h"
+#include <QList>
 #include <QString>
 
 class THVDataSet : public hv::DataSet {
@@ -24,6 +25,27 @@ public:
     // which saves a changed table or one whose file is missing.
     void CloseAndSave();
 
+    // Its file was there but could not be read when the table was opened (in use by another
+    // program, not readable by this user, or a save cut short that could not be checked): the
+    // table opened empty, and it is not the diary's. Why, in the user's words.
+    bool NotRead() const { return m_notRead; }
+    QString NotReadWhy() const { return m_notReadWhy; }
+    struct TNotRead {
+        QString FileName;
+        QString Why;
+    };
+    // The tables of this process that were not read, in the order they were opened.
+    static QList<TNotRead> TablesNotRead();
+    // Whether a table that was not read says so itself, in a box of its own (on by default).
+    // The start turns it off while it opens the diary: it names them all at once.
+    static void SetTellNotRead(bool on);
+    // Every table of this process forgets its file and its filter's key, so that none writes
+    // either at its close: a start that ends before its window leaves the diary as it found it.
+    static void ForgetFiles();
+    // Journals beside table files that are kept aside rather than played are told in a box
+    // (also before any table exists, when the start checks the table files).
+    static void TellJournalsKept();
+
 protected:
     QString FRegistryPath;
     bool FStoreInRegistry = false;
@@ -35,4 +57,6 @@ private:
     void writeFilter();
     bool m_loaded = false;
     bool m_destroyed = false;
+    bool m_notRead = false;
+    QString m_notReadWhy;
 };

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -19,28 +20,26 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_signalled = 0;
 bool g_ending = false;
+// Off only while the start has no window up yet (it says so).
+bool g_windowUp = true;
+bool g_closing = false;
+bool g_optionsSetAside = false;
 bool g_confirmExit = false;
 
 // Only async-signal-safe calls here: the number goes into the pipe, the loop does the rest.
 void onSignal(int ASignal) {
     const int saved = errno;
+    g_signalled = 1;
     const char number = char(ASignal);
     if (g_signalPipe[0] >= 0)
         (void)!::write(g_signalPipe[0], &number, 1);
     errno = saved;
 }
 
-} // namespace
-
-void EndSession() {
-    if (g_ending || !QCoreApplication::instance())
-        return;
-    g_ending = true;
-    // The session is ending: nobody is there to answer "Exit now?".
-    g_confirmExit = Options.ConfirmExit;
-    Options.ConfirmExit = false;
-    // Open dialogs go first; their loops end with the application's.
+// Open dialogs go first; their loops end with the application's.
+void dismissModalWidgets() {
     for (int i = 0; i < 32; ++i) {
         QPointer<QWidget> modal = QApplication::activeModalWidget();
         if (!modal)
@@ -52,14 +51,40 @@ void EndSession() {
         if (QApplication::activeModalWidget() == modal)
             break;
     }
-    // Closing one window may delete others: each is looked at only while it lives.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        windows << w;
-    for (const QPointer<QWidget> &w : windows)
-        if (auto *main = qobject_cast<TfrmHVMain *>(w.data()))
-            main->close();
-    // Also when no main window is there, or its close could not end the loop.
+}
+
+} // namespace
+
+bool SessionEnding() { return g_ending || g_signalled; }
+
+void SetSessionEndClosesWindow(bool AOn) { g_windowUp = AOn; }
+
+void EndSession() {
+    if (!QCoreApplication::instance())
+        return;
+    g_ending = true;
+    dismissModalWidgets();
+    // The window's close runs once at a time: a later call while it runs (a box it shows)
+    // only dismisses that box, and the close goes on, saving what it was saving.
+    if (g_windowUp && !g_closing) {
+        g_closing = true;
+        if (!g_optionsSetAside) {
+            // The session is ending: nobody is there to answer "Exit now?".
+            g_optionsSetAside = true;
+            g_confirmExit = Options.ConfirmExit;
+            Options.ConfirmExit = false;
+        }
+        // Closing one window may delete others: each is looked at only while it lives.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            if (auto *main = qobject_cast<TfrmHVMain *>(w.data()))
+                main->close();
+        g_closing = false;
+    }
+    // Also when no main window is there, or its close could not end the loop. Before the
+    // window is up this ends only the boxes of the start, which then ends itself.
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
@@ -89,7 +114,7 @@ void InstallSessionEndHandlers() {
 }
 
 void KeepOptionsAfterSessionEnd() {
-    if (!g_ending || Options.ConfirmExit == g_confirmExit)
+    if (!g_optionsSetAside || Options.ConfirmExit == g_confirmExit)
         return;
     Options.ConfirmExit = g_confirmExit;
     try {

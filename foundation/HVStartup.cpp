@@ -1,15 +1,22 @@
 #include "foundation/HVStartup.h"
 #include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVDataSet.h"
 #include "foundation/HVDiaryLock.h"
+#include "foundation/HVRestoreUnit.h"
+#include "foundation/HVSessionEnd.h"
 #include "foundation/HVSplashForm.h"
+#include "foundation/HVUtilities.h"
 #include "foundation/Unit_SingleInstance.h"
 #include "platform/dataset/DataSetFile.h"
 #include "platform/ipc/SingleInstance.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,6 +26,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -64,17 +72,118 @@ void releaseLockAtExit() {
 // The start ends: CloseHandedOver refuses what later starts hand over from then on (they say
 // so themselves; it comes before any box of the ending start, whose loop would answer them),
 // and this names what earlier ones handed over that no window took.
-void tellHandedOverNotTaken() {
+void tellHandedOverNotTaken(bool ABox = true) {
     const QList<QStringList> left = HandedOverNotTaken();
     if (left.isEmpty())
         return;
     const QString message = HandOverNotTakenMessage(left);
     std::fprintf(stderr, "Halvoran Runvale: %s\n",
                  QString(message).replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")).toLocal8Bit().constData());
-    MessageDlg(message, mtWarning, mbOK);
+    if (ABox)
+        MessageDlg(message, mtWarning, mbOK);
+}
+
+// A message on one line, for standard error.
+QByteArray oneLine(QString AText) {
+    AText.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "));
+    AText.replace(QStringLiteral("\r\n"), QStringLiteral("; "));
+    return AText.toLocal8Bit();
+}
+
+// The start ends without its window, having said why (AMessage, unless it was said in a
+// box already); what later starts hand over is refused from now on, and what earlier ones
+// handed over is named.
+int refuseStart(const QString &AMessage, bool ABox = true) {
+    CloseHandedOver();
+    std::fprintf(stderr, "Halvoran Runvale could not start: %s\n", oneLine(AMessage).constData());
+    if (ABox)
+        MessageDlg(AMessage, mtError, mbOK);
+    tellHandedOverNotTaken();
+    return 1;
+}
+
+// Nothing more is written by this process: no table (none saves at its close), no setting.
+void leaveDiaryAsFound() {
+    hv::Registry::HoldWrites(true);
+    THVDataSet::ForgetFiles();
+}
+
+// The session ended while the program started: it ends at once, with no box (nobody is there
+// to answer one) and nothing written.
+int endStartWithSession() {
+    CloseHandedOver();
+    leaveDiaryAsFound();
+    std::fputs("Halvoran Runvale: the session ended while the program was starting; the diary was left as it "
+               "was.\n",
+               stderr);
+    tellHandedOverNotTaken(false);
+    return 0;
+}
+
+// The table files of the data folder that cannot be read now, with why: one wait in all for
+// other programs' commits, as long as one load waits.
+QList<THVDataSet::TNotRead> unreadableTableFiles(const QString &AFolder) {
+    QList<THVDataSet::TNotRead> out;
+    const QDeadlineTimer deadline(hv::detail::tableBusyWaitMs());
+    const QDir dir(AFolder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.hvd")}, QDir::Files | QDir::System, QDir::Name))
+        if (const QString why = hv::TableFileUnreadableNow(dir.filePath(name), deadline); !why.isEmpty())
+            out.append({dir.filePath(name), why});
+    return out;
+}
+
+QString tableList(const QList<THVDataSet::TNotRead> &ATables) {
+    QStringList lines;
+    for (const THVDataSet::TNotRead &t : ATables)
+        lines << QFileInfo(t.FileName).fileName() + QStringLiteral(": ") + t.Why;
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// Where a table file that was not read lies: the diary's data folder.
+QString folderOf(const QList<THVDataSet::TNotRead> &ATables) {
+    return ATables.isEmpty() ? DataFolderPath() : QFileInfo(ATables.first().FileName).absolutePath();
+}
+
+const QString kKeptBesideKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Diary");
+const QString kKeptBesideNamed = QStringLiteral("UnsavedRowsNamed");
+
+// Rows a refused save kept beside their table file are not in the diary: each such file that
+// appeared since the last start is named once, in one box.
+void nameRowsKeptBeside(const QString &AFolder) {
+    const QStringList there = QDir(AFolder).entryList({QStringLiteral("*.hvd.unsaved-*")}, QDir::Files, QDir::Name);
+    const QStringList named =
+        RegReadString(kKeptBesideKey, kKeptBesideNamed, QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList fresh;
+    for (const QString &name : there)
+        if (!named.contains(name))
+            fresh << name;
+    if (fresh.isEmpty())
+        return;
+    // Remembered first: a start that does not get further has still named them.
+    RegWriteString(kKeptBesideKey, kKeptBesideNamed, there.join(QLatin1Char('\n')));
+    MessageDlg(QStringLiteral("Rows that could not be saved into your diary were kept beside it, and they are not in "
+                              "the diary: another program had changed or was using their table file when they were "
+                              "saved. They are in these files, in \"%1\":\r\n\r\n%2\r\n\r\nEach is a table file of its "
+                              "own. Enter the rows it holds again where they are missing from the diary.")
+                   .arg(QDir::toNativeSeparators(AFolder), fresh.join(QStringLiteral("\r\n"))),
+               mtWarning, mbOK);
 }
 
 } // namespace
+
+QString UnreadableTablesMessage(const QList<THVDataSet::TNotRead> &ATables) {
+    return QStringLiteral("Your diary in \"%1\" cannot be opened now, because these of its table files cannot be "
+                          "read:\r\n\r\n%2\r\n\r\nNothing has been changed. Choose Retry once the files can be read "
+                          "(a program that uses them may have to end first), or Quit.")
+        .arg(folderOf(ATables), tableList(ATables));
+}
+
+QString TablesNotReadMessage(const QList<THVDataSet::TNotRead> &ATables) {
+    return QStringLiteral("Your diary in \"%1\" was not opened, because these of its table files could not be read "
+                          "while it was being opened:\r\n\r\n%2\r\n\r\nNothing has been changed. The Halvoran "
+                          "Runvale ends now; start it again once the files can be read.")
+        .arg(folderOf(ATables), tableList(ATables));
+}
 
 void ReleaseInstanceLockAtExit() { releaseLockAtExit(); }
 
@@ -89,16 +198,29 @@ bool PrepareBrowserSandbox(unsigned AUserId, std::FILE *AErrors) {
     return true;
 }
 
-QString HandOverRefusedMessage(const QStringList &AArguments) {
+QString HandedOverAsTheUserKnowsIt(const QStringList &AArguments) {
+    if (AArguments.isEmpty())
+        return QString();
+    const QString &first = AArguments.first();
+    if (first == QLatin1String("HRFile"))
+        return QStringLiteral("the new files of the Garmin history folders");
+    if (const qsizetype at = first.indexOf(QLatin1String("FIT:")); at >= 0)
+        return QStringLiteral("the FIT files of the drive %1").arg(first.mid(at + 4));
+    return AArguments.join(QLatin1Char(' '));
+}
+
+QString HandOverRefusedMessage(const QStringList &AArguments, bool AClosing) {
+    if (AClosing)
+        return HandOverNotTakenMessage({AArguments});
     return QStringLiteral("The Halvoran Runvale is already running, but it did not take the new heart rate files "
                           "handed to it (%1).\r\n\r\nPlease import them in the running Halvoran Runvale.")
-        .arg(AArguments.join(QLatin1Char(' ')));
+        .arg(HandedOverAsTheUserKnowsIt(AArguments));
 }
 
 QString HandOverNotTakenMessage(const QList<QStringList> &AArguments) {
     QStringList each;
     for (const QStringList &arguments : AArguments)
-        each << arguments.join(QLatin1Char(' '));
+        each << HandedOverAsTheUserKnowsIt(arguments);
     return QStringLiteral("The Halvoran Runvale is closing and did not take the new heart rate files handed to it "
                           "(%1).\r\n\r\nPlease import them when you start the Halvoran Runvale again.")
         .arg(each.join(QStringLiteral(", ")));
@@ -109,11 +231,13 @@ bool StartApplication(const QStringList &AArguments) {
     QCoreApplication::setApplicationName(ApplicationTitle);
     ApplicationName = QGuiApplication::applicationDisplayName().left(4096);
     bool handedOver = false;
-    if (CheckSingleInstance(ApplicationName, AArguments, &handedOver)) {
+    bool closing = false;
+    if (CheckSingleInstance(ApplicationName, AArguments, &handedOver, &closing)) {
         if (!AArguments.isEmpty() && !handedOver) {
-            std::fprintf(stderr, "Halvoran Runvale: the running program did not take %s\n",
-                         AArguments.join(QLatin1Char(' ')).toLocal8Bit().constData());
-            MessageDlg(HandOverRefusedMessage(AArguments), mtWarning, mbOK);
+            std::fprintf(stderr, "Halvoran Runvale: the running program did not take %s%s\n",
+                         HandedOverAsTheUserKnowsIt(AArguments).toLocal8Bit().constData(),
+                         closing ? ": it is closing" : "");
+            MessageDlg(HandOverRefusedMessage(AArguments, closing), mtWarning, mbOK);
         }
         return true;
     }
@@ -132,26 +256,43 @@ void FinishApplication() {
 }
 
 int RunMainBlock(const TMainBlock &ABlock) {
+    // Until the window is up, a session end ends the start at its next step.
+    SetSessionEndClosesWindow(false);
+    struct TWindowUp {
+        ~TWindowUp() { SetSessionEndClosesWindow(true); }
+    } windowUp;
     // What is entered in a diary that cannot be written would be lost at the close: the
     // program says so and ends before anything is read.
-    if (const QString problem = TDiaryLock::WriteProblem(); !problem.isEmpty()) {
-        CloseHandedOver();
-        std::fprintf(stderr, "Halvoran Runvale could not start: %s\n",
-                     QString(problem).replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")).toLocal8Bit().constData());
-        MessageDlg(problem, mtError, mbOK);
-        tellHandedOverNotTaken();
-        return 1;
-    }
-    // Before the splash, so that what the recovery tells is not hidden behind it.
+    if (const QString problem = TDiaryLock::WriteProblem(); !problem.isEmpty())
+        return refuseStart(problem);
+    // Held from here, so that no other program takes the diary between the checks and the
+    // load. Before the splash, so that what the recovery tells is not hidden behind it.
+    std::optional<TDiaryLock> diary;
     try {
+        diary.emplace();
         TdmHalvoran::RecoverRestore();
     } catch (const std::exception &E) {
-        CloseHandedOver();
-        std::fprintf(stderr, "Halvoran Runvale could not start: %s\n", E.what());
-        MessageDlg(QString::fromUtf8(E.what()), mtError, mbOK);
-        tellHandedOverNotTaken();
-        return 1;
+        return refuseStart(QString::fromUtf8(E.what()));
     }
+    // The diary opens whole or not at all: while one of its tables cannot be read, the rest of
+    // the program would take that table for empty. Nothing is written before this.
+    THVDataSet::TellJournalsKept();
+    for (;;) {
+        if (SessionEnding())
+            return endStartWithSession();
+        const QList<THVDataSet::TNotRead> unreadable = unreadableTableFiles(DataFolderPath());
+        if (unreadable.isEmpty())
+            break;
+        const QString message = UnreadableTablesMessage(unreadable);
+        const int answer = MessageDlg(message, mtError, mbRetry | mbQuit);
+        if (SessionEnding())
+            return endStartWithSession();
+        if (answer != mrRetry)
+            return refuseStart(message, false);
+    }
+    nameRowsKeptBeside(DataFolderPath());
+    if (SessionEnding())
+        return endStartWithSession();
     struct TReadsAhead {
         ~TReadsAhead() { hv::ForgetTableFilesReadAhead(); }
     } readsAhead;
@@ -163,11 +304,38 @@ int RunMainBlock(const TMainBlock &ABlock) {
         repaintNow(splash);
         SaveStartupScreenshot(QStringLiteral("splash"));
     }
-    bool created = false;
+    auto hideSplash = [&splash] {
+        // The splash goes whatever happened.
+        if (splash) {
+            splash->hide();
+            delete splash;
+        }
+    };
     bool ownDataModule = false;
+    // The diary is not opened after all: a table could not be read when it was loaded (it
+    // became unreadable after the check), or the session ended. Nothing is written.
+    auto notOpened = [&]() -> std::optional<int> {
+        const bool ending = SessionEnding();
+        const QList<THVDataSet::TNotRead> notRead = THVDataSet::TablesNotRead();
+        if (!ending && notRead.isEmpty())
+            return std::nullopt;
+        THVDataSet::SetTellNotRead(true);
+        leaveDiaryAsFound();
+        hideSplash();
+        const int result = ending ? endStartWithSession() : refuseStart(TablesNotReadMessage(notRead));
+        if (ownDataModule)
+            delete dmHalvoran;
+        return result;
+    };
     struct TCreating {
-        TCreating() { g_creating = true; }
-        ~TCreating() { g_creating = false; }
+        TCreating() {
+            g_creating = true;
+            THVDataSet::SetTellNotRead(false);
+        }
+        ~TCreating() {
+            g_creating = false;
+            THVDataSet::SetTellNotRead(true);
+        }
     };
     auto creating = std::make_unique<TCreating>();
     try {
@@ -177,34 +345,37 @@ int RunMainBlock(const TMainBlock &ABlock) {
             new TdmHalvoran(qApp);
             ownDataModule = true;
         }
+        if (const std::optional<int> ended = notOpened())
+            return *ended;
         repaintNow(splash);
         if (ABlock.CreateMainForm)
             ABlock.CreateMainForm();
-        created = true;
         creating.reset();
+        if (const std::optional<int> ended = notOpened())
+            return *ended;
     } catch (...) {
         creating.reset();
-        CloseHandedOver();
         const QString message = describe(std::current_exception());
-        std::fprintf(stderr, "Halvoran Runvale could not start: %s\n", message.toLocal8Bit().constData());
-        // The splash goes whatever happened.
-        if (splash) {
-            splash->hide();
-            delete splash;
-        }
-        MessageDlg(message, mtError, mbOK);
-        tellHandedOverNotTaken();
+        hideSplash();
+        const int result = refuseStart(message);
         if (ownDataModule)
             delete dmHalvoran;
-        return 1;
+        return result;
     }
-    if (splash) {
-        splash->hide();
-        delete splash;
-    }
+    hideSplash();
+    diary.reset();
     int result = 0;
-    if (created)
-        result = ABlock.RunMessageLoop ? ABlock.RunMessageLoop() : QApplication::exec();
+    if (SessionEnding()) {
+        // Not a word from the splash to here saw it: the window is not shown.
+        result = endStartWithSession();
+        if (ownDataModule)
+            delete dmHalvoran;
+        return result;
+    }
+    SetSessionEndClosesWindow(true);
+    result = ABlock.RunMessageLoop ? ABlock.RunMessageLoop() : QApplication::exec();
+    // The window is going: a session end from here on only ends the boxes its going shows.
+    SetSessionEndClosesWindow(false);
     CloseHandedOver();
     if (ABlock.DestroyMainForm)
         ABlock.DestroyMainForm();

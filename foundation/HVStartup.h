@@ -3,6 +3,8 @@
 // module, the main window, the splash hidden and released (also when creation fails),
 // and the message loop. Each step can be replaced, so a test can run the block.
 
+#include "foundation/HVDataSet.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -32,15 +34,33 @@ struct TMainBlock {
 // and shown in a message box; the loop never runs). Once the block is ending, later starts
 // are refused their arguments (they say so), and arguments that earlier starts handed over
 // and no window took are named to the user.
+//
+// The diary opens whole or not at all. Before anything is read or written, every table file
+// of the data folder is checked (one wait in all for other programs' commits): while one
+// cannot be read, one box names each such file and why, with Retry and Quit; Quit ends the
+// start (1) having written nothing. A table that could not be read when the data module or
+// the main window loaded it ends the start too, with nothing written. Rows that refused
+// saves kept beside their table files since the last start are named once.
+//
+// A session end (SessionEnding) before the window is up ends the start at its next step,
+// with no further box and nothing written (0); once the loop runs it closes the window.
 int RunMainBlock(const TMainBlock &ABlock);
+// The box of the start while table files cannot be read (Retry, Quit), and the one when a
+// table could not be read as the diary was being opened.
+QString UnreadableTablesMessage(const QList<THVDataSet::TNotRead> &ATables);
+QString TablesNotReadMessage(const QList<THVDataSet::TNotRead> &ATables);
 
 // Steps 2 to 4 of start-up: sets the title, reads ApplicationName and checks for another
 // instance, handing it AArguments (the program's, without its own name). True when this
 // process must end at once; when the running instance did not take the arguments, the
 // user has been told.
 bool StartApplication(const QStringList &AArguments = {});
-// What a start tells the user when the running instance did not take its arguments.
-QString HandOverRefusedMessage(const QStringList &AArguments);
+// Arguments handed over as the user knows them: "HRFile" is the new files of the Garmin
+// history folders, "FIT:<mount>" the FIT files of that drive; others as they are.
+QString HandedOverAsTheUserKnowsIt(const QStringList &AArguments);
+// What a start tells the user when the running instance did not take its arguments
+// (AClosing: because it is closing).
+QString HandOverRefusedMessage(const QStringList &AArguments, bool AClosing = false);
 // What a start that ends tells the user of the arguments handed to it that it did not take.
 QString HandOverNotTakenMessage(const QList<QStringList> &AArguments);
 // What the program does when it ends without FinishApplication (a library ending the

@@ -92,14 +92,17 @@ QList<QStringList> HandedOverNotTaken() {
     return left;
 }
 
-bool CheckSingleInstance(const QString &AName, const QStringList &AArguments, bool *AHandedOver) {
+bool CheckSingleInstance(const QString &AName, const QStringList &AArguments, bool *AHandedOver, bool *AClosing) {
     ReleaseSingleInstance();
     InstanceMutex = new hv::SingleInstance(AName);
     InstanceMutex->onShowRequest = [AName] { ShowInstanceWindow(AName); };
     InstanceMutex->onArguments = [](const QStringList &AArguments) { return TakeHandedOver(AArguments); };
+    InstanceMutex->isClosing = [] { return handedOver().Closed; };
     const hv::SingleInstance::Result result = InstanceMutex->acquire(AArguments);
     if (AHandedOver)
         *AHandedOver = result == hv::SingleInstance::Result::Other && InstanceMutex->argumentsTaken();
+    if (AClosing)
+        *AClosing = result == hv::SingleInstance::Result::Other && InstanceMutex->ownerClosing();
     if (result == hv::SingleInstance::Result::Other) {
         ReleaseSingleInstance();
         return true;

@@ -18,8 +18,10 @@ extern hv::SingleInstance *InstanceMutex;
 
 // True when another instance owns AName (the caller must end; that instance was asked
 // to show its window and to take AArguments, when there are any: AHandedOver tells whether
-// it took them). False when this process runs as the instance.
-bool CheckSingleInstance(const QString &AName, const QStringList &AArguments = {}, bool *AHandedOver = nullptr);
+// it took them, AClosing whether it refused them because it is closing). False when this
+// process runs as the instance.
+bool CheckSingleInstance(const QString &AName, const QStringList &AArguments = {}, bool *AHandedOver = nullptr,
+                         bool *AClosing = nullptr);
 // Releases InstanceMutex.
 void ReleaseSingleInstance();
 
@@ -33,7 +35,7 @@ void ShowInstanceWindow(const QString &AName);
 // Arguments later starts handed to this instance. They are taken at once and wait for the
 // main window: once it sets its taker, each goes to it in turn, from the event loop. After
 // CloseHandedOver (the window has gone, or the start ends without one) further ones are
-// refused, and their start says so; any still waiting stay for HandedOverNotTaken, so that
+// refused as the program is closing, and their start says so; any still waiting stay for HandedOverNotTaken, so that
 // the ending start names them.
 bool TakeHandedOver(const QStringList &AArguments);
 // The taker (the main window's hand-off); an empty one makes them wait again.

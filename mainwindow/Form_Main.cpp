@@ -3,6 +3,8 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main_Hooks.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVDataSet.h"
+#include "foundation/HVSessionEnd.h"
 #include "foundation/HVGrid.h"
 #include "foundation/HVPersistent.h"
 #include "foundation/HVTipsForm.h"
@@ -182,9 +184,10 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     for (const auto &build : Hooks().PageBuilders)
         if (build)
             build(this);
-    // A diary without sports has never been set up.
+    // A diary without sports has never been set up. One whose tables were not all read is not
+    // known to be empty, and one whose session has ended is not set up now.
     if (dmHalvoran && dmHalvoran->cdsSport && dmHalvoran->cdsSport->Active() &&
-        dmHalvoran->cdsSport->RecordCount() == 0)
+        dmHalvoran->cdsSport->RecordCount() == 0 && THVDataSet::TablesNotRead().isEmpty() && !SessionEnding())
         RunHook(Hooks().FirstRun, this);
     RunHook(Hooks().HideMapBrowser);
 

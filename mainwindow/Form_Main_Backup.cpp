@@ -6,6 +6,7 @@
 #include "mainwindow/Form_Main_Hooks.h"
 #include "foundation/Form_Info.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVDataSet.h"
 #include "foundation/HVMainForm.h"
 #include "foundation/HVRestoreUnit.h"
 #include "platform/dataset/DataSet.h"
@@ -418,6 +419,19 @@ private:
     bool FDone = false;
 };
 
+// The tables among ATables whose files were there but could not be read when they were
+// opened (AInBackup: only those a backup holds), one line each with why: their rows are not
+// in this program, so nothing is made of them.
+QString TablesNotReadOf(const QList<TDiaryTable> &ATables, bool AInBackup) {
+    QStringList lines;
+    for (const TDiaryTable &t : ATables) {
+        const auto *table = dynamic_cast<const THVDataSet *>(t.Table);
+        if (table && table->NotRead() && (t.InBackup || !AInBackup))
+            lines << t.FileName + QStringLiteral(": ") + table->NotReadWhy();
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 // The data-bound tables whose controls rest during a restore.
 QList<hv::DataSet *> BoundTables(TfrmMain *AForm) {
     QList<hv::DataSet *> out;
@@ -435,6 +449,15 @@ QList<hv::DataSet *> BoundTables(TfrmMain *AForm) {
 } // namespace
 
 void actToolsBackupExecute(TfrmMain *AForm) {
+    if (const QString notRead = TablesNotReadOf(DiaryTables(AForm), true); !notRead.isEmpty()) {
+        MessageDlg(QStringLiteral("The backup was not made: these table files of your diary could not be read when "
+                                  "they were opened, so their rows are not in this program and a backup would hold "
+                                  "them empty:\r\n\r\n%1\r\n\r\nStart the Halvoran Runvale again once they can be "
+                                  "read, and make the backup then.")
+                       .arg(notRead),
+                   mtWarning, mbOK);
+        return;
+    }
     const QString desktop = GetSpecialFolder(CSIDL_DESKTOPDIRECTORY);
     const QString folder = BackupFolderName(desktop, Now());
     if (QFileInfo::exists(folder)) {
@@ -476,6 +499,16 @@ void actToolsBackupExecute(TfrmMain *AForm) {
 }
 
 void actImportBackupExecute(TfrmMain *AForm) {
+    // A restore writes every table it does not take from the backup as it stands here.
+    if (const QString notRead = TablesNotReadOf(DiaryTables(AForm), false); !notRead.isEmpty()) {
+        MessageDlg(QStringLiteral("The backup was not restored, and nothing has been changed: these table files of "
+                                  "your diary could not be read when they were opened, so their rows are not in this "
+                                  "program:\r\n\r\n%1\r\n\r\nStart the Halvoran Runvale again once they can be "
+                                  "read, and restore the backup then.")
+                       .arg(notRead),
+                   mtWarning, mbOK);
+        return;
+    }
     if (MessageDlg(QStringLiteral("This will remove your existing data and settings, and replace it with the backup "
                                   "data.\n\r\n\rHeart rate files should be copied to\r\n%1\r\n\r\nDo you wish to proceed?")
                        .arg(GetFilesFolder()),

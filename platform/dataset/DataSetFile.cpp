@@ -1589,3 +1589,13 @@ void ForgetTableFilesReadAhead() {
 }
 
 } // namespace hv
+
+namespace hv::detail {
+
+bool interruptedSaveSettled(const QString &path, QString *why) {
+    return recoverInterruptedSave(path, why) != Recovery::Unchecked;
+}
+
+int tableBusyWaitMs() { return kBusyWaitMs; }
+
+} // namespace hv::detail

@@ -41,6 +41,7 @@
 // ETableFileUnavailable too.
 
 #include "platform/dataset/DataSetStore.h"
+#include <QDeadlineTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -61,6 +62,13 @@ bool HasTableJournalKeptHandler();
 void ReadTableFileAhead(const QString &path);
 // Waits for the reads ahead no load took and drops them.
 void ForgetTableFilesReadAhead();
+
+// Whether a table file can be read now, told without reading its rows: empty when it can, and
+// when it is missing or damaged (its load deals with those); otherwise why not, in the user's
+// words: in use by another program (its commit waited for until the deadline), not readable
+// by this user, or a save of it was interrupted and that save's journal cannot be checked
+// now. A journal beside the file is settled first, as a load settles it.
+QString TableFileUnreadableNow(const QString &path, QDeadlineTimer deadline);
 
 } // namespace hv
 
@@ -117,6 +125,12 @@ QString damagedFileName(const QString &path);
 // The name this store's rows are kept under when another program saved the file first:
 // "<path>.unsaved-<user>-<yyyymmdd_hhmmss>" (made unique).
 QString unsavedFileName(const QString &path);
+
+// The journal check a read runs before it reads (see above): false when a journal remains
+// beside the file that could not be checked, `why` then says what stopped the check.
+bool interruptedSaveSettled(const QString &path, QString *why = nullptr);
+// How long a read or a save waits for another program's commit to end, in milliseconds.
+int tableBusyWaitMs();
 
 // Rows per chunk for the chunks written from now on (whole files, and chunks a save adds or
 // splits); existing chunks keep their size. 0 restores the default. Returns the previous value.

@@ -30,6 +30,9 @@ const QByteArray kShowRequest = "show\n";
 const QByteArray kOpenRequest = "open";
 const QByteArray kShowAnswer = "ok\n";
 const QByteArray kRefusedAnswer = "refused\n";
+// A refusal because the instance is closing; a start that knows only the plain refusal
+// takes it for no answer, and the diary's own lock decides.
+const QByteArray kClosingAnswer = "closing\n";
 const QByteArray kPingRequest = "ping\n";
 constexpr qint64 kMaxRequest = 64 * 1024;
 
@@ -134,7 +137,7 @@ void SingleInstance::setAnswerPatience(int ms) { g_answerPatience = ms > 0 ? ms 
 
 SingleInstance::Result SingleInstance::acquire(const QStringList &arguments) {
     release();
-    m_taken = false;
+    m_answer = Answer::None;
     QDir().mkpath(configFolder());
     for (int attempt = 0;; ++attempt) {
         m_lock = std::make_unique<QLockFile>(lockFilePath(m_name));
@@ -154,7 +157,7 @@ SingleInstance::Result SingleInstance::acquire(const QStringList &arguments) {
             // wins, otherwise this one runs without the lock rather than never starting.
             const Answer answer = ask(m_name, arguments, 300, g_answerPatience);
             if (answer != Answer::None) {
-                m_taken = answer == Answer::Taken;
+                m_answer = answer;
                 return Result::Other;
             }
             listen();
@@ -166,7 +169,7 @@ SingleInstance::Result SingleInstance::acquire(const QStringList &arguments) {
         const bool otherComputer = named && !host.isEmpty() && host != QSysInfo::machineHostName();
         const Answer answer = ask(m_name, arguments, otherComputer ? 300 : 3000, g_answerPatience);
         if (answer != Answer::None) {
-            m_taken = answer == Answer::Taken;
+            m_answer = answer;
             return Result::Other;
         }
         // The holder ended while it was asked: its lock is stale now.
@@ -239,7 +242,7 @@ void SingleInstance::acceptConnections() {
                 if (onShowRequest)
                     onShowRequest();
                 const bool taken = onArguments && onArguments(arguments);
-                socket->write(taken ? kShowAnswer : kRefusedAnswer);
+                socket->write(taken ? kShowAnswer : isClosing && isClosing() ? kClosingAnswer : kRefusedAnswer);
                 socket->flush();
             } else if (line == kPingRequest) {
                 socket->write(kShowAnswer);
@@ -285,6 +288,8 @@ SingleInstance::Answer SingleInstance::ask(const QString &name, const QStringLis
             const QByteArray answer = socket.readLine(64);
             if (answer == kShowAnswer)
                 return Answer::Taken;
+            if (answer == kClosingAnswer)
+                return Answer::Closing;
             return answer == kRefusedAnswer ? Answer::Refused : Answer::None;
         }
         if (connecting.hasExpired())

@@ -41,7 +41,8 @@ public:
     enum class Answer {
         None,        // nobody answered
         Taken,       // shown, and the arguments (if any) taken
-        Refused      // shown, but it could not take the arguments
+        Refused,     // shown, but it could not take the arguments
+        Closing      // it could not take the arguments: it is closing
     };
 
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
@@ -52,14 +53,19 @@ public:
     Result acquire(const QStringList &arguments = {});
     bool holdsLock() const;
     void release();
-    // After Other: whether the running instance took the arguments.
-    bool argumentsTaken() const { return m_taken; }
+    // After Other: whether the running instance took the arguments, and whether it refused
+    // them because it is closing.
+    bool argumentsTaken() const { return m_answer == Answer::Taken; }
+    bool ownerClosing() const { return m_answer == Answer::Closing; }
 
     // Called in the first instance when a later start asks for the window.
     std::function<void()> onShowRequest;
     // Called in the first instance with a later start's arguments (after onShowRequest);
     // true when it takes them. Without it, arguments are refused.
     std::function<bool(const QStringList &arguments)> onArguments;
+    // Asked in the first instance when it refused a later start's arguments: true when that
+    // was because it is closing, which the later start is told.
+    std::function<bool()> isClosing;
 
     // How long a later start waits for the answer of a holder of this computer that has
     // accepted its connection (tests shorten it); 20 seconds unless set.
@@ -85,7 +91,7 @@ private:
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
-    bool m_taken = false;
+    Answer m_answer = Answer::None;
 };
 
 // The path of a local socket file in a folder of the current user's own: the session's

@@ -193,10 +193,17 @@ private:
                 if (req.buttons & b.flag) buttons |= b.qt;
             if (!buttons) buttons = QMessageBox::Ok;
             box.setStandardButtons(buttons);
+            QAbstractButton *quit = nullptr;
+            if (req.buttons & mbQuit) {
+                if (!(req.buttons & ~mbQuit)) box.setStandardButtons(QMessageBox::NoButton);
+                quit = box.addButton(QApplication::translate("MessageService", "&Quit"), QMessageBox::RejectRole);
+                box.setEscapeButton(quit);
+            }
             const int clicked = box.exec();
             a.result = mrCancel;
             for (const B &b : map)
                 if (clicked == b.qt) a.result = b.result;
+            if (quit && box.clickedButton() == quit) a.result = mrQuit;
             return a;
         }
         case DialogRequest::Input: {

@@ -14,12 +14,14 @@ class QWidget;
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes = 0x1, mbNo = 0x2, mbOK = 0x4, mbCancel = 0x8, mbAbort = 0x10,
                   mbRetry = 0x20, mbIgnore = 0x40, mbAll = 0x80, mbNoToAll = 0x100,
-                  mbYesToAll = 0x200, mbHelp = 0x400, mbClose = 0x800 };
+                  mbYesToAll = 0x200, mbHelp = 0x400, mbClose = 0x800,
+                  mbQuit = 0x1000 }; // "Quit": ends the program; the box's close and Escape choose it
 using TMsgDlgButtons = int; // or-ed TMsgDlgBtn
 
 // Modal results, as the forms use them.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                    mrYes = 6, mrNo = 7, mrClose = 8, mrHelp = 9, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14 };
+                    mrYes = 6, mrNo = 7, mrClose = 8, mrHelp = 9, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14,
+                    mrQuit = 15 };
 
 // Application.MessageBox flags used by the program.
 enum { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,

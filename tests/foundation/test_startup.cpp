@@ -12,6 +12,7 @@
 #include "platform/image/Jpeg.h"
 #include "platform/ipc/SingleInstance.h"
 #include "support/ChildFiles.h"
+#include "support/HeldTableFiles.h"
 #include "support/LaterStart.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
@@ -411,7 +412,8 @@ struct StartDuringTheErrorBox : hv::DialogService {
 } // namespace
 
 // A start that ends without its window takes nothing it cannot give to one: what later starts
-// hand it while it ends is refused (they say so), and what they handed it before is named.
+// hand it while it ends is refused (they say that it is closing), and what they handed it
+// before is named; both name the files as the user knows them.
 TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
     noProcessCleanup();
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
@@ -424,6 +426,7 @@ TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
         const char *error;               // the start of its error box ("" none)
     };
     int held = -1;
+    std::unique_ptr<hvtest::HeldTableFiles> other;
     const QString restoreHome = hvtest::homeDir() + "/restore";
     const Case cases[] = {
         {"the diary cannot be written",
@@ -446,6 +449,12 @@ TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
              held = ::open(QFile::encodeName(TDiaryLock::LockFileOf(TDiaryLock::DiaryFolder())).constData(),
                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
              ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+         },
+         false, false, "Your diary in"},
+        {"a table of the diary is in use (Quit)",
+         [&] {
+             other = std::make_unique<hvtest::HeldTableFiles>(QStringList{GetDataFolder() + "sports30.hvd"});
+             ASSERT_TRUE(other->Holding());
          },
          false, false, "Your diary in"},
         {"the window cannot be made", [] {}, false, true, "the window cannot be made"},
@@ -479,6 +488,7 @@ TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
         if (held >= 0)
             ::close(held);
         held = -1;
+        other.reset();
         qputenv("XDG_DATA_HOME", savedDataHome);
 
         EXPECT_EQ(result, c.window ? 0 : 1);
@@ -488,8 +498,14 @@ TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
             EXPECT_EQ(hvtest::dialogs().shown[0].dlgType, mtError);
             EXPECT_TRUE(hvtest::dialogs().shown[0].text.startsWith(c.error)) << hvtest::dialogs().shown[0].text.toStdString();
             expected << hvtest::dialogs().shown[0].text;
-            // Handed over while the start ends: refused, and that start says so itself.
-            EXPECT_EQ(boxes->said, "ended\n" + HandOverRefusedMessage({"FIT:/media/WATCH"}));
+            // Handed over while the start ends: refused as it is closing, and that start says so
+            // itself; while the start waits for a table, taken then and named as it ends.
+            if (hvtest::dialogs().shown[0].buttons & mbRetry) {
+                EXPECT_EQ(boxes->said, "ended\n");
+                expected << HandOverNotTakenMessage({{"FIT:/media/WATCH"}});
+            } else {
+                EXPECT_EQ(boxes->said, "ended\n" + HandOverRefusedMessage({"FIT:/media/WATCH"}, true));
+            }
         }
         if (c.handedEarly) {
             // Handed over while it started: taken then, and named as it ends.
@@ -499,4 +515,19 @@ TEST(StartWithoutWindow, HandedOverFilesAreRefusedOrNamedNeverLostUnsaid) {
         EXPECT_EQ(hvtest::dialogs().texts(), expected);
         EXPECT_EQ(HandedOverWaiting(), 0);
     }
+
+    // What the user is told names the files as the user knows them, never the hand-off's
+    // argument, and a start refused by a closing program is told so.
+    const QString refused = HandOverRefusedMessage({"FIT:/media/WATCH"}, true);
+    EXPECT_EQ(refused, "The Halvoran Runvale is closing and did not take the new heart rate files handed to it (the "
+                       "FIT files of the drive /media/WATCH).\r\n\r\nPlease import them when you start the Halvoran "
+                       "Runvale again.");
+    EXPECT_EQ(HandOverRefusedMessage({"HRFile"}),
+              "The Halvoran Runvale is already running, but it did not take the new heart rate files handed to it "
+              "(the new files of the Garmin history folders).\r\n\r\nPlease import them in the running Halvoran "
+              "Runvale.");
+    EXPECT_EQ(HandOverNotTakenMessage({{"HRFile"}, {"FIT:/media/WATCH"}}),
+              "The Halvoran Runvale is closing and did not take the new heart rate files handed to it (the new files "
+              "of the Garmin history folders, the FIT files of the drive /media/WATCH).\r\n\r\nPlease import them "
+              "when you start the Halvoran Runvale again.");
 }

@@ -385,10 +385,11 @@ TEST_F(HeartArrivalEditorTest, ADriveHandedOverWhileTheProgramStartsIsImportedOn
     QTest::qWait(200);
     EXPECT_EQ(Tables().cdsMaster->RecordCount(), 1);
 
-    // Once the window has gone, a later start is told that its files were not taken.
+    // Once the window has gone, a later start is told that its files were not taken, as the
+    // program is closing.
     form.reset();
     frmMain = nullptr;
-    EXPECT_EQ(SecondStart("FIT:" + mount), "ended\n" + HandOverRefusedMessage({"FIT:" + mount}));
+    EXPECT_EQ(SecondStart("FIT:" + mount), "ended\n" + HandOverRefusedMessage({"FIT:" + mount}, true));
     FinishApplication();
     InitializeHVConstants();
     hv::setProcessHooks({}, {});

@@ -1,0 +1,576 @@
+// The diary opens whole or not at all. The program (this test program run again, starting
+// as the program starts) meets table files another program holds: one box names them, Quit
+// leaves every file as it was, Retry once they are free opens the diary whole. Rows a refused
+// save kept beside are named once at the next start. A session end during the start ends it
+// with nothing written, and one while the program ends is never swallowed. In the running
+// window, a table that was not read is neither backed up nor lets a restore write over it.
+#include "MainCommands.h"
+#include "app/Modules.h"
+#include "app/Program.h"
+#include "dialogs/Form_Setup.h"
+#include "foundation/HVDataModule.h"
+#include "foundation/HVDataSet.h"
+#include "foundation/HVMainForm.h"
+#include "foundation/HVMainForm_Options.h"
+#include "foundation/HVModalRunner.h"
+#include "foundation/HVStartup.h"
+#include "foundation/HVUtilities.h"
+#include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main.h"
+#include "mainwindow/Form_Main_DataFiles.h"
+#include "platform/credentials/Credentials.h"
+#include "platform/ipc/SingleInstance.h"
+#include "platform/registry/Registry.h"
+#include "support/ChildFiles.h"
+#include "support/HeldTableFiles.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+
+namespace start_tables_test {
+
+using namespace maincmd;
+
+const char *const kHome = "HV_START_TABLES_HOME";
+const char *const kDir = "HV_START_TABLES_DIR";
+const char *const kScript = "HV_START_TABLES_SCRIPT";
+const QByteArray kBoxEnd = "\n\x1e\n";
+
+// Every table file of a diary, as the program writes them.
+const QStringList kTables = {"exercises41.hvd", "sets30.hvd",      "sports30.hvd",  "programmes30.hvd",
+                             "programmeweeks30.hvd", "programmeexercises30.hvd", "athletes40.hvd",
+                             "measurements40.hvd", "zones30.hvd", "days35.hvd", "weeks30.hvd",
+                             "goals30.hvd", "events30.hvd", "types30.hvd", "pzones41.hvd"};
+
+void UseHome(const QString &AHome) {
+    qputenv("HOME", QFile::encodeName(AHome));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(AHome + "/.local/share"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(AHome + "/.config"));
+    qputenv("HV_MACHINE_REGISTRY", QFile::encodeName(AHome + "/machine/machine.db"));
+}
+
+QString DataOf(const QString &AHome) { return AHome + "/.local/share/Halvoran/Data/"; }
+
+QByteArray BytesOf(const QString &APath) {
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Append(const QString &APath, const QByteArray &ABytes) {
+    QFile f(APath);
+    if (f.open(QIODevice::Append))
+        f.write(ABytes);
+}
+
+int RowsOf(const QString &APath) {
+    hv::DataSet t;
+    t.LoadFromFile(APath);
+    return t.RecordCount();
+}
+
+// Every settings value under AKey and its subkeys, as "key\name=kind:contents" lines.
+void SettingsUnder(const QString &AKey, QByteArray &AOut) {
+    hv::Registry reg;
+    if (!reg.OpenKeyReadOnly(AKey))
+        return;
+    for (const QString &name : reg.GetValueNames()) {
+        QString value;
+        switch (reg.GetDataType(name)) {
+        case hv::RegDataType::String: value = "STR:" + reg.ReadString(name); break;
+        case hv::RegDataType::DWord: value = "DWORD:" + QString::number(reg.ReadInteger(name)); break;
+        case hv::RegDataType::Binary: value = "HEX:" + QString::fromLatin1(reg.ReadBinaryData(name).toHex()); break;
+        default: break;
+        }
+        AOut += (AKey + "\\" + name + "=" + value + "\n").toUtf8();
+    }
+    const QStringList subkeys = reg.GetKeyNames();
+    reg.CloseKey();
+    for (const QString &sub : subkeys)
+        SettingsUnder(AKey + "\\" + sub, AOut);
+}
+
+// What the program keeps in its home: every file with its bytes, but the locks a run holds
+// while it runs and the reports of the runs; the settings store by its values (its file is
+// also written by this process's own use of it).
+QMap<QString, QByteArray> HomeFiles(const QString &AHome) {
+    QMap<QString, QByteArray> out;
+    SettingsUnder("\\Software", out["settings"]);
+    QDirIterator it(AHome, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(AHome).relativeFilePath(path);
+        if (relative.startsWith("runs/") || relative.endsWith(".lock") || relative.startsWith(".config/Halvoran/user.db") ||
+            !QFileInfo(path).isFile())
+            continue;
+        out.insert(relative, BytesOf(path));
+    }
+    return out;
+}
+
+QStringList ChangedFiles(const QMap<QString, QByteArray> &ABefore, const QMap<QString, QByteArray> &AAfter) {
+    QStringList out;
+    for (auto it = AAfter.begin(); it != AAfter.end(); ++it)
+        if (!ABefore.contains(it.key()))
+            out << it.key() + " (new)";
+        else if (ABefore.value(it.key()) != it.value())
+            out << it.key();
+    for (auto it = ABefore.begin(); it != ABefore.end(); ++it)
+        if (!AAfter.contains(it.key()))
+            out << it.key() + " (gone)";
+    return out;
+}
+
+// ---- the program's side -------------------------------------------------------------------------
+
+// The boxes the program shows go to the parent (each text, and a mark "box-N" once it is
+// asked) and are answered as its script says, one word each: "quit", "retry" (once the
+// parent has marked "released"), "real" (a real box, for a signal to find), else OK.
+struct TScriptedBoxes : hv::DialogService {
+    QString dir;
+    QStringList answers;
+    int count = 0;
+    std::shared_ptr<TScriptedBoxes> self;
+    hv::DialogAnswer ask(const hv::DialogRequest &ARequest) override {
+        Append(dir + "/boxes", ARequest.text.toUtf8() + kBoxEnd);
+        const QString step = count < answers.size() ? answers.at(count) : QString("ok");
+        hvtest::touch(dir + QString("/box-%1").arg(++count));
+        hv::DialogAnswer a;
+        if (step == "quit") {
+            a.result = mrQuit;
+        } else if (step == "retry") {
+            hvtest::waitForFile(dir + "/released", 120000);
+            a.result = mrRetry;
+        } else if (step == "real") {
+            hv::setDialogService(nullptr);
+            a = hv::dialogs().ask(ARequest);
+            hv::setDialogService(self);
+        }
+        return a;
+    }
+};
+
+// The program, as it starts, in the home the parent names. Its script: "boxes=<answers>"
+// (comma-separated), "wizard=close" (the first-run wizard closes at once) or "wizard=real",
+// and "window=close" (it closes as soon as it is up) or "window=add" (an exercise is entered
+// and the window stays). What it did goes into the parent's folder: "window" (the tables it
+// opened with), "wizard" (the wizard was up), "result" (the start's exit code).
+TEST(StartTablesChild, Program) {
+    const QString home = qEnvironmentVariable(kHome);
+    if (home.isEmpty())
+        GTEST_SKIP() << "runs only as the program of StartTables";
+    const QString dir = qEnvironmentVariable(kDir);
+    QMap<QString, QString> script;
+    for (const QString &part : qEnvironmentVariable(kScript).split(';', Qt::SkipEmptyParts))
+        script.insert(part.section('=', 0, 0), part.section('=', 1));
+    UseHome(home);
+    TfrmHVMain::StartupPause() = 0;
+    hv::SetKeyringAllowed(false);
+    hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
+    hv::setLinkOpener([](const QUrl &) { return true; });
+    // Never end a real process from a test.
+    hv::setProcessHooks([] { return QList<hv::ProcessEntry>(); }, [](qint64) { return false; });
+    auto boxes = std::make_shared<TScriptedBoxes>();
+    boxes->dir = dir;
+    boxes->answers = script.value("boxes").split(',', Qt::SkipEmptyParts);
+    boxes->self = boxes;
+    hv::setDialogService(boxes);
+    if (script.value("wizard") != "real")
+        SetModalRunner([](QDialog *AForm) { return qobject_cast<TfrmSetup *>(AForm) ? int(QDialog::Rejected) : AForm->exec(); });
+
+    bool reported = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (frmSetup && frmSetup->isVisible() && !QFile::exists(dir + "/wizard"))
+            hvtest::touch(dir + "/wizard");
+        if (reported || !frmMain || !frmMain->isVisible() || !dmHalvoran)
+            return;
+        reported = true;
+        hvtest::touch(dir + "/window", QString("sports %1, athletes %2, power zones %3, not read %4")
+                                            .arg(dmHalvoran->cdsSport->RecordCount())
+                                            .arg(dmHalvoran->cdsUser->RecordCount())
+                                            .arg(dmHalvoran->cdsPZones->RecordCount())
+                                            .arg(THVDataSet::TablesNotRead().size())
+                                            .toUtf8());
+        if (script.value("window") == "add") {
+            TExerciseTables &t = *frmMain->Tables();
+            t.cdsMaster->Append();
+            t.cdsMasterKey->SetAsLargeInt(1400000001);
+            t.dsPomvexDateTime->SetAsDateTime(EncodeDate(2015, 4, 14) + 10 / 24.0);
+            t.dsPomvexPerson->SetAsString("Athlete1");
+            t.dsPomvexDuration->SetAsDateTime(1 / 24.0);
+            t.cdsMaster->Post();
+            hvtest::touch(dir + "/entered");
+        } else {
+            Options.ConfirmExit = false;
+            frmMain->close();
+        }
+    });
+    watch.start(50);
+    const int result = RunProgram({});
+    watch.stop();
+    hvtest::touch(dir + "/result", QByteArray::number(result));
+}
+
+// One run of the program in its own process, over the test's home.
+class TProgramRun {
+public:
+    TProgramRun(const QString &AScript) {
+        static int count = 0;
+        m_dir = hvtest::homeDir() + QString("/runs/%1").arg(++count);
+        QDir().mkpath(m_dir);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kHome, hvtest::homeDir());
+        env.insert(kDir, m_dir);
+        env.insert(kScript, AScript);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The program's socket in its own settings folder: no other test's program answers it.
+        env.remove("XDG_RUNTIME_DIR");
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartTablesChild.Program"});
+        m_started = m_process.waitForStarted(20000);
+    }
+    ~TProgramRun() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    bool Started() const { return m_started; }
+    // Waits for the mark the program leaves (a box, the wizard, its window); false when the
+    // program ended or a minute passed first.
+    bool WaitFor(const QString &AMark) {
+        QDeadlineTimer deadline(60000);
+        while (!QFile::exists(m_dir + "/" + AMark)) {
+            if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
+                return QFile::exists(m_dir + "/" + AMark);
+            m_process.waitForFinished(20);
+        }
+        return true;
+    }
+    void Mark(const QString &AMark) { hvtest::touch(m_dir + "/" + AMark); }
+    void Signal(int ASignal) { ::kill(pid_t(m_process.processId()), ASignal); }
+    // Waits for the program to end: its start's exit code, or why there is none.
+    QString Finish() {
+        if (!m_process.waitForFinished(90000))
+            return "still running";
+        if (m_process.exitStatus() != QProcess::NormalExit)
+            return "crashed";
+        const QByteArray result = BytesOf(m_dir + "/result");
+        return result.isEmpty() ? QString("no result") : QString::fromUtf8(result);
+    }
+    QStringList Boxes() const {
+        QStringList out;
+        for (const QByteArray &box : BytesOf(m_dir + "/boxes").split('\x1e'))
+            if (!box.trimmed().isEmpty())
+                out << QString::fromUtf8(box.mid(box.startsWith('\n') ? 1 : 0)).chopped(1);
+        return out;
+    }
+    QString Window() const { return QString::fromUtf8(BytesOf(m_dir + "/window")); }
+    bool Was(const QString &AMark) const { return QFile::exists(m_dir + "/" + AMark); }
+
+private:
+    QString m_dir;
+    QProcess m_process;
+    bool m_started = false;
+};
+
+struct StartTables : ::testing::Test {
+    QList<QUrl> links;
+    QString data;
+    void SetUp() override {
+        PrepareWindowTest(links, 1);
+        SetReturningUser();
+        data = DataOf(hvtest::homeDir());
+    }
+    void TearDown() override { hv::SetKeyringAllowed(true); }
+
+    // A diary made by a first start of the program (its wizard closed at once), then three
+    // athletes, two power-zone sets and an athlete's stored online password.
+    void MakeDiary() {
+        TProgramRun first("wizard=close;window=close");
+        ASSERT_TRUE(first.Started());
+        ASSERT_EQ(first.Finish(), "0");
+        ASSERT_TRUE(first.Was("window"));
+        for (const QString &table : kTables)
+            ASSERT_TRUE(QFile::exists(data + table)) << table.toStdString();
+        hv::DataSet athletes;
+        athletes.LoadFromFile(data + "athletes40.hvd");
+        for (const char *name : {"Ann", "Bob"}) {
+            athletes.Append();
+            athletes.FieldByName("Name")->SetAsString(name);
+            athletes.Post();
+        }
+        athletes.SaveToFile(data + "athletes40.hvd");
+        hv::DataSet zones;
+        zones.LoadFromFile(data + "pzones41.hvd");
+        for (int i = 0; i < 2; ++i) {
+            zones.Append();
+            zones.FieldByName("Name")->SetAsString("Ann");
+            zones.FieldByName("Date")->SetAsDateTime(EncodeDate(2015, 1 + i, 1));
+            zones.FieldByName("One")->SetAsInteger(2500);
+            zones.Post();
+        }
+        zones.SaveToFile(data + "pzones41.hvd");
+        ASSERT_TRUE(hv::WriteLoginPassword("Ann", "stored secret"));
+        ASSERT_EQ(RowsOf(data + "athletes40.hvd"), 3);
+        ASSERT_TRUE(QFile::exists(hv::CredentialsFilePath()));
+    }
+    QList<THVDataSet::TNotRead> InUse(const QStringList &ATables) {
+        QList<THVDataSet::TNotRead> out;
+        for (const QString &table : ATables)
+            out.append({QDir::cleanPath(data + table), "in use by another program"});
+        return out;
+    }
+};
+
+// Another program holds table files while the program starts: no wizard and no window, one
+// box naming every such file; Quit leaves every file (tables, settings, the stored password)
+// as it was, and Retry once they are free opens the diary whole.
+TEST_F(StartTables, ATableInUseKeepsTheDiaryClosedUntilItCanBeRead) {
+    MakeDiary();
+    const QString whole = "sports 7, athletes 3, power zones 2, not read 0";
+    struct Case {
+        const char *what;
+        QStringList held;
+        bool retry;
+    } cases[] = {
+        {"the sports held, Quit", {"sports30.hvd"}, false},
+        {"every table held, Quit", kTables, false},
+        {"every table held, Retry once they are free", kTables, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+        QStringList held;
+        for (const QString &table : c.held)
+            held << data + table;
+        auto other = std::make_unique<hvtest::HeldTableFiles>(held);
+        ASSERT_TRUE(other->Holding());
+        TProgramRun run(c.retry ? "boxes=retry" : "boxes=quit");
+        ASSERT_TRUE(run.Started());
+        if (c.retry) {
+            ASSERT_TRUE(run.WaitFor("box-1"));
+            other.reset();
+            run.Mark("released");
+        }
+        EXPECT_EQ(run.Finish(), c.retry ? "0" : "1");
+        other.reset();
+        QStringList sorted = c.held;
+        sorted.sort();
+        EXPECT_EQ(run.Boxes(), QStringList{UnreadableTablesMessage(InUse(sorted))});
+        EXPECT_FALSE(run.Was("wizard"));
+        EXPECT_EQ(run.Window(), c.retry ? whole : QString());
+        if (!c.retry) {
+            EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
+        }
+    }
+    EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
+    EXPECT_EQ(RowsOf(data + "pzones41.hvd"), 2);
+    EXPECT_EQ(hv::ReadLoginPassword("Ann"), "stored secret");
+}
+
+// Rows a refused save kept beside their table are not in the diary: the next start names the
+// file once, and the start after it does not again.
+TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
+    MakeDiary();
+    const QString kept = "exercises41.hvd.unsaved-ann-20240301_101500";
+    ASSERT_TRUE(QFile::copy(data + "exercises41.hvd", data + kept));
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "the next start" : "the start after it");
+        TProgramRun run("window=close");
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.Finish(), "0");
+        EXPECT_FALSE(run.Window().isEmpty());
+        const QStringList boxes = run.Boxes();
+        ASSERT_EQ(boxes.size(), named ? 1 : 0) << boxes.join("\n").toStdString();
+        if (named) {
+            EXPECT_TRUE(boxes[0].contains(kept)) << boxes[0].toStdString();
+            EXPECT_TRUE(boxes[0].contains("they are not in the diary")) << boxes[0].toStdString();
+        }
+    }
+}
+
+// A session end (SIGTERM) while a box of the start is up, or the first-run wizard, ends the
+// program at once with nothing written; one while the program ends, and a box of its close
+// is up, is not swallowed: the box goes, the close goes on, and the rows it could not save
+// are kept beside.
+TEST_F(StartTables, ASessionEndIsNeverLostWhileTheProgramStartsOrEnds) {
+    MakeDiary();
+    {
+        SCOPED_TRACE("the box of a table in use");
+        const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+        hvtest::HeldTableFiles other({data + "sports30.hvd"});
+        ASSERT_TRUE(other.Holding());
+        TProgramRun run("boxes=real");
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor("box-1"));
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Finish(), "0");
+        other.Release();
+        EXPECT_EQ(run.Window(), "") << "the window never came";
+        EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
+    }
+    {
+        SCOPED_TRACE("the close's box when a table cannot be saved");
+        TProgramRun run("window=add;boxes=real,real");
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor("entered"));
+        const QByteArray exercises = BytesOf(data + "exercises41.hvd");
+        hvtest::HeldTableFiles other({data + "exercises41.hvd"});
+        ASSERT_TRUE(other.Holding());
+        run.Signal(SIGTERM);
+        ASSERT_TRUE(run.WaitFor("box-1")) << "the close says the table was not saved";
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Finish(), "0");
+        other.Release();
+        EXPECT_EQ(BytesOf(data + "exercises41.hvd"), exercises);
+        const QStringList beside = QDir(data).entryList({"exercises41.hvd.unsaved-*"}, QDir::Files);
+        ASSERT_EQ(beside.size(), 1);
+        EXPECT_EQ(RowsOf(data + beside[0]), 1) << "the entered exercise is kept beside";
+    }
+    {
+        SCOPED_TRACE("the first-run wizard");
+        QDir(data).removeRecursively();
+        RegDeleteKeyTree("\\Software\\Halvoran\\RV3\\Favourites");
+        TProgramRun run("wizard=real");
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitFor("wizard"));
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Finish(), "0");
+        EXPECT_EQ(run.Window(), "");
+        EXPECT_EQ(QDir(data).entryList({"*.hvd"}, QDir::Files), QStringList());
+        EXPECT_FALSE(RegKeyExists("\\Software\\Halvoran\\RV3\\Favourites")) << "the wizard was not applied";
+    }
+}
+
+// ---- in the running window ----------------------------------------------------------------------
+
+struct NotReadInTheWindow : ::testing::Test {
+    std::unique_ptr<TdmHalvoran> dm;
+    TfrmMain *form = nullptr;
+    QList<QUrl> links;
+    TInstalledState saved;
+    QString data;
+
+    void SetUp() override {
+        PrepareWindowTest(links, 1);
+        SetReturningUser();
+        saved = TInstalledState();
+        InstallModules();
+        // A wizard that runs closes at once (and fills the diary, which the test would see).
+        SetModalRunner([](QDialog *AForm) { return qobject_cast<TfrmSetup *>(AForm) ? int(QDialog::Rejected) : AForm->exec(); });
+        data = GetDataFolder();
+    }
+    void TearDown() override {
+        End();
+        hv::Registry::HoldWrites(false);
+        saved.Restore();
+        dm.reset();
+        hv::SetKeyringAllowed(true);
+    }
+    void Start() {
+        Options = TOptions();
+        frmMain = form = new TfrmMain(nullptr);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    }
+    void End() {
+        if (!form)
+            return;
+        if (form->isVisible()) {
+            Options.ConfirmExit = false;
+            form->close();
+        }
+        FinishMainWindow(form).reset();
+        form = nullptr;
+    }
+    // The next run of the program.
+    void Restart() {
+        End();
+        hv::Registry::HoldWrites(false);
+        dm.reset();
+        dm = std::make_unique<TdmHalvoran>();
+        Start();
+    }
+    QString Backup() { return BackupFolderName(GetSpecialFolder(CSIDL_DESKTOPDIRECTORY), Now()); }
+};
+
+// A table whose file another program held when it was opened is not the diary's: the backup
+// is refused naming it (no folder, no "completed successfully"), and so is a restore, before
+// anything changes (the power zones are not written over). Once the program opens the tables
+// whole, the backup holds every athlete and the restore goes through.
+TEST_F(NotReadInTheWindow, BackupAndRestoreRefuseATableThatWasNotRead) {
+    dm = std::make_unique<TdmHalvoran>();
+    dm->cdsSport->AppendRecord({"Run", "km", "km/h", "min/km", 10, 0x0000FF, ""});
+    for (const char *name : {"Ann", "Bob", "Cat"})
+        dm->cdsUser->AppendRecord({name});
+    for (int i = 0; i < 2; ++i)
+        dm->cdsPZones->AppendRecord({"Ann", "Run", EncodeDate(2015, 1 + i, 1), 2500});
+    Start();
+    hvtest::dialogs().answer(mrYes);
+    form->actToolsBackup->trigger();
+    ASSERT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+    const QString earlier = Backup() + " earlier";
+    ASSERT_TRUE(QDir().rename(Backup(), earlier));
+    End();
+    dm.reset();
+
+    {
+        hvtest::HeldTableFiles other({data + "athletes40.hvd", data + "pzones41.hvd", data + "sports30.hvd"});
+        ASSERT_TRUE(other.Holding());
+        dm = std::make_unique<TdmHalvoran>();
+    }
+    ASSERT_TRUE(dm->cdsUser->NotRead());
+    Start();
+    EXPECT_FALSE(RegKeyExists("\\Software\\Halvoran\\RV3\\Favourites")) << "no wizard over a sports table not read";
+    const QByteArray athletes = BytesOf(data + "athletes40.hvd");
+    const QByteArray zones = BytesOf(data + "pzones41.hvd");
+
+    hvtest::dialogs().shown.clear();
+    form->actToolsBackup->trigger();
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    const QString backup = hvtest::dialogs().shown[0].text;
+    EXPECT_TRUE(backup.startsWith("The backup was not made")) << backup.toStdString();
+    EXPECT_TRUE(backup.contains("athletes40.hvd: in use by another program")) << backup.toStdString();
+    EXPECT_TRUE(backup.contains("sports30.hvd")) << backup.toStdString();
+    EXPECT_FALSE(backup.contains("pzones41.hvd")) << "the power zones are not in a backup";
+    EXPECT_FALSE(QFileInfo::exists(Backup()));
+
+    hvtest::dialogs().shown.clear();
+    form->actImportBackup->trigger();
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
+    const QString restore = hvtest::dialogs().shown[0].text;
+    EXPECT_TRUE(restore.startsWith("The backup was not restored, and nothing has been changed")) << restore.toStdString();
+    EXPECT_TRUE(restore.contains("pzones41.hvd")) << restore.toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(BytesOf(data + "athletes40.hvd"), athletes);
+    EXPECT_EQ(BytesOf(data + "pzones41.hvd"), zones);
+
+    // Started again with the files free: the diary is whole.
+    hvtest::dialogs().shown.clear();
+    Restart();
+    ASSERT_TRUE(THVDataSet::TablesNotRead().isEmpty());
+    hvtest::dialogs().answer(mrYes);
+    form->actToolsBackup->trigger();
+    ASSERT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+    EXPECT_EQ(RowsOf(Backup() + "/athletes40.hvd"), 3);
+    hvtest::dialogs().answer(mrYes);
+    hvtest::dialogs().answerFiles({earlier + "/" + kBackupListName});
+    form->actImportBackup->trigger();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "You will need to restart the Runvale to complete the restoration process.");
+    EXPECT_EQ(RowsOf(data + "pzones41.hvd"), 2);
+    EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
+}
+
+} // namespace start_tables_test
