@@ -5,27 +5,39 @@
 // nor decide where the rest of the recording lies. The rule sees all of a recording's times
 // at once, since whether a time is wrong shows only in the times after it:
 //
-// - The times fall into runs that follow on: forward by up to an interval, or back by no
-//   more than one (the clock's jitter, clamped to the time before).
-// - A run agrees with an earlier one that it follows on from, forward by no more than a
-//   pause can last or back by jitter. From the recording's start, the chain of agreeing runs
-//   that holds the most samples keeps its times: a pause between its runs stays.
-// - The runs between two runs of that chain are wrong, however long (they hold fewer samples
-//   than the chain): in their order, each sample takes an interval after the one before, up
-//   to the chain's next time.
+// - The recording's steps are a spread, not one number: its usual step is their lower
+//   median, a step forward follows on within twice the step that nine in ten of them stay
+//   within (a 2 s step among 1 s ones, smart recording's 1 to 8 s), and a step back of no
+//   more than the usual step is the clock's jitter (clamped to the time before). The times
+//   fall into runs that follow on.
+// - A run agrees with the run before it when it lies forward within a pause, which stays.
+//   It agrees with an earlier run across runs that are wrong: those disagree with one side
+//   or both (runs that agree with both sides are no wrong run), and the time between leaves
+//   them room at their own steps (their spans and pauses, an interval before and after);
+//   runs that agree with one side must fill that room, give or take a few steps, else the
+//   clock stepped there and stayed. From the recording's start, the chain of agreeing runs
+//   that holds the most samples keeps its times.
+// - The wrong runs between two runs of that chain keep their own steps from an interval after
+//   the chain, up to its next time (falling a step or two short, their last samples stand at
+//   that time).
 // - Where nothing later agrees with the chain, the rest of the recording moved (forward by
 //   more than it can pause, or back): it closes up to one interval, and the same rule places
-//   it from there.
+//   it from there. So a clock step back closes up however the steps vary.
 // - The recording starts with its first samples at their own times, unless they are wrong:
 //   fewer than the samples from the heaviest chain of all on, and away from the start. A file
 //   that names its start apart from its samples (a FIT session, a TCX activity, a PWX
-//   workout's offset 0) says where that is: the first time agrees with it or not. A file
-//   without one (GPX) starts at its first time unless that lies further from the heaviest
-//   chain than any pause can (a clock not yet set). So a step back of minutes or hours after
-//   the first samples closes up as it would in the middle, and does not move the start.
-// - Wrong first samples are placed an interval apart ahead of the heaviest chain, which then
-//   starts the recording; none before the file's own start or the floor: the chain moves on
-//   by what is missing rather than the samples piling up there.
+//   workout's offset 0) says where that is: first times before it, beyond a pause after it,
+//   or further after it than the heaviest chain begins are wrong (one late first time moves
+//   only itself). A file without one (GPX) starts at its first time unless that time is a
+//   lone one the rest disagrees with, or lies further from the heaviest chain than any pause
+//   can (a clock not yet set). So a step back of minutes or hours after the first samples
+//   closes up as it would in the middle, and does not move the start.
+// - Wrong first samples keep their own steps, ending an interval ahead of the heaviest chain,
+//   which then starts the recording; none before the file's own start or the floor: the chain
+//   moves on by what is missing rather than the samples piling up there, unless no more than
+//   an interval is missing (the first of them then stands at that start).
+// - Times written mostly backwards (newest first) have no jitter: each sample takes its
+//   step's size after the one before.
 // - A sample without a time of its own stands at the time before it.
 // - Only a recording that names its own bounds (a FIT session) leaves samples out: those
 //   later than its latest end, and those ahead of its start before the first sample inside.
