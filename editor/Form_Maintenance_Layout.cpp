@@ -8,6 +8,7 @@
 #include "foundation/HVPageControl.h"
 #include "foundation/HVSpinEdit.h"
 #include "foundation/HVUtilities_Skins.h"
+#include "platform/ui/DateTimeSections.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skin.h"
 
@@ -384,7 +385,9 @@ void TfrmMaintenance::BuildGeneralPage() {
 
     dtDate = new THVDateTime(page);
     dtDate->setObjectName("dtDate");
-    dtDate->setDisplayFormat(QStringLiteral("ddd dd/MM/yyyy"));
+    // The system's order of day, month and year, as the log shows them, with the weekday and
+    // a four-digit year.
+    dtDate->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), true));
     dtDate->setCalendarPopup(true);
     dtTime = new THVDateTime(page);
     dtTime->setObjectName("dtTime");
@@ -677,7 +680,7 @@ void TfrmMaintenance::BuildRecurrencePage() {
     radEndBy = NewRadio(rangeBox, "radEndBy", "End by");
     dtEndBy = new THVDateTime(rangeBox);
     dtEndBy->setObjectName("dtEndBy");
-    dtEndBy->setDisplayFormat(QStringLiteral("ddd dd/MM/yyyy"));
+    dtEndBy->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), true));
     dtEndBy->setCalendarPopup(true);
     dtEndBy->setEnabled(false);
     for (QRadioButton *b : {radEndAfter, radEndBy})

@@ -1,6 +1,7 @@
 #include "platform/ui/DateTimeSections.h"
 #include "platform/core/HVCompat.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolTip>
+#include <QVariant>
 
 #include <algorithm>
 #include <vector>
@@ -238,12 +241,208 @@ QDateTime ReadTypedDate(const QString &ATyped, const QString &AFormat, bool ATyp
     return inMonth.isEmpty() ? QDateTime() : ReadExactly(inMonth, formats, ATypingEnded);
 }
 
+// The date parts of a format in their order: 'd', 'M' and 'y' (a month shown by its name is
+// typed by its number); empty when the format shows more than a date and its weekday.
+QString DateOrder(const QString &AFormat) {
+    QString order;
+    for (const FormatToken &t : FormatTokens(AFormat)) {
+        if (t.letter == QLatin1Char('d') && t.length >= 3)
+            continue;
+        if (!QStringLiteral("dMy").contains(t.letter) || order.contains(t.letter))
+            return {};
+        order += t.letter;
+    }
+    return order.size() == 3 ? order : QString();
+}
+
+bool IsWeekday(const FormatToken &AToken) { return AToken.letter == QLatin1Char('d') && AToken.length >= 3; }
+
+// The date part (its place in DateOrder) of a section of the edit; a weekday's name stands
+// for the first part, where a date typed over it begins.
+int DatePartOfSection(const QString &AFormat, int ASection) {
+    const std::vector<FormatToken> tokens = FormatTokens(AFormat);
+    if (ASection < 0 || ASection >= int(tokens.size()) || IsWeekday(tokens[size_t(ASection)]))
+        return 0;
+    return int(std::count_if(tokens.begin(), tokens.begin() + ASection, [](const FormatToken &t) { return !IsWeekday(t); }));
+}
+
+// The section of the edit showing a date part.
+int SectionOfDatePart(const QString &AFormat, int APart) {
+    const std::vector<FormatToken> tokens = FormatTokens(AFormat);
+    for (int i = 0, part = 0; i < int(tokens.size()); ++i)
+        if (!IsWeekday(tokens[size_t(i)]) && part++ == APart)
+            return i;
+    return -1;
+}
+
+int PartMaximum(QChar ALetter) { return ALetter == QLatin1Char('d') ? 31 : ALetter == QLatin1Char('M') ? 12 : 9999; }
+
+// Typed keys read in a field's order from one of its parts on, as the field takes them: a part
+// ends at a separator, or once no further digit could belong to it (a day "4" or "12", a month
+// "2", a year's fourth digit). Digits typed on without a separator go to the next part, unless
+// the keys hold separators: then each run of digits is one part ("31/12" is no month 3, day 1
+// and year 12).
+struct TypedParts {
+    bool readable = true;   // only digits and separators: nothing typed by name
+    bool possible = true;   // the keys may still make a date
+    int value[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};   // 0: the part is not typed
+    int next = 0;                // the part the next digit goes to
+    bool lastFilled = false;     // the field's last part is typed to its end
+};
+
+TypedParts ReadParts(const QString &ATyped, const QString &AOrder, int AStart) {
+    TypedParts r;
+    r.next = AStart;
+    const bool separated = std::any_of(ATyped.cbegin(), ATyped.cend(), [](QChar c) { return !c.isLetterOrNumber(); });
+    bool full = false;   // a part has just been typed to its end
+    QString digits;
+    auto close = [&](bool AFull) {
+        const QChar letter = AOrder.at(r.next);
+        const int value = digits.toInt();
+        // A day or month of 0 or past its range, a year of one or three digits.
+        if (letter == QLatin1Char('y') ? digits.size() % 2 != 0 || value == 0 : value < 1 || value > PartMaximum(letter))
+            r.possible = false;
+        r.value[r.next] = value;
+        r.digits[r.next] = int(digits.size());
+        r.lastFilled = AFull && r.next == AOrder.size() - 1;
+        digits.clear();
+        ++r.next;
+    };
+    for (const QChar c : ATyped) {
+        if (c.isLetter()) {
+            r.readable = false;
+            return r;
+        }
+        if (!c.isDigit()) {
+            // A separator ends the part being typed; after a full part it only stands between.
+            if (!digits.isEmpty())
+                close(false);
+            full = false;
+        } else if (r.next >= AOrder.size() || (full && separated)) {
+            r.possible = false;
+        } else {
+            digits += c;
+            const QChar letter = AOrder.at(r.next);
+            full = digits.size() >= (letter == QLatin1Char('y') ? 4 : 2) ||
+                   (letter != QLatin1Char('y') && digits.toInt() * 10 > PartMaximum(letter));
+            if (full)
+                close(true);
+        }
+        if (!r.possible)
+            return r;
+    }
+    if (!digits.isEmpty()) {
+        r.value[r.next] = digits.toInt();
+        r.digits[r.next] = int(digits.size());
+    }
+    return r;
+}
+
+// The date typed parts give, the parts not typed taken from ABase; invalid where a typed part
+// cannot stand in a date. A two-digit year falls in the program's window; a day past the end
+// of its month is the month's last day, as the edit itself makes it.
+QDate PartsDate(const TypedParts &AParts, const QString &AOrder, const QDate &ABase) {
+    if (!AParts.readable || !AParts.possible || !ABase.isValid())
+        return {};
+    int day = ABase.day(), month = ABase.month(), year = ABase.year();
+    for (int i = 0; i < int(AOrder.size()); ++i) {
+        const int value = AParts.value[i], digits = AParts.digits[i];
+        if (digits == 0)
+            continue;
+        if (AOrder.at(i) == QLatin1Char('y')) {
+            if ((digits != 2 && digits != 4) || (digits == 4 && value == 0))
+                return {};
+            year = digits == 2 ? YearInWindow(value) : value;
+        } else if (value < 1 || value > PartMaximum(AOrder.at(i))) {
+            return {};
+        } else {
+            (AOrder.at(i) == QLatin1Char('d') ? day : month) = value;
+        }
+    }
+    const QDate first(year, month, 1);
+    return first.isValid() ? QDate(year, month, qMin(day, first.daysInMonth())) : QDate();
+}
+
+// Whether the parts from AStart to the field's last are typed, the last to its end.
+bool TypedToTheEnd(const TypedParts &AParts, const QString &AOrder, int AStart) {
+    if (!AParts.lastFilled)
+        return false;
+    for (int i = AStart; i < int(AOrder.size()); ++i)
+        if (AParts.digits[i] == 0)
+            return false;
+    return true;
+}
+
+// The field's parts in words, in its order ("day/month/year").
+QString OrderInWords(const QString &AOrder) {
+    QStringList words;
+    for (const QChar c : AOrder)
+        words << (c == QLatin1Char('d') ? QStringLiteral("day") : c == QLatin1Char('M') ? QStringLiteral("month") : QStringLiteral("year"));
+    return words.join(QLatin1Char('/'));
+}
+
+// A field whose typing was not taken says so for a moment: it beeps, its frame turns red and a
+// tip under it names the keys and the order it reads them in. Typing into it again ends that.
+const char *const kNotTaken = "hvNotTaken";
+const char *const kSheetBeforeMark = "hvSheetBeforeMark";
+QPointer<QDateTimeEdit> g_tipShownFor;
+
+void ClearNotTaken(QDateTimeEdit *AEdit) {
+    if (!AEdit)
+        return;
+    if (AEdit->property(kNotTaken).toBool()) {
+        AEdit->setStyleSheet(AEdit->property(kSheetBeforeMark).toString());
+        AEdit->setProperty(kNotTaken, false);
+    }
+    if (g_tipShownFor == AEdit) {
+        QToolTip::hideText();
+        g_tipShownFor = nullptr;
+    }
+}
+
+void ShowNotTaken(QDateTimeEdit *AEdit, const QString &ATyped, bool ABeep) {
+    if (ABeep)
+        QApplication::beep();
+    if (!AEdit->property(kNotTaken).toBool()) {
+        AEdit->setProperty(kSheetBeforeMark, AEdit->styleSheet());
+        AEdit->setStyleSheet(AEdit->styleSheet() + QStringLiteral("\nQDateTimeEdit { border: 2px solid #d01010; background: #ffe4e4; }"));
+        AEdit->setProperty(kNotTaken, true);
+    }
+    const QString order = OrderInWords(DateOrder(AEdit->displayFormat()));
+    QToolTip::showText(AEdit->mapToGlobal(QPoint(0, AEdit->height())),
+                       QStringLiteral("Not a date (%1): %2").arg(order, ATyped.trimmed()), AEdit, QRect(), 4000);
+    g_tipShownFor = AEdit;
+    // The mark lasts a while from the last refusal.
+    auto *timer = AEdit->findChild<QTimer *>(QLatin1String(kNotTaken), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(AEdit);
+        timer->setObjectName(QLatin1String(kNotTaken));
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, AEdit, [AEdit] { ClearNotTaken(AEdit); });
+    }
+    timer->start(2500);
+}
+
 // The key's character when it types one: a shortcut (Ctrl+A) types nothing.
 QChar TypedChar(const QKeyEvent *AKey) {
     if (AKey->text().size() != 1 || !AKey->text().at(0).isPrint() ||
         (AKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return {};
     return AKey->text().at(0);
+}
+
+// Selects a section of the edit just given a new value: selecting by its kind first brings the
+// edit's own record of where its sections stand up to the new text (a day of one digit where it
+// had two); a weekday's name is of the kind of the day, so the index decides.
+void SelectSection(QDateTimeEdit *AEdit, int AIndex) {
+    if (AIndex < 0 || AIndex >= AEdit->sectionCount())
+        return;
+    AEdit->setSelectedSection(AEdit->sectionAt(AIndex));
+    if (AEdit->currentSectionIndex() != AIndex) {
+        AEdit->setCurrentSectionIndex(AIndex);
+        AEdit->setSelectedSection(AEdit->currentSection());
+    }
 }
 
 // Selects the part holding the line's cursor.
@@ -271,6 +470,7 @@ protected:
             // (the edit may select across parts of its own while it takes the keys).
             if (narrowSelection(AWatched, key) && edit != m_typing)
                 startTyping(edit);
+            skipWeekday(AWatched, key);
             if (typedWholeDate(AWatched, key))
                 return true;
             return swallowSeparator(AWatched, key) || separatorMovesOn(AWatched, key);
@@ -338,9 +538,9 @@ private:
         const QString separator = text.mid(from, at - from);
         if (separator.contains(typed))
             return true;
-        return kDateSeparators.contains(typed) && std::any_of(separator.cbegin(), separator.cend(), [](QChar c) {
-                   return kDateSeparators.contains(c);
-               });
+        // Any separator a date is written with, also where the field shows a space ("5 Jun
+        // 2026" typed as "5/3/2024"): the part after it is the one the user goes on with.
+        return kDateSeparators.contains(typed) || typed == QLatin1Char(' ');
     }
     // Inside a date part, a common separator other than the one the field shows next
     // ("1.2.2024" where it shows "01/02/2024") moves on to the next part, as the field's own
@@ -364,6 +564,18 @@ private:
         edit->setSelectedSection(edit->currentSection());
         return true;
     }
+    // A digit typed over a weekday's name (selected on tabbing in) goes to the part after it;
+    // the edit would refuse it.
+    static void skipWeekday(QObject *AWatched, const QKeyEvent *AKey) {
+        auto *edit = qobject_cast<QDateTimeEdit *>(AWatched);
+        if (!edit || edit->isReadOnly() || !TypedChar(AKey).isDigit())
+            return;
+        const std::vector<FormatToken> tokens = FormatTokens(edit->displayFormat());
+        const int section = edit->currentSectionIndex();
+        if (section >= 0 && section + 1 < int(tokens.size()) && IsWeekday(tokens[size_t(section)]))
+            SelectSection(edit, section + 1);
+    }
+
     // A selection over several parts (select all, a drag across the text) would be replaced as
     // one text, which the edit cannot read as a date: a typed digit or letter goes to the
     // selection's first part instead, so a whole date typed over it gives that date. An edit
@@ -407,11 +619,20 @@ private:
     // a day past the end of the month shown ("31" while it shows February) is refused before
     // the month is typed. So the keys typed since a part was selected are kept too, and once
     // they read as a whole date in the edit's format, that date is taken.
+    //
+    // The keys are also read part by part in the field's order, from the part the typing began
+    // in (or else from the first): a part they end is shown at once, a date they give is taken
+    // when the typing ends, and keys that can make no date in that order ("12/31" where the
+    // day comes first) are not taken: the field goes back to the date it had.
     void startTyping(QDateTimeEdit *AEdit) {
         if (!AEdit || !(AEdit->displayedSections() & QDateTimeEdit::DateSections_Mask))
             return;
         m_typing = AEdit;
         m_typed.clear();
+        m_before = AEdit->dateTime();
+        m_startPart = 0;
+        m_refused = false;
+        ClearNotTaken(AEdit);
     }
     bool typedWholeDate(QObject *AWatched, const QKeyEvent *AKey) {
         if (!m_typing || AWatched != m_typing)
@@ -427,8 +648,18 @@ private:
             m_typing = nullptr;
             return false;
         }
-        m_typed += typedChar;
+        // Keys after typing that was not taken go nowhere until the typing ends; the tip shows
+        // them with the rest.
+        if (m_refused) {
+            m_typed += typedChar;
+            ShowNotTaken(m_typing, m_typed, false);
+            return true;
+        }
         const QString format = m_typing->displayFormat();
+        if (m_typed.isEmpty())
+            m_startPart = DatePartOfSection(format, m_typing->currentSectionIndex());
+        const QString typedBefore = m_typed;
+        m_typed += typedChar;
         // Where the field shows two digits of the year, a year typed with four goes on past
         // them: those digits are kept here, as the field would put them into its next part
         // or drop them. Two digits of a year may begin four: a day past the end of its month
@@ -438,13 +669,48 @@ private:
         const QDateTime typed = ReadTypedDate(m_typed, format, false, !(shortYear && yearDigits == 2));
         QDateTimeEdit *edit = m_typing;
         if (!typed.isValid()) {
+            const QString order = DateOrder(format);
+            const TypedParts fromStart = ReadParts(m_typed, order, m_startPart);
+            if (!order.isEmpty() && fromStart.readable) {
+                const TypedParts fromFirst = ReadParts(m_typed, order, 0);
+                if (!fromStart.possible && !fromFirst.possible) {
+                    refuse(edit);
+                    return true;
+                }
+                const bool startWhole = fromStart.possible && TypedToTheEnd(fromStart, order, m_startPart);
+                const bool firstWhole = !fromStart.possible && TypedToTheEnd(fromFirst, order, 0);
+                const QDate whole = startWhole ? PartsDate(fromStart, order, partsBase(edit))
+                                   : firstWhole ? PartsDate(fromFirst, order, partsBase(edit)) : QDate();
+                if (InRange(edit, whole)) {
+                    m_typing = nullptr;
+                    edit->setDate(whole);
+                    return true;
+                }
+            }
             if (shortYear && yearDigits == 4) {
                 // No date yet (the year comes first) or none at all: the field shows the year
                 // typed, with the day and month it shows.
                 m_typing = nullptr;
                 keepTypedYear(edit);
             }
-            return shortYear && yearDigits > 2;
+            if (shortYear && yearDigits > 2)
+                return true;
+            if (order.isEmpty() || !fromStart.readable)
+                return false;
+            // A key that ends a part shows the parts typed so far and goes on to the next part,
+            // as the edit does, but with what was typed: the edit would have refused a 31st
+            // while the month shown has 30 days, or a month's number where it shows names.
+            const int start = fromStart.possible ? m_startPart : 0;
+            const TypedParts parts = fromStart.possible ? fromStart : ReadParts(m_typed, order, 0);
+            if (parts.next <= ReadParts(typedBefore, order, start).next || parts.next >= int(order.size()))
+                return false;
+            const QDate shown = PartsDate(parts, order, partsBase(edit));
+            const int section = SectionOfDatePart(format, parts.next);
+            if (!InRange(edit, shown) || section < 0 || section >= edit->sectionCount())
+                return false;
+            edit->setDate(shown);
+            SelectSection(edit, section);
+            return true;
         }
         // Two digits of a year that may begin four give the date meanwhile; the keys are
         // still read.
@@ -454,14 +720,44 @@ private:
         return true;
     }
     // The keys typed so far, when they read as a whole date, as the edit's value.
+    // Otherwise the parts typed, read in the field's order, with the others as they were; keys
+    // that give no date are not taken.
     void finishTyping() {
         QDateTimeEdit *edit = m_typing;
         m_typing = nullptr;
-        if (!edit)
+        if (!edit || m_refused || m_typed.isEmpty())
             return;
         const QDateTime typed = ReadTypedDate(m_typed, edit->displayFormat(), true);
-        if (typed.isValid())
+        if (typed.isValid()) {
             take(edit, typed);
+            return;
+        }
+        const QString order = DateOrder(edit->displayFormat());
+        const TypedParts fromStart = ReadParts(m_typed, order, m_startPart);
+        if (order.isEmpty() || !fromStart.readable)
+            return;
+        const QDate date = PartsDate(fromStart.possible ? fromStart : ReadParts(m_typed, order, 0), order, partsBase(edit));
+        if (InRange(edit, date))
+            edit->setDate(date);
+        else
+            refuse(edit);
+    }
+    static bool InRange(const QDateTimeEdit *AEdit, const QDate &ADate) {
+        return ADate.isValid() && ADate >= AEdit->minimumDate() && ADate <= AEdit->maximumDate();
+    }
+    // The date whose parts stand where none are typed: the one shown, or today where the edit
+    // shows no date.
+    QDate partsBase(const QDateTimeEdit *AEdit) const {
+        if (!AEdit->specialValueText().isEmpty() && m_before == AEdit->minimumDateTime())
+            return DateTimeToQDateTime(Now()).date();
+        return m_before.date();
+    }
+    // The field back at the date it had when the typing began, the part it began in selected.
+    void refuse(QDateTimeEdit *AEdit) {
+        m_refused = true;
+        AEdit->setDateTime(m_before);
+        SelectSection(AEdit, SectionOfDatePart(AEdit->displayFormat(), m_startPart));
+        ShowNotTaken(AEdit, m_typed, true);
     }
     static void take(QDateTimeEdit *AEdit, const QDateTime &ATyped) {
         if (AEdit->displayedSections() & QDateTimeEdit::TimeSections_Mask)
@@ -488,6 +784,9 @@ private:
     QPointer<QLineEdit> m_pending;
     QPointer<QDateTimeEdit> m_typing;   // the edit whose keys are kept, since a part was selected
     QString m_typed;
+    QDateTime m_before;       // the edit's value when the typing began
+    int m_startPart = 0;      // the date part (in the field's order) the typing began in
+    bool m_refused = false;   // the keys typed could make no date
 };
 
 } // namespace
@@ -499,6 +798,31 @@ void SelectDateTimeSectionsOnClick(QObject *AApplication) {
     auto *filter = new TSectionClick(AApplication);
     filter->setObjectName(name);
     AApplication->installEventFilter(filter);
+}
+
+QString DateEditFormat(const FormatSettings &AFormats, bool AWeekday) {
+    // The short date pattern's letters ("m" is the month) as the edit's, the year with four
+    // digits; quoted text stays as it is.
+    QString format;
+    bool quoted = false;
+    for (const QChar c : AFormats.shortDatePattern) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        const QChar lower = c.toLower();
+        if (quoted || !QStringLiteral("dmy").contains(lower))
+            format += c;
+        else if (lower == QLatin1Char('y'))
+            format += format.endsWith(QLatin1Char('y')) ? QString() : QStringLiteral("yyyy");
+        else
+            format += lower == QLatin1Char('m') ? QLatin1Char('M') : lower;
+    }
+    format = format.trimmed();
+    if (DateOrder(format).isEmpty())
+        format = QStringLiteral("dd/MM/yyyy");
+    const std::vector<FormatToken> tokens = FormatTokens(format);
+    if (AWeekday && std::none_of(tokens.begin(), tokens.end(), IsWeekday))
+        format.prepend(QStringLiteral("ddd "));
+    return format;
 }
 
 } // namespace hv

@@ -241,3 +241,40 @@ TEST_F(TypedDates, AWholeDateTypedIntoADialogsDateIsThatDate) {
             }
     }
 }
+
+// Keys typed into a dialog's date are read in the order the field shows (the system's): a day
+// and month without a year are that day of the year shown, a whole date is the date typed. Keys
+// that can make no date in that order never give a date: the dialog hands back the date the
+// field had (an empty date of birth stays empty).
+TEST_F(TypedDates, KeysAreReadInTheFieldsOrderOrNotTaken) {
+    // The date where the day comes first and where the month does; none: the keys are not taken.
+    struct Case { const char *keys; QDate dayFirst, monthFirst; };
+    const Case cases[] = {
+        {"31/12", QDate(2026, 12, 31), {}},
+        {"5/3", QDate(2026, 3, 5), QDate(2026, 5, 3)},
+        {"12/31/1999", {}, QDate(1999, 12, 31)},
+        {"13/13/2020", {}, {}},
+        {"5/14/2021", {}, QDate(2021, 5, 14)},
+    };
+    for (const TLocaleCase &locale : kLocales) {
+        hv::setFormatSettings(hv::FormatSettingsOf(locale.locale));
+        QString format = hv::formatSettings().shortDatePattern;
+        format.replace(QLatin1Char('m'), QLatin1Char('M'));
+        const bool monthFirst = format.indexOf(QLatin1Char('M')) < format.indexOf(QLatin1Char('d'));
+        for (const TField &field : Fields())
+            for (const Case &c : cases)
+                for (const TEnd end : {EndWithEnter, EndByLeaving}) {
+                    const QDate typed = monthFirst ? c.monthFirst : c.dayFirst;
+                    const bool empty = QByteArray(field.name) == "empty date of birth";
+                    const QDate kept = empty ? DateTimeToQDateTime(0).date() : DateTimeToQDateTime(TypingToday()).date();
+                    const QDate expected = typed.isValid() ? typed : kept;
+                    QString shown;
+                    const QDate date = field.type(TTyping{QString::fromLatin1(c.keys), expected, end}, shown);
+                    const char *how = end == EndWithEnter ? " and Enter" : " and leaving";
+                    EXPECT_EQ(date.toString(Qt::ISODate).toStdString(), expected.toString(Qt::ISODate).toStdString())
+                        << locale.name << " " << field.name << ": " << c.keys << how << " shows " << shown.toStdString();
+                    if (!empty || typed.isValid())
+                        EXPECT_EQ(shown.toStdString(), QLocale().toString(expected, format).toStdString()) << locale.name << " " << field.name << ": " << c.keys << how;
+                }
+    }
+}

@@ -112,65 +112,109 @@ TEST_F(EditorTest, AWholeDateTypedOverTheZoneDialogsDateIsReturned) {
 
 namespace {
 
-// The locales whose date formats the program may take from the system.
-const std::pair<const char *, QLocale> kEditorLocales[] = {
-    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
-    {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)},
-    {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
-    {"C", QLocale::c()},
-};
+// The widget that takes the keyboard from AEdit with Tab (ANext) or Shift+Tab.
+QWidget *Neighbour(QDateTimeEdit *AEdit, bool ANext) {
+    QWidget *w = AEdit;
+    do
+        w = ANext ? w->nextInFocusChain() : w->previousInFocusChain();
+    while (w != AEdit && (AEdit->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() || w->focusProxy()));
+    return w;
+}
 
-// Ctrl+A in the field, the keys, then Enter or Tab out of the field; the text shown then.
-QString TypeAndEnd(QDateTimeEdit *AEdit, const QString &AKeys, bool AEnter) {
+// Keys into the field as the user types them: after tabbing into it (Tab from the field before,
+// or where the field is the page's first, Shift+Tab from the first part of the field after it)
+// and ended with Tab, or over all of its text (Ctrl+A) and ended with Enter.
+void TypeIntoField(QDateTimeEdit *AEdit, const QString &AKeys, bool ATabbed) {
     QApplication::setActiveWindow(AEdit->window());
-    AEdit->setFocus();
-    QApplication::processEvents();
-    QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+    if (ATabbed) {
+        QWidget *before = Neighbour(AEdit, false);
+        before->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (!AEdit->hasFocus()) {
+            auto *after = qobject_cast<QDateTimeEdit *>(Neighbour(AEdit, true));
+            ASSERT_NE(after, nullptr) << AEdit->objectName().toStdString();
+            after->setFocus();
+            QApplication::processEvents();
+            after->setSelectedSection(after->sectionAt(0));
+            QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(AEdit->hasFocus()) << AEdit->objectName().toStdString() << " after tabbing";
+    } else {
+        AEdit->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+    }
     QTest::keyClicks(AEdit, AKeys);
-    QTest::keyClick(AEdit, AEnter ? Qt::Key_Return : Qt::Key_Tab);
+    QTest::keyClick(AEdit, ATabbed ? Qt::Key_Tab : Qt::Key_Return);
     QApplication::processEvents();
-    return AEdit->text();
 }
 
 } // namespace
 
-// The editor's dates show the weekday's name and the year with four digits whatever the
-// locale; a whole date typed into them is that date under each locale's formats and day
-// names (de_DE's end in a dot), with a four- or two-digit year (two in the program's window),
-// one or two digits for the day and month, "/" or "." between them. Typed with a two-digit
-// year and saved with the ribbon's Save and Close (which takes no focus), it is the date saved.
-TEST_F(EditorTest, AWholeDateTypedIntoTheEditorsDatesIsThatDateUnderEachLocale) {
+// The editor's date and the recurrence's End-by show the system's order of day, month and year,
+// with the weekday and a four-digit year. Keys typed into them are read in that order: a day
+// and month without a year are that day of the year shown, a whole date is the date typed (a
+// two-digit year in the program's window). Keys that can make no date in that order (a
+// month-first date where the day comes first, a thirteenth month) never give a date: the field
+// keeps its date and shows that the keys were not taken. Typed and saved with the ribbon's Save
+// and Close (which takes no focus), a date is the date saved.
+TEST_F(EditorTest, KeysTypedIntoTheEditorsDatesAreReadInTheSystemsOrderUnderEachLocale) {
     hv::SelectDateTimeSectionsOnClick(qApp);
     hv::setClock([] { return EncodeDateTime(2026, 6, 15, 12, 0, 0, 0); });
     main->SetActivePage(apLog);
-    struct Case { const char *keys; QDate expected; };
+    const QDate before(2026, 6, 15);
+    // The date where the day comes first and where the month does; none: the keys are not taken.
+    struct Case { const char *keys; QDate dayFirst, monthFirst; };
     const Case cases[] = {
-        {"31/12/1999", QDate(1999, 12, 31)}, {"31/12/99", QDate(1999, 12, 31)},  {"31.12.1999", QDate(1999, 12, 31)},
-        {"31.12.99", QDate(1999, 12, 31)},   {"05/03/2024", QDate(2024, 3, 5)},  {"5/3/2024", QDate(2024, 3, 5)},
-        {"5/3/24", QDate(2024, 3, 5)},       {"5.3.2024", QDate(2024, 3, 5)},    {"05.03.24", QDate(2024, 3, 5)},
-        {"31/12/75", QDate(2075, 12, 31)},   {"1.1.76", QDate(1976, 1, 1)},
+        {"31/12", QDate(2026, 12, 31), {}},
+        {"31/1", QDate(2026, 1, 31), {}},
+        {"5/3", QDate(2026, 3, 5), QDate(2026, 5, 3)},
+        {"12/31", {}, QDate(2026, 12, 31)},
+        {"12/31/1999", {}, QDate(1999, 12, 31)},
+        {"07/31/2022", {}, QDate(2022, 7, 31)},
+        {"13/13/2020", {}, {}},
+        {"5/14/2021", {}, QDate(2021, 5, 14)},
+        {"31/12/1999", QDate(1999, 12, 31), {}},
+        {"31.12.99", QDate(1999, 12, 31), {}},
+        {"5.3.2024", QDate(2024, 3, 5), QDate(2024, 5, 3)},
+        {"05/03/24", QDate(2024, 3, 5), QDate(2024, 5, 3)},
+        {"1/2/76", QDate(1976, 2, 1), QDate(1976, 1, 2)},
+        {"31/12/75", QDate(2075, 12, 31), {}},
+        {"31/02/2025", QDate(2025, 2, 28), {}},   // an impossible day: the month's last
     };
-    for (const auto &entry : kEditorLocales) {
-        const QString name = QString::fromLatin1(entry.first);
-        const QLocale locale = entry.second;
-        hv::setFormatSettings(hv::FormatSettingsOf(locale));
+    struct Locale { const char *name; QLocale locale; const char *format; bool monthFirst; };
+    const Locale locales[] = {
+        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "ddd M/d/yyyy", true},
+        {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom), "ddd dd/MM/yyyy", false},
+        {"de_DE", QLocale(QLocale::German, QLocale::Germany), "ddd dd.MM.yyyy", false},
+        {"C", QLocale::c(), "ddd dd/MM/yyyy", false},
+    };
+    for (const Locale &l : locales) {
+        hv::setFormatSettings(hv::FormatSettingsOf(l.locale));
         QStringList wrong;
         WhileShown([&](TfrmMaintenance &f) {
             Choose(f, "Ann", "Running");
-            f.dxmShowGeneralClick(5);
             f.radEndBy->click();
             for (THVDateTime *field : {f.dtDate, f.dtEndBy}) {
+                EXPECT_EQ(field->displayFormat().toStdString(), l.format) << l.name;
                 // As under that system locale: its day names.
-                field->setLocale(locale);
+                field->setLocale(l.locale);
                 for (const Case &c : cases)
-                    for (const bool enter : {true, false}) {
+                    for (const bool tabbed : {true, false}) {
+                        f.dxmShowGeneralClick(field == f.dtDate ? 0 : 5);
                         field->SetDateTime(EncodeDate(2026, 6, 15));
-                        const QString shown = TypeAndEnd(field, QString::fromLatin1(c.keys), enter);
-                        const QString expected = locale.toString(c.expected, field->displayFormat());
-                        if (field->date() != c.expected || shown != expected)
-                            wrong << QStringLiteral("%1 %2 %3%4: %5 shown %6")
-                                         .arg(name, field->objectName(), QString::fromLatin1(c.keys),
-                                              enter ? QStringLiteral(" Enter") : QStringLiteral(" Tab"), field->date().toString(Qt::ISODate), shown);
+                        TypeIntoField(field, QString::fromLatin1(c.keys), tabbed);
+                        const QDate typed = l.monthFirst ? c.monthFirst : c.dayFirst;
+                        const QDate expected = typed.isValid() ? typed : before;
+                        const bool marked = field->styleSheet().contains(QLatin1String("border"));
+                        const QString shown = field->text();
+                        if (field->date() != expected || shown != l.locale.toString(expected, QString::fromLatin1(l.format)) || marked == typed.isValid())
+                            wrong << QStringLiteral("%1 %2%3: %4 shown %5%6")
+                                         .arg(field->objectName(), QString::fromLatin1(c.keys), tabbed ? QStringLiteral(" after Tab") : QStringLiteral(" over all"),
+                                              field->date().toString(Qt::ISODate), shown, marked ? QStringLiteral(" marked") : QString());
                     }
             }
             f.dxmShowGeneralClick(0);
@@ -181,7 +225,7 @@ TEST_F(EditorTest, AWholeDateTypedIntoTheEditorsDatesIsThatDateUnderEachLocale) 
             f.dtDate->setFocus();
             QApplication::processEvents();
             QTest::keyClick(f.dtDate, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(f.dtDate, "31/12/99");
+            QTest::keyClicks(f.dtDate, l.monthFirst ? "12/31/99" : "31/12/99");
             QToolButton *save = nullptr;
             for (QToolButton *b : f.findChildren<QToolButton *>())
                 if (b->defaultAction() == f.dxmSaveAndClose && b->isVisible())
@@ -190,11 +234,11 @@ TEST_F(EditorTest, AWholeDateTypedIntoTheEditorsDatesIsThatDateUnderEachLocale) 
             QTest::mouseClick(save, Qt::LeftButton);
         });
         main->InvokeNewItem(0);
-        EXPECT_EQ(wrong.join("\n").toStdString(), "");
+        EXPECT_EQ(wrong.join("\n").toStdString(), "") << l.name;
         QStringList saved;
         for (Master()->First(); !Master()->Eof(); Master()->Next())
             saved << FormatDateTime("yyyy-mm-dd", Master()->FieldByName("DateTime")->AsDateTime());
-        EXPECT_EQ(saved.join(", ").toStdString(), "1999-12-31") << name.toStdString();
+        EXPECT_EQ(saved.join(", ").toStdString(), "1999-12-31") << l.name;
         while (Master()->RecordCount() > 0) {
             Master()->First();
             Master()->Delete();

@@ -3,6 +3,7 @@
 // and year, with two- or four-digit years), whatever day the edit showed before.
 #include "platform/ui/DateTimeSections.h"
 #include "platform/core/HVCompat.h"
+#include "platform/core/FormatSettingsLocale.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -287,4 +289,137 @@ TEST(DateTimeWholeDates, ACommandRunWhileTypingSeesTheDateTyped) {
         EXPECT_EQ(seen.toString(Qt::ISODate).toStdString(), "1999-12-31") << (shortcut ? "Ctrl+S" : "a click on the button");
         EXPECT_TRUE(edit->hasFocus());
     }
+}
+
+namespace {
+
+// How the keys come to the field: after tabbing into it (ended by Tab), over all of its text
+// (ended by Enter), or after a click on its first part (ended by a click elsewhere).
+enum TStart { TabbedIn, OverAll, ClickedFirstPart };
+
+struct TTypedInOrder {
+    QDate date;
+    bool marked = false;   // the field showed that the keys were not taken
+    QString shown, tip;
+};
+
+TTypedInOrder TypeInOrder(const QString &AFormat, const QString &AKeys, TStart AStart) {
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *edit = new QDateEdit(&window);
+    auto *after = new QLineEdit(&window);
+    edit->setLocale(QLocale::c());
+    edit->setDisplayFormat(AFormat);
+    edit->setDate(QDate(2026, 6, 15));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QToolTip::hideText();
+    if (AStart == TabbedIn) {
+        before->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(before, Qt::Key_Tab);
+    } else {
+        edit->setFocus();
+        QApplication::processEvents();
+        if (AStart == OverAll) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        } else {
+            auto *line = edit->findChild<QLineEdit *>();
+            line->setCursorPosition(0);
+            QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(2, line->height() / 2));
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, AKeys);
+    if (AStart == TabbedIn)
+        QTest::keyClick(edit, Qt::Key_Tab);
+    else if (AStart == OverAll)
+        QTest::keyClick(edit, Qt::Key_Return);
+    else
+        QTest::mouseClick(after, Qt::LeftButton);
+    QApplication::processEvents();
+    TTypedInOrder result;
+    result.date = edit->date();
+    result.shown = edit->text();
+    result.marked = edit->styleSheet().contains(QLatin1String("border"));
+    result.tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return result;
+}
+
+} // namespace
+
+// Keys are read as a date in the field's order: a day and month without a year are that day of
+// the year shown, a whole date is the date typed. Keys that can make no date in that order (a
+// month-first date where the day comes first, a thirteenth month) never give a date of their
+// own: the field keeps the date it had and shows that the keys were not taken (a red frame and
+// a tip naming the keys), however the typing began and ended.
+TEST(DateTimeWholeDates, KeysAreReadInTheFieldsOrderOrNotTaken) {
+    hv::SelectDateTimeSectionsOnClick(qApp);
+    hv::setClock([] { return EncodeDate(2026, 6, 15); });
+    const QDate unchanged(2026, 6, 15);
+    struct Case { const char *format, *keys; QDate expected; };
+    const Case cases[] = {
+        {"ddd dd/MM/yyyy", "31/12", QDate(2026, 12, 31)},
+        {"ddd dd/MM/yyyy", "31/1", QDate(2026, 1, 31)},
+        {"ddd dd/MM/yyyy", "5/3", QDate(2026, 3, 5)},
+        {"ddd dd/MM/yyyy", "31/12/1999", QDate(1999, 12, 31)},
+        {"ddd dd/MM/yyyy", "5.3.24", QDate(2024, 3, 5)},
+        {"ddd dd/MM/yyyy", "31/02/2025", QDate(2025, 2, 28)},   // an impossible day: the month's last
+        {"ddd dd/MM/yyyy", "12/31/1999", unchanged},
+        {"ddd dd/MM/yyyy", "07/31/2022", unchanged},
+        {"ddd dd/MM/yyyy", "13/13/2020", unchanged},
+        {"ddd dd/MM/yyyy", "5/14/2021", unchanged},
+        {"ddd dd/MM/yyyy", "0/3", unchanged},
+        {"ddd dd/MM/yyyy", "5/3/202", unchanged},   // a year of three digits
+        {"ddd M/d/yyyy", "12/31/1999", QDate(1999, 12, 31)},
+        {"ddd M/d/yyyy", "12/31", QDate(2026, 12, 31)},
+        {"ddd M/d/yyyy", "5/3", QDate(2026, 5, 3)},
+        {"ddd M/d/yyyy", "31/12", unchanged},
+        {"ddd M/d/yyyy", "31/12/1999", unchanged},
+        {"ddd M/d/yyyy", "13/13/2020", unchanged},
+        {"ddd dd.MM.yyyy", "31.12", QDate(2026, 12, 31)},
+        {"ddd dd.MM.yyyy", "5/3/2024", QDate(2024, 3, 5)},
+        {"ddd dd.MM.yyyy", "12.31.1999", unchanged},
+        {"d MMM yyyy", "5/3/2024", QDate(2024, 3, 5)},   // a month shown by name, typed by number
+        {"d MMM yyyy", "5 3 2024", QDate(2024, 3, 5)},
+        {"d MMM yyyy", "31/12", QDate(2026, 12, 31)},
+        {"d MMM yyyy", "12/31/1999", unchanged},
+        {"dd/MM/yyyy", "31/12", QDate(2026, 12, 31)},
+        {"dd.MM.yy", "31.12", QDate(2026, 12, 31)},
+        {"dd.MM.yy", "5.14.21", unchanged},
+    };
+    QStringList wrong;
+    for (const Case &c : cases)
+        for (const TStart start : {TabbedIn, OverAll, ClickedFirstPart}) {
+            const QString keys = QString::fromLatin1(c.keys);
+            const TTypedInOrder typed = TypeInOrder(QString::fromLatin1(c.format), keys, start);
+            const bool refused = c.expected == unchanged;
+            // The tip names the keys typed; a click elsewhere closes it, the red frame stays a while.
+            const bool tipRight = refused ? start == ClickedFirstPart || (typed.tip.startsWith(QLatin1String("Not a date")) && typed.tip.endsWith(keys))
+                                          : typed.tip.isEmpty();
+            if (typed.date != c.expected || typed.marked != refused || !tipRight || typed.shown != QLocale::c().toString(c.expected, QString::fromLatin1(c.format)))
+                wrong << QStringLiteral("%1 typed %2 (start %3): %4 shown %5%6 tip \"%7\"")
+                             .arg(QString::fromLatin1(c.format), keys)
+                             .arg(int(start))
+                             .arg(typed.date.toString(Qt::ISODate), typed.shown, typed.marked ? QStringLiteral(" marked") : QString(), typed.tip);
+        }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The editor's date shows the system's short date in its order and separators, with the year in
+// four digits and the weekday before it.
+TEST(DateTimeWholeDates, AnEditShowsTheSystemsShortDateWithAFourDigitYear) {
+    const std::pair<QLocale, const char *> cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "ddd M/d/yyyy"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "ddd dd/MM/yyyy"},
+        {QLocale(QLocale::German, QLocale::Germany), "ddd dd.MM.yyyy"},
+        {QLocale::c(), "ddd dd/MM/yyyy"},
+    };
+    for (const auto &[locale, expected] : cases)
+        EXPECT_EQ(hv::DateEditFormat(hv::FormatSettingsOf(locale), true).toStdString(), expected) << locale.name().toStdString();
+    hv::FormatSettings iso;
+    iso.shortDatePattern = QStringLiteral("yyyy-mm-dd");
+    EXPECT_EQ(hv::DateEditFormat(iso, false).toStdString(), "yyyy-MM-dd");
 }
