@@ -5,6 +5,7 @@
 #include "MainCommands.h"
 #include "app/Modules.h"
 #include "editor/HeartImport.h"
+#include "foundation/HVWebBrowser.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main_HeartArrival.h"
 #include "mainwindow/Form_Main_SidePages.h"
