@@ -999,17 +999,16 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
 
 THeartImporter::TStep THeartImporter::ImportPoolMate(const QString &AFile) {
     QStringList lines;
-    // A file without a line, or with rows none of which reads, is no PoolMate export.
-    if (!ReadTextLines(AFile, lines) || lines.isEmpty()) {
+    // A file without the header, or without a row that reads, is no PoolMate export.
+    if (!ReadTextLines(AFile, lines) || lines.isEmpty() || !IsPoolMateHeader(lines[0])) {
         ShowUnsupported();
         return TStep::Next;
     }
     const auto &read = DeviceReaders().ReadPoolMateExercise;
-    int rows = 0, readRows = 0;
+    int readRows = 0;
     for (int i = 1; i < lines.size(); ++i) {
         if (Trim(lines[i]).isEmpty())
             continue;
-        ++rows;
         std::unique_ptr<THeartDataObject> row;
         try {
             row = read(lines[i]);
@@ -1021,7 +1020,7 @@ THeartImporter::TStep THeartImporter::ImportPoolMate(const QString &AFile) {
             continue;
         AddRowExercise(*row, [&] { LoadPoolMateSummary(e, *row); });
     }
-    if (rows > 0 && readRows == 0)
+    if (readRows == 0)
         ShowUnsupported();
     return TStep::Next;
 }

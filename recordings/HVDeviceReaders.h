@@ -65,7 +65,8 @@ struct TDeviceReaders {
     std::function<TDateTime(const QString &AFileName)> PowerTapSessionTime, CompuTrainerSessionTime;
 
     // Rows of exported lists: a PoolMate data row; a Garmin Connect header giving the reader of
-    // its data rows (nullptr for a row that cannot be read).
+    // its data rows (nullptr for a row that cannot be read), none for a line that is no such
+    // header.
     std::function<std::unique_ptr<THeartDataObject>(const QString &ALine)> ReadPoolMateExercise;
     using TGarminConnectRowReader = std::function<std::unique_ptr<TGarminConnectHeartDataObject>(const QString &ALine)>;
     std::function<TGarminConnectRowReader(const QString &AHeader)> ReadGarminConnectColumns;

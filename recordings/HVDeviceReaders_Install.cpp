@@ -127,6 +127,9 @@ void InstallDeviceReaders() {
     r.ReadPoolMateExercise = [](const QString &ALine) { return ReadPoolMateExercise(ALine); };
     r.ReadGarminConnectColumns = [](const QString &AHeader) -> TDeviceReaders::TGarminConnectRowReader {
         std::shared_ptr<const TGarminConnectColumnIndexes> indexes = ReadGarminConnectColumns(AHeader);
+        // Another file's line names no start and time of activities: it has no rows to read.
+        if (!IsGarminConnectHeader(*indexes))
+            return nullptr;
         return [indexes](const QString &ALine) { return ReadGarminConnectExercise(ALine, *indexes); };
     };
 }

@@ -133,6 +133,10 @@ std::unique_ptr<THeartDataObject> ReadPoolMateExercise(const QString &ALine) {
     return summary;
 }
 
+bool IsPoolMateHeader(const QString &ALine) {
+    return SplitDelimitedRow(ALine).size() >= 11 && !ReadPoolMateExercise(ALine);
+}
+
 // ---- Garmin Connect -------------------------------------------------------------------------------------
 
 namespace {
@@ -189,6 +193,10 @@ bool GarminConnectHeaderKnown(const TGarminConnectColumnIndexes &AIndexes) {
         if (AIndexes.*c.Index >= 0)
             return true;
     return false;
+}
+
+bool IsGarminConnectHeader(const TGarminConnectColumnIndexes &AIndexes) {
+    return AIndexes.DateTimeIndex >= 0 && AIndexes.DurationIndex >= 0;
 }
 
 QString GarminConnectNothingReadMessage(const QString &AFileName, const QString &AHeader, int ARows) {

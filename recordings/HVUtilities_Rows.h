@@ -43,6 +43,9 @@ bool ReadDecimal(const QString &AText, double &AValue);
 // no swim or not flagged for import), duration, distance in metres. Null for a row that
 // cannot be read (blank, under 11 fields, a field that does not convert).
 std::unique_ptr<THeartDataObject> ReadPoolMateExercise(const QString &ALine);
+// Whether ALine is a PoolMate export's first line: the titles of the columns, at least the
+// eleven a data row holds, and no data row itself.
+bool IsPoolMateHeader(const QString &ALine);
 
 // ---- Garmin Connect -------------------------------------------------------------------------------------
 
@@ -65,6 +68,9 @@ std::unique_ptr<TGarminConnectHeartDataObject> ReadGarminConnectExercise(const Q
 // Whether a header names any column an exercise is read from. A row read with a header
 // that names none gives no exercise.
 bool GarminConnectHeaderKnown(const TGarminConnectColumnIndexes &AIndexes);
+// Whether a header is an activity list's of Garmin Connect: it names the start and the time
+// of the activities.
+bool IsGarminConnectHeader(const TGarminConnectColumnIndexes &AIndexes);
 // What the import says of an export none of whose ARows data rows could be read.
 QString GarminConnectNothingReadMessage(const QString &AFileName, const QString &AHeader, int ARows);
 // A number of an export: "." or "," as the decimal separator, the other one (and a comma

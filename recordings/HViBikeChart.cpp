@@ -62,9 +62,7 @@ void THViBikeChart::LoadFile(const QString &AName, const QString &AFileName, con
     ResetStatistics();
     FRide = TiBikeRide();
     QStringList lines;
-    const bool read = ReadTextLines(AFileName, lines);
-    if (read)
-        ReadiBikeLines(lines, FRide);
+    const bool read = ReadTextLines(AFileName, lines) && ReadiBikeLines(lines, FRide);
     // The zone shares divide by the number of rows less one; rows none of whose values reads
     // hold nothing of a ride.
     if (!read || FRide.LineCount < 9 || FRide.Rows.size() < 2 || !FRide.SampleValuesRead) {
@@ -216,11 +214,10 @@ std::unique_ptr<THeartDataObject> THViBikeChart::ExtractTelemetry(const QString 
     std::unique_ptr<THeartDataObject> summary = THeartChart::ExtractTelemetry(AFileName);
     QStringList lines;
     TiBikeRide ride;
-    if (!ReadTextLines(AFileName, lines) || lines.size() < 8) {
+    if (!ReadTextLines(AFileName, lines) || lines.size() < 8 || !ReadiBikeLines(lines, ride)) {
         ShowUnsupportedFile();
         return summary;
     }
-    ReadiBikeLines(lines, ride);
     summary->ExerciseDateTime = ride.Start;
     summary->ExerciseDuration = ride.Duration;
     const TiBikeColumnStats heart = iBikeColumnStats(ride.Rows, 5, true), speed = iBikeColumnStats(ride.Rows, 0, false),

@@ -57,15 +57,19 @@ bool ParsePowerTapLines(const QStringList &ALines, bool AConvert, TPowerTapFile 
             title.truncate(blank);
         AFile.Titles << title;
     }
-    if (!AFile.Titles.isEmpty()) {
-        QString &first = AFile.Titles.first();
-        const qsizetype at = first.indexOf(QLatin1String("Minutes("));
-        if (at >= 0) {
-            int parts[6];
-            AFile.HasStart = ReadNumbers(first.mid(at + 8, 14), {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}}, parts) &&
-                             EncodeParts(parts, AFile.Start);
-            first = QStringLiteral("Minutes");
-        }
+    QString &first = AFile.Titles.first();
+    const qsizetype at = first.indexOf(QLatin1String("Minutes("));
+    if (at >= 0) {
+        int parts[6];
+        AFile.HasStart = ReadNumbers(first.mid(at + 8, 14), {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}}, parts) &&
+                         EncodeParts(parts, AFile.Start);
+        first = QStringLiteral("Minutes");
+    }
+    // The first two columns are the elapsed minutes and the hub's torque: a header that does
+    // not begin with them is another program's.
+    if (first != QLatin1String("Minutes") || AFile.Titles.size() < 2 || AFile.Titles[1] != QLatin1String("Torq")) {
+        AFile = TPowerTapFile();
+        return false;
     }
     if (AConvert) {
         if (AFile.Titles.size() > 2)

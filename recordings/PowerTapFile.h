@@ -31,7 +31,8 @@ struct TPowerTapFile {
 };
 
 // Reads the lines; with AConvert, speed and distance become miles (and altitude feet) and
-// positions 2 and 4 are titled "MPH" and "Miles". False for no header or no data rows.
+// positions 2 and 4 are titled "MPH" and "Miles". False for no header, a header whose first
+// two titles are not "Minutes" (or "Minutes(" with the start) and "Torq", or no data rows.
 bool ParsePowerTapLines(const QStringList &ALines, bool AConvert, TPowerTapFile &AFile);
 bool ReadPowerTapFile(const QString &AFileName, bool AConvert, TPowerTapFile &AFile);
 

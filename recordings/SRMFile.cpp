@@ -6,22 +6,41 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// A sample line: power, heart rate, cadence and speed (none below 0) and the elapsed time.
+bool ReadSRMSample(const QString &ALine, double (&AValues)[4], TDateTime &ATime) {
+    const QStringList fields = SplitDelimitedRow(ALine, u'\t');
+    if (fields.size() < 5 || !ReadElapsedTime(fields[4], ATime))
+        return false;
+    for (int f = 0; f < 4; ++f)
+        if (!ReadDeviceNumber(fields[f], AValues[f], true) || AValues[f] < 0)
+            return false;
+    return true;
+}
+
+// The header's third line names the five columns of the samples; it is no sample itself.
+bool IsSRMColumnLine(const QString &ALine) {
+    double values[4];
+    TDateTime time = 0;
+    return SplitDelimitedRow(ALine, u'\t').size() >= 5 && !ReadSRMSample(ALine, values, time);
+}
+
+} // namespace
+
 bool ReadSRMLines(const QStringList &ALines, TSRMData &AData) {
     AData = TSRMData();
-    // The header alone is an export without samples; less than it, none.
-    if (ALines.size() < 3)
+    // The header, with the titles of the columns on its third line, and a sample after it:
+    // less is nothing of an export.
+    if (ALines.size() < 4 || !IsSRMColumnLine(ALines[2]))
         return false;
     for (qsizetype i = 3; i < ALines.size(); ++i) {
         if (Trim(ALines[i]).isEmpty())
             continue;
-        const QStringList fields = SplitDelimitedRow(ALines[i], u'\t');
         double values[4];
         TDateTime time = 0;
-        if (fields.size() < 5 || !ReadElapsedTime(fields[4], time))
+        if (!ReadSRMSample(ALines[i], values, time))
             return false;
-        for (int f = 0; f < 4; ++f)
-            if (!ReadDeviceNumber(fields[f], values[f], true))
-                return false;
         AData.Time.push_back(time);
         AData.Power.push_back(values[0]);
         AData.HeartRate.push_back(values[1]);
@@ -30,6 +49,8 @@ bool ReadSRMLines(const QStringList &ALines, TSRMData &AData) {
         AData.Duration = time;
         AData.SessionDistance += values[3] / 1800;
     }
+    if (AData.Time.empty())
+        return false;
     TSRMData &d = AData;
     RoundedStats(d.HeartRate, d.SessionMaxHR, d.SessionMinHR, d.SessionAvgHR);
     RoundedStats(d.Power, d.SessionMaxPower, d.SessionMinPower, d.SessionAvgPower);

@@ -1,6 +1,7 @@
 #pragma once
-// The text export of an SRM power meter: three header lines, then one sample a line, its
-// fields separated by tabs (power, heart rate, cadence, speed, elapsed time "h:mm:ss").
+// The text export of an SRM power meter: three header lines (the third the columns' titles),
+// then one sample a line, its fields separated by tabs (power, heart rate, cadence, speed,
+// elapsed time "h:mm:ss").
 // The file carries no date.
 
 #include "platform/core/HVCompat.h"
@@ -21,9 +22,10 @@ struct TSRMData {
     double SessionAvgCadence = 0, SessionMinCadence = 0, SessionMaxCadence = 0;
 };
 
-// False for a data line of fewer than five fields or a field that does not convert; the
-// samples read before stay and the statistics are not computed. False too for fewer lines
-// than the header's three: nothing of an export. Numbers take "." or "," as the decimal
-// separator; blank lines are skipped.
+// False for a data line of fewer than five fields or a field that does not convert (or is
+// below 0); the samples read before stay and the statistics are not computed. False too, with
+// no sample, for lines that are no export: no third header line naming five columns, or no
+// sample after the header. Numbers take "." or "," as the decimal separator; blank lines are
+// skipped.
 bool ReadSRMLines(const QStringList &ALines, TSRMData &AData);
 bool ReadSRMFile(const QString &AFileName, TSRMData &AData);

@@ -1,8 +1,10 @@
 #include "recordings/TrainerFiles.h"
 
 #include "platform/text/RtfText.h"
+#include "recordings/DeviceTextFields.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,6 +48,47 @@ double ElapsedTime(const QString &AText, bool &ARead) {
     return seconds / SecsPerDay;
 }
 
+// A line of a CompuTrainer export's samples, as an export without a column line must begin:
+// the comma layout's first six fields, or the fixed columns up to the cadence, all numbers.
+bool IsCompuTrainerDataLine(const QString &ALine) {
+    if (IsBinaryLine(ALine))
+        return false;
+    bool all = true;
+    const auto number = [&all](QStringView AText) {
+        bool read = false;
+        Number(AText, read);
+        all = all && read;
+    };
+    if (ALine.contains(QLatin1Char(','))) {
+        QString text = ALine;
+        text.remove(QLatin1Char('"'));
+        const QStringList f = text.split(QLatin1Char(','));
+        if (f.size() < 6)
+            return false;
+        for (int i = 0; i < 6; ++i)
+            number(f[i]);
+        return all;
+    }
+    const QStringView v(ALine);
+    if (v.size() < 27)
+        return false;
+    number(v.mid(0, 10));
+    number(v.mid(10, 7));
+    number(v.mid(17, 6));
+    number(v.mid(23, 4));
+    return all;
+}
+
+// A sample line of a Tacx export: seven tab-separated fields at least, the second an elapsed
+// time written as hours, minutes and seconds.
+bool IsTacxSampleLine(const QString &ALine) {
+    if (IsBinaryLine(ALine))
+        return false;
+    const QStringList f = ALine.split(QLatin1Char('\t'));
+    TDateTime time = 0;
+    return f.size() >= 7 && ReadElapsedTime(f[1], time);
+}
+
 bool ToInt(const QString &AText, int &AValue) {
     bool ok = false;
     AValue = AText.toInt(&ok);
@@ -77,7 +120,7 @@ bool TryCompuTrainerSessionTime(const QString &AFileName, TDateTime &AStart) {
 bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecording) {
     ARecording.Clear();
     // The header: the column line says where the data begin and what they hold.
-    qsizetype first = 0;
+    qsizetype first = -1;
     bool laps = false, heart = false;
     for (qsizetype i = 0; i < ALines.size(); ++i) {
         if (ALines[i].startsWith(QLatin1String("ms speed watts"))) {
@@ -86,6 +129,16 @@ bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecord
             first = i + 2;
             break;
         }
+    }
+    // Without it the data begin at the first line, which must then be one: any other text
+    // (another program's file) is no export.
+    if (first < 0) {
+        first = 0;
+        const auto line = std::find_if(ALines.begin(), ALines.end(), [](const QString &ALine) {
+            return !Trim(ALine).isEmpty();
+        });
+        if (line == ALines.end() || !IsCompuTrainerDataLine(*line))
+            return false;
     }
     bool valuesRead = false;
     for (qsizetype i = first; i < ALines.size(); ++i) {
@@ -160,7 +213,11 @@ bool TryParseTacxDateTime(const QString &AText, TDateTime &AStart) {
 
 bool ReadTacxLines(const QStringList &ALines, TTrainerRecording &ARecording) {
     ARecording.Clear();
-    ARecording.StartRead = !ALines.isEmpty() && TryParseTacxDateTime(ALines[0], ARecording.Start);
+    // An export holds a sample in its layout after its five lines of header; another file's
+    // text none.
+    if (std::none_of(ALines.begin() + std::min<qsizetype>(5, ALines.size()), ALines.end(), IsTacxSampleLine))
+        return false;
+    ARecording.StartRead = TryParseTacxDateTime(ALines[0], ARecording.Start);
     if (!ARecording.StartRead)
         ARecording.Start = Now();
     std::vector<double> &heart = ARecording.Heart;

@@ -30,8 +30,11 @@ struct TTrainerRecording {
 // folder), year, month, day, hour, minute and second at fixed places ("2011-03-15-08-30-00"
 // with any separators). False when they do not form a date and time.
 bool TryCompuTrainerSessionTime(const QString &AFileName, TDateTime &AStart);
-// The entries of the lines of a CompuTrainer export (the start is not in the text).
-// False, without entries, when none was found or none of their values reads.
+// The entries of the lines of a CompuTrainer export (the start is not in the text): from two
+// lines after the column line ("ms speed watts ..."), or from the first line of an export
+// without one, which must then be a data line (six numbers in the comma layout, or numbers
+// in the fixed columns up to the cadence). False, without entries, when the lines are not in
+// that layout, or when no entry was found or none of their values reads.
 bool ReadCompuTrainerLines(const QStringList &ALines, TTrainerRecording &ARecording);
 // The file AFileName, dated by its name (now when the name holds no date).
 bool ReadCompuTrainerFile(const QString &AFileName, TTrainerRecording &ARecording);
@@ -45,8 +48,9 @@ bool TryParseTacxDateTime(const QString &AText, TDateTime &AStart);
 // The entries of the plain-text lines of a Tacx export, from the sixth line on, tab-separated:
 // elapsed h:mm:ss, distance, speed, power, cadence, heart rate. A single heart-rate spike
 // (220 or more between two entries) becomes the mean of its neighbours. StartRead tells
-// whether line 0 gave the start. False, without entries, when none was found or none of their
-// values reads.
+// whether line 0 gave the start. False, without entries, when no line from the sixth on is a
+// sample of that layout (seven fields, the second an elapsed time with hours, minutes and
+// seconds), or when none of the values reads.
 bool ReadTacxLines(const QStringList &ALines, TTrainerRecording &ARecording);
 // The rich-text bytes of a Tacx export as plain-text lines.
 QStringList TacxTextLines(const QByteArray &ARtf);

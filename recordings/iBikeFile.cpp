@@ -38,8 +38,17 @@ bool TryParseiBikeStart(const QString &ALine, TDateTime &AStart) {
     return true;
 }
 
-void ReadiBikeLines(const QStringList &ALines, TiBikeRide &ARide) {
+bool IsiBikeHeader(const QString &ALine) {
+    const QStringList f = ALine.split(QLatin1Char(','));
+    bool version = false;
+    return f.size() >= 2 && Trim(f[0]).compare(QLatin1String("iBike"), Qt::CaseInsensitive) == 0 &&
+           Trim(f[1]).toInt(&version) > 0 && version;
+}
+
+bool ReadiBikeLines(const QStringList &ALines, TiBikeRide &ARide) {
     ARide = TiBikeRide();
+    if (ALines.isEmpty() || !IsiBikeHeader(ALines[0]))
+        return false;
     ARide.LineCount = int(ALines.size());
     ARide.StartRead = ALines.size() > 1 && TryParseiBikeStart(ALines[1], ARide.Start);
     if (!ARide.StartRead)
@@ -65,6 +74,7 @@ void ReadiBikeLines(const QStringList &ALines, TiBikeRide &ARide) {
         ARide.Rows.push_back(std::move(row));
         ARide.Seconds.push_back(int(i - 6));
     }
+    return true;
 }
 
 TiBikeColumnStats iBikeColumnStats(const T2DArray &ARows, int ACol, bool AIgnoreZeros) {

@@ -1,7 +1,8 @@
 #pragma once
-// The iBike ride file: comma-separated text with "." decimals. Line 1 holds the start, line 3
-// the ride's summary (field 1 the energy, field 6 the climb), lines 6 to L - 2 one sample a
-// second in nine columns: speed (mph), -, power (W), distance (miles), cadence, heart rate,
+// The iBike ride file: comma-separated text with "." decimals. Line 0 is the header
+// ("iBike,11,english": the maker, the file's version and its units), line 1 holds the start,
+// line 3 the ride's summary (field 1 the energy, field 6 the climb), lines 6 to L - 2 one sample
+// a second in nine columns: speed (mph), -, power (W), distance (miles), cadence, heart rate,
 // altitude (feet), -, temperature. The last line is not read. A sample line blank after
 // trimming keeps its second but gives no row.
 
@@ -27,8 +28,12 @@ constexpr int iBikeColumns = 9;
 // The start on line 1: year, month, day, hour, minute and the rest of the line as the second,
 // all whole numbers. False when they do not form a date and time.
 bool TryParseiBikeStart(const QString &ALine, TDateTime &AStart);
-// The ride of the lines of a file (the start is now when line 1 does not read).
-void ReadiBikeLines(const QStringList &ALines, TiBikeRide &ARide);
+// Whether ALine is an iBike file's first line: "iBike", the file's version (a whole number)
+// and its units, separated by ",".
+bool IsiBikeHeader(const QString &ALine);
+// The ride of the lines of a file (the start is now when line 1 does not read). False, with
+// nothing read, for lines that do not begin with the iBike header: another program's file.
+bool ReadiBikeLines(const QStringList &ALines, TiBikeRide &ARide);
 
 // Sum, minimum, maximum and mean of column ACol over the rows; with AIgnoreZeros a zero takes
 // no part in the minimum (a strap that starts late does not give a minimum of 0), but counts

@@ -231,7 +231,9 @@ TEST_F(HeartImportTest, RowKindsGiveOneExercisePerRow) {
         row->ExerciseDuration = EncodeTime(0, 30, 0, 0);
         return row;
     };
-    Import({WriteFile("in/pool.csv", "header\nPool,1000,4\nignore,0,5\nPool,500,6\n")}, hiPoolMate);
+    Import({WriteFile("in/pool.csv", "Session,Date,Time,Activity,Pool,Unit,Duration,Laps,Strokes,Distance,Import\n"
+                                     "Pool,1000,4\nignore,0,5\nPool,500,6\n")},
+           hiPoolMate);
     ASSERT_EQ(Master()->RecordCount(), 2);
     ASSERT_TRUE(Master()->Locate("Distance", 1093.61));
     EXPECT_EQ(Tables()->cdsMasterheartfile->AsString(), "");

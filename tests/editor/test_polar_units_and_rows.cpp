@@ -105,12 +105,11 @@ struct ConnectRows : EditorTest {
 };
 
 TEST_F(ConnectRows, RowsThatDoNotReadAreNoSuccess) {
-    // A German export: its header names none of the columns read.
+    // A German export: its header names neither the start nor the time it reads, so it is no
+    // export the import reads, and the file is refused by name.
     const QStringList german = Import("x\ny\nAktivitätstyp,Datum,Titel,Distanz,Zeit\n"
                                       "Radfahren,2023-05-01 10:00:00,Runde,\"25,3\",01:02:03\n");
-    ASSERT_EQ(german.size(), 1);
-    EXPECT_TRUE(german[0].startsWith("No exercise could be read from connect.csv")) << german[0].toStdString();
-    EXPECT_TRUE(german[0].contains("not a Garmin Connect header"));
+    EXPECT_EQ(german, QStringList{"connect.csv\r\n\r\n" + UnsupportedFileMessage});
     EXPECT_EQ(Master()->RecordCount(), 0);
 
     // A known header whose rows hold dates of another form.

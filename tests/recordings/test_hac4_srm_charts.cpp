@@ -135,26 +135,37 @@ TEST_F(TextExportTest, SRMSamplesStatisticsAndZones) {
 
 TEST_F(TextExportTest, SRMEdgeFiles) {
     TChartSRM chart;
-    // The header alone: empty series, every value 0, no message.
-    chart.LoadFile("Ann", Write("h.srm", kSRMHeader), "Cycling");
-    EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
-    EXPECT_FALSE(chart.FileRefused());
-    EXPECT_EQ(chart.SeriesAt(0).Count(), 0);
-    EXPECT_EQ(chart.SessionDistance, 0);
-    EXPECT_EQ(chart.ExerciseDuration, 0);
-    EXPECT_EQ(chart.SessionAvgHR, 0);
-
-    // Less than the header, down to an empty file: nothing of an export, refused.
+    // No sample after the header, down to an empty file, and lines of another file: nothing
+    // of an export, refused with empty series and every value 0.
     QFile empty(hvtest::homeDir() + "/empty.srm");
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    for (const QString &file : {empty.fileName(), Write("short.srm", kSRMHeader.mid(0, 2))}) {
-        SCOPED_TRACE(file.toStdString());
+    const QString sample = "200\t150\t90\t30\t0:00:02";
+    const struct {
+        const char *what;
+        QStringList lines;
+    } refused[] = {
+        {"the header alone", kSRMHeader},
+        {"the header and blank lines", kSRMHeader + QStringList{"", " "}},
+        {"less than the header", kSRMHeader.mid(0, 2)},
+        {"no column titles", QStringList{"SRM Training Data", "Athlete", "Power Heart"} << sample},
+        {"a sample for the titles", QStringList{"SRM Training Data", "Athlete", sample} << sample},
+        {"three lines of text and a fourth", QStringList{"Shopping list", "Milk", "Bread", "Eggs"}},
+        {"a value below 0", kSRMHeader + QStringList{"200\t-150\t90\t30\t0:00:02"}},
+    };
+    chart.LoadFile("Ann", empty.fileName(), "Cycling");
+    EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
+    EXPECT_TRUE(chart.FileRefused());
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
         hvtest::dialogs().shown.clear();
-        chart.LoadFile("Ann", file, "Cycling");
+        chart.LoadFile("Ann", Write("short.srm", r.lines), "Cycling");
         EXPECT_EQ(hvtest::dialogs().texts(), QStringList{UnsupportedFileMessage});
         EXPECT_TRUE(chart.FileRefused());
         EXPECT_EQ(chart.SeriesAt(0).Count(), 0);
+        EXPECT_EQ(chart.SessionDistance, 0);
+        EXPECT_EQ(chart.ExerciseDuration, 0);
+        EXPECT_EQ(chart.SessionAvgHR, 0);
     }
     hvtest::dialogs().shown.clear();
 

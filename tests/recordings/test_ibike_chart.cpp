@@ -173,6 +173,40 @@ TEST_F(IBikeChart, RowsNoneOfWhoseValuesReadsAreNoRide) {
     }
 }
 
+// The first line is the file's header: the maker, the file's version and its units. Lines of
+// another file in the places of a ride's (a PowerTap export, a FIT file's bytes) hold none.
+TEST_F(IBikeChart, AFileWithoutTheiBikeHeaderIsNoRide) {
+    const struct {
+        QByteArray header;
+        bool read;
+    } cases[] = {
+        {"iBike,11,english", true},
+        {"IBIKE, 8 ,metric", true},
+        {"iBike,11", true},
+        {"Minutes,Torq (N-m),Km/h,Watts,Km,Cadence,Hrate,ID", false},
+        {"iBike", false},
+        {"iBike,english,11", false},
+        {"iBike,0,english", false},
+        {QByteArray("\x0e\x10\x43\x08", 4) + ".FIT", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.header.toStdString());
+        const QByteArray ride = Ride(3, "10,0,100,1,80,150,100,0,60");
+        const QString file = Write("ride.csv", c.header + ride.mid(ride.indexOf("\r\n")));
+        hvtest::dialogs().shown.clear();
+        chart->LoadFile("Ann", file, "Cycling");
+        EXPECT_EQ(chart->FileRefused(), !c.read);
+        EXPECT_EQ(hvtest::dialogs().texts(), c.read ? QStringList() : QStringList{UnsupportedFileMessage});
+        EXPECT_EQ(chart->Ride().Rows.size(), c.read ? 3u : 0u);
+
+        hvtest::dialogs().shown.clear();
+        const auto summary = chart->ExtractTelemetry(file);
+        EXPECT_EQ(hvtest::dialogs().texts(), c.read ? QStringList() : QStringList{UnsupportedFileMessage});
+        EXPECT_EQ(summary->ExerciseHeartData, c.read ? "150,150,150" : "");
+    }
+}
+
 TEST_F(IBikeChart, RealRides) {
     HV_REQUIRE_FIXTURES();
     chart->LoadFile("Ann", hvtest::fixture("ibike/2009_12_13_16_11_42.csv"), "Cycling");

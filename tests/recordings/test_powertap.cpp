@@ -59,8 +59,24 @@ TEST(PowerTapFile, HeaderRulesTitlesAndRows) {
     EXPECT_EQ(f.Titles[4], "Miles");
     EXPECT_DOUBLE_EQ(f.Rows[0][2], 6.21371192);
 
-    for (const QStringList &bad : {QStringList{}, QStringList{"Version"}, QStringList{"Minutes,Hrate"}, QStringList{"a", "  "}})
-        EXPECT_FALSE(ParsePowerTapLines(bad, false, f));
+    // No header, no rows, or a header that does not begin with the minutes and the torque:
+    // another program's lines (an iBike ride, a Cateye export, an SLG session) are no PowerTap
+    // file.
+    const QStringList bad[] = {
+        {},
+        {"Version"},
+        {"Minutes,Hrate"},
+        {"a", "  "},
+        {"iBike,11,english", "2009,7,13,17,37,35", "", "220.0,626.5,0.1", "10,0,100,0.1,0,0,100,0,60"},
+        {"Sec,HeartRate,Speed,Cadence,Distance", "60,114,25.2,89,0.42", "120,119,26.3,88,0.86"},
+        {"Torq,Minutes,Km/h", "0,1,20", "0,2,21"},
+        {"Minutes, Pulse, Altitude", "1.00, 99, 0", "2.00, 98, 0"},
+        {"Version 2", "", "Seconds,Watts", "1,100", "2,110"},
+    };
+    for (const QStringList &lines : bad) {
+        EXPECT_FALSE(ParsePowerTapLines(lines, false, f)) << lines.join('|').toStdString();
+        EXPECT_TRUE(f.Rows.empty());
+    }
 }
 
 TEST(PowerTapFile, DurationsAndNames) {

@@ -47,6 +47,31 @@ TEST(Rows, PoolMate) {
         EXPECT_FALSE(ReadPoolMateExercise(bad)) << bad.toStdString();
 }
 
+// The first line of a PoolMate export titles its columns; the third of a Garmin Connect one
+// names the start and time of the activities. Lines of other files do neither.
+TEST(Rows, HeadersOfTheExports) {
+    const std::pair<QString, bool> poolMate[] = {
+        {"Session,Date,Time,Activity,Pool,Unit,Duration,Laps,Strokes,Distance,Import", true},
+        {"Session,Date,Time,Activity,Pool,Unit,Duration,Laps,Strokes,Distance,Import,Notes", true},
+        {"1,21/03/2015,07:30:00,Swim,25,y,00:20:00,40,800,1000,1", false},   // a row
+        {"Session,Date,Time,Activity,Pool,Unit,Duration,Laps,Strokes,Distance", false},
+        {"Minutes,Torq (N-m),Km/h,Watts,Km,Cadence,Hrate,ID", false},
+        {"", false},
+    };
+    for (const auto &[line, header] : poolMate)
+        EXPECT_EQ(IsPoolMateHeader(line), header) << line.toStdString();
+    const std::pair<QString, bool> connect[] = {
+        {"Activity Type,Start,Time,Distance", true},
+        {"start,time", true},
+        {"Power\tHeart\tCadence\tSpeed\tTime", false},   // an SRM export's titles
+        {"Activity Type,Start,Distance", false},
+        {"Aktivitätstyp,Datum,Titel,Distanz,Zeit", false},
+        {"Milk", false},
+    };
+    for (const auto &[line, header] : connect)
+        EXPECT_EQ(IsGarminConnectHeader(*ReadGarminConnectColumns(line)), header) << line.toStdString();
+}
+
 TEST(Rows, GarminConnectColumns) {
     auto four = ReadGarminConnectColumns("Activity Type,Start,Time,Distance");
     EXPECT_EQ(four->SportIndex, 0);
@@ -105,10 +130,13 @@ TEST(Rows, GarminConnectRows) {
     EXPECT_FALSE(ReadGarminConnectExercise("Cycling", *sports));
     EXPECT_FALSE(ReadGarminConnectExercise("Cycling,eighty", *sports));
 
-    // The import's reader, bound to its header.
+    // The import's reader, bound to its header; a header without the start and the time of
+    // the activities gives none.
     InstallDeviceReaders();
-    const auto reader = DeviceReaders().ReadGarminConnectColumns("Activity Type,Distance");
-    EXPECT_DOUBLE_EQ(reader("Cycling,\"12,345 m\"")->ExerciseDistance, 12345);
+    const auto reader = DeviceReaders().ReadGarminConnectColumns("Activity Type,Start,Time,Distance");
+    ASSERT_TRUE(reader);
+    EXPECT_DOUBLE_EQ(reader("Cycling,\"Sat, 5 Jul 2014 9:30\",1:00:00,\"12,345 m\"")->ExerciseDistance, 12345);
+    EXPECT_FALSE(DeviceReaders().ReadGarminConnectColumns("Activity Type,Distance"));
 }
 
 TEST(Rows, DurationsAndDates) {

@@ -106,30 +106,43 @@ TEST_F(TrainerCharts, CompuTrainerLayouts) {
     EXPECT_EQ(chart.SeriesCount(), 0);
 }
 
-// Lines none of whose values reads as a number are no trainer export: text of another program,
-// or a binary file, whose digits among NUL characters are no text. One value that reads makes
-// the file an export, its other lines entries of zeros.
-TEST_F(TrainerCharts, EntriesNoneOfWhoseValuesReadsAreNoRecording) {
+// Only lines in the trainers' layouts are a recording: a CompuTrainer export's column line or,
+// without one, a data line first; a Tacx sample of seven fields with its elapsed time. Text of
+// another program, or a binary file (whose digits among NUL characters are no text), is none,
+// and so are lines in the layout none of whose values reads. One value that reads makes the
+// file an export, its other lines entries of zeros.
+TEST_F(TrainerCharts, OnlyLinesInTheTrainersLayoutAreARecording) {
     const QString words = "<gpx version=\"1.1\">\r\n<trk>\r\n<name>Ride</name>\r\n</trk>\r\n";
     const QString binary = QString::fromLatin1(QByteArray("\x01" "4\0\0\0\0\0\0\0\0\r\n\0\0" "7,\x02" "12", 20));
+    const QString columns = "ms speed watts rpm hr KM\r\n\r\n";
     const struct {
         const char *name;
-        QString compuTrainer, tacx;   // the Tacx text after its five lines of header
-        bool read;
+        QString lines;   // of a CompuTrainer export, or of a Tacx one after its five lines of header
+        bool compuTrainer, tacx;   // read as an export of each
+        size_t entries;            // of the one that reads it
     } cases[] = {
-        {"words", words, "Lap\tTime\tKm\r\nnone\tof\tthem\r\n", false},
-        {"binary", binary, binary, false},
-        {"one value", words + "1000\r\n", "Lap\tTime\tKm\r\n1\t0:00:05\r\n", true},
+        {"words", words, false, false, 0},
+        {"binary", binary, false, false, 0},
+        {"a column line and words", columns + words, false, false, 0},
+        {"a column line, words and one value", columns + words + "1000\r\n", true, false, 5},
+        {"data first, then words", "0,20,150,80,130,3.5\r\n" + words, true, false, 5},
+        {"words, then data", words + "0,20,150,80,130,3.5\r\n", false, false, 0},
+        {"a comma line of five fields", "0,20,150,80,130\r\n", false, false, 0},
+        {"a fixed line cut before the cadence", "         0  20.00   150\r\n", false, false, 0},
+        {"a Tacx sample among words", words + "1\t0:00:05\t0\t0\t0\t0\t0\r\n", false, true, 5},
+        {"a Tacx time with too few fields", words + "1\t0:00:05\t1\t2\r\n", false, false, 0},
+        {"a Tacx sample without a clock time", "1\t5\t1\t2\t3\t4\t5\r\n", false, false, 0},
+        {"a Tacx sample whose time alone reads", "a\t0:00:05\tb\tc\td\te\tf\r\n", false, true, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TTrainerRecording r;
-        const QStringList lines = c.compuTrainer.split("\r\n", Qt::SkipEmptyParts);
-        EXPECT_EQ(ReadCompuTrainerLines(lines, r), c.read);
-        EXPECT_EQ(r.Count(), c.read ? size_t(lines.size()) : 0u);
-        const QStringList tacx = QStringList{"Tacx 01/02/2011 08:30", "", "", "", ""} + c.tacx.split("\r\n");
-        EXPECT_EQ(ReadTacxLines(tacx, r), c.read);
-        EXPECT_EQ(r.Count() > 0, c.read);
+        const QStringList lines = c.lines.split("\r\n");
+        EXPECT_EQ(ReadCompuTrainerLines(lines, r), c.compuTrainer);
+        EXPECT_EQ(r.Count(), c.compuTrainer ? c.entries : 0u);
+        const QStringList tacx = QStringList{"Tacx 01/02/2011 08:30", "", "", "", ""} + lines;
+        EXPECT_EQ(ReadTacxLines(tacx, r), c.tacx);
+        EXPECT_EQ(r.Count(), c.tacx ? c.entries : 0u);
     }
     THVCompuTrainerChart chart;
     chart.LoadFile("Ann", Write("words.txt", words.toUtf8()), "Spinning");
