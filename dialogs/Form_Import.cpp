@@ -42,19 +42,17 @@ double DistanceIn(const QString &AFrom, const QString &ATo, double AValue) {
     return AValue;
 }
 
-// A speed unit as the distance unit it counts and the seconds it counts them over.
-bool SpeedParts(const QString &ASpeed, QString &AUnit, double &ASeconds) {
-    static const struct {
-        const char *speed, *unit;
-        double seconds;
-    } kSpeeds[] = {{"mph", "miles", 3600}, {"kph", "km", 3600}, {"m/s", "metres", 1}, {"y/s", "yards", 1}};
-    for (const auto &s : kSpeeds)
-        if (ASpeed == QLatin1String(s.speed)) {
-            AUnit = QString::fromLatin1(s.unit);
-            ASeconds = s.seconds;
-            return true;
-        }
-    return false;
+// The seconds a speed unit counts its distance over: an hour for "mph" and "kph", a second
+// for "m/s" and "y/s". The distance is in the sport's own unit whatever the label says, as
+// the speeds are worked out (a sport in metres with "kph" counts metres an hour).
+bool SpeedSeconds(const QString &ASpeed, double &ASeconds) {
+    if (ASpeed == QLatin1String("mph") || ASpeed == QLatin1String("kph"))
+        ASeconds = 3600;
+    else if (ASpeed == QLatin1String("m/s") || ASpeed == QLatin1String("y/s"))
+        ASeconds = 1;
+    else
+        return false;
+    return true;
 }
 
 bool PaceBase(const QString &APace, int &ABase) {
@@ -73,12 +71,11 @@ void ConvertReceivedRow(hv::DataSet &ARow, const TSportUnits &AFrom, const TSpor
     };
     if (AFrom.Unit != ATo.Unit)
         convert("Distance", [&](double v) { return DistanceIn(AFrom.Unit, ATo.Unit, v); });
-    QString fromUnit, toUnit;
     double fromSeconds = 0, toSeconds = 0;
-    if (AFrom.Speed != ATo.Speed && SpeedParts(AFrom.Speed, fromUnit, fromSeconds) &&
-        SpeedParts(ATo.Speed, toUnit, toSeconds))
+    if (SpeedSeconds(AFrom.Speed, fromSeconds) && SpeedSeconds(ATo.Speed, toSeconds) &&
+        (AFrom.Unit != ATo.Unit || fromSeconds != toSeconds))
         for (const char *name : {"Average", "Maximum", "RollingAverage"})
-            convert(name, [&](double v) { return DistanceIn(fromUnit, toUnit, v) * toSeconds / fromSeconds; });
+            convert(name, [&](double v) { return DistanceIn(AFrom.Unit, ATo.Unit, v) * toSeconds / fromSeconds; });
     // A pace is the time for its base's number of units.
     int fromBase = 0, toBase = 0;
     if (PaceBase(AFrom.Pace, fromBase) && PaceBase(ATo.Pace, toBase) && (AFrom.Unit != ATo.Unit || fromBase != toBase))

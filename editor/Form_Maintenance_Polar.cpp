@@ -291,7 +291,9 @@ bool LoadPolarSummary(TfrmMaintenance &AEditor, THeartChart &AChart, const QStri
         // own value counts, not the field's, which holds at most a day.
         TDateTime header = 0;
         const bool read = ParseHrmTime(GetHrmKey(params, QStringLiteral("Length")), true, header);
-        const double samples = double(store.Time.size()) * store.Interval / SecsPerDay;
+        // Beat-to-beat samples last as long as their intervals added up, the last one's time.
+        const double samples =
+            store.Interval == 238 ? store.Time.back() : double(store.Time.size()) * store.Interval / SecsPerDay;
         const TDateTime length = HrmExerciseLength(read ? header : e.Duration(), read, samples, store.Interval);
         if (length != e.Duration())
             e.SetDuration(length);

@@ -30,7 +30,7 @@ TDeviceSummary GarminSummary(const THVGarminChart &AChart) {
 
     QString unit;
     int points = 0;
-    GetSportUnitAndPoints(AChart.SessionSport(), unit, points, false);
+    const bool kept = GetSportUnitAndPoints(AChart.SessionSport(), unit, points, false);
     double speedFactor = 1, altitudeFactor = 0;   // 0: altitudes as read
     if (unit == QLatin1String("miles")) {
         speedFactor = 3600.0 / 1000 * kMilesPerKm;
@@ -47,10 +47,11 @@ TDeviceSummary GarminSummary(const THVGarminChart &AChart) {
     const auto altitude = [&](int AValue) {
         return altitudeFactor == 0 ? double(AValue) : double(Round(AValue * altitudeFactor));
     };
-    if (AChart.SessionSport().trimmed().isEmpty()) {
-        // A recording that names no sport (a cancelled sport prompt, a file without one) gives
-        // the exercise no unit: its metres would be added up with the kilometres or miles of
-        // the other exercises. It gets no distance and no speeds; the recording keeps them.
+    if (!kept) {
+        // A recording whose sport the diary does not keep (none named, a cancelled sport
+        // prompt, a device's "Generic" or "Other") leaves the exercise without a sport and so
+        // without a unit: its metres would be added up with the kilometres or miles of the
+        // other exercises. It gets no distance and no speeds; the recording keeps them.
         s.Distance = s.AverageSpeed = s.MaximumSpeed = s.RollingSpeed = 0.0;
     } else {
         s.Distance = RoundForEditor(MetresInSportUnit(AChart.SessionSport(), AChart.SessionDistance()), 2);

@@ -19,6 +19,7 @@
 #include "recordings/Form_Athlete.h"
 #include "recordings/Form_PolarTimeout.h"
 #include "recordings/HVGarminHistory.h"
+#include "recordings/HeartDataFile.h"
 #include "recordings/HVPolarLink.h"
 #include "recordings/PolarDayFile.h"
 #include "recordings/PolarFile.h"
@@ -32,7 +33,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QMenu>
+#include <QMultiMap>
 #include <QPointer>
 #include <QStatusBar>
 #include <QThread>
@@ -41,6 +44,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -110,20 +114,58 @@ public:
         for (rows.First(); !rows.Eof(); rows.Next()) {
             if (person->AsString() != AAthlete)
                 continue;
-            if (std::any_of(files.begin(), files.end(), [&](hv::Field *f) {
-                    return ExtractFileExt(f->AsString()).compare(AExtension, Qt::CaseInsensitive) == 0;
-                }))
-                FStarts.insert(StartSecond(start->AsDateTime()));
+            QStringList recordings;
+            for (hv::Field *f : std::as_const(files))
+                if (ExtractFileExt(f->AsString()).compare(AExtension, Qt::CaseInsensitive) == 0)
+                    recordings << f->AsString();
+            if (!recordings.isEmpty())
+                FStarts.insert(StartSecond(start->AsDateTime()), recordings);
         }
     }
-    bool Contains(TDateTime AStart) const { return FStarts.contains(StartSecond(AStart)); }
+    // Whether the athlete has the ride that starts at ALocal (the computer's local time now)
+    // already. With its instant (AUtc), an earlier exercise whose recording names its own
+    // instant is that ride only at that instant: the computer's zone may have changed between
+    // the two imports, and another ride may start at the same local time in another zone. One
+    // whose recording names none (written before it did, or gone since) is the ride when it
+    // starts at ALocal.
+    bool Contains(TDateTime ALocal, std::optional<TDateTime> AUtc = std::nullopt) const {
+        const qint64 local = StartSecond(ALocal);
+        if (!AUtc)
+            return FStarts.contains(local);
+        const qint64 utc = StartSecond(*AUtc);
+        // Local times of one instant lie at most 26 hours apart (zones from UTC-12 to UTC+14).
+        constexpr qint64 kZones = 27 * 3600;
+        for (auto it = FStarts.lowerBound(local - kZones); it != FStarts.end() && it.key() <= local + kZones; ++it) {
+            const std::optional<qint64> instant = RecordedInstant(it.value());
+            if (instant ? *instant == utc : it.key() == local)
+                return true;
+        }
+        return false;
+    }
 
 private:
-    QSet<qint64> FStarts;
+    // The instant the first of the recordings that names one starts at, in seconds.
+    std::optional<qint64> RecordedInstant(const QStringList &ARecordings) const {
+        for (const QString &name : ARecordings) {
+            auto known = FInstants.constFind(name);
+            if (known == FInstants.constEnd()) {
+                TDateTime utc = 0;
+                const bool named = !name.contains(QLatin1Char('/')) && HeartDataStartUtc(GetFilesFolder() + name, utc);
+                known = FInstants.insert(name, named ? std::optional<qint64>(StartSecond(utc)) : std::nullopt);
+            }
+            if (*known)
+                return *known;
+        }
+        return std::nullopt;
+    }
+
+    QMultiMap<qint64, QStringList> FStarts;   // local start second -> the exercise's recordings
+    mutable QHash<QString, std::optional<qint64>> FInstants;
 };
 
-// The local start a FIT file gives its exercise; false when it does not decode.
-bool FitFileStart(const QString &AFile, TDateTime &AStart) {
+// The start a FIT file gives its exercise, in local time and as its instant (UTC); false when
+// it does not decode.
+bool FitFileStart(const QString &AFile, TDateTime &AStart, TDateTime &AUtc) {
     QFile file(AFile);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -142,7 +184,9 @@ bool FitFileStart(const QString &AFile, TDateTime &AStart) {
     if (start == FitAbsent)
         return false;
     // FIT times count seconds from 1989-12-31 in UTC; the diary places exercises in local time.
-    AStart = QDateTimeToDateTime(QDateTime(QDate(1989, 12, 31), QTime(0, 0), Qt::UTC).addSecs(start).toLocalTime());
+    const QDateTime utc = QDateTime(QDate(1989, 12, 31), QTime(0, 0), Qt::UTC).addSecs(start);
+    AStart = QDateTimeToDateTime(utc.toLocalTime());
+    AUtc = FitTimeToDateTime(start);
     return true;
 }
 
@@ -158,7 +202,7 @@ bool HistoryInDiary(const QString &AFile, const TRecordedStarts &AStarts) {
     for (const TGarminSession &session : history.Sessions) {
         if (!session.ExerciseNew)
             continue;
-        if (!AStarts.Contains(session.ExerciseDateTime))
+        if (!AStarts.Contains(session.ExerciseDateTime, session.ExerciseDateTime - session.Offset / MinsPerDay))
             return false;
         known = true;
     }
@@ -751,8 +795,8 @@ void THeartArrival::ImportAgentFitFiles(const QString &ADrive) {
     for (const QString &file : GarminFitFiles(ADrive)) {
         if (QFileInfo::exists(heartFiles + ChangeFileExt(ExtractFileName(file), QStringLiteral(".gf3"))))
             continue;
-        TDateTime start = 0;
-        if (FitFileStart(file, start) && starts.Contains(start))
+        TDateTime start = 0, utc = 0;
+        if (FitFileStart(file, start, utc) && starts.Contains(start, utc))
             continue;
         list << file;
     }

@@ -361,7 +361,7 @@ bool TGarminHistory::SessionText(const QString &ASport, qint64 AStart, qint64 AE
     if (!FitsInteger(std::round(total)) || !FitsInteger(double(calories)))
         return Fail(AError, QStringLiteral("The distance or calories are beyond what a recording holds."));
     THeartDataWriter writer(session.size() / 3 + 1024);
-    writer.Date("date", AStartTime);
+    writer.Date("date", AStartTime, AOffset);
     writer.EndLine();
     writer.Text("sport", ASport);
     writer.EndLine();

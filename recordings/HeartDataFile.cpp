@@ -652,6 +652,29 @@ TDateTime ParseDuration(const QString &AText) {
     return ParseDurationText(sv(text.constData(), size_t(text.size())));
 }
 
+bool HeartDataStartUtc(const QString &AFileName, TDateTime &AUtc) {
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The date is the first of the session lines.
+    const QByteArray head = file.read(4096);
+    const qsizetype open = head.indexOf("<date>"), close = head.indexOf("</date>");
+    if (open < 0 || close < open + 6)
+        return false;
+    const sv value(head.constData() + open + 6, size_t(close - open - 6));
+    int year, month, day, hour, minute, second, zoneHours, zoneMinutes;
+    TDateTime date, time;
+    if (value.size() != 25 || (value[19] != '+' && value[19] != '-') || value[22] != ':' ||
+        !ParseDigits(value, 0, 4, year) || !ParseDigits(value, 5, 2, month) || !ParseDigits(value, 8, 2, day) ||
+        !ParseDigits(value, 11, 2, hour) || !ParseDigits(value, 14, 2, minute) || !ParseDigits(value, 17, 2, second) ||
+        !ParseDigits(value, 20, 2, zoneHours) || !ParseDigits(value, 23, 2, zoneMinutes) || zoneMinutes > 59 ||
+        !TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, time))
+        return false;
+    const int offset = (value[19] == '-' ? -1 : 1) * (zoneHours * 60 + zoneMinutes);
+    AUtc = date + time - offset / MinsPerDay;
+    return true;
+}
+
 // ---- writing ------------------------------------------------------------------------------------------
 
 THeartDataWriter::THeartDataWriter(size_t AReserve)
@@ -680,23 +703,44 @@ void THeartDataWriter::Decimal(std::string_view ATag, double AValue, int ADecima
     Raw(ATag, sv(buffer, r.ec == std::errc() ? size_t(r.ptr - buffer) : 0));
 }
 
-void THeartDataWriter::Date(std::string_view ATag, TDateTime AValue) {
+namespace {
+
+QByteArray DateText(TDateTime AValue, const QString &AZone) {
     int year, month, day, hour, minute, second, msec;
     DecodeDateTime(AValue, year, month, day, hour, minute, second, msec);
-    const QByteArray text = QStringLiteral("%1-%2-%3T%4:%5:%6Z")
-                                .arg(year, 4, 10, QLatin1Char('0'))
-                                .arg(month, 2, 10, QLatin1Char('0'))
-                                .arg(day, 2, 10, QLatin1Char('0'))
-                                .arg(hour, 2, 10, QLatin1Char('0'))
-                                .arg(minute, 2, 10, QLatin1Char('0'))
-                                .arg(second, 2, 10, QLatin1Char('0'))
-                                .toLatin1();
+    return QStringLiteral("%1-%2-%3T%4:%5:%6")
+               .arg(year, 4, 10, QLatin1Char('0'))
+               .arg(month, 2, 10, QLatin1Char('0'))
+               .arg(day, 2, 10, QLatin1Char('0'))
+               .arg(hour, 2, 10, QLatin1Char('0'))
+               .arg(minute, 2, 10, QLatin1Char('0'))
+               .arg(second, 2, 10, QLatin1Char('0'))
+               .toLatin1() +
+           AZone.toLatin1();
+}
+
+} // namespace
+
+void THeartDataWriter::Date(std::string_view ATag, TDateTime AValue) {
+    const QByteArray text = DateText(AValue, QStringLiteral("Z"));
+    Raw(ATag, sv(text.constData(), size_t(text.size())));
+}
+
+void THeartDataWriter::Date(std::string_view ATag, TDateTime AValue, int AOffsetMinutes) {
+    const int minutes = std::abs(AOffsetMinutes);
+    const QByteArray text = DateText(AValue, QStringLiteral("%1%2:%3")
+                                                 .arg(AOffsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                                 .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                                                 .arg(minutes % 60, 2, 10, QLatin1Char('0')));
     Raw(ATag, sv(text.constData(), size_t(text.size())));
 }
 
 void THeartDataWriter::Session(TDateTime ADate, const QString &ASport, qint64 ADuration, qint64 ADistance,
-                               qint64 ACalories, const QString &AComment) {
-    Date("date", ADate);
+                               qint64 ACalories, const QString &AComment, std::optional<int> AOffsetMinutes) {
+    if (AOffsetMinutes)
+        Date("date", ADate, *AOffsetMinutes);
+    else
+        Date("date", ADate);
     EndLine();
     Text("sport", ASport);
     EndLine();

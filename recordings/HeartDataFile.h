@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,10 @@ QStringList GetTagBlocks(const QString &AText, const QString &ATag, bool AWithAt
 TDateTime ParseDateTime(const QString &AText);
 // Seconds ("." decimals) to a time of day; 0 for a text that is no number or 24 hours or more.
 TDateTime ParseDuration(const QString &AText);
+// The instant a recording starts at, in UTC: the local date and time of its date element less
+// the zone offset written after them ("+hh:mm" or "-hh:mm"). False when the date names no
+// offset ("Z", as a date taken in an unknown zone is written), or the file does not read.
+bool HeartDataStartUtc(const QString &AFileName, TDateTime &AUtc);
 
 // ---- writing ------------------------------------------------------------------------------------------
 
@@ -94,15 +99,20 @@ class THeartDataWriter {
 public:
     explicit THeartDataWriter(size_t AReserve = 4096);
 
-    // The six session lines at once; the date as "yyyy-mm-ddThh:nn:ssZ".
+    // The six session lines at once; the date as "yyyy-mm-ddThh:nn:ssZ", or with the offset of
+    // its zone when AOffsetMinutes is given.
     void Session(TDateTime ADate, const QString &ASport, qint64 ADuration, qint64 ADistance, qint64 ACalories,
-                 const QString &AComment);
+                 const QString &AComment, std::optional<int> AOffsetMinutes = std::nullopt);
 
     // Elements of the current line. Text keeps the value as it stands, but a line break in it
     // becomes a blank, since a line is one session value, lap or sample.
     void Text(std::string_view ATag, const QString &AValue);
     void Decimal(std::string_view ATag, double AValue, int ADecimals);   // not finite: 0
     void Date(std::string_view ATag, TDateTime AValue);                  // yyyy-mm-ddThh:nn:ssZ
+    // A local date and time with the offset of the zone it was taken in, minutes east of UTC
+    // ("yyyy-mm-ddThh:nn:ss+hh:mm"), for a converter that knows the instant: the recording
+    // then names it, whatever zone the computer is in when it is read again.
+    void Date(std::string_view ATag, TDateTime AValue, int AOffsetMinutes);
     // Written for every sample of a recording, so kept inline.
     void Integer(std::string_view ATag, qint64 AValue) {
         char *p = OpenTag(ATag, 20);

@@ -234,7 +234,7 @@ bool ParseHrmTripDistance(const QString &AText, double &AValue) {
 bool IsHrmInterval(int AInterval) { return AInterval > 0; }
 
 TDateTime HrmExerciseLength(TDateTime AHeader, bool AHeaderRead, TDateTime ASamples, int AInterval) {
-    if (AInterval == kBeatToBeat || AInterval == kIntermediateTimes || !(ASamples > 0))
+    if (AInterval == kIntermediateTimes || !(ASamples > 0))
         return AHeader;
     // A length of 0 over recorded samples is as good as none.
     return !AHeaderRead || !(AHeader > 0) || AHeader - ASamples > 1 ? ASamples : AHeader;
@@ -469,11 +469,21 @@ private:
     }
 
     // The header's length, or the samples' where the header has none that can be right. The
-    // samples' length is their count times the interval, known before they are read.
+    // samples' length is their count times the interval, known before they are read; that of
+    // beat-to-beat samples is their intervals added up (a field that does not read adds none
+    // here: the samples' own read reports it).
     void Length() {
-        const qsizetype n = GetHrmSection(L, QStringLiteral("[HRData]")).size();
-        D.ExerciseDuration = HrmExerciseLength(D.ExerciseDuration, D.LengthRead, double(n) * D.SampleRate / SecsPerDay,
-                                               D.SampleRate);
+        const QStringList s = GetHrmSection(L, QStringLiteral("[HRData]"));
+        double samples = double(s.size()) * D.SampleRate / SecsPerDay;
+        if (D.SampleRate == kBeatToBeat) {
+            samples = 0;
+            for (const QString &line : s) {
+                int ms = 0;
+                if (ToInt(GetHrmText(line, 1), ms))
+                    samples += ms / MSecsPerDay;
+            }
+        }
+        D.ExerciseDuration = HrmExerciseLength(D.ExerciseDuration, D.LengthRead, samples, D.SampleRate);
     }
 
     void SwapTimes() {

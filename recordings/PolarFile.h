@@ -51,9 +51,9 @@ void GetLapPowerStats(const std::vector<double> &AValues, int AFrom, int ATo, in
 bool IsHrmInterval(int AInterval);
 // The exercise's length: the header's "Length" (AHeader; AHeaderRead false when the key is
 // missing or no time) stands, unless it is missing, no time, 0, or longer than the samples'
-// length (ASamples: their count times the interval; 0 without samples) by more than a day, when
-// the samples' length does. A file of beat-to-beat intervals (238) or of intermediate times
-// (204) always keeps the header's.
+// length (ASamples: their count times the interval, for beat-to-beat intervals (238) the
+// intervals added up; 0 without samples) by more than a day, when the samples' length does. A
+// file of intermediate times (204) always keeps the header's.
 TDateTime HrmExerciseLength(TDateTime AHeader, bool AHeaderRead, TDateTime ASamples, int AInterval);
 
 // ---- the read ---------------------------------------------------------------------------------------

@@ -473,6 +473,11 @@ TDateTime FitTimeToLocalDateTime(qint64 ASeconds) {
         QDateTime::fromSecsSinceEpoch(ASeconds + FitEpochUnixSeconds, Qt::UTC).toLocalTime());
 }
 
+// The local zone's offset at a FIT instant, minutes east of UTC.
+int FitLocalOffsetMinutes(qint64 ASeconds) {
+    return QDateTime::fromSecsSinceEpoch(ASeconds + FitEpochUnixSeconds, Qt::UTC).toLocalTime().offsetFromUtc() / 60;
+}
+
 } // namespace
 
 // ---- decoding ---------------------------------------------------------------------------------------
@@ -659,8 +664,10 @@ namespace {
 // The session and lap lines.
 void WriteFitHead(const TFitActivity &AActivity, THeartDataWriter &AWriter) {
     const TSessionData &s = AActivity.Session;
+    // The date names its zone: a ride handed over again after the computer's zone changed is
+    // still known by its instant.
     AWriter.Session(FitTimeToLocalDateTime(AActivity.StartTime()), s.Sport, s.Duration, s.Distance, s.Calories,
-                    s.Comment);
+                    s.Comment, FitLocalOffsetMinutes(AActivity.StartTime()));
     for (const TLapData &lap : AActivity.Laps) {
         AWriter.Integer("lapt", lap.Time);
         AWriter.Decimal("lapd", lap.Distance, 2);

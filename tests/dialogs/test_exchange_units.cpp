@@ -131,7 +131,7 @@ protected:
 
 TEST_F(ExchangeUnitsTest, DistancesSpeedsAndPacesArriveInTheReceiversUnits) {
     const TUnits km{"km", "kph", "1"}, miles{"miles", "mph", "1"}, metres{"metres", "m/s", "100"},
-        yards{"yards", "y/s", "100"};
+        yards{"yards", "y/s", "100"}, metresPerHour{"metres", "kph", "100"};
     const struct {
         const char *name;
         QString sport;
@@ -150,6 +150,13 @@ TEST_F(ExchangeUnitsTest, DistancesSpeedsAndPacesArriveInTheReceiversUnits) {
          {1.499616, 3.950208, 4.93776, 3.621024, 0.9 * 1093.6133}},
         {"the same units on both sides", "Running", km, km, {11, 11, 14.5, 10.8, 3600.0 / 11},
          {11, 11, 14.5, 10.8, 3600.0 / 11}},
+        // A speed counts the sport's own distance unit over its label's time: a metres sport
+        // with "kph" keeps metres an hour. 1500 m an hour: 0.456 y/s, 4:00 per 100 m, 3:39.46
+        // per 100 yd.
+        {"a metres swim with kph into a yards diary", "Swimming", metresPerHour, yards, {1500, 1500, 1800, 1200, 240},
+         {1640.41995, 0.4556722083, 0.54680665, 0.3645377667, 219.456}},
+        {"a yards swim into a metres diary with kph", "Swimming", yards, metresPerHour, {1640, 1, 1.5, 0.8, 90},
+         {1499.616, 3291.84, 4937.76, 2633.472, 90 / 0.9144}},
     };
     int day = 0;
     for (const auto &c : cases) {

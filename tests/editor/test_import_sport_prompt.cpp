@@ -1,7 +1,10 @@
-// Recordings whose files name no sport, imported through the editor's import as the ribbon
-// does: the sport prompt decides the unit the distance is kept in, so the exercise never
-// holds the recording's metres under a sport (or none) that counts in kilometres.
+// Recordings whose files name no sport, or one the diary does not keep, imported through the
+// editor's import as the ribbon does: the sport prompt decides the unit the distance is kept
+// in, so the exercise never holds the recording's metres under a sport (or none) that counts
+// in kilometres.
 #include "HeartImportFixture.h"
+#include "../recordings/FitTestBuilder.h"
+#include "foundation/HVModalRunner.h"
 #include "recordings/Form_SportSelect.h"
 
 #include <QPushButton>
@@ -111,4 +114,70 @@ TEST_F(HeartImportTest, TheSportPromptGivesTheDistanceTheUnitOfTheSportOrNone) {
             EXPECT_EQ(Tables()->dsPomvexMaximum->AsFloat(), 0);
         }
     }
+}
+
+namespace import_sport_prompt {
+
+// A TCX activity of 6000 m in twenty minutes under Garmin's sport name ASport.
+QByteArray TcxRide(const char *ASport) {
+    return QByteArray("<TrainingCenterDatabase><Activities><Activity Sport=\"") + ASport +
+           "\"><Id>2024-07-03T06:00:00Z</Id><Lap StartTime=\"2024-07-03T06:00:00Z\">"
+           "<TotalTimeSeconds>1200</TotalTimeSeconds><DistanceMeters>6000</DistanceMeters><Calories>300</Calories>"
+           "<Track><Trackpoint><Time>2024-07-03T06:00:00Z</Time><DistanceMeters>0</DistanceMeters></Trackpoint>"
+           "<Trackpoint><Time>2024-07-03T06:20:00Z</Time><DistanceMeters>6000</DistanceMeters></Trackpoint>"
+           "</Track></Lap></Activity></Activities></TrainingCenterDatabase>";
+}
+
+} // namespace import_sport_prompt
+
+// A recording whose sport the diary does not keep (FIT's "Generic", a number the FIT profile
+// does not name, Garmin's "Other", the legs of a multisport race) is an exercise without a
+// sport, and so without a distance or speeds; a sport the diary keeps gives them in its unit.
+TEST_F(HeartImportTest, ARecordingOfASportTheDiaryLacksKeepsNoDistance) {
+    const struct {
+        const char *name;
+        QString file;
+        QByteArray bytes;      // empty: the file is a real device's
+        QString otherSport;    // what the import calls Garmin's "Other"
+        QString sport;         // stored
+        double distance, average;
+    } cases[] = {
+        {"a FIT ride of sport 0 (generic)", "generic.fit", fittest::FitRide(fittest::T0, 0), "", "", 0, 0},
+        {"a FIT ride of sport 52", "fifty-two.fit", fittest::FitRide(fittest::T0, 52), "", "", 0, 0},
+        {"a FIT ride of sport 254", "unnamed.fit", fittest::FitRide(fittest::T0, 254), "", "", 0, 0},
+        {"a FIT ride", "cycling.fit", fittest::FitRide(fittest::T0, 2), "", "Cycling", 6, 18},
+        {"a FIT swim", "swimming.fit", fittest::FitRide(fittest::T0, 5), "", "Swimming", 6000, 5},
+        {"a TCX activity of the sport Other", "other.tcx", TcxRide("Other"), "", "", 0, 0},
+        {"a TCX activity of Other, called Running", "other-running.tcx", TcxRide("Other"), "Running", "Running", 6,
+         18},
+        {"a TCX ride", "biking.tcx", TcxRide("Biking"), "", "Cycling", 6, 18},
+        {"a multisport race", hvtest::fixture("fit/activity-large-fenxi2-multisport.fit"), {}, "", "", 0, 0},
+    };
+    // The sessions of a TCX file are chosen in the selector: all of them.
+    SetModalRunner([](QDialog *) { return int(mrOk); });
+    struct TRunner {
+        ~TRunner() { SetModalRunner({}); }
+    } runner;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes.isEmpty() && !hvtest::haveFixtures())
+            continue;
+        Master()->EmptyDataSet();
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        hvtest::dialogs().shown.clear();
+        Options.GarminOtherSport = c.otherSport;
+        Import({c.bytes.isEmpty() ? c.file : WriteFile("in/" + c.file, c.bytes)}, hiGarmin);
+        EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().texts().join("\n").toStdString();
+        ASSERT_EQ(Master()->RecordCount(), 1);
+        Master()->First();
+        EXPECT_EQ(Tables()->dsPomvexSport->AsString(), c.sport);
+        EXPECT_NEAR(Tables()->dsPomvexDistance->AsFloat(), c.distance, 0.001);
+        EXPECT_NEAR(Tables()->dsPomvexAverage->AsFloat(), c.average, 0.001);
+        if (c.sport.isEmpty())
+            EXPECT_EQ(Tables()->dsPomvexMaximum->AsFloat(), 0) << "a speed without a unit is not kept either";
+        EXPECT_FALSE(Tables()->cdsMasterheartfile->AsString().isEmpty()) << "the recording keeps them";
+    }
+    if (!hvtest::haveFixtures())
+        GTEST_SKIP() << "the multisport race is a real device's file: " << hvtest::fixturesDir().toStdString();
 }

@@ -31,6 +31,9 @@
 #include "recordings/HVGarminSelector.h"
 #include "recordings/HVPolarLink.h"
 #include "support/ChildFiles.h"
+#include "../recordings/FitTestBuilder.h"
+#include "../recordings/RecordingTestSupport.h"
+#include "recordings/Unit_GarminFit.h"
 #include "support/LaterStart.h"
 
 #include <QDialog>
@@ -38,8 +41,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -251,7 +257,9 @@ TEST_F(HeartArrivalEditorTest, AWatchPluggedInAgainGivesEachOfItsRidesOnce) {
 }
 
 // The agent hands over the newest history file of each device at every signal: its sessions
-// become exercises once, also after their recordings were renamed or moved away.
+// become exercises once, also after the computer's time zone changed (the sessions then have
+// other local starts, and so other names), and after their recordings were renamed or moved
+// away.
 TEST_F(HeartArrivalEditorTest, AHistoryFileHandedOverAgainGivesItsSessionsOnce) {
     HV_REQUIRE_FIXTURES();
     QString devices;
@@ -266,18 +274,86 @@ TEST_F(HeartArrivalEditorTest, AHistoryFileHandedOverAgainGivesItsSessionsOnce) 
     });
     Create(apHeart);
     UseOptions();
-    const auto handOff = [&] {
+    const auto handOff = [&](const char *AZone = "Europe/Berlin") {
+        hvtest::TLocalZone zone(AZone);
         HeartArrival()->CommandLineHandOff("HRFile");
         return Exercises();
     };
     const int sessions = handOff();
     ASSERT_GE(sessions, 1) << hvtest::dialogs().texts().join("\n").toStdString();
     EXPECT_EQ(handOff(), sessions) << "handed over again";
+    EXPECT_EQ(handOff("America/New_York"), sessions) << "handed over after the zone changed";
+    EXPECT_EQ(handOff("Asia/Tokyo"), sessions);
     MoveRecordingsAside(false);
     EXPECT_EQ(handOff(), sessions) << "the recordings renamed";
     MoveRecordingsAside(true);
     EXPECT_EQ(handOff(), sessions) << "the recordings moved out of the folder";
     EXPECT_EQ(offered, 1);
+}
+
+// The computer's time zone changes between two hand-offs of the same ride (a race abroad, the
+// watch plugged in at home): the ride is the one the athlete has, by the instant its recording
+// names. A ride that starts at the same local time in the other zone is another one. An
+// exercise whose recording names no zone (imported before recordings named it) is still
+// found by its local start in the same zone.
+TEST_F(HeartArrivalEditorTest, ARideHandedOverAgainInAnotherTimeZoneIsTheSameRide) {
+    HV_REQUIRE_FIXTURES();
+    const QString mount = hvtest::homeDir() + "/media/EDGE", activities = mount + "/Garmin/Activities/";
+    const QString ride = "Edge810-Vector-2013-08-16-15-35-10.fit";
+    QDir().mkpath(activities);
+    ASSERT_TRUE(QFile::copy(hvtest::fixture("fit/" + ride), activities + ride));
+    TFitActivity edge;
+    ASSERT_TRUE(DecodeFitData(FileBytes(activities + ride), edge));
+    const QDateTime instant = QDateTime::fromSecsSinceEpoch(edge.StartTime() + 631065600, Qt::UTC);   // FIT's epoch
+    Create(apHeart);
+    UseOptions();
+    const char *const berlin = "Europe/Berlin", *const newYork = "America/New_York";   // +2 and -4 in August
+    const auto plugIn = [&](const char *AZone) {
+        hvtest::TLocalZone zone(AZone);
+        HeartArrival()->CommandLineHandOff("FIT:" + mount);
+        return Exercises();
+    };
+    // The exercises' starts, the earliest first.
+    const auto startOf = [&](int ARow) {
+        hv::DataSet rows;
+        rows.CloneCursor(*Tables().cdsMaster, true);
+        std::vector<TDateTime> starts;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            starts.push_back(rows.FieldByName("DateTime")->AsDateTime());
+        std::sort(starts.begin(), starts.end());
+        return ARow < int(starts.size()) ? starts[size_t(ARow)] : 0.0;
+    };
+
+    ASSERT_EQ(plugIn(berlin), 1) << hvtest::dialogs().texts().join("\n").toStdString();
+    // Qt's local time follows the zone set for the process: the exercise starts at the ride's
+    // time in Berlin.
+    EXPECT_NEAR(startOf(0) * SecsPerDay,
+                QDateTimeToDateTime(instant.toTimeZone(QTimeZone(QByteArray(berlin)))) * SecsPerDay, 1);
+    EXPECT_EQ(plugIn(newYork), 1) << "plugged in again after the zone changed";
+    EXPECT_EQ(plugIn(berlin), 1) << "and back";
+
+    // Another ride whose start in New York is the first ride's in Berlin, six hours later.
+    hvtest::touch(activities + "Edge810-Vector-2013-08-16-21-35-10.fit",
+                  fittest::FitRide(edge.StartTime() + 6 * 3600, 2));
+    EXPECT_EQ(plugIn(newYork), 2) << "another ride at the same local time";
+    EXPECT_NEAR(startOf(1) * SecsPerDay, startOf(0) * SecsPerDay, 1);
+    EXPECT_EQ(plugIn(newYork), 2);
+    EXPECT_EQ(plugIn(berlin), 2);
+
+    // The first ride's recording written as before, its date naming no zone: in the zone it
+    // was imported in, the ride is found by its local start.
+    int rewritten = 0;
+    for (const QString &name : Stored("*.gf3")) {
+        QByteArray bytes = FileBytes(GetFilesFolder() + name);
+        if (!bytes.contains("+02:00</date>"))
+            continue;
+        bytes.replace("+02:00</date>", "Z</date>");
+        hvtest::touch(GetFilesFolder() + name, bytes);
+        ++rewritten;
+    }
+    ASSERT_EQ(rewritten, 1);
+    EXPECT_EQ(plugIn(berlin), 2) << "a recording that names no zone";
+    EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().texts().join("\n").toStdString();
 }
 
 // A monitor that serves the same exercise twice with different bytes: the second is saved

@@ -111,4 +111,15 @@ inline qint64 FitSeconds(int AYear, int AMonth, int ADay, int AHour, int AMinute
 }
 const qint64 T0 = FitSeconds(2013, 4, 11, 15, 32, 50);
 
+// A ride of 6000 m in twenty minutes (three samples at 5 m/s) from AStart (FIT seconds), its
+// session naming the sport number ASport.
+inline QByteArray FitRide(qint64 AStart, int ASport) {
+    TFitBuilder b;
+    b.Define(0, 20, kRecordFields);
+    for (int i = 0; i <= 2; ++i)
+        b.Data(0, {AStart + i * 600, 0x1FFFFFFF, 0x0FFFFFFF, 3000, 140, 85, 5000, 200});
+    b.Define(1, 18, kSessionFields).Data(1, {AStart + 1200, AStart, ASport, 1200000, 600000, 300});
+    return b.File();
+}
+
 } // namespace fittest

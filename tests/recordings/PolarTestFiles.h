@@ -78,10 +78,17 @@ inline const std::vector<THrmLengthCase> &HrmLengthCases() {
         {"60", "03:00:00.0", 10, 10800},
         {"5", "00:00:05.0", 4, 5},
         {"5", "29:00:00.0", 3744, 104400},   // 5.2 hours of samples under a length not a day longer
-        // Intermediate times and beat-to-beat intervals do not cover the exercise: never replaced.
+        // Intermediate times do not cover the exercise: never replaced.
         {"204", "03:00:00.0", 10, 10800},
-        {"238", "03:00:00.0", 10, 10800},
         {"204", nullptr, 10, 0},
+        {"204", "00:00:00.0", 10, 0},
+        // Beat-to-beat intervals (500 ms each) last as long as they add up to.
+        {"238", "03:00:00.0", 10, 10800},
+        {"238", "00:00:04.0", 10, 4},
+        {"238", "00:00:00.0", 10, 5},
+        {"238", nullptr, 10, 5},
+        {"238", "soon", 10, 5},
+        {"238", "48:00:00.0", 10, 5},
         // A length missing, no time, 0, or over a day longer than the samples: the samples'.
         {"3", nullptr, 4, 12},
         {"3", "soon", 4, 12},

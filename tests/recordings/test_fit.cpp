@@ -100,7 +100,7 @@ TEST(FitConvert, WritesTheHeartDataFileBesideTheOthers) {
     const std::string lat = Degrees(Semicircles(51.5)), lon = Degrees(Semicircles(-0.12));
     const std::string position = "<lat>" + lat + "</lat><lon>" + lon + "</lon>";
     EXPECT_EQ(ReadAll(gf3).toStdString(),
-              "<date>2013-04-11T15:32:50Z</date>\r\n<sport>Cycling</sport>\r\n<duration>3</duration>\r\n"
+              "<date>2013-04-11T15:32:50+00:00</date>\r\n<sport>Cycling</sport>\r\n<duration>3</duration>\r\n"
               "<distance>12</distance>\r\n<calories>15</calories>\r\n<comment></comment>\r\n"
               "<lapt>2</lapt><lapd>10.00</lapd><lapc>12</lapc><laps>3.10</laps><laph>92</laph><lapm>95</lapm>"
               "<lapr>81</lapr><lapx>85</lapx>\r\n"
@@ -305,7 +305,7 @@ TEST(FitDecode, WithoutASessionTheFirstRecordStarts) {
     TFitBuilder b;
     b.Define(0, 20, {{3, 1, kUint8}}).Data(0, {88});   // no time yet: counted from the start
     b.Define(1, 20, {{253, 4, kUint32}, {3, 1, kUint8}}).Data(1, {T0 + 5, 90}).Data(1, {T0 + 6, 91});
-    EXPECT_EQ(Convert(b.File()), "<date>2013-04-11T15:32:55Z</date>\r\n<sport></sport>\r\n<duration>0</duration>\r\n"
+    EXPECT_EQ(Convert(b.File()), "<date>2013-04-11T15:32:55+00:00</date>\r\n<sport></sport>\r\n<duration>0</duration>\r\n"
                                  "<distance>0</distance>\r\n<calories>0</calories>\r\n<comment></comment>\r\n"
                                  "<time>0</time><hr>88</hr><alt></alt><spd></spd><cad></cad><lat></lat><lon></lon><pow></pow>\r\n"
                                  "<time>0</time><hr>90</hr><alt></alt><spd></spd><cad></cad><lat></lat><lon></lon><pow></pow>\r\n"
@@ -362,7 +362,7 @@ TEST(FitDecode, EnhancedSpeedAndAltitudeWin) {
 TEST(FitDecode, StartInLocalTimeWhileSampleTimesStayUtcDifferences) {
     TTimeZone berlin("Europe/Berlin");
     // 23:30 UTC on 26 October 2013 is 01:30 summer time on the 27th; summer time ends at
-    // 01:00 UTC, within the recording.
+    // 01:00 UTC, within the recording. The start names the offset it was taken at.
     const qint64 start = FitSeconds(2013, 10, 26, 23, 30, 0);
     TFitBuilder b;
     b.Define(0, 20, {{253, 4, kUint32}, {3, 1, kUint8}});
@@ -370,7 +370,7 @@ TEST(FitDecode, StartInLocalTimeWhileSampleTimesStayUtcDifferences) {
         b.Data(0, {start + i * 1800, 100 + i});
     b.Define(1, 18, kSessionFields).Data(1, {start + 5400, start, 2, 5400000, 1234, 15});
     const QByteArray text = Convert(b.File());
-    EXPECT_TRUE(text.startsWith("<date>2013-10-27T01:30:00Z</date>\r\n")) << text.left(40).toStdString();
+    EXPECT_TRUE(text.startsWith("<date>2013-10-27T01:30:00+02:00</date>\r\n")) << text.left(40).toStdString();
     EXPECT_TRUE(text.contains("<time>5400</time><hr>103</hr>"));
 }
 

@@ -163,7 +163,7 @@ TEST(FitSampleTimes, TheExerciseStartsAtTheFirstSessionsStart) {
     b.Define(1, 18, kSessionFields);
     b.Data(1, {T0 + 600, T0, 5, 600000, 1000, 50}).Data(1, {T0 + 1200, T0 + 600, 2, 600000, 5000, 90});
     const QByteArray text = InMemory(b.File());
-    EXPECT_TRUE(text.startsWith("<date>2013-04-11T15:32:50Z</date>\r\n<sport>Swimming</sport>")) << text.left(60).toStdString();
+    EXPECT_TRUE(text.startsWith("<date>2013-04-11T15:32:50+00:00</date>\r\n<sport>Swimming</sport>")) << text.left(60).toStdString();
     THeartData d;
     ASSERT_TRUE(ParseHeartData(text, {}, d));
     EXPECT_EQ(d.Time, (std::vector<double>{0, 300, 600, 900, 1200}));   // the second session's records stay
@@ -245,7 +245,7 @@ TEST(FitSampleTimesFixtures, TheRideWithAClockJumpReadsAsTheRideItIs) {
     EXPECT_EQ(Round(d.ExerciseDuration * SecsPerDay), 6799);   // 1 h 53 min of timer time
     EXPECT_EQ(d.Laps.size(), 1u);
     EXPECT_TRUE(d.ContainsGPSData);
-    EXPECT_TRUE(ReadAll(gf3).startsWith("<date>2013-04-11T21:32:50Z</date>"));
+    EXPECT_TRUE(ReadAll(gf3).startsWith("<date>2013-04-11T21:32:50+00:00</date>"));
 }
 
 TEST(FitSampleTimesFixtures, TheMultisportFileIsDatedByItsFirstSession) {
@@ -254,7 +254,7 @@ TEST(FitSampleTimesFixtures, TheMultisportFileIsDatedByItsFirstSession) {
     // Its first records lie 45 minutes before the first session's start.
     QString gf3;
     ASSERT_TRUE(ConvertFitFile(hvtest::fixture("fit/activity-large-fenxi2-multisport.fit"), Files(), gf3));
-    EXPECT_TRUE(ReadAll(gf3).startsWith("<date>2015-08-29T08:00:01Z</date>")) << ReadAll(gf3).left(40).toStdString();
+    EXPECT_TRUE(ReadAll(gf3).startsWith("<date>2015-08-29T08:00:01+00:00</date>")) << ReadAll(gf3).left(40).toStdString();
     const THeartData d = ReadBack(gf3);
     EXPECT_EQ(d.Time.size(), 24239u - 2700u);
     ExpectMonotonic(d.Time);

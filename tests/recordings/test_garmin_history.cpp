@@ -129,7 +129,7 @@ TEST(GarminHistory, OneBikingActivityIsOneCyclingSessionWithItsLapsAndSamples) {
     ASSERT_TRUE(history.ConvertSession(s, name, &error)) << error.toStdString();
     EXPECT_EQ(name, IncludeTrailingPathDelimiter(GetFilesFolder()) + "20240701_060000.gf3");
     const std::string out = ReadAll(name);
-    EXPECT_EQ(Element(out, "date"), "2024-07-01T06:00:00Z");
+    EXPECT_EQ(Element(out, "date"), "2024-07-01T06:00:00+00:00");
     EXPECT_EQ(Element(out, "sport"), "Cycling");
     EXPECT_EQ(Element(out, "duration"), "1531");   // 600 + 631 + 300
     EXPECT_EQ(Element(out, "distance"), "12100");
@@ -182,7 +182,7 @@ TEST(GarminHistory, LocalTimeAtEachSessionsOwnInstant) {
     }
     EXPECT_EQ(names, (QStringList{"20240116_003000.gf3", "20240702_013000.gf3"}));
     const std::string summer = ReadAll(IncludeTrailingPathDelimiter(GetFilesFolder()) + names[1]);
-    EXPECT_EQ(Element(summer, "date"), "2024-07-02T01:30:00Z");
+    EXPECT_EQ(Element(summer, "date"), "2024-07-02T01:30:00+02:00");   // the local time and its offset
     EXPECT_EQ(ReadBack(summer).Time, (std::vector<double>{0, 10}));
 }
 

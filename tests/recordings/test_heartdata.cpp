@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -328,6 +330,53 @@ TEST(HeartDataWrite, LinesElementsAndDecimals) {
     EXPECT_EQ(d.SessionComment, "two lines");
     EXPECT_DOUBLE_EQ(d.Laps[0].Distance, 25000.46);
     EXPECT_EQ(d.Latitude, std::vector<double>{51.5});
+}
+
+// A converter that knows the instant writes the offset of the zone its local date was taken
+// in; the date reads as the same local time, and the file names its instant. A date that
+// names no offset ("Z": taken in an unknown zone) gives none.
+TEST(HeartDataWrite, ADateWithItsZoneNamesItsInstant) {
+    const TDateTime local = EncodeDateTime(2013, 8, 16, 15, 35, 10, 0);
+    const struct {
+        std::optional<int> offset;
+        const char *text;   // the date element's value
+        TDateTime utc;      // 0: no instant
+    } cases[] = {
+        {120, "2013-08-16T15:35:10+02:00", EncodeDateTime(2013, 8, 16, 13, 35, 10, 0)},
+        {-270, "2013-08-16T15:35:10-04:30", EncodeDateTime(2013, 8, 16, 20, 5, 10, 0)},
+        {0, "2013-08-16T15:35:10+00:00", local},
+        {std::nullopt, "2013-08-16T15:35:10Z", 0},
+    };
+    const QString file = hvtest::homeDir() + "/zoned.gf3";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        THeartDataWriter w;
+        w.Session(local, "Cycling", 3600, 25000, 700, "", c.offset);
+        const std::string bytes(w.Bytes());
+        EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), std::string("<date>") + c.text + "</date>");
+        THeartData d;
+        ASSERT_TRUE(ParseHeartData(QByteArray(bytes.data(), qsizetype(bytes.size())), {}, d));
+        EXPECT_EQ(d.SessionDateTime, local);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes.data(), qint64(bytes.size()));
+        out.close();
+        TDateTime utc = 0;
+        EXPECT_EQ(HeartDataStartUtc(file, utc), c.utc != 0);
+        EXPECT_NEAR(utc * SecsPerDay, c.utc * SecsPerDay, 0.001);
+    }
+    // Dates that do not read as a local time with its offset name no instant.
+    for (const char *date : {"2013-08-16T15:35:10+2:00", "2013-08-16T15:35:10+02:60", "2013-08-16T15:35:1x+02:00",
+                             "2013-08-16T15:35:10+02:00:00"}) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray("<date>") + date + "</date>\r\n<distance>5</distance>\r\n<calories>1</calories>\r\n");
+        out.close();
+        TDateTime utc = 0;
+        EXPECT_FALSE(HeartDataStartUtc(file, utc)) << date;
+    }
+    TDateTime utc = 0;
+    EXPECT_FALSE(HeartDataStartUtc(hvtest::homeDir() + "/missing.gf3", utc));
 }
 
 TEST(HeartDataWrite, AnotherExercisesRecordingIsNeverReplaced) {
