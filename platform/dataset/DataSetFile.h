@@ -28,7 +28,8 @@
 // copy is made in a hidden folder ".hv-replay-XXXXXX" beside the file, else in the system's
 // temporary folder; one a killed check left is removed by the next read or save. When no
 // copy can be made, the journal and the file are left as they are and the read or save is
-// refused with ETableFileUnavailable.
+// refused with ETableFileUnavailable. The journal's records, its check and the journals kept
+// aside are the unit DataSetJournal.
 //
 // A save over a file that this store read or wrote, and that another program saved since
 // (a readable table with another save id, or for a file without one other bytes), is
@@ -90,8 +91,9 @@ void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs = 
 // Reads a whole file into a fresh store (layout taken from the file), in step with the file.
 // Throws EDatabaseError for a file that is not a table file or is damaged, and
 // ETableFileUnavailable for one that cannot be read now (see above). A save cut short is
-// first recovered from its journal, unless `recover` is off.
-void readTableFile(const QString &path, Store &into, bool recover = true);
+// first recovered from its journal (DataSetJournal.h), unless `recover` is off. `saveId`, when
+// given, is set to the file's save id (empty for a file without one).
+void readTableFile(const QString &path, Store &into, bool recover = true, QString *saveId = nullptr);
 
 // The store a read ahead (hv::ReadTableFileAhead) made of the file, once it is done; null
 // when there was none, it failed, or the file is no longer as it was read (the caller then
