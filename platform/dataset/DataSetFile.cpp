@@ -281,7 +281,7 @@ QByteArray contentHashOf(const QString &path) {
 
 bool sameFile(const FileStamp &a, const FileStamp &b) { return a.device == b.device && a.inode == b.inode; }
 
-void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut);
+void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut, const char *vfs = nullptr);
 
 QString newSaveId() {
     return QString::number(QRandomGenerator::system()->generate64(), 16);
@@ -857,8 +857,8 @@ void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs) {
     writeWhole(store, path, damagedKeptAs);
 }
 
-void readTableFile(const QString &path, Store &into, bool recover, QString *saveId) {
-    readTable(path, into, recover, saveId);
+void readTableFile(const QString &path, Store &into, bool recover, QString *saveId, const char *vfs) {
+    readTable(path, into, recover, saveId, vfs);
 }
 
 bool decodeStoredChunk(Column &c, int rows, const char *data, qsizetype size) {
@@ -875,7 +875,7 @@ bool decodeStoredChunk(Column &c, int rows, const char *data, qsizetype size) {
 
 namespace {
 
-void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut) {
+void readTable(const QString &path, Store &into, bool recover, QString *saveIdOut, const char *vfs) {
     if (!QFileInfo(path).isFile()) throw EDatabaseError(QString("Table file '%1' not found").arg(path));
     if (recover) {
         // A journal that may be the file's own is never passed by: the file is not read as it lies.
@@ -886,7 +886,7 @@ void readTable(const QString &path, Store &into, bool recover, QString *saveIdOu
     FileStamp before;
     const bool stamped = stampOf(path, before);
     Db db;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.m_db, SQLITE_OPEN_READONLY, vfs) != SQLITE_OK)
         fail(db.m_db, path);
     sqlite3_busy_timeout(db.m_db, kBusyWaitMs);
     // One snapshot for the checks and the reading.

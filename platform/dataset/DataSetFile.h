@@ -26,7 +26,8 @@
 // (the file was replaced by another copy, or nothing ties them) is moved aside as
 // "<file>-journal.stale-<yyyymmdd_hhmmss>", kept, and the file is read as it is. The scratch
 // copy is made in a hidden folder ".hv-replay-XXXXXX" beside the file, else in the system's
-// temporary folder; one a killed check left is removed by the next read or save. When no
+// temporary folder, and worked in through its descriptor alone; one this user's killed check
+// left is removed by the next read or save, and anything else of that name is left alone. When no
 // copy can be made, the journal and the file are left as they are and the read or save is
 // refused with ETableFileUnavailable. The journal's records, its check and the journals kept
 // aside are the unit DataSetJournal.
@@ -92,8 +93,10 @@ void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs = 
 // Throws EDatabaseError for a file that is not a table file or is damaged, and
 // ETableFileUnavailable for one that cannot be read now (see above). A save cut short is
 // first recovered from its journal (DataSetJournal.h), unless `recover` is off. `saveId`, when
-// given, is set to the file's save id (empty for a file without one).
-void readTableFile(const QString &path, Store &into, bool recover = true, QString *saveId = nullptr);
+// given, is set to the file's save id (empty for a file without one). `vfs` names the SQLite
+// file system the file is opened through (the default when null).
+void readTableFile(const QString &path, Store &into, bool recover = true, QString *saveId = nullptr,
+                   const char *vfs = nullptr);
 
 // The store a read ahead (hv::ReadTableFileAhead) made of the file, once it is done; null
 // when there was none, it failed, or the file is no longer as it was read (the caller then

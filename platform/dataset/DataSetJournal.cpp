@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -145,65 +147,12 @@ bool journalIsHot(const QString &path) {
     return sqlite3_extended_errcode(db.m_db) == SQLITE_READONLY_ROLLBACK;
 }
 
-// Scratch folders for checking a journal: hidden, named so that nothing takes them for a
-// table or a journal, and locked while a check uses them, so that one a killed check left
-// behind is told from one in use.
-constexpr const char *kScratchPrefix = ".hv-replay-";
-
-// Removes the scratch folders in the folder that no check holds.
-void removeLeftScratch(const QString &folder) {
-    QStringList left;
-    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *e = ::readdir(dir))
-            if (std::strncmp(e->d_name, kScratchPrefix, std::strlen(kScratchPrefix)) == 0) left << QFile::decodeName(e->d_name);
-        ::closedir(dir);
-    }
-    for (const QString &name : left) {
-        const QString full = folder + "/" + name;
-        const int fd = ::open(QFile::encodeName(full).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) QDir(full).removeRecursively();
-        ::close(fd);
-    }
-}
-
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const QString &base) {
-        removeLeftScratch(base);
-        QByteArray name = QFile::encodeName(base + "/" + kScratchPrefix + "XXXXXX");
-        if (!::mkdtemp(name.data())) {
-            m_error = errno;
-            return;
-        }
-        m_path = QFile::decodeName(name);
-        m_fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
-    }
-    ~ScratchFolder() {
-        if (!m_path.isEmpty()) QDir(m_path).removeRecursively();
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    bool made() const { return !m_path.isEmpty(); }
-    int error() const { return m_error; }
-    QString filePath(const QString &name) const { return m_path + "/" + name; }
-
-private:
-    QString m_path;
-    int m_fd = -1;
-    int m_error = 0;
-};
-
-// Copies a file: 0, or the error that stopped the copy.
-int copyFile(const QString &from, const QString &to) {
+// Copies a file into the descriptor `out`, which it closes: 0, or the error that stopped the copy.
+int copyFile(const QString &from, int out) {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
-    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
+    if (in < 0) {
         const int error = errno;
-        ::close(in);
+        ::close(out);
         return error;
     }
     int error = 0;
@@ -223,6 +172,197 @@ int copyFile(const QString &from, const QString &to) {
     ::close(in);
     return error;
 }
+
+// SQLite's default file system as it is, but for full paths, which it takes as given: the
+// default resolves the symbolic links in a path into the path they name, which would turn
+// /proc/self/fd/<n>/copy back into a path through the table's folder. Registered while a
+// check uses it.
+class VerbatimPaths {
+public:
+    VerbatimPaths() {
+        static std::atomic<int> count{0};
+        m_name = "hv-verbatim-paths-" + QByteArray::number(++count);
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        if (!base) return;
+        m_vfs.vfs = *base;
+        m_vfs.vfs.pNext = nullptr;
+        m_vfs.vfs.zName = m_name.constData();
+        m_vfs.vfs.xFullPathname = fullPathname;
+        m_vfs.base = base;
+        m_registered = sqlite3_vfs_register(&m_vfs.vfs, 0) == SQLITE_OK;
+    }
+    ~VerbatimPaths() {
+        if (m_registered) sqlite3_vfs_unregister(&m_vfs.vfs);
+    }
+    VerbatimPaths(const VerbatimPaths &) = delete;
+    VerbatimPaths &operator=(const VerbatimPaths &) = delete;
+    // Its name for sqlite3_open_v2; null when it could not be registered.
+    const char *name() const { return m_registered ? m_name.constData() : nullptr; }
+
+private:
+    struct Vfs {
+        sqlite3_vfs vfs;
+        sqlite3_vfs *base;
+    };
+    static int fullPathname(sqlite3_vfs *vfs, const char *name, int size, char *out) {
+        sqlite3_vfs *base = reinterpret_cast<Vfs *>(vfs)->base;
+        if (name[0] != '/') return base->xFullPathname(base, name, size, out);
+        const size_t n = std::strlen(name);
+        if (n >= size_t(size)) return SQLITE_CANTOPEN;
+        std::memcpy(out, name, n + 1);
+        return SQLITE_OK;
+    }
+    Vfs m_vfs{};
+    QByteArray m_name;
+    bool m_registered = false;
+};
+
+QMutex gCheckHookMutex;
+std::function<void(const QString &)> gCheckHook;
+
+// Scratch folders for checking a journal: hidden, named so that nothing takes them for a
+// table or a journal, and locked while a check uses them, so that one a killed check left
+// behind is told from one in use. The table's folder may be one that other users write, who
+// could put a link in place of a scratch folder while a check runs: a check makes, fills,
+// plays and removes its folder through the folder's descriptor alone, and never follows a
+// link there.
+constexpr const char *kScratchPrefix = ".hv-replay-";
+// What a check makes in its scratch folder: the copy of the table and of its journal.
+constexpr const char *kCopyName = "copy";
+constexpr const char *kCopyJournalName = "copy-journal";
+
+bool sameInode(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The names in the folder open as `fd`, but for "." and "..".
+QList<QByteArray> namesIn(int fd) {
+    QList<QByteArray> names;
+    const int own = ::dup(fd);
+    if (own < 0) return names;
+    DIR *dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent *e = ::readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names << QByteArray(e->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+// Removes the folder named `name` in the folder open as `baseFd`, provided that name still
+// names the folder open as `fd` (a link or another folder put in its place stays) and the
+// folder is empty. The entry itself is a name anyone who writes the base folder may change.
+void removeFolderEntry(int baseFd, const QByteArray &name, int fd) {
+    struct stat folder {}, named {};
+    if (::fstat(fd, &folder) != 0 || ::fstatat(baseFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(named.st_mode) || !sameInode(folder, named))
+        return;
+    ::unlinkat(baseFd, name.constData(), AT_REMOVEDIR);
+}
+
+// Removes the scratch folders in the folder that a killed check left: this user's, held by
+// no check, and holding nothing but what a check makes there. A link, a folder of another
+// user, or one that holds anything else is left alone.
+void removeLeftScratch(const QString &folder) {
+    const int base = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return;
+    for (const QByteArray &name : namesIn(base)) {
+        if (!name.startsWith(kScratchPrefix)) continue;
+        const int fd = ::openat(base, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        const QList<QByteArray> inside = namesIn(fd);
+        const bool left = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+                          std::all_of(inside.begin(), inside.end(), [](const QByteArray &n) {
+                              return n == kCopyName || n == kCopyJournalName;
+                          });
+        if (left && (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)) {
+            for (const QByteArray &n : inside) ::unlinkat(fd, n.constData(), 0);
+            removeFolderEntry(base, name, fd);
+        }
+        ::close(fd);
+    }
+    ::close(base);
+}
+
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const QString &base) {
+        removeLeftScratch(base);
+        m_base = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_base < 0) {
+            m_error = errno;
+            return;
+        }
+        static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100 && m_name.isEmpty(); ++attempt) {
+            QByteArray name = kScratchPrefix;
+            for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+            if (::mkdirat(m_base, name.constData(), 0700) == 0) m_name = name;
+            else if (errno != EEXIST) break;
+        }
+        if (m_name.isEmpty()) {
+            m_error = errno;
+            return;
+        }
+        // The folder just made: this user's and empty. Anything else put in its place
+        // meanwhile is left as it is, and the check goes without this folder.
+        m_fd = ::openat(m_base, m_name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_uid != ::geteuid() || !namesIn(m_fd).isEmpty()) {
+            m_error = m_fd < 0 ? errno : EEXIST;
+            if (m_fd >= 0) ::close(m_fd);
+            m_fd = -1;
+            m_name.clear();
+            return;
+        }
+        ::flock(m_fd, LOCK_EX);
+        // SQLite reaches the copy through the descriptor's own name, which names this folder
+        // whatever becomes of its name beside the table.
+        m_path = QString("/proc/self/fd/%1").arg(m_fd);
+        struct stat reached {};
+        if (::stat(QFile::encodeName(m_path).constData(), &reached) != 0) m_error = errno;
+        else if (!sameInode(reached, st)) m_error = ENOENT;
+        if (m_error) m_path.clear();
+    }
+    ~ScratchFolder() {
+        if (m_fd >= 0) {
+            for (const char *name : {kCopyJournalName, kCopyName})
+                if (m_made.contains(name)) ::unlinkat(m_fd, name, 0);
+            removeFolderEntry(m_base, m_name, m_fd);
+            ::close(m_fd);
+        }
+        if (m_base >= 0) ::close(m_base);
+    }
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    bool made() const { return !m_path.isEmpty(); }
+    int error() const { return m_error; }
+    // The path SQLite opens the file of that name in the folder by.
+    QString filePath(const char *name) const { return m_path + "/" + QString::fromLatin1(name); }
+    QString name() const { return QFile::decodeName(m_name); }
+    // Whether the folder holds a file of that name.
+    bool holds(const char *name) const {
+        struct stat st {};
+        return ::fstatat(m_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    // Copies a file into the folder: 0, or the error that stopped the copy.
+    int copyIn(const QString &from, const char *name) {
+        const int out = ::openat(m_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0) return errno;
+        m_made << name;
+        return copyFile(from, out);
+    }
+
+private:
+    int m_base = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+    QString m_path;
+    QList<QByteArray> m_made;
+    int m_error = 0;
+};
 
 enum class Played {
     Whole,       // the copy read whole as a table: its save id is given
@@ -248,16 +388,27 @@ Played playJournalInCopy(const QString &path, QString &saveId, QString &why) {
             tries << QString("%1 (%2)").arg(where, errnoText(scratch.error()));
             continue;
         }
-        const QString copy = scratch.filePath("copy");
-        int error = copyFile(path, copy);
-        if (!error) error = copyFile(journalOf(path), journalOf(copy));
+        int error = scratch.copyIn(path, kCopyName);
+        if (!error) error = scratch.copyIn(journalOf(path), kCopyJournalName);
         if (error) {
             tries << QString("%1 (%2)").arg(where, errnoText(error));
             continue;
         }
+        std::function<void(const QString &)> hook;
+        {
+            QMutexLocker lock(&gCheckHookMutex);
+            hook = gCheckHook;
+        }
+        if (hook) hook(base + "/" + scratch.name());
+        const QString copy = scratch.filePath(kCopyName);
+        VerbatimPaths verbatim;
+        if (!verbatim.name()) {
+            tries << QString("%1 (out of memory)").arg(where);
+            continue;
+        }
         {
             Db db;
-            if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db.m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db.m_db, SQLITE_OPEN_READWRITE, verbatim.name()) != SQLITE_OK ||
                 sqlite3_exec(db.m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
                 const int code = db.m_db ? sqlite3_errcode(db.m_db) : SQLITE_CANTOPEN;
                 // Played, the pages do not make a database: the journal gives no table back.
@@ -266,13 +417,13 @@ Played playJournalInCopy(const QString &path, QString &saveId, QString &why) {
                 continue;
             }
         }
-        if (QFileInfo::exists(journalOf(copy))) {
+        if (scratch.holds(kCopyJournalName)) {
             tries << QString("%1 (the journal was not played into the copy)").arg(where);
             continue;
         }
         try {
             Store played;
-            readTableFile(copy, played, false, &saveId);
+            readTableFile(copy, played, false, &saveId, verbatim.name());
         } catch (const ETableFileUnavailable &e) {
             tries << QString("%1 (%2)").arg(where, e.message());
             continue;
@@ -323,6 +474,11 @@ QString staleJournalName(const QString &path) {
 }
 
 } // namespace
+
+void setJournalCheckHook(std::function<void(const QString &scratchFolder)> hook) {
+    QMutexLocker lock(&gCheckHookMutex);
+    gCheckHook = std::move(hook);
+}
 
 void removeJournalRecords(const QString &path) {
     for (const RecordFile &f : journalRecords(path)) QFile::remove(f.path);

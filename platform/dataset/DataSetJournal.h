@@ -5,6 +5,7 @@
 // these few functions. Internal to platform/dataset.
 
 #include <QString>
+#include <functional>
 
 namespace hv::detail {
 
@@ -50,5 +51,10 @@ private:
 // Removes every record beside the file: a patch about to write, with nobody else writing the
 // file, drops those of saves that ended before they could remove theirs.
 void removeJournalRecords(const QString &path);
+
+// Called by a check once it has filled its scratch folder, with the folder's path (beside the
+// table, or in the temporary folder), before it plays the copy there; none by default. Tests
+// change what lies at that path there.
+void setJournalCheckHook(std::function<void(const QString &scratchFolder)> hook);
 
 } // namespace hv::detail
