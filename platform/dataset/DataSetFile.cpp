@@ -718,12 +718,25 @@ private:
     Db m_db;
 };
 
-void writeWhole(Store &store, const QString &path, QString *damagedKeptAs) {
+void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const QString &modeOf) {
     const QString tmp = path + ".saving";
     QFile::remove(tmp);
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         throw EDatabaseError(QString("Table file '%1': the folder does not exist").arg(path));
+    // The new file has the mode of the file it replaces, or stands for: a table that only its
+    // owner may read stays so. Made here with that mode, past the umask, before SQLite writes
+    // into it; a new table gets SQLite's mode.
+    struct stat old {};
+    if ((::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) ||
+        (!modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode))) {
+        const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              old.st_mode & 0777);
+        if (fd >= 0) {
+            ::fchmod(fd, old.st_mode & 0777);
+            ::close(fd);
+        }
+    }
     const QString saveId = newSaveId();
     const int target = tableChunkRows();
     std::vector<FileSync::Chunk> chunks;
@@ -844,7 +857,7 @@ int setTableChunkRows(int rows) {
 
 int tableChunkRows() { return gChunkRows.load(); }
 
-void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs) {
+void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs, const QString &modeOf) {
     if (damagedKeptAs) damagedKeptAs->clear();
     try {
         if (writeChanges(store, path)) return;
@@ -854,7 +867,7 @@ void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs) {
         // The transaction was rolled back; the whole write below decides.
     }
     store.forgetFile();
-    writeWhole(store, path, damagedKeptAs);
+    writeWhole(store, path, damagedKeptAs, modeOf);
 }
 
 void readTableFile(const QString &path, Store &into, bool recover, QString *saveId, const char *vfs) {

@@ -86,8 +86,10 @@ public:
 // Writes the store's alive rows in stored order, and leaves the store in step with the
 // file. Throws EDatabaseError (ETableFileChangedByOther, ETableFileUnavailable, see above).
 // A file there that no longer reads as a table is kept aside first: damagedKeptAs then
-// names where.
-void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs = nullptr);
+// names where. A file written whole keeps the mode of the file it replaces; a new one takes
+// the mode of the file `modeOf` names where given (the table a copy stands for).
+void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs = nullptr,
+                    const QString &modeOf = QString());
 
 // Reads a whole file into a fresh store (layout taken from the file), in step with the file.
 // Throws EDatabaseError for a file that is not a table file or is damaged, and
