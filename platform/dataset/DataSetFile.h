@@ -26,11 +26,11 @@
 // (the file was replaced by another copy, or nothing ties them) is moved aside as
 // "<file>-journal.stale-<yyyymmdd_hhmmss>", kept, and the file is read as it is. The scratch
 // copy is made in a hidden folder ".hv-replay-XXXXXX" beside the file, else in the system's
-// temporary folder, and worked in through its descriptor alone; one this user's killed check
-// left is removed by the next read or save, and anything else of that name is left alone. When no
-// copy can be made, the journal and the file are left as they are and the read or save is
-// refused with ETableFileUnavailable. The journal's records, its check and the journals kept
-// aside are the unit DataSetJournal.
+// temporary folder, and worked in through the folder's descriptor alone; one that a killed
+// check of this user left is removed by the next read or save, and anything else of that
+// name is left alone. When no copy can be made, the journal and the file are left as they are
+// and the read or save is refused with ETableFileUnavailable. The journal's records, its
+// check and the journals kept aside are the unit DataSetJournal.
 //
 // A save over a file that this store read or wrote, and that another program saved since
 // (a readable table with another save id, or for a file without one other bytes), is
