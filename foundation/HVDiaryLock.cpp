@@ -2,11 +2,13 @@
 #include "foundation/HVRestoreUnit.h"
 #include "platform/ui/MessageService.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSysInfo>
 #include <QThread>
@@ -36,6 +38,11 @@ QSet<QString> gToldNotLocked;          // diaries the user was told cannot be lo
 
 TDiaryLock::TLockCall &lockCall() {
     static TDiaryLock::TLockCall call;
+    return call;
+}
+
+TDiaryLock::TOpenedCall &openedCall() {
+    static TDiaryLock::TOpenedCall call;
     return call;
 }
 
@@ -79,31 +86,48 @@ constexpr int kNoFollow = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 // -1 with the system's error in AError when it cannot be opened.
 int openLockFile(const QString &AFile, mode_t AMode, int &AError) {
     const QByteArray path = native(AFile);
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | kNoFollow, AMode);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        fd = ::open(path.constData(), O_RDONLY | kNoFollow);
-    struct stat st {};
-    if (fd < 0) {
-        AError = errno;
-        if (::lstat(path.constData(), &st) == 0)
-            if (const QString what = notOwnFile(st); !what.isEmpty())
+    for (int attempt = 0;; ++attempt) {
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | kNoFollow, AMode);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd = ::open(path.constData(), O_RDONLY | kNoFollow);
+        struct stat st {};
+        if (fd < 0) {
+            AError = errno;
+            if (::lstat(path.constData(), &st) == 0)
+                if (const QString what = notOwnFile(st); !what.isEmpty())
+                    throw EDiaryLockFile(AFile, what);
+            return -1;
+        }
+        if (const TDiaryLock::TOpenedCall &call = openedCall())
+            call(AFile);
+        if (::fstat(fd, &st) != 0) {
+            AError = errno;
+            ::close(fd);
+            return -1;
+        }
+        // The file opened must still be the one of that name, and that its only name: a hard
+        // link put in its place and taken away again before the look above leaves the
+        // descriptor of another file, which is neither locked nor given a mode.
+        struct stat named {};
+        const bool removed = st.st_nlink == 0;
+        if (!removed)
+            if (const QString what = notOwnFile(st); !what.isEmpty()) {
+                ::close(fd);
                 throw EDiaryLockFile(AFile, what);
-        return -1;
+            }
+        if (removed || ::lstat(path.constData(), &named) != 0 || named.st_dev != st.st_dev ||
+            named.st_ino != st.st_ino || !notOwnFile(named).isEmpty()) {
+            ::close(fd);
+            if (attempt < 2)
+                continue;
+            throw EDiaryLockFile(AFile, QStringLiteral("it was replaced while it was being opened"));
+        }
+        // The creation mode went through the umask, and an older file may have been made for
+        // its owner alone: the owner gives the others their read permission.
+        if (st.st_uid == ::geteuid() && (st.st_mode & AMode & 0777) != (AMode & 0777))
+            ::fchmod(fd, (st.st_mode & 0777) | AMode);
+        return fd;
     }
-    if (::fstat(fd, &st) != 0) {
-        AError = errno;
-        ::close(fd);
-        return -1;
-    }
-    if (const QString what = notOwnFile(st); !what.isEmpty()) {
-        ::close(fd);
-        throw EDiaryLockFile(AFile, what);
-    }
-    // The creation mode went through the umask, and an older file may have been made for
-    // its owner alone: the owner gives the others their read permission.
-    if (st.st_uid == ::geteuid() && (st.st_mode & AMode & 0777) != (AMode & 0777))
-        ::fchmod(fd, (st.st_mode & 0777) | AMode);
-    return fd;
 }
 
 // ---- the mark of a diary that cannot be locked ----------------------------------------------
@@ -146,6 +170,12 @@ QByteArray markText(const TMark &AMark) {
            "\npid=" + QByteArray::number(AMark.Pid) + "\nstarted=" + QByteArray::number(AMark.Started) + "\n";
 }
 
+// The text of a mark (or takeover file) this process makes: unique to it, so that no file
+// made later has the text of one made before, even within one process.
+QByteArray newMarkText() {
+    return markText(thisProcess()) + "nonce=" + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + "\n";
+}
+
 TMark parseMark(const QByteArray &AText) {
     TMark m;
     bool pid = false, started = false, host = false;
@@ -176,8 +206,7 @@ enum class TMarkState { Gone, Stale, Running, Unknown };
 struct TFoundMark {
     TMarkState State = TMarkState::Gone;
     TMark Mark;
-    dev_t Device = 0;
-    ino_t Inode = 0;
+    QByteArray Text;   // as read
 };
 
 // Reads the mark in AFile, never through a link; Gone when there is none.
@@ -192,13 +221,20 @@ bool readMark(const QString &AFile, TFoundMark &AFound) {
                 throw EDiaryLockFile(AFile, what);
         // A mark that cannot be read names nobody.
         AFound.Mark = TMark();
+        AFound.Text.clear();
         return true;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         AFound.Mark = TMark();
+        AFound.Text.clear();
         return true;
+    }
+    // Removed since it was opened (a stale mark taken over, a takeover given up): gone.
+    if (st.st_nlink == 0) {
+        ::close(fd);
+        return false;
     }
     if (const QString what = notOwnFile(st); !what.isEmpty()) {
         ::close(fd);
@@ -219,8 +255,7 @@ bool readMark(const QString &AFile, TFoundMark &AFound) {
     ::close(fd);
     text.truncate(got);
     AFound.Mark = parseMark(text);
-    AFound.Device = st.st_dev;
-    AFound.Inode = st.st_ino;
+    AFound.Text = text;
     return true;
 }
 
@@ -259,25 +294,134 @@ TFoundMark judgeMark(const QString &AFile) {
     return found;
 }
 
-// Removes the stale mark that was judged, unless another has taken its place meanwhile.
+// Removes this process's own mark, unless another has taken its place meanwhile (none takes
+// the place of a mark whose program runs).
 void removeMark(const QString &AFile, dev_t ADevice, ino_t AInode) {
     struct stat st {};
     if (::lstat(native(AFile).constData(), &st) == 0 && st.st_dev == ADevice && st.st_ino == AInode)
         ::unlink(native(AFile).constData());
 }
 
-// Throws for a mark of a program that may still have the diary open; a stale one goes.
+// Throws for a mark of a program that may still have the diary open.
 void refuseMarked(const QString &AFolder, const QString &AFile, const TFoundMark &AFound) {
     switch (AFound.State) {
     case TMarkState::Gone:
-        return;
     case TMarkState::Stale:
-        removeMark(AFile, AFound.Device, AFound.Inode);
         return;
     case TMarkState::Running:
         throw EDiaryInUse(AFolder);
     case TMarkState::Unknown:
         throw EDiaryMarkedOpen(AFolder, AFile, AFound.Mark.Complete ? AFound.Mark.Host : QString());
+    }
+}
+
+// Makes the file APath holding AText, only where no file is: 0, EEXIST when one is there, or
+// the error that stopped it (and nothing is left then).
+int makeFileWith(const QByteArray &APath, const QByteArray &AText, mode_t AMode, struct stat &AMade) {
+    const int fd = ::open(APath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
+    if (fd < 0)
+        return errno;
+    const bool written = ::write(fd, AText.constData(), size_t(AText.size())) == ssize_t(AText.size()) &&
+                         ::fsync(fd) == 0 && ::fstat(fd, &AMade) == 0;
+    const int error = written ? 0 : (errno ? errno : EIO);
+    ::close(fd);
+    if (!written)
+        ::unlink(APath.constData());
+    return error;
+}
+
+// The file whose maker alone may remove the stale mark of the text AStale.
+QString takeoverFileOf(const QString &AMarkFile, const QByteArray &AStale) {
+    return AMarkFile + QStringLiteral(".takeover-") +
+           QString::fromLatin1(QCryptographicHash::hash(AStale, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+// The right to remove a stale mark: the texts of the marks it covers (the stale mark's, and
+// those of programs that held the right and ended before they used it) and the takeover
+// files given up with it, this program's own last.
+struct TTakeover {
+    QList<QByteArray> Texts;
+    QStringList Files;
+    TTakeover() = default;
+    TTakeover(const TTakeover &) = delete;
+    TTakeover &operator=(const TTakeover &) = delete;
+    ~TTakeover() {
+        for (const QString &file : Files)
+            ::unlink(native(file).constData());
+    }
+};
+
+// Takes the right to remove the stale mark of the text AStale, by making its takeover file
+// with AOwn, this program's mark: of any number of programs trying at once, one makes it. A
+// takeover file whose program has ended passes the right to the program that makes the
+// takeover file of its text in turn. True when this program has the right; false when the
+// file cannot be made here (AError). Throws EDiaryInUse while a running program has it, and
+// EDiaryMarkedOpen when a program has it whose running cannot be told.
+bool takeRight(const QString &AFolder, const QString &AMarkFile, QByteArray AStale, const QByteArray &AOwn,
+               mode_t AMode, TTakeover &ARight, int &AError) {
+    QList<QByteArray> texts;
+    QStringList passed;   // given up only once this program has the right, never by a loser
+    for (int step = 0; step < 16; ++step) {
+        const QString file = takeoverFileOf(AMarkFile, AStale);
+        struct stat made {};
+        const int error = makeFileWith(native(file), AOwn, AMode, made);
+        if (error == EEXIST) {
+            const TFoundMark holder = judgeMark(file);
+            switch (holder.State) {
+            case TMarkState::Gone:   // given up meanwhile: tried again
+                continue;
+            case TMarkState::Running:
+                throw EDiaryInUse(AFolder);
+            case TMarkState::Unknown:
+                throw EDiaryMarkedOpen(AFolder, file, holder.Mark.Complete ? holder.Mark.Host : QString());
+            case TMarkState::Stale:
+                texts << AStale;
+                passed << file;
+                AStale = holder.Text;
+                continue;
+            }
+        }
+        if (error != 0) {
+            AError = error;
+            return false;
+        }
+        ARight.Texts = texts << AStale;
+        ARight.Files = passed << file;
+        return true;
+    }
+    throw EDiaryInUse(AFolder);
+}
+
+// Removes the stale mark AFound in AFile once this program has the right to: the mark then
+// still there is removed when the right covers it; nobody else removes such a mark meanwhile,
+// and none of a running program is covered. True when it is done; false when the right
+// cannot be had here (AError). Throws as takeRight does.
+bool removeStaleMark(const QString &AFolder, const QString &AFile, const TFoundMark &AFound, const QByteArray &AOwn,
+                     mode_t AMode, int &AError) {
+    TTakeover right;
+    if (!takeRight(AFolder, AFile, AFound.Text, AOwn, AMode, right, AError))
+        return false;
+    TFoundMark now;
+    if (readMark(AFile, now) && right.Texts.contains(now.Text))
+        ::unlink(native(AFile).constData());
+    return true;
+}
+
+// Locked: a mark left by a program that could not lock still counts, and a stale one goes
+// (where this user may remove it).
+void clearStaleMark(const QString &AFolder, const QString &AFile, mode_t AMode) {
+    const QByteArray own = newMarkText();
+    for (int attempt = 0;; ++attempt) {
+        const TFoundMark found = judgeMark(AFile);
+        refuseMarked(AFolder, AFile, found);
+        if (found.State == TMarkState::Gone)
+            return;
+        // Other programs keep marking it at the same moment: one of them has the diary.
+        if (attempt >= 4)
+            throw EDiaryInUse(AFolder);
+        int error = 0;
+        if (!removeStaleMark(AFolder, AFile, found, own, AMode, error))
+            return;
     }
 }
 
@@ -287,35 +431,25 @@ void refuseMarked(const QString &AFolder, const QString &AFile, const TFoundMark
 void makeMark(const QString &AFolder, const QString &AFile, mode_t AMode, const QString &ALockReason,
               THeldDiary &ADiary) {
     const QByteArray path = native(AFile);
+    const QByteArray own = newMarkText();
     for (int attempt = 0;; ++attempt) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
-        if (fd >= 0) {
-            const QByteArray text = markText(thisProcess());
-            struct stat st {};
-            const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) &&
-                                 ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
-            const int error = errno;
-            ::close(fd);
-            if (!written) {
-                ::unlink(path.constData());
-                throw EDiaryNotLocked(AFolder, ALockReason, AFile, reasonOf(error));
-            }
+        struct stat made {};
+        int error = makeFileWith(path, own, AMode, made);
+        if (error == 0) {
             ADiary.Mark = AFile;
-            ADiary.MarkDevice = st.st_dev;
-            ADiary.MarkInode = st.st_ino;
+            ADiary.MarkDevice = made.st_dev;
+            ADiary.MarkInode = made.st_ino;
             return;
         }
-        const int error = errno;
         if (error != EEXIST)
             throw EDiaryNotLocked(AFolder, ALockReason, AFile, reasonOf(error));
         const TFoundMark found = judgeMark(AFile);
-        if (found.State == TMarkState::Running || found.State == TMarkState::Unknown)
-            refuseMarked(AFolder, AFile, found);
-        // Another start keeps taking the stale mark over at the same moment: it has the diary.
-        if (attempt >= 2)
+        refuseMarked(AFolder, AFile, found);
+        // Other programs keep taking the stale mark over at the same moment: one has the diary.
+        if (attempt >= 4)
             throw EDiaryInUse(AFolder);
-        if (found.State == TMarkState::Stale)
-            removeMark(AFile, found.Device, found.Inode);
+        if (found.State == TMarkState::Stale && !removeStaleMark(AFolder, AFile, found, own, AMode, error))
+            throw EDiaryNotLocked(AFolder, ALockReason, AFile, reasonOf(error));
     }
 }
 
@@ -415,6 +549,8 @@ QString TDiaryLock::NotLockedMessage(const QString &ADiaryFolder, const QString 
 
 void TDiaryLock::SetLockCall(TLockCall ACall) { lockCall() = std::move(ACall); }
 
+void TDiaryLock::SetOpenedCall(TOpenedCall ACall) { openedCall() = std::move(ACall); }
+
 QString TDiaryLock::WriteProblem(const QString &ADiaryFolder) {
     const QString folder = QDir::cleanPath(QDir(ADiaryFolder.isEmpty() ? DiaryFolder() : ADiaryFolder).absolutePath());
     for (const QString &path : {folder, folder + QStringLiteral("/Data"), folder + QStringLiteral("/Files")}) {
@@ -470,7 +606,7 @@ TDiaryLock::TDiaryLock(const QString &ADiaryFolder) {
         if (diary.Fd >= 0) {
             // Locked: a mark left by a program that could not lock still counts.
             try {
-                refuseMarked(folder, mark, judgeMark(mark));
+                clearStaleMark(folder, mark, mode);
             } catch (...) {
                 ::close(diary.Fd);
                 throw;

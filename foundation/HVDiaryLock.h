@@ -22,6 +22,13 @@
 // its start. A mark of this computer whose process has ended (or that an earlier boot
 // left) is stale and taken over; one of a process still running, or of another computer,
 // keeps the diary closed, whether or not this program could lock.
+//
+// Of several programs that find one stale mark at once, one alone removes it: the one that
+// makes ".diary.open.takeover-<digest of the stale mark>", a file made only where none is
+// and naming that program as a mark does. One whose program has ended passes the right on
+// the same way, to the program that makes the takeover file of its text. The others are
+// told that the diary is open; a mark is never removed on the strength of its name or
+// inode alone, which a new mark may take over at once.
 
 #include <QString>
 #include <functional>
@@ -84,6 +91,10 @@ public:
     // one that fails as a file system without locks does.
     using TLockCall = std::function<int(int AFd, int AOperation)>;
     static void SetLockCall(TLockCall ACall);
+    // Called with the lock file's path right after it is opened, before it is looked at; none
+    // by default. Tests change what lies at the path there.
+    using TOpenedCall = std::function<void(const QString &AFile)>;
+    static void SetOpenedCall(TOpenedCall ACall);
 
     // Whether this user can write the diary in ADiaryFolder (the folder itself and the
     // folders holding the tables and the recordings, or where they would be made; nothing is

@@ -26,9 +26,11 @@
 // (the file was replaced by another copy, or nothing ties them) is moved aside as
 // "<file>-journal.stale-<yyyymmdd_hhmmss>", kept, and the file is read as it is. The scratch
 // copy is made in a hidden folder ".hv-replay-XXXXXX" beside the file, else in the system's
-// temporary folder; one a killed check left is removed by the next read or save. When no
-// copy can be made, the journal and the file are left as they are and the read or save is
-// refused with ETableFileUnavailable.
+// temporary folder, and worked in through the folder's descriptor alone; one that a killed
+// check of this user left is removed by the next read or save, and anything else of that
+// name is left alone. When no copy can be made, the journal and the file are left as they are
+// and the read or save is refused with ETableFileUnavailable. The journal's records, its
+// check and the journals kept aside are the unit DataSetJournal.
 //
 // A save over a file that this store read or wrote, and that another program saved since
 // (a readable table with another save id, or for a file without one other bytes), is
@@ -92,14 +94,19 @@ public:
 // Writes the store's alive rows in stored order, and leaves the store in step with the
 // file. Throws EDatabaseError (ETableFileChangedByOther, ETableFileUnavailable, see above).
 // A file there that no longer reads as a table is kept aside first: damagedKeptAs then
-// names where.
-void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs = nullptr);
+// names where. A file written whole keeps the mode of the file it replaces; a new one takes
+// the mode of the file `modeOf` names where given (the table a copy stands for).
+void writeTableFile(Store &store, const QString &path, QString *damagedKeptAs = nullptr,
+                    const QString &modeOf = QString());
 
 // Reads a whole file into a fresh store (layout taken from the file), in step with the file.
 // Throws EDatabaseError for a file that is not a table file or is damaged, and
 // ETableFileUnavailable for one that cannot be read now (see above). A save cut short is
-// first recovered from its journal, unless `recover` is off.
-void readTableFile(const QString &path, Store &into, bool recover = true);
+// first recovered from its journal (DataSetJournal.h), unless `recover` is off. `saveId`, when
+// given, is set to the file's save id (empty for a file without one). `vfs` names the SQLite
+// file system the file is opened through (the default when null).
+void readTableFile(const QString &path, Store &into, bool recover = true, QString *saveId = nullptr,
+                   const char *vfs = nullptr);
 
 // The store a read ahead (hv::ReadTableFileAhead) made of the file, once it is done; null
 // when there was none, it failed, or the file is no longer as it was read (the caller then

@@ -149,7 +149,7 @@ static QString keepRowsBeside(Store &s, const QString &path) {
         }
     }
     const QString copy = detail::unsavedFileName(path);
-    detail::writeTableFile(s, copy);
+    detail::writeTableFile(s, copy, nullptr, path);
     s.keptBeside.insert(target, copy);
     return copy;
 }

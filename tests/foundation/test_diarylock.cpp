@@ -16,6 +16,7 @@
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace diarylock_test {
 
@@ -683,4 +685,197 @@ TEST(DiaryLock, ALockFileThatCannotBeOpenedIsSaidAndTheDiaryMarked) {
         EXPECT_THROW(TDiaryLock(), EDiaryInUse);
     }
     EXPECT_NO_THROW(TDiaryLock()) << "free again once the other program ended";
+}
+
+// ---- many starts at once on a stale mark -------------------------------------------------------
+
+namespace diarylock_test {
+
+// The number of a process of this computer that has ended; 0 when none could be started.
+qint64 endedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    return pid > 0 && ::waitpid(pid, nullptr, 0) == pid ? pid : 0;
+}
+
+// Reads one byte; false at the end (all writers closed) or on an error.
+bool readByte(int AFd, char &AByte) {
+    for (;;) {
+        const ssize_t n = ::read(AFd, &AByte, 1);
+        if (n == 1)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return false;
+    }
+}
+
+} // namespace diarylock_test
+
+// Programs start at once on a diary without locks that a crashed program left marked: one
+// alone opens it, every other one is told that it is open, and nothing of the takeover is
+// left behind. Round after round (where a new mark takes the stale one's inode at once, as
+// on ext4, a takeover that judged the stale mark by its inode took the new one too).
+TEST(DiaryLock, OfManyStartsOnOneStaleMarkOneAloneOpensTheDiary) {
+    using namespace diarylock_test;
+    lockFails(ENOLCK);
+    const qint64 gone = endedProcess();
+    ASSERT_GT(gone, 0);
+    const QByteArray stale = markOf(QSysInfo::machineHostName(), QSysInfo::bootUniqueId(), gone, 1);
+    constexpr int kRounds = 40, kStarts = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString diary = hvtest::homeDir() + QStringLiteral("/stale-%1").arg(round);
+        QDir().mkpath(diary);
+        // Told once here, so that the starts below show nothing.
+        { TDiaryLock told(diary); }
+        hvtest::touch(TDiaryLock::MarkFileOf(diary), stale);
+        int go[2], answers[2], end[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(answers), 0);
+        ASSERT_EQ(::pipe(end), 0);
+        std::vector<pid_t> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(go[1]);
+                ::close(answers[0]);
+                ::close(end[1]);
+                char c = 0;
+                readByte(go[0], c);   // the end of the pipe: every start goes at once
+                char answer = 'E';
+                try {
+                    TDiaryLock lock(diary);
+                    answer = 'W';
+                    if (::write(answers[1], &answer, 1) != 1)
+                        ::_exit(1);
+                    readByte(end[0], c);   // held until the round ends
+                } catch (const EDiaryMarkedOpen &) {
+                    answer = 'M';
+                } catch (const EDiaryInUse &) {
+                    answer = 'L';
+                } catch (const std::exception &E) {
+                    std::fprintf(stderr, "start: %s\n", E.what());
+                }
+                if (answer != 'W' && ::write(answers[1], &answer, 1) != 1)
+                    ::_exit(1);
+                ::_exit(0);
+            }
+            ASSERT_GT(pid, 0);
+            starts.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(answers[1]);
+        ::close(end[0]);
+        ::close(go[1]);
+        QByteArray said;
+        char c = 0;
+        while (said.size() < kStarts && readByte(answers[0], c))
+            said += c;
+        EXPECT_EQ(said.size(), kStarts) << "every start answered: " << said.constData();
+        EXPECT_EQ(said.count('W'), 1) << "starts that opened the diary: " << said.constData();
+        EXPECT_EQ(said.count('L'), kStarts - 1) << said.constData();
+        ::close(end[1]);   // the winner lets the diary go
+        ::close(answers[0]);
+        for (const pid_t pid : starts)
+            ::waitpid(pid, nullptr, 0);
+        EXPECT_EQ(QDir(diary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral(".diary.lock")})
+            << "the mark went with the program that held it, and no takeover file is left";
+        if (HasFailure())
+            break;
+    }
+    lockFails(0);
+}
+
+// A hard link to a private file put in place of the lock file, and taken away again between
+// the lock file's opening and the look at what was opened: the private file keeps its mode,
+// and the diary is locked through a lock file of its own, which keeps a second program out.
+TEST(DiaryLock, ALinkTakenAwayWhileTheLockFileIsOpenedChangesNoMode) {
+    using namespace diarylock_test;
+    const QString diary = hvtest::homeDir() + QStringLiteral("/swapped");
+    QDir().mkpath(diary);
+    chmodPath(diary, 0755);   // a lock file the others may read
+    const QString secret = hvtest::homeDir() + "/private/notes.txt";
+    QDir().mkpath(hvtest::homeDir() + "/private");
+    hvtest::touch(secret, "mine alone");
+    chmodPath(secret, 0600);
+    chmodPath(hvtest::homeDir() + "/private", 0700);
+    const QString lockFile = TDiaryLock::LockFileOf(diary);
+    ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(lockFile).constData()), 0);
+    int opened = 0;
+    TDiaryLock::SetOpenedCall([&](const QString &AFile) {
+        if (opened++ == 0)
+            ::unlink(QFile::encodeName(AFile).constData());
+    });
+    {
+        TDiaryLock lock(diary);
+        EXPECT_EQ(modeOf(secret), mode_t(0600));
+        EXPECT_EQ(contentOf(secret), "mine alone");
+        struct stat made {}, secretStat {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lockFile).constData(), &made), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &secretStat), 0);
+        EXPECT_NE(made.st_ino, secretStat.st_ino) << "a lock file of its own";
+        EXPECT_EQ(made.st_nlink, nlink_t(1));
+        EXPECT_EQ(made.st_mode & 0777, mode_t(0644));
+        OtherProgram other(uid_t(-1), diary);
+        ASSERT_TRUE(other.reported);
+        EXPECT_FALSE(other.holds) << "the diary is locked through the file at its name";
+    }
+    TDiaryLock::SetOpenedCall({});
+    EXPECT_GE(opened, 2) << "opened again";
+    EXPECT_EQ(modeOf(secret), mode_t(0600));
+}
+
+// A program that made the takeover file of a stale mark and crashed before it used it: the
+// right passes to the next start, which takes the takeover file over as it would a mark. One
+// whose program still runs keeps every other start out.
+TEST(DiaryLock, ATakeoverCutShortPassesToTheNextStart) {
+    using namespace diarylock_test;
+    QProcess running;
+    running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted(10000));
+    const qint64 gone = endedProcess();
+    ASSERT_GT(gone, 0);
+    const QString host = QSysInfo::machineHostName();
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    const QByteArray stale = markOf(host, boot, gone, 1);
+    const struct {
+        const char *what;
+        QByteArray taker;
+        bool opens;
+    } cases[] = {
+        {"its taker ended", markOf(host, boot, gone, 2), true},
+        {"its taker runs", markOf(host, boot, running.processId(), startOf(running.processId())), false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        for (const int error : {0, ENOLCK}) {
+            SCOPED_TRACE(std::string(c.what) + (error ? ", without locks" : ", with locks"));
+            lockFails(error);
+            const QString diary = hvtest::homeDir() + QStringLiteral("/cut-short-%1").arg(n++);
+            QDir().mkpath(diary);
+            const QString mark = TDiaryLock::MarkFileOf(diary);
+            const QString takeover =
+                mark + ".takeover-" + QCryptographicHash::hash(stale, QCryptographicHash::Sha256).toHex().left(32);
+            hvtest::touch(mark, stale);
+            hvtest::touch(takeover, c.taker);
+            try {
+                TDiaryLock lock(diary);
+                EXPECT_TRUE(c.opens);
+                EXPECT_FALSE(QFileInfo::exists(takeover)) << "given up once used";
+                EXPECT_NE(contentOf(mark), stale) << "the stale mark went";
+            } catch (const EDiaryInUse &E) {
+                EXPECT_FALSE(c.opens) << E.what();
+                EXPECT_EQ(contentOf(mark), stale) << "left to the program taking it over";
+                EXPECT_EQ(contentOf(takeover), c.taker);
+            }
+            const QStringList left = QDir(diary).entryList({".diary.open.*"}, QDir::Files | QDir::Hidden);
+            EXPECT_EQ(left.size(), c.opens ? 0 : 1) << left.join(", ").toStdString();
+        }
+    }
+    lockFails(0);
+    running.kill();
+    running.waitForFinished(10000);
 }

@@ -5,6 +5,7 @@
 // written over, and the bytes a save writes follow the change, not the table's size.
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetFile.h"
+#include "platform/dataset/DataSetJournal.h"
 #include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
@@ -974,6 +975,34 @@ int inSmallFileSystem(const QString &at, int kb, const std::function<int()> &bod
 
 QString lines(const QString &p) { return QString::fromUtf8(bytesOf(p)); }
 
+// A table of `rows` rows, "cut.hvd" in the folder "diary" of the test's home: its path.
+QString cutTableInDiary(int rows) {
+    const QString folder = hvtest::homeDir() + "/diary";
+    QDir().mkpath(folder);
+    const QString file = folder + "/cut.hvd";
+    makeTable(file, rows);
+    return file;
+}
+
+// The files in the folder, by name, that a save of the table in it leaves when it is killed
+// once its journal holds what rolls the file back; the file is as it was then.
+QMap<QString, QByteArray> hotJournalLeft(const QString &folder, const QString &file) {
+    QMap<QString, QByteArray> left;
+    for (int killAt = 1; killAt < 1000 && left.isEmpty(); ++killAt) {
+        DataSet t;
+        t.LoadFromFile(file);
+        changeSeveralChunks(t);
+        if (!saveKilledAt(t, file, killAt)) break;
+        const QByteArray journal = bytesOf(file + "-journal");
+        if (journal.size() < 8 || journal[0] == 0) {
+            fileContents(file);
+            continue;
+        }
+        for (const QString &name : QDir(folder).entryList(QDir::Files)) left.insert(name, bytesOf(folder + "/" + name));
+    }
+    return left;
+}
+
 // What lies in the folder besides its table file, its journal and their records.
 QStringList othersIn(const QString &folder) {
     QStringList out;
@@ -1145,25 +1174,10 @@ TEST(DataSetFileChanges, AJournalIsCheckedBesideTheFileOrTheTableRefusedNeverRea
 // save.
 TEST(DataSetFileChanges, AScratchCopyAKilledCheckLeftIsRemovedByTheNextOpen) {
     hvtest::TableChunkRows small(16);
-    const QString folder = hvtest::homeDir() + "/diary";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + "/cut.hvd";
-    makeTable(file, 400);
+    const QString file = cutTableInDiary(400);
+    const QString folder = QFileInfo(file).path();
     const QList<QVariantList> oldRows = fileContents(file);
-    // A save killed once its journal holds what rolls the file back.
-    QMap<QString, QByteArray> left;
-    for (int killAt = 1; killAt < 1000 && left.isEmpty(); ++killAt) {
-        DataSet t;
-        t.LoadFromFile(file);
-        changeSeveralChunks(t);
-        if (!saveKilledAt(t, file, killAt)) break;
-        const QByteArray journal = bytesOf(file + "-journal");
-        if (journal.size() < 8 || journal[0] == 0) {
-            fileContents(file);
-            continue;
-        }
-        for (const QString &name : QDir(folder).entryList(QDir::Files)) left.insert(name, bytesOf(folder + "/" + name));
-    }
+    const QMap<QString, QByteArray> left = hotJournalLeft(folder, file);
     ASSERT_FALSE(left.isEmpty()) << "a kill left a journal to roll back";
 
     int scratchLeft = 0;
@@ -1202,6 +1216,164 @@ TEST(DataSetFileChanges, AScratchCopyAKilledCheckLeftIsRemovedByTheNextOpen) {
     }
     EXPECT_TRUE(opened);
     EXPECT_GT(scratchLeft, 0) << "kills during the check left scratch copies";
+}
+
+
+namespace {
+
+// What lies at a path, never followed: a link's target, a file's mode, size and digest, a
+// folder's mode and what lies in it, name by name.
+QString whatLiesAt(const QString &p) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(p).constData(), &st) != 0) return "nothing";
+    if (S_ISLNK(st.st_mode)) return "link to " + QFileInfo(p).symLinkTarget();
+    const QString mode = QString::number(st.st_mode & 07777, 8) + " uid " + QString::number(st.st_uid);
+    if (!S_ISDIR(st.st_mode))
+        return "file " + mode + " " + QString::number(st.st_size) + " bytes " +
+               QString::fromLatin1(QCryptographicHash::hash(bytesOf(p), QCryptographicHash::Sha256).toHex().left(16));
+    QStringList inside;
+    for (const QString &name : QDir(p).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        inside << name + ": " + whatLiesAt(p + "/" + name);
+    return "folder " + mode + " {" + inside.join("; ") + "}";
+}
+
+// A private folder of the user, with files named as those a check makes.
+QString privateFolder() {
+    const QString secret = hvtest::homeDir() + "/private";
+    QDir().mkpath(secret);
+    writeBytes(secret + "/copy", "not a table");
+    writeBytes(secret + "/copy-journal", "not a journal");
+    writeBytes(secret + "/notes.txt", "mine alone");
+    for (const char *name : {"copy", "copy-journal", "notes.txt"})
+        ::chmod(QFile::encodeName(secret + "/" + QLatin1String(name)).constData(), 0600);
+    ::chmod(QFile::encodeName(secret).constData(), 0700);
+    return secret;
+}
+
+struct JournalCheckHookReset {
+    ~JournalCheckHookReset() { detail::setJournalCheckHook({}); }
+};
+
+} // namespace
+
+// The table's folder may be one that other users write: while a check runs, one of them
+// puts a link to a private folder of the user in place of the scratch folder. The check goes
+// on in the folder it made, wherever that went: the journal is judged as ever (the last
+// completed save, nothing set aside), what the check made is removed from where its folder
+// went, and the private folder stays as it was; the link is left alone, then and at the next
+// open.
+TEST(DataSetFileChanges, AScratchFolderSwappedForALinkWhileTheCheckRunsLeadsNowhere) {
+    hvtest::TableChunkRows small(16);
+    const QString home = hvtest::homeDir();
+    const QString file = cutTableInDiary(400);
+    const QString folder = QFileInfo(file).path();
+    const QMap<QString, QByteArray> left = hotJournalLeft(folder, file);
+    ASSERT_FALSE(left.isEmpty()) << "a kill left a journal to roll back";
+    // What the check gives where nothing is swapped.
+    const QString untouched = home + "/untouched";
+    QDir().mkpath(untouched);
+    for (auto it = left.cbegin(); it != left.cend(); ++it) writeBytes(untouched + "/" + it.key(), it.value());
+    const QString expected = readOutcome(untouched + "/cut.hvd");
+    ASSERT_TRUE(expected.startsWith("rows ")) << expected.toStdString();
+
+    const QString secret = privateFolder();
+    const QString privateBefore = whatLiesAt(secret);
+    QStringList told;
+    SetTableJournalKeptHandler([&](const QString &table, const QString &keptAs) { told << table << keptAs; });
+    struct Unset {
+        ~Unset() { SetTableJournalKeptHandler({}); }
+    } unset;
+    const QString moved = home + "/moved-scratch";
+    QString swapped;
+    JournalCheckHookReset reset;
+    detail::setJournalCheckHook([&](const QString &scratch) {
+        if (!swapped.isEmpty()) return;
+        swapped = scratch;
+        ASSERT_EQ(::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(moved).constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(scratch).constData()), 0);
+    });
+
+    EXPECT_EQ(readOutcome(file), expected);
+    ASSERT_FALSE(swapped.isEmpty()) << "the journal was checked";
+    EXPECT_TRUE(swapped.startsWith(folder + "/.hv-replay-")) << swapped.toStdString();
+    EXPECT_EQ(whatLiesAt(secret), privateBefore) << "the private folder is as it was";
+    EXPECT_TRUE(told.isEmpty()) << told.join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file + "-journal"));
+    EXPECT_EQ(integrityOf(file), "ok");
+    EXPECT_EQ(whatLiesAt(moved), QString("folder 700 uid %1 {}").arg(::geteuid()))
+        << "what the check made is gone from where its folder went";
+    EXPECT_EQ(whatLiesAt(swapped), "link to " + secret) << "the link is left alone";
+
+    EXPECT_EQ(readOutcome(file), expected) << "the next open";
+    EXPECT_EQ(whatLiesAt(swapped), "link to " + secret) << "left alone at the next open";
+    EXPECT_EQ(whatLiesAt(secret), privateBefore);
+}
+
+// Scratch folders a killed check left beside the table are removed by the next open, through
+// their descriptors. What only looks like one is left as it is: a link (to a private folder),
+// a folder of another user, a folder of the user that holds anything a check does not make
+// (a folder of the user's renamed), a plain file.
+TEST(DataSetFileChanges, OnlyScratchFoldersTheUserLeftAreRemovedByTheNextOpen) {
+    const QString file = cutTableInDiary(40);
+    const QString folder = QFileInfo(file).path();
+    ::chmod(QFile::encodeName(folder).constData(), 0777);   // other users may write it
+    const QList<QVariantList> rows = fileContents(file);
+    const QString secret = privateFolder();
+    const QString privateBefore = whatLiesAt(secret);
+    auto made = [](const QString &at, const QStringList &files) {
+        if (!QDir().mkdir(at)) return false;
+        ::chmod(QFile::encodeName(at).constData(), 0700);
+        for (const QString &name : files) writeBytes(at + "/" + name, name.toUtf8());
+        return true;
+    };
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &)> plant;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".hv-replay-left", [&](const QString &at) { return made(at, {"copy", "copy-journal"}); }, true},
+        {".hv-replay-half", [&](const QString &at) { return made(at, {"copy"}); }, true},
+        {".hv-replay-linked",
+         [&](const QString &at) {
+             return made(at, {}) && ::symlink(QFile::encodeName(secret + "/copy").constData(),
+                                              QFile::encodeName(at + "/copy").constData()) == 0;
+         },
+         true},
+        {".hv-replay-link",
+         [&](const QString &at) {
+             return ::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(at).constData()) == 0;
+         },
+         false},
+        {".hv-replay-notes", [&](const QString &at) { return made(at, {"copy", "notes.txt"}); }, false},
+        {".hv-replay-file", [&](const QString &at) { writeBytes(at, "a file"); return true; }, false},
+        {".hv-replay-theirs",
+         [&](const QString &at) {
+             // Another user's (uid 65534), which only root can give away here.
+             if (!root || !made(at, {"copy", "copy-journal"})) return false;
+             for (const QString &p : {at, at + "/copy", at + "/copy-journal"})
+                 if (::lchown(QFile::encodeName(p).constData(), 65534, 65534) != 0) return false;
+             return true;
+         },
+         false},
+    };
+    QMap<QString, QString> before;
+    for (const Case &c : cases) {
+        const QString at = folder + "/" + c.name;
+        if (!c.plant(at)) {
+            std::fprintf(stderr, "[  NOTE    ] %s left out: it cannot be made here\n", c.name);
+            continue;
+        }
+        before.insert(c.name, whatLiesAt(at));
+    }
+    EXPECT_EQ(fileContents(file), rows);
+    for (const Case &c : cases) {
+        if (!before.contains(c.name)) continue;
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(whatLiesAt(folder + "/" + c.name), c.removed ? QString("nothing") : before.value(c.name));
+    }
+    EXPECT_EQ(whatLiesAt(secret), privateBefore) << "the private folder is as it was";
 }
 
 } // namespace dataset_file_changes_test
