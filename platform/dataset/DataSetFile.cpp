@@ -1195,10 +1195,6 @@ void ForgetTableFilesReadAhead() {
 
 namespace hv::detail {
 
-bool interruptedSaveSettled(const QString &path, QString *why) {
-    return recoverInterruptedSave(path, why) != Recovery::Unchecked;
-}
-
 int tableBusyWaitMs() { return kBusyWaitMs; }
 
 } // namespace hv::detail

@@ -133,9 +133,6 @@ QString damagedFileName(const QString &path);
 // "<path>.unsaved-<user>-<yyyymmdd_hhmmss>" (made unique).
 QString unsavedFileName(const QString &path);
 
-// The journal check a read runs before it reads (see above): false when a journal remains
-// beside the file that could not be checked, `why` then says what stopped the check.
-bool interruptedSaveSettled(const QString &path, QString *why = nullptr);
 // How long a read or a save waits for another program's commit to end, in milliseconds.
 int tableBusyWaitMs();
 

@@ -1,6 +1,7 @@
 // Whether a table file can be read now, before anything takes it for the table's: the start
 // asks this of every table of the diary, and opens none while one cannot be read.
 #include "platform/dataset/DataSetFile.h"
+#include "platform/dataset/DataSetJournal.h"
 #include <QFile>
 #include <QThread>
 #include <sqlite3.h>
@@ -56,7 +57,7 @@ QString TableFileUnreadableNow(const QString &path, QDeadlineTimer deadline) {
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == EACCES || errno == EPERM ? kNotReadable : QString();
     ::close(fd);
-    if (!detail::interruptedSaveSettled(path)) return kNotChecked;
+    if (detail::recoverInterruptedSave(path) == detail::Recovery::Unchecked) return kNotChecked;
     return schemaReadProblem(path, deadline);
 }
 
