@@ -54,6 +54,9 @@ void InstallDeviceReaders() {
         // splits and converts.
         THVGarminChart chart;
         chart.OtherSport = Options.GarminOtherSport;
+        // An import never writes over a file of the heart-files folder: a session whose start
+        // has the name of another recording there gets a name of its own.
+        chart.HeartFileTaken = [](const QString &) { return true; };
         (void)AUploader;
         return chart.SelectSession(AFile, AAthlete, ASingleExercise, true, AAgent);
     };

@@ -38,6 +38,8 @@ public:
     QString SessionComment() const { return FData.SessionComment; }
     bool ContainsGPSData() const { return FData.ContainsGPSData; }
     QString OtherSport;
+    // Which names the sessions of a history import may not replace (see TGarminHistory).
+    THeartFileTaken HeartFileTaken;
     const THeartData &Data() const { return FData; }
 
     // ---- Google Earth settings (the options key; LoadDeviceSettings reads them) ------------------

@@ -30,6 +30,7 @@ bool THVGarminChart::SplitHistoryFile(const QString &AFileName, const QString &)
     TGarminHistory &history = History();
     history.OtherSport = OtherSport;
     history.FilesFolder = GetFilesFolder();
+    history.HeartFileTaken = HeartFileTaken;
     bool split = false;
     {
         TWaitCursor wait;

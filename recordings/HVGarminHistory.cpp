@@ -268,7 +268,7 @@ bool TGarminHistory::ConvertTCXActivityToGF3(const QString &ASport, qint64 AStar
     if (!SessionText(ASport, AStart, AEnd, AOffset, AStartTime, out, AError))
         return false;
     QString name = SessionFileName(AStartTime);
-    if (!SaveHeartDataFile(name, out))
+    if (!SaveHeartDataFile(name, out, HeartFileTaken))
         return Fail(AError, QStringLiteral("The file %1 cannot be written.").arg(name));
     AFileName = name;
     return true;

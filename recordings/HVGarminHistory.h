@@ -6,6 +6,7 @@
 // THVGarminChart::SelectSession shows the sessions and converts the chosen ones.
 
 #include "platform/core/HVCompat.h"
+#include "recordings/HeartDataFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,9 @@ public:
 
     QString OtherSport;    // the name of Garmin's "other" sport; empty: "Other"
     QString FilesFolder;   // where session files go; empty: the heart-files folder
+    // Which names of session files are taken (SaveHeartDataFile): a session never replaces
+    // another recording that has its start's name. None by default.
+    THeartFileTaken HeartFileTaken;
 
     // The sessions in start-time order (no two start at the same time).
     std::vector<TGarminSession> Sessions;

@@ -334,3 +334,43 @@ TEST(GarminSelectSession, TheUsersChoicesAndTheChartShowsTheLastSession) {
     EXPECT_EQ(chart.SessionDistance(), 5000);
     EXPECT_EQ(chart.SessionSport(), "Cycling");
 }
+
+TEST(GarminSelectSession, ASessionNeverReplacesAnotherRecordingOfItsStartsName) {
+    hvtest::TLocalZone zone("UTC");
+    InstallDeviceReaders();
+    ASSERT_TRUE(DeviceReaders().SelectGarminSession);
+    const QString folder = IncludeTrailingPathDelimiter(GetFilesFolder());
+    QDir().mkpath(folder);
+    // Another ride's recording already has the name of the second session's start (a ride at
+    // that local time in another zone).
+    const QString other = folder + "20240702_060000.gf3";
+    const std::string otherBytes = "<?xml version=\"1.0\"?>another ride\r\n";
+    {
+        QFile out(other);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(otherBytes.data(), qint64(otherBytes.size()));
+    }
+    const QString file = WriteFile(QStringLiteral("rides.tcx"), kThreeRides);
+    QStringList files;
+    {
+        TSelectorScript script(mrOk, [](TfrmHVGarminSelector &AForm) {
+            for (int row = 0; row < AForm.grdGarmin->rowCount(); ++row)
+                AForm.grdGarmin->item(row, TfrmHVGarminSelector::colSelected)->setCheckState(Qt::Checked);
+        });
+        files = DeviceReaders().SelectGarminSession(file, QStringLiteral("Ann"), false, false, false);
+    }
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(ReadAll(other), otherBytes);
+    EXPECT_EQ(files[1], folder + "20240702_060000_2.gf3");
+    EXPECT_NE(ReadAll(files[1]).find("2024-07-02T06:00:00"), std::string::npos);
+    // The same session imported again is the same bytes: its file is used, not copied again.
+    {
+        TSelectorScript script(mrOk, [](TfrmHVGarminSelector &AForm) {
+            for (int row = 0; row < AForm.grdGarmin->rowCount(); ++row)
+                AForm.grdGarmin->item(row, TfrmHVGarminSelector::colSelected)->setCheckState(row == 0 ? Qt::Checked : Qt::Unchecked);
+        });
+        EXPECT_EQ(DeviceReaders().SelectGarminSession(file, QStringLiteral("Ann"), false, false, false),
+                  QStringList{folder + "20240701_060000.gf3"});
+    }
+    EXPECT_FALSE(FileExists(folder + "20240701_060000_2.gf3"));
+}
