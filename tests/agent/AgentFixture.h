@@ -8,6 +8,7 @@
 #include "platform/ipc/SingleInstance.h"
 #include "platform/ipc/WindowMessages.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -21,7 +22,7 @@
 namespace agenttest {
 
 // Runs the event loop until the condition holds or the time is up; the condition's value.
-inline bool waitFor(const std::function<bool()> &ACondition, int AMs = 10000) {
+inline bool waitFor(const std::function<bool()> &ACondition, int AMs = hvtest::kWaitMs) {
     QElapsedTimer t;
     t.start();
     while (!ACondition()) {
@@ -108,7 +109,7 @@ protected:
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QString recordedArguments(int AMs = 10000) {
+    QString recordedArguments(int AMs = hvtest::kWaitMs) {
         waitFor([this] { return QFile::exists(programDir + QStringLiteral("/args.txt")); }, AMs);
         QFile f(programDir + QStringLiteral("/args.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

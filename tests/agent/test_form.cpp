@@ -129,10 +129,11 @@ TEST_F(Form, ANewHistoryFileIsNoticedWithoutWaitingForTheTimer) {
     RunvaleStandIn runvale;
     TestInterceptor form;
     EXPECT_EQ(form.Timer1->interval(), 5000);
+    form.Timer1->stop();   // only the folder watch can notice anything now
     const QString history = addDevice("3899999999");   // a device appears after the start
-    ASSERT_TRUE(waitFor([&] { return form.cdsFiles->RecordCount() == 1; }, 4000)) << "the folder watch found it";
+    ASSERT_TRUE(waitFor([&] { return form.cdsFiles->RecordCount() == 1; })) << "the folder watch found it";
     writeFile(history + "2024-05-17-143359.tcx", 0);
-    ASSERT_TRUE(waitFor([&] { return !runvale.received.isEmpty(); }, 4500));
+    ASSERT_TRUE(waitFor([&] { return !runvale.received.isEmpty(); }));
     EXPECT_EQ(runvale.received, QStringList{"Halvoran HRFile|"});
 }
 
@@ -219,7 +220,7 @@ TEST_F(Form, AnAwkwardFolderStillGivesAValidEntryForExactlyThatFile) {
         if (!validator.isEmpty()) {
             QProcess p;
             p.start(validator, {AutoStartFileName()});
-            ASSERT_TRUE(p.waitForFinished(10000));
+            ASSERT_TRUE(p.waitForFinished(hvtest::kWaitMs));
             EXPECT_EQ(p.exitCode(), 0);
             EXPECT_EQ(p.readAllStandardOutput() + p.readAllStandardError(), "");
         }

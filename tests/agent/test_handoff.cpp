@@ -86,7 +86,7 @@ TEST_F(HandOff, TheSenderWaitsForTheImportAndOtherWorkGoesOn) {
     });
     ASSERT_TRUE(window.listen());
     (new TSendThread)->Start();
-    ASSERT_TRUE(waitFor([] { return THandOffThread::Running() == 0; }, 15000));
+    ASSERT_TRUE(waitFor([] { return THandOffThread::Running() == 0; }));
     EXPECT_EQ(handled, 2);
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
 }

@@ -46,7 +46,7 @@ protected:
     void TearDown() override {
         for (QProcess *p : started) {
             p->terminate();
-            p->waitForFinished(5000);
+            p->waitForFinished(hvtest::kWaitMs);
             delete p;
         }
         AgentTest::TearDown();
@@ -58,7 +58,7 @@ protected:
         p->setArguments({"HRFile"});
         p->start();
         started << p;
-        EXPECT_TRUE(p->waitForStarted(5000));
+        EXPECT_TRUE(p->waitForStarted(hvtest::kWaitMs));
         return p;
     }
     // A copy of the built agent in a folder of the test's home.
@@ -80,7 +80,7 @@ TEST_F(Program, ASecondStartEndsAtOnceAndSilently) {
     ASSERT_TRUE(waitFor([] { return IsAgentRunning(); })) << first->readAllStandardError().toStdString();
 
     QProcess *second = startAgent();
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(hvtest::kWaitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(second->readAllStandardOutput(), "");
@@ -88,7 +88,7 @@ TEST_F(Program, ASecondStartEndsAtOnceAndSilently) {
     EXPECT_TRUE(IsAgentRunning());
 
     first->terminate();
-    ASSERT_TRUE(first->waitForFinished(5000));
+    ASSERT_TRUE(first->waitForFinished(hvtest::kWaitMs));
     EXPECT_FALSE(IsAgentRunning());
 
     // The lock and the window of an ended agent do not keep the next one out.
@@ -107,7 +107,7 @@ TEST_F(Program, ItsAutostartEntryStartsExactlyThisAgent) {
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entry.readAll().contains("\nExec=\"" + (hvtest::homeDir() + "/my \\\\$agent \\\\\"x\\\\\"/HalvoranAgent\"\n").toUtf8()));
     agent->terminate();
-    ASSERT_TRUE(agent->waitForFinished(5000));
+    ASSERT_TRUE(agent->waitForFinished(hvtest::kWaitMs));
     ASSERT_FALSE(IsAgentRunning());
 
 #ifdef HV_HAVE_GIO
@@ -137,7 +137,7 @@ TEST_F(Program, ANewHistoryFileStartsTheProgramBesideTheAgent) {
     ASSERT_TRUE(waitFor([] { return IsAgentRunning(); }));
     const QString history = addDevice("3891234567");
     // A file is new to the agent once it has taken in the folder it lies in.
-    ASSERT_TRUE(waitFor([&] { return Watches(agent->processId(), history); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return Watches(agent->processId(), history); }));
     writeFile(history + "2024-05-17-143359.tcx");
-    EXPECT_EQ(recordedArguments(15000), "HRFile\n");
+    EXPECT_EQ(recordedArguments(), "HRFile\n");
 }

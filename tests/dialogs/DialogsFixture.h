@@ -10,6 +10,7 @@
 #include "mainwindow/Form_Main.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>

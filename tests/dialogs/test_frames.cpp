@@ -47,7 +47,7 @@ struct Page {
         frame->edtRegistryPath->setText(kWeather);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, hvtest::kWaitMs));
     }
 };
 

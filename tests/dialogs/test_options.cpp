@@ -401,7 +401,7 @@ TEST_F(OptionsTest, TheUsbQuestionComesOnceAndNamesTheProgram) {
     EXPECT_EQ(hvtest::dialogs().shown.size(), 1);
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(folder + "/started") && waited.elapsed() < 10000)
+    while (!QFile::exists(folder + "/started") && waited.elapsed() < hvtest::kWaitMs)
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(folder + "/started"));
     hv::setProgramFolder({});

@@ -20,20 +20,20 @@ TEST_F(SetupFocus, TheNameFieldTakesTheKeyboardWhenTheWindowGetsIt) {
     TfrmSetup f;
     f.show();
     QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, hvtest::kWaitMs));
 
     // Another window has the keyboard while the user clicks "Next >".
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isActiveWindow(); }, hvtest::kWaitMs));
     QTest::mouseClick(f.btnNext, Qt::LeftButton);
     ASSERT_EQ(f.pgcSetup->currentWidget(), f.tabName);
     // The click's own focus reaches the button after the page changed.
     f.btnNext->setFocus(Qt::MouseFocusReason);
 
     QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }, hvtest::kWaitMs));
     EXPECT_EQ(QApplication::focusWidget(), f.edtName);
     QTest::keyClicks(QApplication::focusWidget(), "Ann");
     EXPECT_EQ(f.edtName->text(), "Ann");
@@ -44,9 +44,9 @@ TEST_F(SetupFocus, TheNameFieldTakesTheKeyboardWhenTheWindowGetsIt) {
     // A control the user chose on the page keeps the keyboard when the window comes back.
     f.edtPassword->setFocus(Qt::MouseFocusReason);
     QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isActiveWindow(); }, hvtest::kWaitMs));
     QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isActiveWindow(); }, hvtest::kWaitMs));
     EXPECT_EQ(QApplication::focusWidget(), f.edtPassword);
     f.reject();
 }

@@ -15,6 +15,7 @@
 #include "platform/credentials/Credentials.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -143,15 +144,16 @@ struct EditorTest : ::testing::Test {
     }
 
 private:
-    static void RunWhileShown(const std::function<void(TfrmMaintenance &)> &AStep, bool AClose, int ATries = 200) {
-        QTimer::singleShot(ATries == 200 ? 0 : 10, [AStep, AClose, ATries] {
+    static void RunWhileShown(const std::function<void(TfrmMaintenance &)> &AStep, bool AClose,
+                              QDeadlineTimer ADeadline = QDeadlineTimer(hvtest::kWaitMs), int ADelay = 0) {
+        QTimer::singleShot(ADelay, [AStep, AClose, ADeadline] {
             TfrmMaintenance *form = nullptr;
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *f = qobject_cast<TfrmMaintenance *>(w); f && f->isVisible() && !f->Loading())
                     form = f;
             if (!form) {
-                if (ATries > 0)
-                    RunWhileShown(AStep, AClose, ATries - 1);
+                if (!ADeadline.hasExpired())
+                    RunWhileShown(AStep, AClose, ADeadline, 10);
                 else
                     ADD_FAILURE() << "no exercise editor was shown";
                 return;

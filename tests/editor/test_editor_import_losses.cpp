@@ -44,7 +44,8 @@ TEST_F(HeartImportTest, TheChartsLinkAsksBeforeTheEditorClosesOverAnUnsavedEntry
 
             hvtest::dialogs().answer(mrCancel);
             QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return hvtest::dialogs().texts().contains(kSaveQuestion); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return hvtest::dialogs().texts().contains(kSaveQuestion); },
+                                        hvtest::kWaitMs));
             QApplication::processEvents();
             stayed = editor && editor->isVisible() && Master()->RecordCount() == 0;
 
@@ -58,7 +59,7 @@ TEST_F(HeartImportTest, TheChartsLinkAsksBeforeTheEditorClosesOverAnUnsavedEntry
             if (editor && editor->isVisible())
                 editor->dxmCloseClick();
         });
-        rescue.start(5000);
+        rescue.start(hvtest::kWaitMs);
         CreateMaintenanceForm(main.get())->NewEntry(QString());
         const bool closedByTheLink = rescue.isActive();
         rescue.stop();

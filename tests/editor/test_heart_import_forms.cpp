@@ -16,16 +16,8 @@ namespace {
 const QString kFit = "fit/Edge810-Vector-2013-08-16-15-35-10.fit";
 
 // Runs AStep on the first visible dialog of type T once it is shown.
-template <class T> void WhenShown(const std::function<void(T &)> &AStep, int ATries = 200) {
-    QTimer::singleShot(10, [AStep, ATries] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<T *>(w); form && form->isVisible()) {
-                AStep(*form);
-                return;
-            }
-        if (ATries > 0)
-            WhenShown<T>(AStep, ATries - 1);
-    });
+template <class T> void WhenShown(const std::function<void(T &)> &AStep) {
+    hvtest::whenShown<T>(AStep);
 }
 
 void SaveShot(QWidget *AWidget, const QString &AName) {

@@ -15,8 +15,9 @@ namespace import_sport_prompt {
 int gPromptWatch = 0;
 
 // Runs AStep on the sport prompt once it is shown in its own modal loop.
-void OnPrompt(const std::function<void(TfrmSportSelect &)> &AStep, int AWatch, int ATries = 200) {
-    QTimer::singleShot(10, [AStep, AWatch, ATries] {
+void OnPrompt(const std::function<void(TfrmSportSelect &)> &AStep, int AWatch,
+              QDeadlineTimer ADeadline = QDeadlineTimer(hvtest::kWaitMs)) {
+    QTimer::singleShot(10, [AStep, AWatch, ADeadline] {
         if (AWatch != gPromptWatch)
             return;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -24,8 +25,8 @@ void OnPrompt(const std::function<void(TfrmSportSelect &)> &AStep, int AWatch, i
                 AStep(*form);
                 return;
             }
-        if (ATries > 0)
-            OnPrompt(AStep, AWatch, ATries - 1);
+        if (!ADeadline.hasExpired())
+            OnPrompt(AStep, AWatch, ADeadline);
     });
 }
 

@@ -33,7 +33,7 @@ protected:
     }
 
     QString recordedArguments() {
-        EXPECT_TRUE(hvtest::waitForFile(folder + "/args.txt", 10000)) << "the agent ran";
+        EXPECT_TRUE(hvtest::waitForFile(folder + "/args.txt")) << "the agent ran";
         QFile f(folder + "/args.txt");
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }

@@ -2,6 +2,7 @@
 #include "foundation/HVWebBrowser.h"
 #include "foundation/HVUtilities.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ bool settle(THVWebBrowser &web) {
     QObject::connect(&web, &QWebEngineView::loadFinished, &ctx, [&](bool ok) { result = ok; });
     QElapsedTimer t;
     t.start();
-    while (result < 0 && t.elapsed() < 20000) {
+    while (result < 0 && t.elapsed() < hvtest::kWaitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }

@@ -101,7 +101,7 @@ public:
                     {"HV_TEST_OTHER_REPORT", report},
                     {"HV_TEST_LOCK_FAILS", QString::number(ALockError)}},
                    AUser);
-        if (!process.waitForStarted(10000) || !hvtest::waitForFile(report, 60000))
+        if (!process.waitForStarted(hvtest::kWaitMs) || !hvtest::waitForFile(report))
             return;
         QFile f(report);
         reported = f.open(QIODevice::ReadOnly);
@@ -217,8 +217,8 @@ TEST(DiaryLock, AProgramStartedWhileHeldDoesNotKeepIt) {
     QProcess started;
     {
         TDiaryLock lock;
-        started.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
-        ASSERT_TRUE(started.waitForStarted(10000));
+        started.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+        ASSERT_TRUE(started.waitForStarted(hvtest::kWaitMs));
     }
     OtherProgram other;
     EXPECT_TRUE(other.holds);
@@ -386,7 +386,7 @@ TEST(DiaryLock, ADiaryThatCannotBeWrittenIsNotOpened) {
         const QString report = reports + QStringLiteral("/start-%1").arg(n++);
         QProcess child;
         c.start(child, {{"HV_TEST_START_REPORT", report}, {"HV_TEST_START_DATA_HOME", dataHome}});
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished(hvtest::kWaitMs));
         diarylock_test::chmodPath(diary, 0755);
         QFile f(report);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the child ran, exit code " << child.exitCode();
@@ -572,7 +572,7 @@ TEST(DiaryLock, TwoStartsOnADiaryWithoutLocks) {
         startChild(second, "DiaryLock.DISABLED_StartOnDiary",
                    {{"HV_TEST_START_REPORT", report}, {"HV_TEST_START_DATA_HOME", dataHome},
                     {"HV_TEST_LOCK_FAILS", QString::number(ENOLCK)}});
-        EXPECT_TRUE(second.waitForFinished(60000));
+        EXPECT_TRUE(second.waitForFinished(hvtest::kWaitMs));
         said = QString::fromUtf8(contentOf(report));
         return 0;
     };
@@ -610,14 +610,14 @@ QByteArray markOf(const QString &AHost, const QByteArray &ABoot, qint64 APid, qu
 TEST(DiaryLock, AMarkIsTakenOverOnlyWhenItsProgramHasSurelyEnded) {
     using namespace diarylock_test;
     QProcess running;
-    running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(running.waitForStarted(10000));
+    running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(running.waitForStarted(hvtest::kWaitMs));
     QProcess ended;
     ended.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(ended.waitForStarted(10000));
+    ASSERT_TRUE(ended.waitForStarted(hvtest::kWaitMs));
     const qint64 live = running.processId(), gone = ended.processId();
     ended.kill();
-    ASSERT_TRUE(ended.waitForFinished(10000));
+    ASSERT_TRUE(ended.waitForFinished(hvtest::kWaitMs));
     const QString host = QSysInfo::machineHostName();
     const QByteArray boot = QSysInfo::bootUniqueId();
     ASSERT_NE(startOf(live), 0u);

@@ -3,6 +3,7 @@
 #include "foundation/HVUtilities.h"
 #include "foundation/HVWebBrowser.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QEventLoop>
@@ -32,7 +33,7 @@ bool loaded(THVWebBrowser &web) {
         ok = AOk;
         wait.quit();
     });
-    QTimer::singleShot(20000, &wait, &QEventLoop::quit);
+    QTimer::singleShot(hvtest::kWaitMs, &wait, &QEventLoop::quit);
     wait.exec();
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "foundation/HVUtilities_Skins.h"
 #include "foundation/OutlookStyleButton.h"
 #include "platform/ui/LinkService.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -158,7 +159,7 @@ TEST(ConsoleButton, RepeatsOncePerIntervalWhileHeldAndOnceMoreOnRelease) {
     EXPECT_TRUE(b.RepeatTimer()->isActive());
     QElapsedTimer held;
     held.start();
-    waitFor([&] { return senders.size() >= 3; }, 2000);
+    waitFor([&] { return senders.size() >= 3; }, hvtest::kWaitMs);
     const qint64 elapsed = held.elapsed();
     release(&b, QPoint(5, 5));
     ASSERT_GE(senders.size(), 4);

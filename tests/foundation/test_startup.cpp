@@ -82,7 +82,7 @@ TEST(StartupChild, Instance) {
             hvtest::touch(dir + "/restored");
     });
     poll.start(20);
-    QTimer::singleShot(30000, qApp, &QCoreApplication::quit); // the parent ends it long before
+    QTimer::singleShot(hvtest::kWaitMs, qApp, &QCoreApplication::quit); // the parent ends it long before
     qApp->exec();
     ReleaseSingleInstance();
 }
@@ -99,25 +99,25 @@ TEST(SingleInstance, SecondStartEndsAndRaisesTheFirst) {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.Instance"});
-        return p.waitForStarted(20000);
+        return p.waitForStarted(hvtest::kWaitMs);
     };
 
     QProcess first;
     ASSERT_TRUE(start(first, "first"));
-    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000)) << "the first instance starts";
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready")) << "the first instance starts";
     EXPECT_FALSE(QFile::exists(dir + "/restored")) << "minimised until asked";
 
     QProcess second;
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(start(second, "second"));
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(hvtest::kWaitMs));
     EXPECT_EQ(second.exitCode(), 0);
     QFile result(dir + "/second");
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("other windows=0")) << "ends at once and shows nothing";
 
-    EXPECT_TRUE(hvtest::waitForFile(dir + "/restored", 20000)) << "the first window was restored";
+    EXPECT_TRUE(hvtest::waitForFile(dir + "/restored")) << "the first window was restored";
     EXPECT_EQ(first.state(), QProcess::Running) << "the first keeps running";
     first.kill();
     first.waitForFinished(5000);
@@ -341,7 +341,7 @@ TEST(MainBlock, AFailedStartSaysWhyAndLeavesNoLock) {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.FailingStart"});
-        ASSERT_TRUE(child.waitForFinished(30000)) << role;
+        ASSERT_TRUE(child.waitForFinished(hvtest::kWaitMs)) << role;
         EXPECT_EQ(child.exitCode(), 1) << role;
         const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
         EXPECT_TRUE(errors.contains(role == QLatin1String("throw")

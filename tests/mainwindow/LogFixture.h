@@ -18,6 +18,7 @@
 #include "platform/grid/GridView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <memory>

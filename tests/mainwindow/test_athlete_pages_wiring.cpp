@@ -27,6 +27,7 @@
 #include "platform/mail/SmtpTestListener.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -122,7 +123,7 @@ struct AthletePagesWiring : ::testing::Test {
         form = new TfrmMain(nullptr);
         frmMain = form;
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
     }
     void Finish() {
         Options.ConfirmExit = false;

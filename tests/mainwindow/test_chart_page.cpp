@@ -17,6 +17,7 @@
 #include "recordings/HVHeartChart.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -166,7 +167,8 @@ TEST_F(ChartPageFixture, PeriodButtonsAndArrowsStepOnTheChartPageOnly) {
     // Held down, an arrow steps again every 250 ms until it is let go.
     EXPECT_EQ(page->btnChartNext->RepeatInterval(), 250);
     QTest::mousePress(page->btnChartNext, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->DisplayPeriodStartDate() >= EncodeDate(2014, 3, 31); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->DisplayPeriodStartDate() >= EncodeDate(2014, 3, 31); },
+                                hvtest::kWaitMs));
     QTest::mouseRelease(page->btnChartNext, Qt::LeftButton);
     const TDateTime held = form->DisplayPeriodStartDate();
     QTest::qWait(300);
@@ -209,7 +211,7 @@ TEST_F(ChartPageFixture, ScrollPadsMoveEveryChartOncePerClickAndUpAndDownRepeatW
             EXPECT_NEAR(at(), start + 2 * step, 1e-6 * step);
         } else {
             // Up and down: one move per interval, then one more as it is let go.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return at() - start > 2.5 * step; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return at() - start > 2.5 * step; }, hvtest::kWaitMs));
             QTest::mouseRelease(c.pad, Qt::LeftButton);
         }
         const double released = at();

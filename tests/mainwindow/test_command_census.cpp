@@ -15,6 +15,7 @@
 #include "recordings/HVDeviceReaders.h"
 #include "recordings/HVHeartChart.h"
 #include "recordings/Unit_GarminFit.h"
+#include "support/Waits.h"
 
 #include <QAbstractSpinBox>
 #include <QContextMenuEvent>
@@ -335,7 +336,7 @@ struct CommandCensus : ::testing::Test {
         form->show();
         QApplication::setActiveWindow(form);
         form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
         form->timTip->stop();
         return form;
     }
@@ -785,7 +786,8 @@ TEST_F(CommandCensus, PrintingNeedsNoInstalledPrinter) {
     EXPECT_TRUE(window->actWeeklyReport->isEnabled());
     window->actPrint->trigger();
     Settle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, 5000)) << "the calendar printed to a PDF file";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).size() > 0; }, hvtest::kWaitMs))
+        << "the calendar printed to a PDF file";
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");

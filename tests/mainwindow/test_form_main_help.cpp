@@ -5,6 +5,7 @@
 #include "foundation/HVWebBrowser.h"
 #include "platform/ipc/Programs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -28,13 +29,13 @@ QString BuildFolder() { return QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).abs
 
 // The next loadFinished of a browser's spy: True when the page loaded.
 bool WaitLoaded(QSignalSpy &ASpy) {
-    if (ASpy.isEmpty() && !ASpy.wait(20000))
+    if (ASpy.isEmpty() && !ASpy.wait(hvtest::kWaitMs))
         return false;
     return ASpy.takeFirst().at(0).toBool();
 }
 
 // Lets events run until the condition holds; False when the time ran out.
-bool WaitUntil(const std::function<bool()> &ADone, int AMs = 10000) {
+bool WaitUntil(const std::function<bool()> &ADone, int AMs = hvtest::kWaitMs) {
     for (int waited = 0; !ADone(); waited += 20) {
         if (waited >= AMs)
             return false;
@@ -146,7 +147,7 @@ TEST_F(FormMainHelp, HistoryKeysInTheStartPageDoNotGoBackOtherKeysStillWork) {
     ASSERT_TRUE(form->webBrowser->history()->canGoBack());
 
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), hvtest::kWaitMs));
     form->webBrowser->setFocus();
     ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() && QApplication::focusWidget() != form.get(); }));
     QWidget *keys = QApplication::focusWidget();

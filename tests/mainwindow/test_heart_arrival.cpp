@@ -10,13 +10,8 @@
 #include "platform/registry/Registry.h"
 #include "recordings/Form_Athlete.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QTimer>
-
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <algorithm>
@@ -80,17 +75,9 @@ public:
     }
 };
 
-// Cancels the athlete prompt once it shows (looked for until the deadline).
-void CancelAthletePrompt(QDeadlineTimer ADeadline = QDeadlineTimer(20000)) {
-    QTimer::singleShot(10, [ADeadline] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<TfrmAthlete *>(w); form && form->isVisible()) {
-                form->Close();
-                return;
-            }
-        if (!ADeadline.hasExpired())
-            CancelAthletePrompt(ADeadline);
-    });
+// Cancels the athlete prompt once it shows.
+void CancelAthletePrompt() {
+    hvtest::whenShown<TfrmAthlete>([](TfrmAthlete &APrompt) { APrompt.Close(); });
 }
 
 void ForgetLastScan() {
@@ -146,6 +133,16 @@ struct HeartArrivalTest : logtest::LogWindow {
         }
         EXPECT_NE(HeartArrival(), nullptr);
         return *HeartArrival();
+    }
+    // Waits until the thread sending to the window has its answer, and lets the thread go. One
+    // not answered in time takes the window with it, so that the sender stops waiting too.
+    ::testing::AssertionResult Answered(QThread *ASender, const std::string &AWhat) {
+        ::testing::AssertionResult answered = hvtest::waitUntil([ASender] { return ASender->isFinished(); }, AWhat);
+        if (!answered)
+            form.reset();
+        ASender->wait();
+        delete ASender;
+        return answered;
     }
     QString FDrop;
 };
@@ -226,7 +223,7 @@ TEST_F(HeartArrivalTest, AFileWrittenIntoTheWatchedFolderLightsTheHeart) {
     EXPECT_FALSE(a.AutoHeartImport());
     EXPECT_TRUE(a.timHeartScan->isActive());
     touch(FDrop + "new.hrm");
-    QTRY_VERIFY_WITH_TIMEOUT(a.AutoHeartImport(), 20000);
+    ASSERT_TRUE(hvtest::waitUntil([&a] { return a.AutoHeartImport(); }, "the heart lights for the new file"));
     EXPECT_EQ(THeartArrival::PendingFiles(), QStringList({FDrop + "new.hrm"}));
     EXPECT_TRUE(TImportEditor::calls().isEmpty());   // nothing without the user's click
 }
@@ -240,7 +237,7 @@ TEST_F(HeartArrivalTest, TheWatchFollowsTheOptionsWithoutARestart) {
     form->ApplyOptions();
     EXPECT_TRUE(a.timHeartScan->isActive());
     touch(FDrop + "new.hrm");
-    QTRY_VERIFY_WITH_TIMEOUT(a.AutoHeartImport(), 20000);
+    EXPECT_TRUE(hvtest::waitUntil([&a] { return a.AutoHeartImport(); }, "the heart lights for the new file"));
 
     // Turned off again: no more watching.
     Options.HRAutoDetect = false;
@@ -317,7 +314,7 @@ TEST_F(HeartArrivalTest, TheAgentsMessageIsAnsweredOnlyAfterTheImport) {
     const QString mount = hvtest::homeDir() + "/media/WATCH";
     touch(mount + "/Garmin/Activities/a.fit");
     Arrival();
-    ASSERT_TRUE(hv::windowExists(RunvaleCaption));
+    ASSERT_TRUE(hv::windowExists(RunvaleCaption, hvtest::kWaitMs));
     TImportEditor::Delay() = 300;
     std::atomic<int> savedAtAnswer{-1};
     std::atomic<int> status{-1};
@@ -326,9 +323,7 @@ TEST_F(HeartArrivalTest, TheAgentsMessageIsAnsweredOnlyAfterTheImport) {
         savedAtAnswer = TImportEditor::saved().load();
     });
     sender->start();
-    QTRY_VERIFY_WITH_TIMEOUT(sender->isFinished(), 20000);
-    sender->wait();
-    delete sender;
+    ASSERT_TRUE(Answered(sender, "the agent's message is answered"));
     EXPECT_EQ(status, int(hv::SendStatus::Handled));
     EXPECT_EQ(savedAtAnswer, 1);
     ASSERT_EQ(TImportEditor::calls().size(), 1);
@@ -348,15 +343,14 @@ TEST_F(HeartArrivalTest, AHandOffDuringAnImportWaitsForItsEnd) {
         sender = QThread::create([second] { hv::sendWindowMessage(RunvaleCaption, FITFileMessage, second); });
         sender->start();
         // Events run until the message is held back, or (wrongly) imported at once.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return a.WaitingHandOffs() > 0 || TImportEditor::calls().size() > 1; },
-                                    20000));
+        EXPECT_TRUE(hvtest::waitUntil([&] { return a.WaitingHandOffs() > 0 || TImportEditor::calls().size() > 1; },
+                                      "the agent's message arrives"));
         EXPECT_EQ(a.WaitingHandOffs(), 1);
         EXPECT_EQ(TImportEditor::calls().size(), 1);
     };
     a.CommandLineHandOff("FIT:" + first);
-    QTRY_VERIFY_WITH_TIMEOUT(sender && sender->isFinished(), 20000);
-    sender->wait();
-    delete sender;
+    ASSERT_NE(sender, nullptr);
+    ASSERT_TRUE(Answered(sender, "the held-back message is answered"));
     EXPECT_FALSE(polarEnabledDuring);
     EXPECT_TRUE(a.actPolarImport->isEnabled());
     EXPECT_EQ(TImportEditor::maxDepth(), 1);

@@ -450,7 +450,7 @@ TEST_F(HeartArrivalEditorTest, ADriveHandedOverWhileTheProgramStartsIsImportedOn
     Create(apHeart);
     UseOptions();
     form->show();
-    EXPECT_TRUE(QTest::qWaitFor([] { return QFile::exists(GetFilesFolder() + "activity.gf3"); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([] { return QFile::exists(GetFilesFolder() + "activity.gf3"); }, hvtest::kWaitMs))
         << "the handed-over drive was imported";
     EXPECT_EQ(Tables().cdsMaster->RecordCount(), 1);
     EXPECT_EQ(Tables().cdsMasterheartfile->AsString(), "activity.gf3");

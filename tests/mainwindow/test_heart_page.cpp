@@ -10,6 +10,7 @@
 #include "recordings/HVHeartChart.h"
 #include "recordings/Unit_GarminFit.h"
 #include "foundation/HVWebBrowser.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -403,7 +404,7 @@ struct HeartMapTest : HeartPageTest {
             result = AValue;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, hvtest::kWaitMs));
         return QJsonDocument::fromJson(result.toString().toUtf8()).object();
     }
     void Select(const QString &AFile) {
@@ -426,7 +427,7 @@ TEST_F(HeartMapTest, RouteMarkersAndBoundsOfTheSelectedRecording) {
     Select("three.gf3");
     QSignalSpy loaded(&Heart(), &THeartPage::mapPageLoaded);
     Heart().dxmMapDataView->trigger();
-    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(hvtest::kWaitMs));
     ASSERT_TRUE(loaded.first().first().toBool());
     QJsonObject state = State();
     EXPECT_EQ(state["tiles"].toString(), "");

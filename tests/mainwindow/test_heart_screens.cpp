@@ -10,6 +10,7 @@
 #include "recordings/HVDeviceReaders.h"
 #include "recordings/HVHeartChart.h"
 #include "recordings/Unit_GarminFit.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +75,7 @@ TEST_F(LogWindow, PicturesOfTheHeartPage) {
     QSignalSpy loaded(&page, &THeartPage::mapPageLoaded);
     page.dxmMapDataView->trigger();
     if (QFileInfo::exists("/usr/share/javascript/leaflet/leaflet.js")) {
-        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(hvtest::kWaitMs));
         // The route is drawn, and two frames later painted.
         auto script = [&](const QString &AScript) {
             QVariant result;
@@ -83,13 +84,13 @@ TEST_F(LogWindow, PicturesOfTheHeartPage) {
                 result = AValue;
                 done = true;
             });
-            EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, hvtest::kWaitMs));
             return result.toBool();
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return script("routeState.route.length > 0"); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script("routeState.route.length > 0"); }, hvtest::kWaitMs));
         script("window.routePainted = false;"
                "requestAnimationFrame(() => requestAnimationFrame(() => { window.routePainted = true; }));");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script("window.routePainted"); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script("window.routePainted"); }, hvtest::kWaitMs));
         ASSERT_TRUE(form->grab().save(shots + "/map_without_tiles.png"));
     }
     page.dxmHeartDataView->trigger();

@@ -18,6 +18,7 @@
 #include "recordings/PolarChart.h"
 #include "recordings/PolarLap.h"
 #include "recordings/PolarTestFiles.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -265,7 +266,7 @@ TEST_F(ProgramWindow, EachRecordingsChartOffersWhatItDrawsAndItsCommandsWork) {
         EXPECT_EQ(marks.Count(), r.laps);
         Action("actHeartLaps")->trigger();
         ASSERT_TRUE(frmPolarLap);
-        EXPECT_TRUE(QTest::qWaitFor([] { return frmPolarLap->isVisible(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return frmPolarLap->isVisible(); }, hvtest::kWaitMs));
         EXPECT_EQ(frmPolarLap->cdsLaps->RecordCount(), r.laps);
         EXPECT_TRUE(frmPolarLap->AllowChangesToLapData()) << "lap distances can be saved";
         frmPolarLap->grab().save(hvtest::outputDir() + "/heart_wiring_laps_" + QFileInfo(r.file).suffix() + ".png");
@@ -350,7 +351,7 @@ TEST_F(ProgramWindow, TheMapSpeaksOnlyWhereItIsAskedForAndLapViewMakesWayForTheC
     EXPECT_TRUE(Heart().MapHasChanged());
     // Back on the page, the map catches up without a word.
     form->SetActivePage(apHeart);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Heart().MapHasChanged(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Heart().MapHasChanged(); }, hvtest::kWaitMs));
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().lastText().toStdString();
 
     // On the page, with the map on screen, the user hears about a recording without positions.
@@ -367,7 +368,7 @@ TEST_F(ProgramWindow, TheMapSpeaksOnlyWhereItIsAskedForAndLapViewMakesWayForTheC
     EXPECT_FALSE(Heart().webGarmin->isVisibleTo(&Heart()));
     EXPECT_TRUE(Heart().dxmHeartDataView->isChecked());
     ASSERT_TRUE(frmPolarLap);
-    EXPECT_TRUE(QTest::qWaitFor([] { return frmPolarLap->isVisible(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return frmPolarLap->isVisible(); }, hvtest::kWaitMs));
     EXPECT_EQ(frmPolarLap->cdsLaps->RecordCount(), 2);
     frmPolarLap->hide();
 }
@@ -383,7 +384,7 @@ TEST_F(ProgramWindow, ARecordingWithoutPositionsLeavesNoMarkersOfAnother) {
     Select("ride.gf3");
     QSignalSpy loaded(&Heart(), &THeartPage::mapPageLoaded);
     Heart().dxmMapDataView->trigger();
-    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(hvtest::kWaitMs));
     ASSERT_TRUE(loaded.first().first().toBool());
     const auto state = [this] {
         QVariant result;
@@ -392,7 +393,7 @@ TEST_F(ProgramWindow, ARecordingWithoutPositionsLeavesNoMarkersOfAnother) {
             result = AValue;
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, hvtest::kWaitMs));
         return QJsonDocument::fromJson(result.toString().toUtf8()).object();
     };
     EXPECT_EQ(state()["markers"].toArray().size(), 2);

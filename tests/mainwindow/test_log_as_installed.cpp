@@ -21,6 +21,7 @@
 #include "platform/ipc/Programs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -149,7 +150,7 @@ struct LogAsInstalled : ::testing::Test {
         if (AWindow.isValid())
             form->resize(AWindow);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
         form->timTip->stop();
         form->SetActivePage(apLog);
         QApplication::processEvents();
@@ -432,18 +433,15 @@ TEST_F(LogAsInstalled, AStartElsewhereMakesTheLogsRowsWhenIdle) {
     Create();
     AddRaceAndEasyRun();
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
     form->timTip->stop();
     hv::GridTableView *view = Page().vwMaster;
     ASSERT_EQ(form->ActivePage(), apPlanner);
     EXPECT_TRUE(view->RefreshWaiting());
-    // The program idle for a moment in its event loop, as before any key of the user's.
-    QEventLoop loop;
-    QTimer::singleShot(500, &loop, &QEventLoop::quit);
-    loop.exec();
+    // The program idle in its event loop, as before any key of the user's.
+    EXPECT_TRUE(hvtest::waitUntil([view] { return !view->RefreshWaiting(); }, "the log's rows made while idle"));
     EXPECT_EQ(form->ActivePage(), apPlanner);
     EXPECT_FALSE(view->isVisible());
-    EXPECT_FALSE(view->RefreshWaiting());
     EXPECT_EQ(view->Data().RowCount(), 2);
     // The page shows them as made.
     form->SetActivePage(apLog);

@@ -9,6 +9,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main_HeartArrival.h"
 #include "mainwindow/Form_Main_SidePages.h"
+#include "support/Waits.h"
 
 #include <QListWidget>
 #include <QWebEngineView>
@@ -84,7 +85,7 @@ TEST_F(MainCommandsAnswer, TheHelpTopicsFollowTheKeyboard) {
     ASSERT_NE(topics, nullptr);
     auto shows = [&](const QString &ATopic) {
         return QTest::qWaitFor([&] { return form->webHelp->url().toLocalFile().endsWith("/help/" + ATopic + ".htm"); },
-                               20000);
+                               hvtest::kWaitMs);
     };
     topics->setFocus();
     topics->setCurrentRow(0);

@@ -6,6 +6,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "foundation/HVDataModule.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -48,7 +49,7 @@ TEST_F(MainHiddenCommands, ArchivePreviousVersionAndSavedListsAreOutOfReachOnEve
     frmMain = new TfrmMain(nullptr);
     TfrmMain *form = frmMain;
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
     form->timTip->stop();
     ASSERT_TRUE(form->Tables()->cdsMaster->Active());
     struct Case { QAction *action; bool enabled, visible; };

@@ -17,6 +17,7 @@
 #include "foundation/HVMaintenanceForm.h"
 #include "foundation/HVModalRunner.h"
 #include "recordings/HVDeviceReaders.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -48,7 +49,7 @@ struct WholeWindow : ::testing::Test {
         frmMain = form = new TfrmMain(nullptr);
         form->show();
         QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
     }
     void TearDown() override {
         if (form) {
@@ -75,11 +76,11 @@ struct WholeWindow : ::testing::Test {
         t.cdsMaster->Post();
     }
     // The loop runs until AReady holds; no input reaches the window meanwhile.
-    static bool Follows(const std::function<bool()> &AReady) { return QTest::qWaitFor(AReady, 5000); }
+    static bool Follows(const std::function<bool()> &AReady) { return QTest::qWaitFor(AReady, hvtest::kWaitMs); }
     // Nothing is left for the loop to do: the commands' update is not pending.
     bool Idle() {
         QTimer *update = form->findChild<QTimer *>(QStringLiteral("timActionUpdate"));
-        return update && QTest::qWaitFor([update] { return !update->isActive(); }, 5000);
+        return update && QTest::qWaitFor([update] { return !update->isActive(); }, hvtest::kWaitMs);
     }
     // Lets every start-up step (the tip and hand-off timers' one shots among them) run out.
     void SettleStartup() {
@@ -89,7 +90,7 @@ struct WholeWindow : ::testing::Test {
                 if (t->isActive())
                     return false;
             return true;
-        }, 10000));
+        }, hvtest::kWaitMs));
     }
 };
 

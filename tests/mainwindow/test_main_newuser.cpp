@@ -68,7 +68,7 @@ struct NewUser : ::testing::Test {
         frmMain->show();
         QApplication::setActiveWindow(frmMain);
         frmMain->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frmMain, 20000));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frmMain, hvtest::kWaitMs));
         return frmMain;
     }
     static void Finish(TfrmMain *AForm) {
@@ -80,8 +80,9 @@ struct NewUser : ::testing::Test {
     }
     // Waits for the first start's tip window and lets the catcher close it.
     static void PassTheStartupTip(TWindowCatcher &ACatcher) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !ACatcher.Seen.isEmpty(); }, 20000));
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget() && !TipsShown(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ACatcher.Seen.isEmpty(); }, hvtest::kWaitMs));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return !QApplication::activeModalWidget() && !TipsShown(); }, hvtest::kWaitMs));
     }
     static bool TipsShown() {
         for (QWidget *w : QApplication::allWidgets())
@@ -145,7 +146,7 @@ TEST_F(NewUser, EveryEnabledCommandOnEveryPageDoesSomethingAndOpensOnlyWindows) 
                 catcher.Poll();
                 effect = effectNow();
                 return !effect.isEmpty() && !QApplication::activeModalWidget();
-            }, 10000);
+            }, hvtest::kWaitMs);
             hvtest::flushEvents();
             catcher.Poll();
             hvtest::flushEvents();
@@ -222,7 +223,7 @@ TEST_F(NewUser, AboutAndSendACommentAreWindowsWithTheirOwnBackgroundInBlackAndWh
             });
             look.start();
             c.command->trigger();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return looked && (!shown || !shown->isVisible()); }, 20000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return looked && (!shown || !shown->isVisible()); }, hvtest::kWaitMs))
                 << c.name << " opens its window, which then closes";
             look.stop();
         }
@@ -237,7 +238,7 @@ TEST_F(NewUser, TheWindowKeeps1024PixelsOnEveryPageAndTheme) {
     catcher.Baseline();
     PassTheStartupTip(catcher);
     form->resize(1024, 700);
-    EXPECT_TRUE(QTest::qWaitFor([form] { return form->width() == 1024; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([form] { return form->width() == 1024; }, hvtest::kWaitMs));
     for (int theme : {0, 1, 2, 3, 4, 5}) {
         form->ThemeGalleryClick(theme);
         for (int p = 0; p < 10; ++p) {
@@ -252,7 +253,7 @@ TEST_F(NewUser, TheWindowKeeps1024PixelsOnEveryPageAndTheme) {
                                    .arg(g->caption()).arg(int(g->level())).arg(g->width()).arg(g->widthAt(g->level()));
                 return out;
             };
-            (void)QTest::qWaitFor([&] { return squeezed().isEmpty(); }, 20000);
+            (void)QTest::qWaitFor([&] { return squeezed().isEmpty(); }, hvtest::kWaitMs);
             EXPECT_EQ(form->width(), 1024) << kThemes[theme] << " " << kPageNames[p];
             EXPECT_LE(form->minimumSizeHint().width(), 1024) << kThemes[theme] << " " << kPageNames[p];
             EXPECT_TRUE(squeezed().isEmpty()) << kThemes[theme] << " " << kPageNames[p] << ": "
@@ -266,7 +267,7 @@ TEST_F(NewUser, TheWindowKeeps1024PixelsOnEveryPageAndTheme) {
             if (g->isHidden() || g->level() != hv::RibbonGroup::Collapsed || theme != 0)
                 continue;
             g->showDropDown();
-            EXPECT_TRUE(QTest::qWaitFor([g] { return g->dropDown()->isVisible(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([g] { return g->dropDown()->isVisible(); }, hvtest::kWaitMs));
             hvtest::flushEvents();
             g->dropDown()->grab().save(Pictures() + "/calendar_1024_dropdown_" + g->caption() + ".png");
             g->dropDown()->hide();
@@ -292,7 +293,7 @@ TEST_F(NewUser, TheTipWindowLiesInsideA1024x700ScreenAndEscapeClosesIt) {
         tips = qobject_cast<TfrmHVTips *>(QApplication::activeModalWidget());
         ASSERT_NE(tips, nullptr);
         look.stop();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(tips, 20000));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(tips, hvtest::kWaitMs));
         hvtest::flushEvents();
         EXPECT_TRUE(tips->isWindow());
         EXPECT_TRUE(form->frameGeometry().contains(tips->frameGeometry()));
@@ -316,8 +317,9 @@ TEST_F(NewUser, TheTipWindowLiesInsideA1024x700ScreenAndEscapeClosesIt) {
         escaped = true;
     });
     look.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return escaped; }, 20000)) << "the tip opens at start-up";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tips || !tips->isVisible(); }, 20000)) << "Escape closes the tip";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return escaped; }, hvtest::kWaitMs)) << "the tip opens at start-up";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tips || !tips->isVisible(); }, hvtest::kWaitMs))
+        << "Escape closes the tip";
     EXPECT_EQ(RegReadInteger("\\Software\\Halvoran\\RV3", "TipCount", -1), 1) << "closed as its close button does";
     Finish(form);
 }

@@ -6,6 +6,7 @@
 #include "app/Modules.h"
 #include "mainwindow/Form_Main.h"
 #include "platform/registry/Registry.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -98,7 +99,7 @@ TEST_F(StoredKinds, AValueOfAnotherKindTakesItsDefaultAndTheCloseWritesAGoodOne)
     const QMargins frame = form->FrameMargins();
     const int fw = frame.left() + frame.right(), fh = frame.top() + frame.bottom();
     ASSERT_NO_THROW(form->show());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
     // The defaults: centred on the screen, frame included, the ribbon's groups shown, the options' own.
     const QSize screen = TfrmHVBase::ScreenSize();
     EXPECT_EQ(form->pos(),

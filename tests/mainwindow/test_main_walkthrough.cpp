@@ -78,7 +78,7 @@ struct MainWalkthrough : ::testing::Test {
         frmMain->show();
         QApplication::setActiveWindow(frmMain);
         frmMain->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(frmMain, 20000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frmMain, hvtest::kWaitMs));
         return frmMain;
     }
     // Closed and destroyed in the program's order.
@@ -191,7 +191,7 @@ TEST_F(MainWalkthrough, ANewUserFindsEveryPageEveryThemeAndTheWindowAsLeft) {
 
     // 4. Restart: the size, the page and the theme (Green) come back.
     form->resize(1100, 760);
-    EXPECT_TRUE(QTest::qWaitFor([form] { return form->size() == QSize(1100, 760); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([form] { return form->size() == QSize(1100, 760); }, hvtest::kWaitMs));
     const QSize size = form->size();
     QTest::keyClick(form, Qt::Key_6, Qt::ControlModifier);
     ASSERT_EQ(form->ActivePage(), apUser);
@@ -212,7 +212,7 @@ TEST_F(MainWalkthrough, ANewUserFindsEveryPageEveryThemeAndTheWindowAsLeft) {
     form->ThemeGalleryItems().at(0)->trigger();
     form->SetActivePage(apHelp);
     EXPECT_TRUE(QTest::qWaitFor(
-        [form] { return !form->webHelp->url().isEmpty() && !form->webHelp->page()->isLoading(); }, 30000))
+        [form] { return !form->webHelp->url().isEmpty() && !form->webHelp->page()->isLoading(); }, hvtest::kWaitMs))
         << "the help browser loads its page";
     SavePicture(form, "main_theme_black.png");
     Finish(form);

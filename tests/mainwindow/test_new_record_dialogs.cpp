@@ -19,21 +19,6 @@
 
 namespace test_new_record_dialogs {
 
-// Runs AStep on the first shown window of type T, from inside its modal loop.
-template <class T> void WhenShown(const std::function<void(T &)> &AStep, int ATries = 300) {
-    QTimer::singleShot(10, [AStep, ATries] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<T *>(w); window && window->isVisible()) {
-                AStep(*window);
-                return;
-            }
-        if (ATries > 0)
-            WhenShown<T>(AStep, ATries - 1);
-        else
-            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " was shown";
-    });
-}
-
 // Keys as the user types them: to the window's keyboard focus. A menu they open is closed
 // again (and counted), so a wrong focus shows as a failure and not as a hang.
 int TypeIntoFocus(QWidget *AWindow, const QString &AKeys) {
@@ -55,7 +40,7 @@ int TypeIntoFocus(QWidget *AWindow, const QString &AKeys) {
 
 void Activate(QWidget *AWindow) {
     QApplication::setActiveWindow(AWindow);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(AWindow));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(AWindow, hvtest::kWaitMs));
 }
 
 struct NewRecordDialogs : logtest::LogWindow {
@@ -81,7 +66,7 @@ struct NewRecordDialogs : logtest::LogWindow {
     // and (when the import asks at all) the heart-file import's athlete prompt.
     QString GoalAthlete() {
         QString shown = "<not shown>";
-        WhenShown<TfrmGoal>([&shown](TfrmGoal &AGoal) {
+        hvtest::whenShown<TfrmGoal>([&shown](TfrmGoal &AGoal) {
             shown = AGoal.cbxPerson->currentText();
             AGoal.dxmClose->trigger();
         });
@@ -90,7 +75,7 @@ struct NewRecordDialogs : logtest::LogWindow {
     }
     QString ExerciseAthlete() {
         QString shown = "<not shown>";
-        WhenShown<TfrmMaintenance>([&shown](TfrmMaintenance &AEditor) {
+        hvtest::whenShown<TfrmMaintenance>([&shown](TfrmMaintenance &AEditor) {
             shown = AEditor.cbxPerson->currentText();
             AEditor.dxmClose->trigger();
         });
@@ -99,7 +84,7 @@ struct NewRecordDialogs : logtest::LogWindow {
     }
     QString ImportPromptAthlete() {
         QString shown = "<not shown>";
-        WhenShown<TfrmAthlete>([&shown](TfrmAthlete &APrompt) {
+        hvtest::whenShown<TfrmAthlete>([&shown](TfrmAthlete &APrompt) {
             shown = APrompt.cbxPerson->currentText();
             APrompt.Close();
         });
@@ -119,7 +104,7 @@ TEST_F(NewRecordDialogs, TypingInANewSeasonGoalFillsTheGoalAndLeavesTheQuickAcce
     Show();
     ASSERT_NE(NewGoalCommand(), nullptr);
     bool checked = false;
-    test_new_record_dialogs::WhenShown<TfrmGoal>([&checked](TfrmGoal &AGoal) {
+    hvtest::whenShown<TfrmGoal>([&checked](TfrmGoal &AGoal) {
         test_new_record_dialogs::Activate(&AGoal);
         QStringList links;
         for (int i = 0; i < AGoal.barQuick->linkCount(); ++i)

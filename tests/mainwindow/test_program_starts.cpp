@@ -10,6 +10,7 @@
 #include "mainwindow/Form_Main.h"
 #include "platform/ipc/Programs.h"
 #include "recordings/HVGarminChart.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -40,7 +41,7 @@ struct ProgramStarts : ::testing::Test {
         ForceDirectories(GetFilesFolder());
     }
     void TearDown() override {
-        ASSERT_TRUE(QTest::qWaitFor([] { return THandOffThread::Running() == 0; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return THandOffThread::Running() == 0; }, hvtest::kWaitMs));
         saved.Restore();
         dm.reset();
         hv::SetKeyringAllowed(true);
@@ -134,7 +135,7 @@ TEST_F(ProgramStarts, EachProgramThatCannotStartIsReported) {
          [&] {
              NotRunnable("Runvale");
              (new TSendThread)->Start();
-             EXPECT_TRUE(QTest::qWaitFor([] { return THandOffThread::Running() == 0; }, 15000));
+             EXPECT_TRUE(QTest::qWaitFor([] { return THandOffThread::Running() == 0; }, hvtest::kWaitMs));
              return "The Halvoran Runvale could not be started." + kSupport + "https://www.halvoran.com";
          }},
     };

@@ -10,6 +10,7 @@
 #include "platform/dataset/DataSet.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -134,7 +135,7 @@ int RunChild(const QString &AHome, int AKillAt, const QString &AChild = QStringL
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=" + AChild});
-    if (!child.waitForStarted(10000) || !child.waitForFinished(60000))
+    if (!child.waitForStarted(hvtest::kWaitMs) || !child.waitForFinished(hvtest::kWaitMs))
         return -2;
     if (child.exitStatus() == QProcess::CrashExit)
         return -1;

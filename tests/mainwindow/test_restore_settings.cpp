@@ -9,6 +9,7 @@
 #include "mainwindow/Form_Main_Log.h"
 #include "platform/grid/GridView.h"
 #include "platform/registry/Registry.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -95,8 +96,8 @@ struct RestoredSettings : ::testing::Test {
         frmMain = form = new TfrmMain(nullptr);
         form->show();
         QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->timTip->isActive(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->timTip->isActive(); }, hvtest::kWaitMs));
     }
     // The end of a run: the window closes (unless a command closed it), then it goes with
     // its pages, then the tables save themselves.

@@ -62,10 +62,10 @@ TEST(SessionEndSignals, APoliteKillSavesTheTablesAndEndsTheProgram) {
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_also_run_disabled_tests", "--gtest_filter=SessionEnd.DISABLED_Child"});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        ASSERT_TRUE(hvtest::waitForFile(home + "/ready", 60000));
+        ASSERT_TRUE(child.waitForStarted(hvtest::kWaitMs));
+        ASSERT_TRUE(hvtest::waitForFile(home + "/ready"));
         ::kill(pid_t(child.processId()), signal);
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished(hvtest::kWaitMs));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0);
         EXPECT_TRUE(QFileInfo::exists(home + "/ended"));

@@ -343,7 +343,7 @@ TEST_F(SidePages, BrowserCaptionsPadlockAndQuietHistory) {
         loaded.clear();
         browser.dxmInternetAddress->setEditText(url);
         browser.actWebGoExecute();
-        ASSERT_TRUE(loaded.wait(20000) || !loaded.isEmpty());
+        ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(hvtest::kWaitMs));
         EXPECT_EQ(browser.imgSecure->isVisibleTo(form.get()), secure) << url.toStdString();
         EXPECT_EQ(form->StatusPanelText(), "Done");
     }
@@ -363,7 +363,8 @@ TEST_F(SidePages, EveryHelpTopicOpensAndAMissingOneWarns) {
     browser.lbxHelp->setCurrentRow(6);
     browser.lbxHelpClick();
     EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->webHelp->url().toLocalFile().endsWith("/help/Planning.htm"); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->webHelp->url().toLocalFile().endsWith("/help/Planning.htm"); },
+                                hvtest::kWaitMs))
         << form->webHelp->url().toString().toStdString();
 
     // A program folder without the page.
@@ -505,7 +506,7 @@ TEST_F(SidePages, PicturesOfThePages) {
     BrowserCommands()->lbxHelp->setCurrentRow(10);
     QSignalSpy loaded(form->webHelp, &QWebEngineView::loadFinished);
     BrowserCommands()->lbxHelpClick();
-    loaded.wait(20000);
+    EXPECT_TRUE(!loaded.isEmpty() || loaded.wait(hvtest::kWaitMs));
     shot("help_athletes");
     form->SetActivePage(apLog);
     shot("log_custom_views");

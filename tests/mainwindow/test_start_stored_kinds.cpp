@@ -9,6 +9,7 @@
 #include "foundation/HVErrorForm.h"
 #include "platform/ipc/Programs.h"
 #include "platform/registry/Registry.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -103,12 +104,12 @@ struct StartStoredKinds : ::testing::TestWithParam<int> {
         frmMain = form = new TfrmMain(nullptr);
         form->show();
         QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
         for (int p = apPlanner; p <= apProgramme; ++p) {
             form->SetActivePage(THVActivePage(p));
             QTest::qWait(20);
         }
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->timTip->isActive(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->timTip->isActive(); }, hvtest::kWaitMs));
         QTest::qWait(50);
         Options.ConfirmExit = false;
         ASSERT_TRUE(form->close());

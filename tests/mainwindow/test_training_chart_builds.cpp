@@ -8,6 +8,7 @@
 #include "mainwindow/Form_Main_Chart.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVGraph.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -55,7 +56,7 @@ struct ChartBuilds : ::testing::Test {
         frmMain = new TfrmMain(nullptr);
         frmMain->show();
         QApplication::setActiveWindow(frmMain);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frmMain));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frmMain, hvtest::kWaitMs));
         frmMain->timTip->stop();
         return frmMain;
     }

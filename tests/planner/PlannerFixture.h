@@ -9,6 +9,7 @@
 #include "foundation/HVUtilities.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -221,7 +221,7 @@ TEST_F(PlannerCalendar, ButtonsWheelScrollBarAndKeysStepByWeeks) {
     EXPECT_EQ(cal.StartDate(), Day(2015, 3, 30));
     // Held, an arrow steps a week again every 250 ms until it is let go.
     QTest::mousePress(cal.btnNext, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cal.StartDate() >= Day(2015, 4, 13); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cal.StartDate() >= Day(2015, 4, 13); }, hvtest::kWaitMs));
     QTest::mouseRelease(cal.btnNext, Qt::LeftButton);
     const TDateTime held = cal.StartDate();
     QTest::qWait(300);

@@ -33,7 +33,7 @@ namespace {
 const QString kPrintProblem =
     "There was a problem trying to print the weekly report.  Please contact Halvoran support for assistance.";
 
-bool WaitFor(const std::function<bool()> &ACondition, int AMilliseconds = 20000) {
+bool WaitFor(const std::function<bool()> &ACondition, int AMilliseconds = hvtest::kWaitMs) {
     QDeadlineTimer deadline(AMilliseconds);
     while (!ACondition()) {
         if (deadline.hasExpired())

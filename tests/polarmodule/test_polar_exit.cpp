@@ -2,6 +2,7 @@
 // thread waiting for the thread, and the link going while the thread holds it. Neither may
 // wait for the other. Run in a child process, so a hang fails the test instead of the run.
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 #include "platform/ui/MessageService.h"
 #include "recordings/Form_PolarTimeout.h"
 #include "recordings/HVPolarLink.h"
@@ -82,7 +83,7 @@ TEST(PolarExit, NeitherThreadWaitsForTheOther) {
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PolarExitChild.*"});
     ASSERT_TRUE(child.waitForStarted());
     // A hang is the fault: the bound is far above the child's own run.
-    const bool ended = child.waitForFinished(60000);
+    const bool ended = child.waitForFinished(hvtest::kWaitMs);
     if (!ended) {
         child.kill();
         child.waitForFinished();

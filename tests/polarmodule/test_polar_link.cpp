@@ -2,6 +2,7 @@
 // over a scripted module whose answers each case sets; with the detection wait window.
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "platform/registry/Registry.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <dlfcn.h>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -163,6 +165,8 @@ protected:
         FSaved.Bind(*FPolar);
     }
     void TearDown() override {
+        if (FScript)
+            std::atomic_ref<int32_t>(FScript->CountHeld).store(0);
         WaitForPolarDetection();
         QCoreApplication::processEvents();
         FPolar.reset();
@@ -317,18 +321,21 @@ TEST_F(PolarLinkScriptedTest, AnswerClosesTheWindowAndACancelledSearchServesTheN
     EXPECT_TRUE(DetectPolarMonitor(30, FPolar.get()));
     const qint64 waited = clock.elapsed();
     EXPECT_GE(waited, 1000);
-    // Closed by a tick of the 200 ms timer, not by the 30 s limit (the wide margin is for a
-    // busy machine).
-    EXPECT_LT(waited, 1000 + 15000);
+    // Closed by a tick of the 200 ms timer once the answer came, before the limit ran out.
+    EXPECT_LT(frmPolarTimeout->pbrPolar->value(), frmPolarTimeout->pbrPolar->maximum());
     EXPECT_EQ(FScript->CountCalls, 1);
 
-    // Cancel at once, then start again while the first search still runs: one thread.
-    QTRY_VERIFY(PolarTimeoutThread == nullptr);
+    // Cancel at once, then start again while the first search still runs (it answers only
+    // once the second call waits for it): one thread.
+    ASSERT_TRUE(hvtest::waitUntil([] { return PolarTimeoutThread == nullptr; }, "the first search's thread ends"));
     FScript->CountCalls = 0;
-    FScript->CountDelayMs = 1500;
-    QTimer::singleShot(50, [] { frmPolarTimeout->lnkCloseClick(); });
+    FScript->CountDelayMs = 0;
+    std::atomic_ref<int32_t>(FScript->CountHeld).store(1);
+    hvtest::whenShown<TfrmPolarTimeout>([](TfrmPolarTimeout &AForm) { AForm.lnkCloseClick(); });
     EXPECT_FALSE(DetectPolarMonitor(30, FPolar.get()));
     ASSERT_NE(PolarTimeoutThread, nullptr);
+    hvtest::whenShown<TfrmPolarTimeout>(
+        [this](TfrmPolarTimeout &) { std::atomic_ref<int32_t>(FScript->CountHeld).store(0); });
     EXPECT_TRUE(DetectPolarMonitor(30, FPolar.get()));
     EXPECT_EQ(FScript->CountCalls, 1);
 }

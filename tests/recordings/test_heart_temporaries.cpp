@@ -2,6 +2,7 @@
 // next write to that folder removes those of processes that no longer run, and only those.
 #include "recordings/HeartDataFile.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -21,10 +22,10 @@ void Touch(const QString &APath) {
 qint64 EndedPid() {
     QProcess p;
     p.start(QStringLiteral("/bin/true"), {});
-    if (!p.waitForStarted(5000))
+    if (!p.waitForStarted(hvtest::kWaitMs))
         return 0;
     const qint64 pid = p.processId();
-    p.waitForFinished(5000);
+    p.waitForFinished(hvtest::kWaitMs);
     return pid;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Tests that run this test program again as a child talk with it through small files.
+#include "support/Waits.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -9,7 +11,7 @@
 namespace hvtest {
 
 // Waits until the file exists; false when it did not appear within ms.
-inline bool waitForFile(const QString &path, int ms) {
+inline bool waitForFile(const QString &path, int ms = kWaitMs) {
     QDeadlineTimer deadline(ms);
     while (!QFile::exists(path)) {
         if (deadline.hasExpired())

@@ -50,9 +50,9 @@ inline QString LaterStart(const QString &AChildTest, const QString &AArgument) {
     later.setProcessEnvironment(env);
     later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     later.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + AChildTest});
-    if (!later.waitForStarted(10000))
+    if (!later.waitForStarted(kWaitMs))
         return QStringLiteral("not started");
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(kWaitMs);
     while (later.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         later.waitForFinished(10);

@@ -4,6 +4,7 @@
 #include "platform/ui/LinkService.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -33,7 +34,7 @@ QT_END_NAMESPACE
 namespace {
 
 // Lets events run until the condition holds or the time is up.
-bool waitFor(const std::function<bool()> &done, int ms) {
+bool waitFor(const std::function<bool()> &done, int ms = hvtest::kWaitMs) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -59,14 +60,14 @@ bool loadAndWait(hv::WebBrowser &view, const QString &address) {
     QObject::connect(&view, &QWebEngineView::loadFinished, &ctx, [&](bool ok) { result = ok; });
     if (!view.navigate(address))
         return false;
-    return waitFor([&] { return result >= 0; }, 20000) && result == 1;
+    return waitFor([&] { return result >= 0; }) && result == 1;
 }
 
 QString runScript(hv::WebBrowser &view, const QString &script) {
     QString result;
     bool done = false;
     view.page()->runJavaScript(script, [&](const QVariant &v) { result = v.toString(); done = true; });
-    waitFor([&] { return done; }, 10000);
+    waitFor([&] { return done; });
     return result;
 }
 
@@ -163,7 +164,7 @@ TEST(WebBrowser, PageDrawsOffscreenAndIsSaved) {
     waitFor([&] {
         shot = view.grab().toImage();
         return shot.pixelColor(200, 60) == QColor("#ffcc00");
-    }, 10000);
+    });
     const QString out = hvtest::outputDir() + "/browser_page.png";
     shot.save(out);
     EXPECT_EQ(shot.pixelColor(200, 60), QColor("#ffcc00")) << out.toStdString();
@@ -180,10 +181,10 @@ TEST(WebBrowser, RightClickShowsNoMenu) {
         int ok = -1;
         QObject::connect(&plain, &QWebEngineView::loadFinished, [&](bool b) { ok = b; });
         plain.load(QUrl::fromLocalFile(page));
-        ASSERT_TRUE(waitFor([&] { return ok >= 0; }, 20000));
-        ASSERT_TRUE(waitFor([&] { return plain.focusProxy() != nullptr; }, 20000));
+        ASSERT_TRUE(waitFor([&] { return ok >= 0; }));
+        ASSERT_TRUE(waitFor([&] { return plain.focusProxy() != nullptr; }));
         rightClick(&plain, QPoint(100, 100));
-        EXPECT_TRUE(waitFor(anyMenuShown, 20000)) << "a plain web view shows its menu";
+        EXPECT_TRUE(waitFor(anyMenuShown)) << "a plain web view shows its menu";
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<QMenu *>(w))
                 w->close();
@@ -193,7 +194,7 @@ TEST(WebBrowser, RightClickShowsNoMenu) {
     view.show();
     ASSERT_TRUE(loadAndWait(view, page));
     rightClick(&view, QPoint(100, 100));
-    ASSERT_TRUE(waitFor([&] { return view.title().contains("menu;"); }, 20000)) << "the click reached the page";
+    ASSERT_TRUE(waitFor([&] { return view.title().contains("menu;"); })) << "the click reached the page";
     // A menu the click asked for comes before the page's answer to a later script.
     runScript(view, "1");
     QCoreApplication::processEvents();
@@ -219,15 +220,15 @@ TEST(WebBrowser, F1NeverReachesThePageNorTheProgramsHelp) {
 
     // The shortcut works in this window while another control has the focus.
     edit->setFocus();
-    ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return edit->hasFocus(); }));
     pressKey(edit, Qt::Key_F1);
     EXPECT_EQ(helpShown, 1);
 
     view->setFocus();
-    ASSERT_TRUE(waitFor([&] { return view->focusProxy() && view->focusProxy()->hasFocus(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return view->focusProxy() && view->focusProxy()->hasFocus(); }));
     pressKey(view, Qt::Key_F1);
     pressKey(view, Qt::Key_A, "a");
-    ASSERT_TRUE(waitFor([&] { return view->title().contains("a;"); }, 20000)) << "keys reach the page";
+    ASSERT_TRUE(waitFor([&] { return view->title().contains("a;"); })) << "keys reach the page";
     EXPECT_FALSE(view->title().contains("F1")) << view->title().toStdString();
     EXPECT_EQ(helpShown, 1);
 }
@@ -249,13 +250,13 @@ TEST(WebBrowser, OtherLinksGoThroughTheLinkServiceOnly) {
     const QUrl shown = view.url();
 
     leftClick(&view, QPoint(20, 18));
-    EXPECT_TRUE(waitFor([&] { return opened.size() == 1; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return opened.size() == 1; }));
     leftClick(&view, QPoint(20, 68));
-    EXPECT_TRUE(waitFor([&] { return opened.size() == 2; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return opened.size() == 2; }));
     leftClick(&view, QPoint(20, 118));
     // A link that opens, clicked after the ftp link: had that one opened, it would come first.
     leftClick(&view, QPoint(20, 18));
-    EXPECT_TRUE(waitFor([&] { return opened.size() >= 3; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return opened.size() >= 3; }));
 
     ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0].toString(), "mailto:coach@example.org");

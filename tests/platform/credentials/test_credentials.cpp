@@ -1,4 +1,5 @@
 #include "platform/credentials/Credentials.h"
+#include "support/Waits.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -93,8 +94,8 @@ TEST(Keyring, ABusWithoutSecretServiceFallsBackToTheFile)
         GTEST_SKIP() << "dbus-daemon not installed";
     QProcess bus;
     bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
-    ASSERT_TRUE(bus.waitForStarted(5000));
-    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    ASSERT_TRUE(bus.waitForStarted(hvtest::kWaitMs));
+    ASSERT_TRUE(bus.waitForReadyRead(hvtest::kWaitMs));
     const QByteArray address = bus.readLine().trimmed();
     const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);

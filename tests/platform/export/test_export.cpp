@@ -1,6 +1,7 @@
 // Table exports: exact text, a spreadsheet a reader opens with the same cells, HTML and XML.
 #include "platform/export/TableExport.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 #include <gtest/gtest.h>
 #include <QXmlStreamReader>
 #include <QFile>
@@ -55,7 +56,7 @@ for c in sheet.iter('{%s}c' % ns['m']):
 )PY";
     QProcess p;
     p.start("python3", {"-c", script, path});
-    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(p.waitForFinished(hvtest::kWaitMs));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }

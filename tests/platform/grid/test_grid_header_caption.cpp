@@ -2,6 +2,7 @@
 // skins do), is cut at its end, never at its start.
 #include "DiaryTable.h"
 #include "platform/dataset/DataSet.h"
+#include "support/Waits.h"
 #include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QImage>
@@ -34,7 +35,7 @@ QImage HeaderWith(const QString &ACaption, bool ASorted, int *ALeft) {
                        " padding: 2px 5px; }");
     grid.resize(400, 200);
     grid.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid, hvtest::kWaitMs));
     auto *tree = qobject_cast<QTreeView *>(view->TreeWidget());
     QHeaderView *h = tree->header();
     *ALeft = h->sectionViewportPosition(1);

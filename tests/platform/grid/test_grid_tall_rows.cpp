@@ -3,6 +3,7 @@
 // still starts on the row the mouse was pressed on.
 #include "DiaryTable.h"
 #include "platform/dataset/DataSet.h"
+#include "support/Waits.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QScrollBar>
@@ -49,7 +50,7 @@ struct TallRows {
         grid.setStyleSheet("QTreeView { background-color: white; }");
         grid.resize(600, 400);
         grid.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid, hvtest::kWaitMs));
     }
 };
 

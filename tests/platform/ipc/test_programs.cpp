@@ -31,7 +31,7 @@ TEST(Programs, StartsWithItsArgumentsAndNoShell) {
     EXPECT_FALSE(hv::startProgram("record", {"x"})) << "a relative path is refused";
     const QString marker = dir + "/shell-ran";
     ASSERT_TRUE(hv::startProgram(script, {"two words", "$(touch " + marker + ")"}));
-    ASSERT_TRUE(hvtest::waitForFile(dir + "/args.txt", 10000));
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/args.txt"));
     QFile args(dir + "/args.txt");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), "2\ntwo words\n$(touch " + marker + ")\n");
@@ -58,7 +58,7 @@ TEST(Programs, StartedProgramHoldsNoneOfOurDescriptors) {
 
     const QString listing = dir + "/fds.txt";
     ASSERT_TRUE(hv::startProgram(script, {listing}));
-    ASSERT_TRUE(hvtest::waitForFile(listing, 10000));
+    ASSERT_TRUE(hvtest::waitForFile(listing));
     QFile out(listing);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     QStringList fds = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);

@@ -451,7 +451,7 @@ TEST(SingleInstanceChild, Start) {
         }
         return;
     }
-    QTimer::singleShot(30000, qApp, &QCoreApplication::quit); // the parent ends it long before
+    QTimer::singleShot(hvtest::kWaitMs, qApp, &QCoreApplication::quit); // the parent ends it long before
     qApp->exec();
 }
 
@@ -517,18 +517,18 @@ void secondStartReachesTheFirst(Squatter squatter) {
                     ::_exit(126);
             });
         p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceChild.Start"});
-        return p.waitForStarted(5000);
+        return p.waitForStarted(hvtest::kWaitMs);
     };
     QProcess first;
     ASSERT_TRUE(start(first, "first"));
-    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000)) << "the first start holds the lock and listens";
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready")) << "the first start holds the lock and listens";
     QProcess second;
     ASSERT_TRUE(start(second, "second"));
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(hvtest::kWaitMs));
     QFile result(dir + "/second");
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("other"));
-    EXPECT_TRUE(hvtest::waitForFile(dir + "/shown", 5000)) << "the second start reached the first";
+    EXPECT_TRUE(hvtest::waitForFile(dir + "/shown")) << "the second start reached the first";
     first.kill();
     first.waitForFinished(5000);
     ::unlink(oldPath.c_str());
@@ -572,13 +572,13 @@ struct TwoStarts : ::testing::Test {
         AProcess.setProcessEnvironment(env);
         AProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         AProcess.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceChild.Start"});
-        ASSERT_TRUE(AProcess.waitForStarted(5000));
+        ASSERT_TRUE(AProcess.waitForStarted(hvtest::kWaitMs));
     }
     QByteArray second(const QMap<QString, QString> &AMore = {}) {
         QFile::remove(dir + "/second");
         QProcess p;
         start(p, "second", AMore);
-        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(p.waitForFinished(hvtest::kWaitMs));
         QFile f(dir + "/second");
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("nothing");
     }
@@ -590,7 +590,7 @@ struct TwoStarts : ::testing::Test {
 
 TEST_F(TwoStarts, TheRunningInstanceTakesOrRefusesTheArguments) {
     start(first, "first");
-    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000));
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready"));
     EXPECT_EQ(second({{kArguments, "FIT:/media/GARMIN"}}), "other taken");
     EXPECT_EQ(handed(), "FIT:/media/GARMIN");
     EXPECT_TRUE(QFile::exists(dir + "/shown")) << "and its window was shown";
@@ -598,7 +598,7 @@ TEST_F(TwoStarts, TheRunningInstanceTakesOrRefusesTheArguments) {
     first.waitForFinished(5000);
     QFile::remove(dir + "/ready");
     start(first, "first", {{kTake, "no"}});
-    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000));
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready"));
     EXPECT_EQ(second({{kArguments, "HRFile"}}), "other refused");
 }
 
@@ -606,7 +606,7 @@ TEST_F(TwoStarts, AHolderThatDoesNotAnswerEndsNoStart) {
     // The holder hangs: the later start waits for it, then goes on without the lock (the
     // diary's lock decides then).
     start(first, "silent");
-    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready", 15000));
+    ASSERT_TRUE(hvtest::waitForFile(dir + "/ready"));
     EXPECT_EQ(second({{"HV_INSTANCE_CHILD_PATIENCE", "800"}}), "unanswered");
     EXPECT_EQ(first.state(), QProcess::Running) << "nothing ends the hung holder from here";
 }

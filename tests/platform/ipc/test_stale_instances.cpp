@@ -46,7 +46,7 @@ TEST(StaleInstanceChild, Hold) {
         }
         return;
     }
-    QTimer::singleShot(30000, qApp, &QCoreApplication::quit);   // the parent ends it long before
+    QTimer::singleShot(hvtest::kWaitMs, qApp, &QCoreApplication::quit);   // the parent ends it long before
     qApp->exec();
 }
 
@@ -83,8 +83,8 @@ TEST(StaleInstances, OnlyASilentHolderOfThisDiarysSocketIsEnded) {
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StaleInstanceChild.Hold"});
-        ASSERT_TRUE(child.waitForStarted(5000));
-        ASSERT_TRUE(hvtest::waitForFile(theirs + "/ready", 15000));
+        ASSERT_TRUE(child.waitForStarted(hvtest::kWaitMs));
+        ASSERT_TRUE(hvtest::waitForFile(theirs + "/ready"));
 
         // This start: its own diary's runtime folder, and the child listed as a copy of it.
         qputenv("XDG_RUNTIME_DIR", (mine + "/runtime").toUtf8());

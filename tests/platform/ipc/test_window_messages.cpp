@@ -3,6 +3,7 @@
 #include "platform/ipc/WindowMessages.h"
 #include "platform/ipc/WindowSocket.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -26,7 +27,7 @@ QString caption(const char *what) {
     return QStringLiteral("Halvoran Test %1 %2").arg(QCoreApplication::applicationPid()).arg(what);
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms = 10000) {
+bool waitFor(const std::function<bool()> &condition, int ms = hvtest::kWaitMs) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -112,8 +113,7 @@ TEST(WindowMessages, NoWindowBrokenOffAndGivenUp) {
         stop = true;
         // The first handler runs on until its sender has given up.
         if (cancelled.valid()) {
-            EXPECT_TRUE(waitFor([&] { return cancelled.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
-                                20000));
+            EXPECT_TRUE(waitFor([&] { return cancelled.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
         }
         ++handled;
     });
@@ -164,7 +164,7 @@ TEST(WindowMessages, BadRequestsAreDroppedAndTheWindowServesOn) {
         // A request with its line end, or too long to have one, is answered or broken off; one
         // still waiting for its line end is broken off here.
         if (request.endsWith('\n') || request.size() > 64 * 1024) {
-            EXPECT_TRUE(waitFor([&] { return s.state() != QLocalSocket::ConnectedState || s.canReadLine(); }, 20000));
+            EXPECT_TRUE(waitFor([&] { return s.state() != QLocalSocket::ConnectedState || s.canReadLine(); }));
         }
         s.abort();
     }

@@ -2,6 +2,7 @@
 // application menu, screen tips, colour schemes; and the skin controller.
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skin.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -217,7 +218,7 @@ TEST(Ribbon, GroupsThatDoNotFitCollapseAndTheWindowKeepsItsWidth) {
             out += QString::number(int(g->level()));
         return out;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return levels() == "00000000"; }, 5000)) << "wide: every group large";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return levels() == "00000000"; }, hvtest::kWaitMs)) << "wide: every group large";
 
     int previousCollapsed = 0;
     for (int width : {1400, 1024, 800, 640}) {
@@ -231,7 +232,7 @@ TEST(Ribbon, GroupsThatDoNotFitCollapseAndTheWindowKeepsItsWidth) {
                 used += g->width();
             }
             return window.width() == width && used <= home->width();
-        }, 5000);
+        }, hvtest::kWaitMs);
         EXPECT_EQ(window.width(), width) << "the window keeps its width";
         EXPECT_LE(window.minimumSizeHint().width(), 640);
         const QString l = levels();
@@ -268,7 +269,7 @@ TEST(Ribbon, GroupsThatDoNotFitCollapseAndTheWindowKeepsItsWidth) {
 
     // Wide again: every group comes back with its commands in place.
     window.resize(3000, 200);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return levels() == "00000000"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return levels() == "00000000"; }, hvtest::kWaitMs));
     EXPECT_FALSE(last->dropDownButton()->isVisible());
     EXPECT_TRUE(command->isVisible());
 }

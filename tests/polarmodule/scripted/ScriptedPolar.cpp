@@ -47,6 +47,8 @@ int32_t PolarCount(int32_t) {
     ++gScript.CountCalls;
     if (gScript.CountDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(gScript.CountDelayMs));
+    while (std::atomic_ref<int32_t>(gScript.CountHeld).load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return gScript.Count;
 }
 int32_t PolarExtract(int32_t, int32_t AIndex) { return gScript.Extract[AIndex & 7]; }

@@ -7,6 +7,7 @@ struct TScriptedPolar {
     int32_t Start = 0;           // PolarStart
     int32_t Count = 0;           // PolarCount
     int32_t CountDelayMs = 0;    // PolarCount answers after this wait
+    int32_t CountHeld = 0;       // and not while this is set (read and written atomically)
     int32_t Read = 0;            // PolarRead
     int32_t Extract[8] = {};     // PolarExtract per exercise
     char Date[8][16] = {};       // [Params] Date=... of each saved exercise
