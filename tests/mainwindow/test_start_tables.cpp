@@ -23,6 +23,7 @@
 #include "platform/registry/Registry.h"
 #include "support/ChildFiles.h"
 #include "support/HeldTableFiles.h"
+#include "support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -148,7 +149,7 @@ struct TScriptedBoxes : hv::DialogService {
         if (step == "quit") {
             a.result = mrQuit;
         } else if (step == "retry") {
-            hvtest::waitForFile(dir + "/released", 120000);
+            hvtest::waitForFile(dir + "/released", hvtest::kWaitMs);
             a.result = mrRetry;
         } else if (step == "real") {
             hv::setDialogService(nullptr);
@@ -238,7 +239,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartTablesChild.Program"});
-        m_started = m_process.waitForStarted(20000);
+        m_started = m_process.waitForStarted(hvtest::kWaitMs);
     }
     ~TProgramRun() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -248,9 +249,9 @@ public:
     }
     bool Started() const { return m_started; }
     // Waits for the mark the program leaves (a box, the wizard, its window); false when the
-    // program ended or a minute passed first.
+    // program ended or the shared deadline passed first.
     bool WaitFor(const QString &AMark) {
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(hvtest::kWaitMs);
         while (!QFile::exists(m_dir + "/" + AMark)) {
             if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
                 return QFile::exists(m_dir + "/" + AMark);
@@ -262,7 +263,7 @@ public:
     void Signal(int ASignal) { ::kill(pid_t(m_process.processId()), ASignal); }
     // Waits for the program to end: its start's exit code, or why there is none.
     QString Finish() {
-        if (!m_process.waitForFinished(90000))
+        if (!m_process.waitForFinished(hvtest::kWaitMs))
             return "still running";
         if (m_process.exitStatus() != QProcess::NormalExit)
             return "crashed";
