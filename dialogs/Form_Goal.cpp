@@ -9,6 +9,7 @@
 #include "foundation/HVPageControl.h"
 #include "foundation/HVReportPreview.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/DateTimeSections.h"
 #include "recordings/Form_Athlete.h"
 
 #include <QAction>
@@ -51,10 +52,7 @@ TfrmGoal::TfrmGoal(QWidget *AOwner) : TfrmHVRibbonDialog(AOwner, QStringLiteral(
     dtCompleted->setObjectName(QStringLiteral("dtCompleted"));
     dtCompleted->setCalendarPopup(true);
     dtCompleted->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    // The short date pattern in the picker's letters (its "m" is the month).
-    QString format = hv::formatSettings().shortDatePattern;
-    format.replace(QLatin1Char('m'), QLatin1Char('M'));
-    dtCompleted->setDisplayFormat(format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : format);
+    dtCompleted->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), false, false));
     edtComment = new THVLinkMemo(tabGeneral);
     edtComment->setObjectName(QStringLiteral("edtComment"));
     lblTip = NewLinkTip(tabGeneral);

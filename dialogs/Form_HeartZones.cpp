@@ -7,6 +7,7 @@
 #include "foundation/HVMainForm_Options.h"
 #include "foundation/HVModalRunner.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/DateTimeSections.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -51,10 +52,7 @@ QDateEdit *NewDatePicker(QWidget *AParent, const QString &AName) {
     picker->setObjectName(AName);
     picker->setCalendarPopup(true);
     picker->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    // The short date pattern in the picker's letters (its "m" is the month).
-    QString format = hv::formatSettings().shortDatePattern;
-    format.replace(QLatin1Char('m'), QLatin1Char('M'));
-    picker->setDisplayFormat(format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : format);
+    picker->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), false, false));
     return picker;
 }
 

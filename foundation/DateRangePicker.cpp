@@ -3,6 +3,7 @@
 #include "foundation/HVCheckBox.h"
 #include "foundation/HVDateTime.h"
 #include "foundation/HVModalRunner.h"
+#include "platform/ui/DateTimeSections.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCloseEvent>
@@ -24,11 +25,7 @@ TfrmDateRangePicker::TfrmDateRangePicker(QWidget *AOwner) : TfrmHVBase(AOwner, Q
     lblStart->setObjectName(QStringLiteral("lblStart"));
     lblEnd = new QLabel(QStringLiteral("End"), this);
     lblEnd->setObjectName(QStringLiteral("lblEnd"));
-    // The short date pattern in the picker's letters (its "m" is the month).
-    QString format = hv::formatSettings().shortDatePattern;
-    format.replace(QLatin1Char('m'), QLatin1Char('M')).replace(QLatin1Char('D'), QLatin1Char('d')).replace(QLatin1Char('Y'), QLatin1Char('y'));
-    if (format.isEmpty())
-        format = QStringLiteral("dd/MM/yyyy");
+    const QString format = hv::DateEditFormat(hv::formatSettings(), false, false);
     auto makePicker = [this, &format](const char *AName) {
         auto *p = new THVDateTime(this);
         p->setObjectName(QString::fromLatin1(AName));

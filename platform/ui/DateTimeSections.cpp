@@ -800,7 +800,7 @@ void SelectDateTimeSectionsOnClick(QObject *AApplication) {
     AApplication->installEventFilter(filter);
 }
 
-QString DateEditFormat(const FormatSettings &AFormats, bool AWeekday) {
+QString DateEditFormat(const FormatSettings &AFormats, bool AWeekday, bool AFourDigitYear) {
     // The short date pattern's letters ("m" is the month) as the edit's, the year with four
     // digits; quoted text stays as it is.
     QString format;
@@ -811,7 +811,7 @@ QString DateEditFormat(const FormatSettings &AFormats, bool AWeekday) {
         const QChar lower = c.toLower();
         if (quoted || !QStringLiteral("dmy").contains(lower))
             format += c;
-        else if (lower == QLatin1Char('y'))
+        else if (lower == QLatin1Char('y') && AFourDigitYear)
             format += format.endsWith(QLatin1Char('y')) ? QString() : QStringLiteral("yyyy");
         else
             format += lower == QLatin1Char('m') ? QLatin1Char('M') : lower;

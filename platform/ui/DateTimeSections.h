@@ -13,7 +13,8 @@ struct FormatSettings;
 void SelectDateTimeSectionsOnClick(QObject *AApplication);
 
 // The display format of a date edit that shows the short date of AFormats: its order and
-// separators, the year with four digits and, with AWeekday, the day's short name before it.
-QString DateEditFormat(const FormatSettings &AFormats, bool AWeekday);
+// separators, the year with four digits (or, without AFourDigitYear, as the pattern writes
+// it) and, with AWeekday, the day's short name before it.
+QString DateEditFormat(const FormatSettings &AFormats, bool AWeekday, bool AFourDigitYear = true);
 
 } // namespace hv

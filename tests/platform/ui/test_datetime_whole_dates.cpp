@@ -422,4 +422,10 @@ TEST(DateTimeWholeDates, AnEditShowsTheSystemsShortDateWithAFourDigitYear) {
     hv::FormatSettings iso;
     iso.shortDatePattern = QStringLiteral("yyyy-mm-dd");
     EXPECT_EQ(hv::DateEditFormat(iso, false).toStdString(), "yyyy-MM-dd");
+    // The other date fields keep the pattern's own year; a pattern of no whole date still gives one.
+    hv::FormatSettings shortYear;
+    shortYear.shortDatePattern = QStringLiteral("D/M/YY");
+    EXPECT_EQ(hv::DateEditFormat(shortYear, false, false).toStdString(), "d/M/yy");
+    shortYear.shortDatePattern = QStringLiteral("mm/yy");
+    EXPECT_EQ(hv::DateEditFormat(shortYear, false, false).toStdString(), "dd/MM/yyyy");
 }
