@@ -9,6 +9,7 @@
 #include "mainwindow/Form_Main_Log.h"
 #include "platform/grid/GridView.h"
 #include "platform/registry/Registry.h"
+#include "support/SettingsSnapshot.h"
 #include "support/Waits.h"
 
 #include <gtest/gtest.h>
@@ -26,31 +27,8 @@ using namespace maincmd;
 
 const QString kOptions = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
 
-// Every value under AKey and its subkeys: "key\\name" and its kind and contents.
-void Snapshot(const QString &AKey, QMap<QString, QString> &AOut) {
-    hv::Registry reg;
-    if (!reg.OpenKeyReadOnly(AKey))
-        return;
-    for (const QString &name : reg.GetValueNames()) {
-        QString value;
-        switch (reg.GetDataType(name)) {
-        case hv::RegDataType::String: value = "STR:" + reg.ReadString(name); break;
-        case hv::RegDataType::DWord: value = "DWORD:" + QString::number(reg.ReadInteger(name)); break;
-        case hv::RegDataType::Binary: value = "HEX:" + QString::fromLatin1(reg.ReadBinaryData(name).toHex()); break;
-        default: break;
-        }
-        AOut.insert(AKey.toLower() + "\\" + name.toLower(), value);
-    }
-    const QStringList subkeys = reg.GetKeyNames();
-    reg.CloseKey();
-    for (const QString &sub : subkeys)
-        Snapshot(AKey + "\\" + sub, AOut);
-}
-
 QMap<QString, QString> Settings() {
-    QMap<QString, QString> out;
-    Snapshot(QStringLiteral("\\Software\\Halvoran\\RV3"), out);
-    return out;
+    return hvtest::SettingsUnder(QStringLiteral("\\Software\\Halvoran\\RV3"));
 }
 
 // What ALater holds that AEarlier does not, or holds otherwise.

@@ -23,6 +23,7 @@
 #include "platform/registry/Registry.h"
 #include "support/ChildFiles.h"
 #include "support/HeldTableFiles.h"
+#include "support/SettingsSnapshot.h"
 #include "support/Waits.h"
 
 #include <gtest/gtest.h>
@@ -78,33 +79,14 @@ int RowsOf(const QString &APath) {
     return t.RecordCount();
 }
 
-// Every settings value under AKey and its subkeys, as "key\name=kind:contents" lines.
-void SettingsUnder(const QString &AKey, QByteArray &AOut) {
-    hv::Registry reg;
-    if (!reg.OpenKeyReadOnly(AKey))
-        return;
-    for (const QString &name : reg.GetValueNames()) {
-        QString value;
-        switch (reg.GetDataType(name)) {
-        case hv::RegDataType::String: value = "STR:" + reg.ReadString(name); break;
-        case hv::RegDataType::DWord: value = "DWORD:" + QString::number(reg.ReadInteger(name)); break;
-        case hv::RegDataType::Binary: value = "HEX:" + QString::fromLatin1(reg.ReadBinaryData(name).toHex()); break;
-        default: break;
-        }
-        AOut += (AKey + "\\" + name + "=" + value + "\n").toUtf8();
-    }
-    const QStringList subkeys = reg.GetKeyNames();
-    reg.CloseKey();
-    for (const QString &sub : subkeys)
-        SettingsUnder(AKey + "\\" + sub, AOut);
-}
-
 // What the program keeps in its home: every file with its bytes, but the locks a run holds
 // while it runs and the reports of the runs; the settings store by its values (its file is
 // also written by this process's own use of it).
 QMap<QString, QByteArray> HomeFiles(const QString &AHome) {
     QMap<QString, QByteArray> out;
-    SettingsUnder("\\Software", out["settings"]);
+    const QMap<QString, QString> settings = hvtest::SettingsUnder("\\Software");
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        out["settings"] += (it.key() + "=" + it.value() + "\n").toUtf8();
     QDirIterator it(AHome, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
