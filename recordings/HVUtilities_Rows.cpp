@@ -25,6 +25,13 @@ QString GetTabSeparatedField(const QStringList &AList, int ALine, int AField) {
 
 QStringList DecodeLines(const QByteArray &ABytes) { return SplitTextLines(DecodeText(ABytes)); }
 
+qsizetype FirstTextLine(const QStringList &ALines) {
+    qsizetype i = 0;
+    while (i < ALines.size() && Trim(ALines[i]).isEmpty())
+        ++i;
+    return i;
+}
+
 QStringList SplitDelimitedRow(const QString &ALine, QChar ADelimiter) {
     QStringList fields;
     const qsizetype n = ALine.size();
