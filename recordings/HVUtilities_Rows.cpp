@@ -144,6 +144,11 @@ bool IsPoolMateHeader(const QString &ALine) {
     return SplitDelimitedRow(ALine).size() >= 11 && !ReadPoolMateExercise(ALine);
 }
 
+qsizetype PoolMateHeaderLine(const QStringList &ALines) {
+    const qsizetype header = FirstTextLine(ALines);
+    return header < ALines.size() && IsPoolMateHeader(ALines[header]) ? header : -1;
+}
+
 // ---- Garmin Connect -------------------------------------------------------------------------------------
 
 namespace {

@@ -50,6 +50,9 @@ std::unique_ptr<THeartDataObject> ReadPoolMateExercise(const QString &ALine);
 // Whether ALine is a PoolMate export's first line: the titles of the columns, at least the
 // eleven a data row holds, and no data row itself.
 bool IsPoolMateHeader(const QString &ALine);
+// The line of ALines that holds a PoolMate export's header: its first line that is not blank.
+// -1 when that line is no header (or there is none): the lines are no PoolMate export.
+qsizetype PoolMateHeaderLine(const QStringList &ALines);
 
 // ---- Garmin Connect -------------------------------------------------------------------------------------
 
