@@ -999,14 +999,16 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
 
 THeartImporter::TStep THeartImporter::ImportPoolMate(const QString &AFile) {
     QStringList lines;
-    // A file without the header, or without a row that reads, is no PoolMate export.
-    if (!ReadTextLines(AFile, lines) || lines.isEmpty() || !IsPoolMateHeader(lines[0])) {
+    const qsizetype header = ReadTextLines(AFile, lines) ? PoolMateHeaderLine(lines) : -1;
+    // A file without the header (blank lines before it aside), or without a row that reads, is
+    // no PoolMate export.
+    if (header < 0) {
         ShowUnsupported();
         return TStep::Next;
     }
     const auto &read = DeviceReaders().ReadPoolMateExercise;
     int readRows = 0;
-    for (int i = 1; i < lines.size(); ++i) {
+    for (qsizetype i = header + 1; i < lines.size(); ++i) {
         if (Trim(lines[i]).isEmpty())
             continue;
         std::unique_ptr<THeartDataObject> row;

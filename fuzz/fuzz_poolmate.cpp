@@ -3,12 +3,16 @@
 #include "recordings/HVHeartDataObject.h"
 #include "recordings/HVUtilities_Rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 HV_FUZZ_TARGET(poolmate) {
     const QStringList lines = DecodeLines(hvfuzz::Bytes(data, size));
-    for (qsizetype i = 1; i < lines.size(); ++i)
+    // The rows after the header, which blank lines may precede; without one, every line but
+    // the first.
+    const qsizetype header = PoolMateHeaderLine(lines);
+    for (qsizetype i = std::max<qsizetype>(header, 0) + 1; i < lines.size(); ++i)
         if (std::unique_ptr<THeartDataObject> row = ReadPoolMateExercise(lines[i])) {
             if (row->ExerciseSport != QLatin1String("Swimming") && row->ExerciseSport != QLatin1String("ignore"))
                 std::abort();

@@ -25,6 +25,13 @@ QString GetTabSeparatedField(const QStringList &AList, int ALine, int AField) {
 
 QStringList DecodeLines(const QByteArray &ABytes) { return SplitTextLines(DecodeText(ABytes)); }
 
+qsizetype FirstTextLine(const QStringList &ALines) {
+    qsizetype i = 0;
+    while (i < ALines.size() && Trim(ALines[i]).isEmpty())
+        ++i;
+    return i;
+}
+
 QStringList SplitDelimitedRow(const QString &ALine, QChar ADelimiter) {
     QStringList fields;
     const qsizetype n = ALine.size();
@@ -135,6 +142,11 @@ std::unique_ptr<THeartDataObject> ReadPoolMateExercise(const QString &ALine) {
 
 bool IsPoolMateHeader(const QString &ALine) {
     return SplitDelimitedRow(ALine).size() >= 11 && !ReadPoolMateExercise(ALine);
+}
+
+qsizetype PoolMateHeaderLine(const QStringList &ALines) {
+    const qsizetype header = FirstTextLine(ALines);
+    return header < ALines.size() && IsPoolMateHeader(ALines[header]) ? header : -1;
 }
 
 // ---- Garmin Connect -------------------------------------------------------------------------------------

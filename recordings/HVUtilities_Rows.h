@@ -21,6 +21,10 @@ QString GetTabSeparatedField(const QStringList &AList, int ALine, int AField);
 // The lines of a device text file's bytes (UTF-8 when valid, else Windows-1252; lines end at
 // CR LF, LF or CR; a break at the very end opens no extra line).
 QStringList DecodeLines(const QByteArray &ABytes);
+// The first line of ALines that is not blank (empty or only blanks and control characters
+// after trimming); ALines.size() when every line is. Exports saved again by an editor or sent
+// by mail may carry blank lines before their first line.
+qsizetype FirstTextLine(const QStringList &ALines);
 
 // A row split the way delimited lists are: ADelimiter separates fields, so do runs of blanks
 // and control characters; a field in double quotes is kept whole (quotes removed, doubled
@@ -46,6 +50,9 @@ std::unique_ptr<THeartDataObject> ReadPoolMateExercise(const QString &ALine);
 // Whether ALine is a PoolMate export's first line: the titles of the columns, at least the
 // eleven a data row holds, and no data row itself.
 bool IsPoolMateHeader(const QString &ALine);
+// The line of ALines that holds a PoolMate export's header: its first line that is not blank.
+// -1 when that line is no header (or there is none): the lines are no PoolMate export.
+qsizetype PoolMateHeaderLine(const QStringList &ALines);
 
 // ---- Garmin Connect -------------------------------------------------------------------------------------
 

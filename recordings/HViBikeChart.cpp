@@ -214,7 +214,7 @@ std::unique_ptr<THeartDataObject> THViBikeChart::ExtractTelemetry(const QString 
     std::unique_ptr<THeartDataObject> summary = THeartChart::ExtractTelemetry(AFileName);
     QStringList lines;
     TiBikeRide ride;
-    if (!ReadTextLines(AFileName, lines) || lines.size() < 8 || !ReadiBikeLines(lines, ride)) {
+    if (!ReadTextLines(AFileName, lines) || !ReadiBikeLines(lines, ride) || ride.LineCount < 8) {
         ShowUnsupportedFile();
         return summary;
     }

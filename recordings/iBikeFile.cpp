@@ -1,5 +1,7 @@
 #include "recordings/iBikeFile.h"
 
+#include "recordings/HVUtilities_Rows.h"
+
 #include <cmath>
 
 namespace {
@@ -46,6 +48,9 @@ bool IsiBikeHeader(const QString &ALine) {
 }
 
 bool ReadiBikeLines(const QStringList &ALines, TiBikeRide &ARide) {
+    // Blank lines before the header are none of the ride's: its lines count from the header.
+    if (const qsizetype header = FirstTextLine(ALines); header > 0)
+        return ReadiBikeLines(ALines.mid(header), ARide);
     ARide = TiBikeRide();
     if (ALines.isEmpty() || !IsiBikeHeader(ALines[0]))
         return false;

@@ -31,7 +31,8 @@ bool TryParseiBikeStart(const QString &ALine, TDateTime &AStart);
 // Whether ALine is an iBike file's first line: "iBike", the file's version (a whole number)
 // and its units, separated by ",".
 bool IsiBikeHeader(const QString &ALine);
-// The ride of the lines of a file (the start is now when line 1 does not read). False, with
+// The ride of the lines of a file (the start is now when line 1 does not read). Blank lines
+// before the header are passed over: the lines are counted from the header. False, with
 // nothing read, for lines that do not begin with the iBike header: another program's file.
 bool ReadiBikeLines(const QStringList &ALines, TiBikeRide &ARide);
 

@@ -189,6 +189,9 @@ TEST_F(IBikeChart, AFileWithoutTheiBikeHeaderIsNoRide) {
         {"iBike,0,english", false},
         {QByteArray("\x0e\x10\x43\x08", 4) + ".FIT", false},
         {"", false},
+        // Blank lines before another file's first line, or before the ride's second line.
+        {"\r\n \r\nMinutes,Torq (N-m),Km/h,Watts,Km,Cadence,Hrate,ID", false},
+        {"\r\n\r\n", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.header.toStdString());
@@ -204,6 +207,75 @@ TEST_F(IBikeChart, AFileWithoutTheiBikeHeaderIsNoRide) {
         const auto summary = chart->ExtractTelemetry(file);
         EXPECT_EQ(hvtest::dialogs().texts(), c.read ? QStringList() : QStringList{UnsupportedFileMessage});
         EXPECT_EQ(summary->ExerciseHeartData, c.read ? "150,150,150" : "");
+    }
+}
+
+// Blank lines before the header (left by an editor or a mail program, after a byte-order mark
+// too) are none of the ride's: the file reads, or is refused, as it does without them.
+TEST_F(IBikeChart, BlankLinesBeforeTheHeaderChangeNothing) {
+    struct TReading {
+        QStringList dialogs;
+        bool refused = false;
+        TDateTime start = 0, duration = 0;
+        T2DArray rows;
+        std::vector<int> seconds;
+        double energy = 0;
+        int heart = 0, ascent = 0;
+        double zone = 0;
+        QStringList summary, summaryDialogs;
+        bool operator==(const TReading &) const = default;
+    };
+    const auto reading = [this](const QString &AFile) {
+        TReading r;
+        hvtest::dialogs().shown.clear();
+        chart->LoadFile("Ann", AFile, "Cycling");
+        r.dialogs = hvtest::dialogs().texts();
+        r.refused = chart->FileRefused();
+        r.start = chart->ExerciseDateTime;
+        r.duration = chart->ExerciseDuration;
+        r.rows = chart->Ride().Rows;
+        r.seconds = chart->Ride().Seconds;
+        r.energy = chart->TotalEnergy;
+        r.heart = chart->AverageHeartRate;
+        r.ascent = chart->AltitudeAscent();
+        r.zone = chart->HeartZone1();
+        hvtest::dialogs().shown.clear();
+        const auto summary = chart->ExtractTelemetry(AFile);
+        r.summaryDialogs = hvtest::dialogs().texts();
+        r.summary = QStringList{FormatDateTime("yyyy-mm-dd hh:nn:ss", summary->ExerciseDateTime),
+                                FormatDuration(summary->ExerciseDuration), summary->ExerciseHeartData,
+                                summary->ExerciseTelemetry};
+        return r;
+    };
+    const auto bytesOf = [](const QString &APath) {
+        QFile f(APath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray ride = bytesOf(hvtest::testDataDir() + "/ibike/ride.csv");
+    ASSERT_FALSE(ride.isEmpty());
+    std::vector<std::pair<std::string, QByteArray>> files = {
+        {"a ride", ride},
+        {"a ride with its start unread", Ride(3, "10,0,100,1,80,150,100,0,60", "start")},
+        // Seven lines: too few for a summary, however many blank lines come before them.
+        {"the header and no sample", Ride(0, "")},
+        {"the header alone", ride.left(ride.indexOf("10,0,100"))},
+    };
+    if (hvtest::haveFixtures())
+        for (const char *real : {"ibike/2009_12_13_16_11_42.csv", "ibike/2010_02_02_13_09_11.csv"})
+            files.emplace_back(real, bytesOf(hvtest::fixture(real)));
+    const QByteArray blanks[] = {"\n", "\r\n", " \t\r\n\r\n", "\xEF\xBB\xBF", "\xEF\xBB\xBF\r\n  \r\n"};
+    for (const auto &[what, bytes] : files) {
+        ASSERT_FALSE(bytes.isEmpty()) << what;
+        const TReading plain = reading(Write("plain.csv", bytes));
+        for (const QByteArray &blank : blanks) {
+            SCOPED_TRACE(what + " after \"" + blank.toPercentEncoding().toStdString() + "\"");
+            const TReading led = reading(Write("led.csv", blank + bytes));
+            EXPECT_EQ(led.dialogs.join('|').toStdString(), plain.dialogs.join('|').toStdString());
+            EXPECT_EQ(led.refused, plain.refused);
+            EXPECT_EQ(led.summaryDialogs.join('|').toStdString(), plain.summaryDialogs.join('|').toStdString());
+            EXPECT_EQ(led.summary.join('|').left(200).toStdString(), plain.summary.join('|').left(200).toStdString());
+            EXPECT_TRUE(led == plain) << led.rows.size() << " rows, " << plain.rows.size() << " without the blank lines";
+        }
     }
 }
 

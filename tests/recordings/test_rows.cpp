@@ -72,6 +72,25 @@ TEST(Rows, HeadersOfTheExports) {
         EXPECT_EQ(IsGarminConnectHeader(*ReadGarminConnectColumns(line)), header) << line.toStdString();
 }
 
+// The header of a PoolMate export is its first line that is not blank: blank lines before it
+// (an editor's, or a mail program's) are passed over, any other line is no header.
+TEST(Rows, PoolMateHeaderAfterBlankLines) {
+    const QString header = "Session,Date,Time,Activity,Pool,Unit,Duration,Laps,Strokes,Distance,Import";
+    const QString row = "1,21/03/2015,07:30:00,Swim,25,y,00:20:00,40,800,1000,1";
+    const std::pair<QStringList, qsizetype> cases[] = {
+        {{header, row}, 0},
+        {{"", header, row}, 1},
+        {{" \t", "", "\r", header}, 3},
+        {{"", row, header}, -1},
+        {{"", "Shopping list", header, row}, -1},
+        {{"", "Minutes,Torq (N-m),Km/h,Watts,Km,Cadence,Hrate,ID", row}, -1},
+        {{"", " ", ""}, -1},
+        {{}, -1},
+    };
+    for (const auto &[lines, line] : cases)
+        EXPECT_EQ(PoolMateHeaderLine(lines), line) << lines.join('|').toStdString();
+}
+
 TEST(Rows, GarminConnectColumns) {
     auto four = ReadGarminConnectColumns("Activity Type,Start,Time,Distance");
     EXPECT_EQ(four->SportIndex, 0);
