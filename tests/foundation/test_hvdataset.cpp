@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 #include "support/ScriptedDialogs.h"
 #include "support/FileTimes.h"
+#include "support/OrdinaryUser.h"
 #include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -571,4 +573,43 @@ TEST(HVDataSet, ACloseThatFindsTheFileInUseKeepsTheRowsBeside) {
     EXPECT_EQ(hvdataset_test::namesIn(folder + copies[0]), QStringList({"Ann", "Bob"}));
     EXPECT_EQ(bytesOf(file), before) << "left as it is";
     EXPECT_TRUE(QDir(folder).entryList({"athletes40.hvd.damaged-*"}).isEmpty());
+}
+
+// A table file its owner may not write (0444, as files copied back from a disc are) is saved
+// at the close by its owner, as an ordinary user, with no box: the row is in the table and
+// the file is 0444 again.
+TEST(HVDataSet, ATableItsOwnerMayNotWriteIsSavedAtTheCloseAndStaysSo) {
+    const QStringList wrong = hvtest::asOrdinaryUser([](const QString &folder, QStringList &wrong) {
+        qputenv("XDG_DATA_HOME", (folder + "/share").toUtf8());
+        const QString file = GetDataFolder() + "athletes40.hvd";
+        {
+            auto a = athletes();
+            a->Loaded();
+            a->AppendRecord({"Ann", 60});
+        }
+        ::chmod(QFile::encodeName(file).constData(), 0444);
+        {
+            auto a = athletes();
+            a->Loaded();
+            a->Locate("Name", "Ann");
+            a->Edit();
+            a->FieldByName("Weight")->SetAsFloat(61);
+            a->Post();
+            a->AppendRecord({"Bob", 70});
+            a->CloseAndSave();
+        }
+        if (!hvtest::dialogs().shown.isEmpty()) wrong << "a box: " + hvtest::dialogs().lastText();
+        QStringList rows;
+        hv::DataSet saved;
+        saved.LoadFromFile(file);
+        for (saved.First(); !saved.Eof(); saved.Next())
+            rows << saved.FieldByName("Name")->AsString() + " " + saved.FieldByName("Weight")->AsString();
+        if (rows != QStringList({"Ann 61", "Bob 70"})) wrong << "in the table: " + rows.join(", ");
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0 || (st.st_mode & 07777) != 0444)
+            wrong << "mode " + QString::number(st.st_mode & 07777, 8);
+        const QStringList beside = QDir(GetDataFolder()).entryList({"athletes40.hvd?*"}, QDir::Files | QDir::Hidden);
+        if (!beside.isEmpty()) wrong << "beside: " + beside.join(", ");
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
