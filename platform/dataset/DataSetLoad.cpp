@@ -210,8 +210,10 @@ void DataSet::SaveToFile(const QString &pathIn) {
     } catch (const detail::ETableFileChangedByOther &e) {
         throw EDatabaseError(keptBeside(e));
     } catch (const ETableFileUnavailable &e) {
-        // In use, or not this user's to open: never written over, never set aside.
-        throw ETableFileUnavailable(keptBeside(e) + " Save again once the file can be read and written.");
+        // In use, or not this user's to open: never written over, never set aside. A table that
+        // stays open may be saved again; one that closes is not.
+        const QString again = d->closing ? QString() : QString(" Save again once the file can be read and written.");
+        throw ETableFileUnavailable(keptBeside(e) + again);
     } catch (const EDatabaseError &e) {
         if (!ownFile && movedAs.isEmpty()) throw;
         // Not written: the handler's words would say it was; the error says where the file went.
