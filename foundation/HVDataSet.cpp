@@ -1,8 +1,10 @@
 #include "foundation/HVDataSet.h"
+#include "foundation/HVSessionEnd.h"
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSetFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
+#include <cstdio>
 
 namespace {
 // Tells the user where an unreadable table file was kept, once a save has written the table
@@ -166,8 +168,14 @@ void THVDataSet::CloseAndSave() {
     try {
         Close();
     } catch (const std::exception &e) {
-        // The rows are still in memory and the old file is whole: say so rather than lose them silently.
-        MessageDlg("The table file \"" + FileName() + "\" could not be saved.\r\n" + QString::fromUtf8(e.what()),
-                   mtError, mbOK);
+        // The old file is whole and the rows are kept beside it where they could be; the table
+        // is not saved again, so the words say where they are rather than to save again.
+        QString told = "The table file \"" + FileName() + "\" could not be saved.\r\n" + QString::fromUtf8(e.what());
+        if (const QString kept = RowsKeptBeside(); !kept.isEmpty())
+            told += "\r\nThe Runvale names \"" + kept + "\" again when it next starts; the rows in it are not in the "
+                    "diary until they are entered again.";
+        // At the end of the session nobody answers a box.
+        std::fprintf(stderr, "Halvoran Runvale: %s\n", QString(told).replace("\r\n", " ").toLocal8Bit().constData());
+        if (!SessionEnding()) MessageDlg(told, mtError, mbOK);
     }
 }

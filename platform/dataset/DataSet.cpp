@@ -138,8 +138,14 @@ void DataSet::Close() {
     if (!d->active) return;
     if (BeforeClose) BeforeClose(*this);
     if (d->state == DataSetState::Edit || d->state == DataSetState::Insert) Cancel();
-    if (!d->fileName.isEmpty() && (d->store->changedSinceSave || (d->writeMissingFile && !FileExists(d->fileName))))
+    if (!d->fileName.isEmpty() && (d->store->changedSinceSave || (d->writeMissingFile && !FileExists(d->fileName)))) {
+        struct Closing {
+            bool &on;
+            explicit Closing(bool &flag) : on(flag) { on = true; }
+            ~Closing() { on = false; }
+        } closing(d->closing);
         SaveToFile(d->fileName);
+    }
     d->active = false;
     d->state = DataSetState::Inactive;
     d->view.clear();

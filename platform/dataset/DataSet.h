@@ -307,6 +307,10 @@ public:
     // would, and tells the handler unless `tell` is off; the path it was kept as, "" when
     // there was none.
     QString MoveUnreadableFileAside(bool tell = true);
+    // A save of the table's own file (its FileName) that fails in any other way keeps the rows
+    // beside it too, and its error names where. The copy the last save of this table kept its
+    // rows in; "" when it kept none (it went through, or no copy could be made either).
+    QString RowsKeptBeside() const;
     // Takes every row that still reads from a damaged table file (each chunk of rows whose
     // columns all read) in place of this table's rows, and returns how many; rowsStated gets
     // how many rows the file says it holds (-1 when that is unreadable). The file is only

@@ -725,17 +725,17 @@ void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const
     if (!info.absoluteDir().exists())
         throw EDatabaseError(QString("Table file '%1': the folder does not exist").arg(path));
     // The new file has the mode of the file it replaces, or stands for: a table that only its
-    // owner may read stays so. Made here with that mode, past the umask, before SQLite writes
-    // into it; a new table gets SQLite's mode.
+    // owner may read stays so. It is made for its owner alone, who must be able to write it
+    // (a table copied back read-only is saved too), and takes that mode once it is written; a
+    // new table gets SQLite's mode.
     struct stat old {};
-    if ((::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) ||
-        (!modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode))) {
+    const bool keepMode =
+        (::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) ||
+        (!modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode));
+    if (keepMode) {
         const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              old.st_mode & 0777);
-        if (fd >= 0) {
-            ::fchmod(fd, old.st_mode & 0777);
-            ::close(fd);
-        }
+                              S_IRUSR | S_IWUSR);
+        if (fd >= 0) ::close(fd);
     }
     const QString saveId = newSaveId();
     const int target = tableChunkRows();
@@ -775,8 +775,12 @@ void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const
         QFile::remove(tmp);
         throw;
     }
-    // The new file is complete on disk before it takes the old one's name.
-    syncPath(tmp, false);
+    // The new file is complete on disk, then takes its mode, before it takes the old one's name.
+    if (const int fd = ::open(QFile::encodeName(tmp).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        if (keepMode && ::fchmod(fd, old.st_mode & 0777) == 0) ::fsync(fd);
+        ::close(fd);
+    }
     // A journal left beside the old file would be played into the new one: the old file is
     // rolled back first.
     QString why;

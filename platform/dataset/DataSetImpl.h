@@ -60,6 +60,8 @@ struct DataSet::Impl : detail::StoreListener, FilterFieldResolver {
     int calcCount = 0;
     bool persistent = false;
     bool writeMissingFile = true;
+    bool closing = false;         // the save is Close's: the table does not stay open to be saved again
+    QString rowsKeptBeside;       // where the last save that failed kept the rows; "" for none
 
     bool active = false;
     DataSetState state = DataSetState::Inactive;

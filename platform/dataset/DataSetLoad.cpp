@@ -135,8 +135,8 @@ QString DataSet::MoveUnreadableFileAside(bool tell) {
 }
 
 // The rows of a save that was refused (another program's save, or a file in use or this
-// user may not open), kept beside the file it was for: in the copy an earlier refusal made,
-// else in a new one.
+// user may not open) or failed, kept beside the file it was for: in the copy an earlier
+// refusal made, else in a new one.
 static QString keepRowsBeside(Store &s, const QString &path) {
     const QString target = canonicalOrAbsolute(path);
     const QString earlier = s.keptBeside.value(target);
@@ -171,26 +171,34 @@ void DataSet::SaveToFile(const QString &pathIn) {
     d->checkActive();
     d->checkBrowse();
     Store &s = *d->store;
+    d->rowsKeptBeside.clear();
     s.storedIndexFieldNames = d->indexFieldNames;
     const QString target = canonicalOrAbsolute(path);
+    // The file stays as it is; this table's rows go beside it, where the user finds them.
+    auto keptBeside = [&](const EDatabaseError &e) {
+        QString message = e.message();
+        if (!message.endsWith('.')) message += '.';
+        QString copy;
+        try {
+            copy = keepRowsBeside(s, path);
+        } catch (const EDatabaseError &kept) {
+            return message + QString(" This program's rows could not be kept beside it either: %1").arg(kept.message());
+        }
+        d->rowsKeptBeside = copy;
+        return message + QString(" This program's rows were saved beside it, in the table file \"%1\".").arg(copy);
+    };
+    // A save of the table's own file that fails for any other reason keeps its rows beside it
+    // too: they are what would be lost. A copy written elsewhere loses nothing when it fails.
+    const bool ownFile = !d->fileName.isEmpty() && canonicalOrAbsolute(d->fileName) == target;
+    auto failed = [&](const QString &why) { return EDatabaseError(ownFile ? keptBeside(EDatabaseError(why)) : why); };
     QString movedAs;
     if (!s.unreadablePath.isEmpty() && s.unreadablePath == target && QFileInfo::exists(path)) {
         // The file there could not be read: keep it beside, never write over it.
         movedAs = detail::damagedFileName(path);
         if (!QFile::rename(path, movedAs))
-            throw EDatabaseError(QString("The unreadable table file '%1' could not be moved aside; the table was not saved").arg(path));
+            throw failed(QString("The unreadable table file '%1' could not be moved aside; the table was not saved").arg(path));
         s.unreadablePath.clear();
     }
-    // The file stays as it is; this table's rows go beside it, where the user finds them.
-    auto keptBeside = [&](const EDatabaseError &e) {
-        QString copy;
-        try {
-            copy = keepRowsBeside(s, path);
-        } catch (const EDatabaseError &kept) {
-            return e.message() + QString(" This program's rows could not be kept beside it either: %1").arg(kept.message());
-        }
-        return e.message() + QString(" This program's rows were saved beside it, in the table file \"%1\".").arg(copy);
-    };
     if (!s.notReadPath.isEmpty() && s.notReadPath == target && QFileInfo::exists(path))
         throw ETableFileUnavailable(keptBeside(EDatabaseError(QString("Table file '%1' could not be read when this table "
                                                                       "was opened, so the table was not saved over it.")
@@ -202,19 +210,25 @@ void DataSet::SaveToFile(const QString &pathIn) {
     } catch (const detail::ETableFileChangedByOther &e) {
         throw EDatabaseError(keptBeside(e));
     } catch (const ETableFileUnavailable &e) {
-        // In use, or not this user's to open: never written over, never set aside.
-        QString message = e.message();
-        if (!message.endsWith('.')) message += '.';
-        throw ETableFileUnavailable(keptBeside(EDatabaseError(message)) + " Save again once the file can be read and written.");
+        // In use, or not this user's to open: never written over, never set aside. A table that
+        // stays open may be saved again; one that closes is not.
+        const QString again = d->closing ? QString() : QString(" Save again once the file can be read and written.");
+        throw ETableFileUnavailable(keptBeside(e) + again);
     } catch (const EDatabaseError &e) {
+        if (!ownFile && movedAs.isEmpty()) throw;
         // Not written: the handler's words would say it was; the error says where the file went.
-        if (movedAs.isEmpty()) throw;
-        throw EDatabaseError(e.message() + QString(" The unreadable table file was kept as \"%1\".").arg(movedAs));
+        if (movedAs.isEmpty()) throw failed(e.message());
+        throw failed(e.message() + QString(" The unreadable table file was kept as \"%1\".").arg(movedAs));
+    } catch (const std::exception &e) {
+        if (!ownFile) throw;
+        throw failed(QString("Table file '%1' could not be written: %2").arg(path, QString::fromUtf8(e.what())));
     }
     // Told once the table has taken the file's place.
     if (!movedAs.isEmpty()) tellMovedAside(path, movedAs);
     if (!damagedKeptAs.isEmpty()) tellMovedAside(path, damagedKeptAs);
     if (d->fileName.isEmpty() || canonicalOrAbsolute(d->fileName) == target) s.changedSinceSave = false;
 }
+
+QString DataSet::RowsKeptBeside() const { return d->rowsKeptBeside; }
 
 } // namespace hv

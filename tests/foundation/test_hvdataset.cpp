@@ -1,10 +1,12 @@
 // THVDataSet: file in the data folder, load or create, filter kept in the registry,
 // save at close only when changed or missing, unreadable files kept aside.
 #include "foundation/HVDataSet.h"
+#include "foundation/HVSessionEnd.h"
 #include "foundation/HVUtilities.h"
 #include "platform/registry/Registry.h"
 #include "support/ScriptedDialogs.h"
 #include "support/FileTimes.h"
+#include "support/OrdinaryUser.h"
 #include "support/TableChunkRows.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
@@ -14,8 +16,11 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -483,6 +488,13 @@ private:
 
 QStringList unsavedCopies() { return QDir(GetDataFolder()).entryList({"athletes40.hvd.unsaved-*"}, QDir::Files); }
 
+// How a close's box ends when it kept the rows beside the file in `copy`: the table is not
+// saved again, so it says where they are and that the next start names them.
+QString namedAtTheNextStart(const QString &copy) {
+    return "\r\nThe Runvale names \"" + copy + "\" again when it next starts; the rows in it are not in the diary until "
+           "they are entered again.";
+}
+
 QStringList namesIn(const QString &path) {
     hv::DataSet t;
     t.LoadFromFile(path);
@@ -532,6 +544,7 @@ TEST(HVDataSet, AFileInUseAtLoadIsLeftAsItIsAndWhatIsEnteredIsKeptBeside) {
                                        "' could not be read when this table was opened, so the table was not saved over it."))
             << closing.toStdString();
         EXPECT_TRUE(closing.contains("in the table file \"" + folder + copies[0] + "\".")) << closing.toStdString();
+        EXPECT_TRUE(closing.endsWith(hvdataset_test::namedAtTheNextStart(folder + copies[0]))) << closing.toStdString();
         EXPECT_EQ(hvdataset_test::namesIn(folder + copies[0]), QStringList({"Bob"}));
     }
     EXPECT_EQ(bytesOf(file), before) << "left as it is";
@@ -568,7 +581,101 @@ TEST(HVDataSet, ACloseThatFindsTheFileInUseKeepsTheRowsBeside) {
     EXPECT_TRUE(told.contains("another program is writing it.")) << told.toStdString();
     EXPECT_TRUE(told.contains("This program's rows were saved beside it, in the table file \"" + folder + copies[0] + "\"."))
         << told.toStdString();
+    // The program ends on OK: it names the rows kept beside and their next showing, never a
+    // save to come.
+    EXPECT_TRUE(told.endsWith(hvdataset_test::namedAtTheNextStart(folder + copies[0]))) << told.toStdString();
+    EXPECT_FALSE(told.contains("Save again")) << told.toStdString();
     EXPECT_EQ(hvdataset_test::namesIn(folder + copies[0]), QStringList({"Ann", "Bob"}));
     EXPECT_EQ(bytesOf(file), before) << "left as it is";
     EXPECT_TRUE(QDir(folder).entryList({"athletes40.hvd.damaged-*"}).isEmpty());
+}
+
+// A table file its owner may not write (0444, as files copied back from a disc are) is saved
+// at the close by its owner, as an ordinary user, with no box: the row is in the table and
+// the file is 0444 again.
+TEST(HVDataSet, ATableItsOwnerMayNotWriteIsSavedAtTheCloseAndStaysSo) {
+    const QStringList wrong = hvtest::asOrdinaryUser([](const QString &folder, QStringList &wrong) {
+        qputenv("XDG_DATA_HOME", (folder + "/share").toUtf8());
+        const QString file = GetDataFolder() + "athletes40.hvd";
+        {
+            auto a = athletes();
+            a->Loaded();
+            a->AppendRecord({"Ann", 60});
+        }
+        ::chmod(QFile::encodeName(file).constData(), 0444);
+        {
+            auto a = athletes();
+            a->Loaded();
+            a->Locate("Name", "Ann");
+            a->Edit();
+            a->FieldByName("Weight")->SetAsFloat(61);
+            a->Post();
+            a->AppendRecord({"Bob", 70});
+            a->CloseAndSave();
+        }
+        if (!hvtest::dialogs().shown.isEmpty()) wrong << "a box: " + hvtest::dialogs().lastText();
+        QStringList rows;
+        hv::DataSet saved;
+        saved.LoadFromFile(file);
+        for (saved.First(); !saved.Eof(); saved.Next())
+            rows << saved.FieldByName("Name")->AsString() + " " + saved.FieldByName("Weight")->AsString();
+        if (rows != QStringList({"Ann 61", "Bob 70"})) wrong << "in the table: " + rows.join(", ");
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0 || (st.st_mode & 07777) != 0444)
+            wrong << "mode " + QString::number(st.st_mode & 07777, 8);
+        const QStringList beside = QDir(GetDataFolder()).entryList({"athletes40.hvd?*"}, QDir::Files | QDir::Hidden);
+        if (!beside.isEmpty()) wrong << "beside: " + beside.join(", ");
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+}
+
+// At the end of the session nobody answers a box: a close that cannot save (the file in use)
+// shows none, keeps the rows beside the file, and standard error says where and that the next
+// start names them.
+TEST(HVDataSet, ACloseAtTheSessionEndKeepsTheRowsBesideAndSaysWhereOnStandardError) {
+    const QString folder = GetDataFolder();
+    const QString file = folder + "athletes40.hvd";
+    {
+        auto a = athletes();
+        a->Loaded();
+        a->AppendRecord({"Ann", 60});
+    }
+    const QString errors = hvtest::homeDir() + "/stderr";
+    const QString report = hvtest::homeDir() + "/report";
+    hvdataset_test::LockingProgram other(file, "BEGIN IMMEDIATE");
+    ASSERT_TRUE(other.holding());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 2) < 0) _exit(3);
+        EndSession();
+        // Left to the ending process, as the program leaves its tables.
+        auto *a = athletes().release();
+        a->Loaded();
+        a->AppendRecord({"Bob", 70});
+        a->CloseAndSave();
+        std::fflush(stderr);
+        QFile out(report);
+        if (!out.open(QIODevice::WriteOnly)) _exit(4);
+        out.write(QString("%1\n%2").arg(hvtest::dialogs().shown.size()).arg(a->RowsKeptBeside()).toUtf8());
+        out.close();
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    other.letGo();
+    const QStringList said = QString::fromUtf8(bytesOf(report)).split('\n');
+    ASSERT_EQ(said.size(), 2);
+    EXPECT_EQ(said[0], "0") << "no box";
+    const QStringList copies = hvdataset_test::unsavedCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(said[1], folder + copies[0]);
+    EXPECT_EQ(hvdataset_test::namesIn(folder + copies[0]), QStringList({"Ann", "Bob"}));
+    const QString written = QString::fromLocal8Bit(bytesOf(errors));
+    EXPECT_TRUE(written.contains("Halvoran Runvale: The table file \"" + file + "\" could not be saved. ")) << written.toStdString();
+    EXPECT_TRUE(written.contains("This program's rows were saved beside it, in the table file \"" + folder + copies[0] + "\"."))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains(QString(hvdataset_test::namedAtTheNextStart(folder + copies[0])).replace("\r\n", " ")))
+        << written.toStdString();
 }

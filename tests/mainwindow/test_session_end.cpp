@@ -4,17 +4,23 @@
 #include "foundation/HVSessionEnd.h"
 #include "foundation/HVStartup.h"
 #include "support/ChildFiles.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using logtest::At;
 
 const char *const kChildHome = "HV_SESSION_END_HOME";
+// Set: the child saves its tables before it enters the exercise, so that their files exist.
+const char *const kChildSavesFirst = "HV_SESSION_END_SAVES_FIRST";
 
 // As a child, the window's diary lives in the home the parent named.
 struct SessionEnd : logtest::LogWindow {
@@ -39,6 +45,8 @@ TEST_F(SessionEnd, DISABLED_Child) {
     InstallSessionEndHandlers();
     Options.ConfirmExit = true;   // nobody may be asked at the session's end
     Show();
+    if (!qEnvironmentVariableIsEmpty(kChildSavesFirst))
+        form->actSaveExecute();
     AddExercise(At(2015, 4, 14), "Run", 1, 10, "Ann", "entered before the end");
     RegWriteString("\\Software\\Halvoran\\RV3\\Options\\", "Marker", "set before the end");
     hvtest::touch(home + "/ready");
@@ -47,6 +55,7 @@ TEST_F(SessionEnd, DISABLED_Child) {
     form.reset();
     frmMain = nullptr;
     dm.reset();
+    hvtest::touch(home + "/boxes", hvtest::dialogs().shown.isEmpty() ? QByteArray() : hvtest::dialogs().lastText().toUtf8());
     hvtest::touch(home + "/ended");
 }
 
@@ -80,4 +89,53 @@ TEST(SessionEndSignals, APoliteKillSavesTheTablesAndEndsTheProgram) {
         EXPECT_EQ(saved.FieldByName("Comment")->AsString(), "entered before the end");
         EXPECT_EQ(RegReadString("\\Software\\Halvoran\\RV3\\Options\\", "Marker", ""), "set before the end");
     }
+}
+
+// A table file its owner may not write (0444, as files copied back from a disc are) is saved
+// by its owner, an ordinary user, when the session ends: the exercise is in it, the file is
+// 0444 again, nothing is kept beside it and no box was shown.
+TEST(SessionEndSignals, ATableItsOwnerMayNotWriteIsSavedAtTheSessionEndAndStaysSo) {
+    ASSERT_EQ(::chmod(QFile::encodeName(hvtest::homeDir()).constData(), 0755), 0);
+    const QString home = hvtest::homeDir() + QStringLiteral("/ordinary");
+    QDir().mkpath(home);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0777), 0);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildHome, home);
+    env.insert(kChildSavesFirst, "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The tests run as root, whom permissions do not hold back.
+    if (::geteuid() == 0)
+        child.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(hvtest::kOrdinaryUid) != 0 || ::setuid(hvtest::kOrdinaryUid) != 0)
+                ::_exit(90);
+        });
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=SessionEnd.DISABLED_Child"});
+    ASSERT_TRUE(child.waitForStarted(hvtest::kWaitMs));
+    ASSERT_TRUE(hvtest::waitForFile(home + "/ready"));
+    const QString file = home + "/.local/share/Halvoran/Data/exercises41.hvd";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(hvtest::kWaitMs));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    ASSERT_TRUE(QFileInfo::exists(home + "/ended"));
+    QFile boxes(home + "/boxes");
+    ASSERT_TRUE(boxes.open(QIODevice::ReadOnly));
+    const QString box = QString::fromUtf8(boxes.readAll());
+    EXPECT_TRUE(box.isEmpty()) << "a box: " << box.toStdString();
+
+    hv::DataSet saved;
+    saved.LoadFromFile(file);
+    ASSERT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(saved.FieldByName("Comment")->AsString(), "entered before the end");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0444));
+    if (::geteuid() == 0)
+        EXPECT_EQ(st.st_uid, hvtest::kOrdinaryUid) << "saved by the ordinary user";
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList({"exercises41.hvd?*"}, QDir::Files | QDir::Hidden), QStringList());
 }

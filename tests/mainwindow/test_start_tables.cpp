@@ -385,9 +385,9 @@ TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
 }
 
 // A session end (SIGTERM) while a box of the start is up, or the first-run wizard, ends the
-// program at once with nothing written; one while the program ends, and a box of its close
-// is up, is not swallowed: the box goes, the close goes on, and the rows it could not save
-// are kept beside.
+// program at once with nothing written; one that closes the window, which cannot save a
+// table, ends it too: the close shows no box nobody could answer, and the rows it could not
+// save are kept beside.
 TEST_F(StartTables, ASessionEndIsNeverLostWhileTheProgramStartsOrEnds) {
     MakeDiary();
     {
@@ -405,7 +405,7 @@ TEST_F(StartTables, ASessionEndIsNeverLostWhileTheProgramStartsOrEnds) {
         EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
     }
     {
-        SCOPED_TRACE("the close's box when a table cannot be saved");
+        SCOPED_TRACE("the close when a table cannot be saved");
         TProgramRun run("window=add;boxes=real,real");
         ASSERT_TRUE(run.Started());
         ASSERT_TRUE(run.WaitFor("entered"));
@@ -413,10 +413,9 @@ TEST_F(StartTables, ASessionEndIsNeverLostWhileTheProgramStartsOrEnds) {
         hvtest::HeldTableFiles other({data + "exercises41.hvd"});
         ASSERT_TRUE(other.Holding());
         run.Signal(SIGTERM);
-        ASSERT_TRUE(run.WaitFor("box-1")) << "the close says the table was not saved";
-        run.Signal(SIGTERM);
         EXPECT_EQ(run.Finish(), "0");
         other.Release();
+        EXPECT_FALSE(run.Was("box-1")) << run.Boxes().join("\n").toStdString();
         EXPECT_EQ(BytesOf(data + "exercises41.hvd"), exercises);
         const QStringList beside = QDir(data).entryList({"exercises41.hvd.unsaved-*"}, QDir::Files);
         ASSERT_EQ(beside.size(), 1);

@@ -1376,4 +1376,49 @@ TEST(DataSetFileChanges, OnlyScratchFoldersTheUserLeftAreRemovedByTheNextOpen) {
     EXPECT_EQ(whatLiesAt(secret), privateBefore) << "the private folder is as it was";
 }
 
+// A save on a full disk fails, whether it patches the table or writes it whole: the table
+// file reads back as its last save, nothing is left beside it, and the error says the rows
+// could not be kept beside it either, where a save that fails otherwise keeps them.
+TEST(DataSetFileChanges, ASaveOnAFullDiskLeavesTheTableAsSavedAndSaysTheRowsAreNotKept) {
+    const QString at = path("small");
+    const QString report = path("full.report");
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "written whole" : "patched");
+        QFile::remove(report);
+        const int code = inSmallFileSystem(at, 256, [&] {
+            const QString file = at + "/full.hvd";
+            makeTable(file, 400);
+            const QList<QVariantList> saved = fileContents(file);
+            DataSet t;
+            t.SetFileName(file);
+            t.LoadFromFile(file);
+            fillUp(at);
+            if (whole) t.EmptyDataSet();
+            for (qint64 k = 0; k < 2000; ++k) t.AppendRecord(rowOf(1000 + k, 1));
+            QStringList said;
+            try {
+                t.SaveToFile(file);
+                said << "saved";
+            } catch (const EDatabaseError &e) {
+                said << e.message();
+            }
+            QFile::remove(at + "/filler");
+            said << (fileContents(file) == saved ? "as saved" : "changed");
+            QStringList beside = QDir(at).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            beside.removeAll("full.hvd");
+            said << beside.join(", ");
+            t.SetFileName(QString());
+            writeBytes(report, said.join('\n').toUtf8());
+            return 0;
+        });
+        if (code == -1) GTEST_SKIP() << "unshare cannot make user and mount namespaces here";
+        ASSERT_EQ(code, 0);
+        const QStringList said = QString::fromUtf8(bytesOf(report)).split('\n');
+        ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].contains(" This program's rows could not be kept beside it either: ")) << said[0].toStdString();
+        EXPECT_EQ(said[1], "as saved");
+        EXPECT_EQ(said[2], "") << "left beside it";
+    }
+}
+
 } // namespace dataset_file_changes_test

@@ -1,9 +1,10 @@
 // A table file in use by another program, or one this user may not read, is not damaged: a
 // load waits a while for the other program's commit and then says the file is in use; a save
 // is refused and keeps this program's rows beside the file; neither sets the file aside or
-// writes over it.
+// writes over it. A save of a table's own file that fails otherwise keeps its rows beside too.
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/DataSetFile.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QDir>
@@ -271,6 +272,88 @@ TEST(DataSetFileInUse, ASaveOverAFileInUseOrNotThisUsersToReadKeepsTheRowsBeside
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
+}
+
+// A save of a table's own file that fails in any other way (here the file the save writes
+// first is in the way) keeps the table's rows beside the file as well, and says where; the
+// table stays changed and is saved once the way is clear. A copy written to another file loses
+// nothing when it fails: nothing is kept beside it. Where nothing can be written at all (a
+// folder this user may not write), the error says the rows could not be kept either.
+TEST(DataSetFileInUse, ASaveOfTheTablesOwnFileThatFailsKeepsTheRowsBeside) {
+    const QString file = path("goals.hvd");
+    const QString obstacle = file + ".saving";
+    struct Case {
+        const char *what;
+        QString fileName;   // the table's own file
+        bool keptBeside;
+    };
+    const Case cases[] = {{"the table's own file", file, true}, {"a copy of a table of another file", path("other.hvd"), false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &name : besideOf(file)) QDir(path(name)).removeRecursively(), QFile::remove(path(name));
+        QFile::remove(file);
+        ASSERT_TRUE(QDir().mkpath(obstacle + "/in the way"));
+        DataSet t;
+        t.SetFileName(c.fileName);
+        t.AddField("Key", FieldType::Integer);
+        t.AddField("Name", FieldType::String, 40);
+        t.CreateDataSet();
+        t.AppendRecord({1, "Entered here"});
+        QString error;
+        try {
+            t.SaveToFile(file);
+        } catch (const ETableFileUnavailable &e) {
+            error = "taken for unavailable: " + e.message();
+        } catch (const EDatabaseError &e) {
+            error = e.message();
+        }
+        EXPECT_TRUE(error.startsWith(QString("Table file '%1'").arg(file))) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(t.ChangedSinceSave());
+        QStringList beside = besideOf(file);
+        beside.removeAll(QFileInfo(obstacle).fileName());
+        if (c.keptBeside) {
+            ASSERT_EQ(beside.size(), 1) << beside.join(", ").toStdString();
+            EXPECT_TRUE(beside[0].contains(QRegularExpression("^goals\\.hvd\\.unsaved-[^-]+-\\d{8}_\\d{6}$"))) << beside[0].toStdString();
+            EXPECT_TRUE(error.endsWith(QString(" This program's rows were saved beside it, in the table file \"%1\".").arg(path(beside[0]))))
+                << error.toStdString();
+            EXPECT_EQ(t.RowsKeptBeside(), path(beside[0]));
+            EXPECT_EQ(namesOf(path(beside[0])), QStringList({"Entered here"}));
+        } else {
+            EXPECT_EQ(beside, QStringList());
+            EXPECT_EQ(t.RowsKeptBeside(), "");
+            EXPECT_FALSE(error.contains("beside")) << error.toStdString();
+        }
+        ASSERT_TRUE(QDir(obstacle).removeRecursively());
+        t.SaveToFile(file);
+        EXPECT_EQ(namesOf(file), QStringList({"Entered here"})) << "saved once the way is clear";
+        EXPECT_EQ(t.RowsKeptBeside(), "");
+    }
+
+    const QStringList wrong = hvtest::asOrdinaryUser([](const QString &folder, QStringList &wrong) {
+        const QString diary = folder + "/diary";
+        const QString own = diary + "/goals.hvd";
+        QDir().mkpath(diary);
+        makeTable(own, 20, 1);
+        const QByteArray before = bytesOf(own);
+        DataSet t;
+        t.SetFileName(own);
+        t.LoadFromFile(own);
+        t.AppendRecord({20, "Entered here"});
+        ::chmod(QFile::encodeName(diary).constData(), 0555);
+        QString error;
+        try {
+            t.SaveToFile(own);
+        } catch (const EDatabaseError &e) {
+            error = e.message();
+        }
+        ::chmod(QFile::encodeName(diary).constData(), 0755);
+        if (!error.contains(" This program's rows could not be kept beside it either: ")) wrong << "refusal: " + error;
+        if (!t.RowsKeptBeside().isEmpty()) wrong << "kept in " + t.RowsKeptBeside();
+        if (bytesOf(own) != before) wrong << "the file changed";
+        if (!besideOf(own).isEmpty()) wrong << "beside: " + besideOf(own).join(", ");
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
 
 } // namespace dataset_file_in_use_test

@@ -1,7 +1,9 @@
 // A table file keeps its mode when a save writes it whole, and the rows a refused save keeps
 // beside it take the mode of the table they stand for: a table only its owner may read is
-// never written where others can read it. A new table gets the usual mode.
+// never written where others can read it, and one its owner may not write is saved all the
+// same and stays so. A new table gets the usual mode.
 #include "platform/dataset/DataSet.h"
+#include "support/OrdinaryUser.h"
 #include "support/TestEnv.h"
 #include <gtest/gtest.h>
 #include <QDir>
@@ -84,4 +86,94 @@ TEST(DataSetFileMode, AWholeSaveAndTheRowsKeptBesideKeepTheTablesMode) {
         EXPECT_EQ(modeOf(file), mode);
     }
     ::umask(savedMask);
+}
+
+namespace dataset_file_mode_test {
+
+QStringList namesIn(const QString &file) {
+    DataSet t;
+    t.LoadFromFile(file);
+    QStringList names;
+    for (t.First(); !t.Eof(); t.Next()) names << t.Fields(1)->AsString();
+    return names;
+}
+
+QStringList besideOf(const QString &file) {
+    const QFileInfo info(file);
+    QStringList out = QDir(info.absolutePath()).entryList({info.fileName() + "*"}, QDir::Files | QDir::Hidden);
+    out.removeAll(info.fileName());
+    return out;
+}
+
+} // namespace dataset_file_mode_test
+
+// A table its owner may not write (as files copied back from a disc are, 0444) is saved by
+// its owner all the same, written whole, and has its mode again afterwards: the file that
+// replaces it is made writable and takes the mode once written. The rows of a save another
+// program's save refused are kept beside it, in a copy of the table's mode, which the next
+// refusal brings up to date. Run as an ordinary user, whom permissions hold back.
+TEST(DataSetFileMode, ATableItsOwnerMayNotWriteIsSavedAndKeepsItsMode) {
+    using namespace dataset_file_mode_test;
+    const QStringList wrong = hvtest::asOrdinaryUser([](const QString &folder, QStringList &wrong) {
+        auto expect = [&wrong](bool ok, const QString &what) {
+            if (!ok) wrong << what;
+        };
+        for (const mode_t mode : {mode_t(0444), mode_t(0400), mode_t(0440)}) {
+            const QString at = QString::number(mode, 8) + ": ";
+            const QString file = folder + QStringLiteral("/table-%1.hvd").arg(mode, 0, 8);
+            {
+                DataSet t;
+                fill(t, 50, "first");
+                t.SaveToFile(file);
+            }
+            ::chmod(QFile::encodeName(file).constData(), mode);
+            DataSet mine;
+            mine.SetFileName(file);
+            mine.LoadFromFile(file);
+            for (const QString &name : {"edited", "edited again"}) {
+                renameFirst(mine, name);
+                QString error;
+                try {
+                    mine.SaveToFile(file);
+                } catch (const std::exception &e) {
+                    error = e.what();
+                }
+                expect(error.isEmpty(), at + "saved: " + error);
+                expect(!mine.ChangedSinceSave(), at + "saved, so unchanged since");
+                expect(namesIn(file).value(0) == name, at + "the row in the table: " + namesIn(file).value(0));
+                expect(modeOf(file) == mode, at + "the table's mode again: " + QString::number(modeOf(file), 8));
+                expect(besideOf(file).isEmpty(), at + "nothing beside: " + besideOf(file).join(", "));
+            }
+
+            // Another program saves first: this table's rows are kept beside, twice in one copy.
+            {
+                DataSet theirs;
+                theirs.LoadFromFile(file);
+                renameFirst(theirs, "theirs");
+                theirs.SaveToFile(file);
+            }
+            expect(modeOf(file) == mode, at + "their save keeps the mode too");
+            for (const QString &name : {"mine", "mine again"}) {
+                renameFirst(mine, name);
+                QString error;
+                try {
+                    mine.SaveToFile(file);
+                } catch (const EDatabaseError &e) {
+                    error = e.message();
+                }
+                const QStringList kept = besideOf(file);
+                expect(kept.size() == 1, at + "one copy beside: " + kept.join(", "));
+                if (kept.size() != 1) continue;
+                const QString copy = folder + "/" + kept[0];
+                expect(error.contains("This program's rows were saved beside it, in the table file \"" + copy + "\"."),
+                       at + "the refusal names the copy: " + error);
+                expect(mine.RowsKeptBeside() == copy, at + "kept in " + mine.RowsKeptBeside());
+                expect(namesIn(copy).value(0) == name, at + "the row in the copy: " + namesIn(copy).value(0));
+                expect(modeOf(copy) == mode, at + "the copy's mode: " + QString::number(modeOf(copy), 8));
+            }
+            expect(namesIn(file).value(0) == "theirs", at + "their save stays");
+            mine.SetFileName(QString());   // not refused once more at its end
+        }
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
