@@ -172,8 +172,8 @@ void THVDataSet::CloseAndSave() {
         // is not saved again, so the words say where they are rather than to save again.
         QString told = "The table file \"" + FileName() + "\" could not be saved.\r\n" + QString::fromUtf8(e.what());
         if (const QString kept = RowsKeptBeside(); !kept.isEmpty())
-            told += "\r\nThe Runvale names \"" + kept + "\" again when it next starts; the rows in it are not in the "
-                    "diary until they are entered again.";
+            told += "\r\nThe Halvoran Runvale names \"" + kept + "\" again when it next starts; the rows in it are "
+                    "not in the diary until they are entered again.";
         // At the end of the session nobody answers a box.
         std::fprintf(stderr, "Halvoran Runvale: %s\n", QString(told).replace("\r\n", " ").toLocal8Bit().constData());
         if (!SessionEnding()) MessageDlg(told, mtError, mbOK);

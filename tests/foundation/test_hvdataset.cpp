@@ -491,7 +491,7 @@ QStringList unsavedCopies() { return QDir(GetDataFolder()).entryList({"athletes4
 // How a close's box ends when it kept the rows beside the file in `copy`: the table is not
 // saved again, so it says where they are and that the next start names them.
 QString namedAtTheNextStart(const QString &copy) {
-    return "\r\nThe Runvale names \"" + copy + "\" again when it next starts; the rows in it are not in the diary until "
+    return "\r\nThe Halvoran Runvale names \"" + copy + "\" again when it next starts; the rows in it are not in the diary until "
            "they are entered again.";
 }
 
