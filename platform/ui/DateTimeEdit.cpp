@@ -196,10 +196,13 @@ void DateTimeEdit::ShowRefusal(const QString &ATyped) {
         m_marked = true;
     }
     const bool dates = displayedSections() & DateSections_Mask;
-    if (isVisible())
-        QToolTip::showText(mapToGlobal(QPoint(0, height())),
-                           QStringLiteral("Not a %1 (%2): %3").arg(dates ? QStringLiteral("date") : QStringLiteral("time"), PartsInWords(), ATyped.trimmed()),
-                           this, QRect(), 4000);
+    const QString tip =
+        QStringLiteral("Not a %1 (%2): %3").arg(dates ? QStringLiteral("date") : QStringLiteral("time"), PartsInWords(), ATyped.trimmed());
+    // Once the keyboard has gone where the Tab or click sent it: a change of focus hides tips.
+    QTimer::singleShot(0, this, [this, tip] {
+        if (m_marked && isVisible())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), tip, this, QRect(), 4000);
+    });
     // The mark lasts a while from the last refusal.
     m_markTimer->start(2500);
 }
