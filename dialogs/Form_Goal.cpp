@@ -9,13 +9,12 @@
 #include "foundation/HVPageControl.h"
 #include "foundation/HVReportPreview.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/ui/DateTimeSections.h"
 #include "recordings/Form_Athlete.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,7 +47,7 @@ TfrmGoal::TfrmGoal(QWidget *AOwner) : TfrmHVRibbonDialog(AOwner, QStringLiteral(
     cbxStatus = new QComboBox(tabGeneral);
     cbxStatus->setObjectName(QStringLiteral("cbxStatus"));
     cbxStatus->addItems(StatusTexts());
-    dtCompleted = new QDateEdit(tabGeneral);
+    dtCompleted = new hv::DateTimeEdit(hv::DateTimeEdit::DateOnly, tabGeneral);
     dtCompleted->setObjectName(QStringLiteral("dtCompleted"));
     dtCompleted->setCalendarPopup(true);
     dtCompleted->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);

@@ -10,7 +10,9 @@
 
 class QComboBox;
 class QLineEdit;
-class QDateEdit;
+namespace hv {
+class DateTimeEdit;
+}
 class THVHyperLink;
 class THVLinkMemo;
 namespace hv { class DataSet; }
@@ -23,7 +25,7 @@ public:
     QLineEdit *edtGoal = nullptr;
     QComboBox *cbxPerson = nullptr;   // the athletes' names
     QComboBox *cbxStatus = nullptr;   // StatusTexts()
-    QDateEdit *dtCompleted = nullptr;  // the date only
+    hv::DateTimeEdit *dtCompleted = nullptr;  // the date only
     THVLinkMemo *edtComment = nullptr;
     THVHyperLink *lblTip = nullptr;   // "[Tip...]"
 

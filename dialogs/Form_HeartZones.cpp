@@ -7,10 +7,9 @@
 #include "foundation/HVMainForm_Options.h"
 #include "foundation/HVModalRunner.h"
 #include "platform/dataset/DataSet.h"
-#include "platform/ui/DateTimeSections.h"
 
 #include <QCalendarWidget>
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,8 +46,8 @@ QStringList ZoneSportChoices() {
     return sports;
 }
 
-QDateEdit *NewDatePicker(QWidget *AParent, const QString &AName) {
-    auto *picker = new QDateEdit(AParent);
+hv::DateTimeEdit *NewDatePicker(QWidget *AParent, const QString &AName) {
+    auto *picker = new hv::DateTimeEdit(hv::DateTimeEdit::DateOnly, AParent);
     picker->setObjectName(AName);
     picker->setCalendarPopup(true);
     picker->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
@@ -56,11 +55,11 @@ QDateEdit *NewDatePicker(QWidget *AParent, const QString &AName) {
     return picker;
 }
 
-TDateTime PickedDate(const QDateEdit *APicker) {
+TDateTime PickedDate(const hv::DateTimeEdit *APicker) {
     return DateOf(QDateTimeToDateTime(QDateTime(APicker->date(), QTime(0, 0))));
 }
 
-void SetPickedDate(QDateEdit *APicker, TDateTime ADate) {
+void SetPickedDate(hv::DateTimeEdit *APicker, TDateTime ADate) {
     const QDate date = DateTimeToQDateTime(ADate).date();
     APicker->setDate(date.isValid() && date >= APicker->minimumDate() ? date : QDate::currentDate());
 }

@@ -10,7 +10,9 @@
 #include <QStringList>
 #include <vector>
 
-class QDateEdit;
+namespace hv {
+class DateTimeEdit;
+}
 class QGridLayout;
 class QLabel;
 class QSpinBox;
@@ -34,10 +36,10 @@ std::vector<TZoneRange> ZoneUpperRanges(const std::vector<int> &AUpper, const st
 QStringList ZoneSportChoices();
 
 // A date-only picker with a calendar, in the user's short date format.
-QDateEdit *NewDatePicker(QWidget *AParent, const QString &AName);
-TDateTime PickedDate(const QDateEdit *APicker);
+hv::DateTimeEdit *NewDatePicker(QWidget *AParent, const QString &AName);
+TDateTime PickedDate(const hv::DateTimeEdit *APicker);
 // A date the picker cannot show becomes today.
-void SetPickedDate(QDateEdit *APicker, TDateTime ADate);
+void SetPickedDate(hv::DateTimeEdit *APicker, TDateTime ADate);
 
 class TfrmZoneLimits : public TfrmHVDialog {
     Q_OBJECT
@@ -48,7 +50,7 @@ public:
                    const std::vector<TZoneRange> &ADesign, const std::vector<int> &ADesignUpper);
 
     THVComboBox *cbxSport = nullptr;
-    QDateEdit *dtEffectiveDate = nullptr;  // the date only
+    hv::DateTimeEdit *dtEffectiveDate = nullptr;  // the date only
     QPushButton *btnSuggest = nullptr;     // "Suggest..."
     QList<QLabel *> lblZones;              // the zone names, from the top
     QList<QSpinBox *> edtLow;              // read-only lower limits

@@ -13,7 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QFormLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -161,8 +161,8 @@ TfrmSendTo::TfrmSendTo(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("f
               RegReadFloat(kSendToKey, QStringLiteral("ToDate"), Now()));
 
     connect(cbxEmailAddress, &QComboBox::currentIndexChanged, this, [this] { cbxEmailAddressChange(); });
-    connect(dtFrom, &QDateEdit::dateChanged, this, [this] { dtFromChange(); });
-    connect(dtTo, &QDateEdit::dateChanged, this, [this] { dtToChange(); });
+    connect(dtFrom, &QDateTimeEdit::dateChanged, this, [this] { dtFromChange(); });
+    connect(dtTo, &QDateTimeEdit::dateChanged, this, [this] { dtToChange(); });
     connect(chkShow, &QCheckBox::clicked, this, [this] { chkShowClick(); });
 }
 

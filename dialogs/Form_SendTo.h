@@ -10,7 +10,9 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+namespace hv {
+class DateTimeEdit;
+}
 class QLabel;
 class THVDataSet;
 namespace hv { class DataSet; }
@@ -27,8 +29,8 @@ public:
     QComboBox *cbxPerson = nullptr;        // "Exercises belonging to this athlete"
     QComboBox *cbxEmailAddress = nullptr;  // the recipients (contact or login addresses)
     QLabel *lblEmail = nullptr;
-    QDateEdit *dtFrom = nullptr;
-    QDateEdit *dtTo = nullptr;
+    hv::DateTimeEdit *dtFrom = nullptr;
+    hv::DateTimeEdit *dtTo = nullptr;
     QCheckBox *chkShow = nullptr;          // upload: "Replace Data"
 
     QString FEmail;       // the address the dialog was opened with

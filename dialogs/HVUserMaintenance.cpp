@@ -21,7 +21,7 @@
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -115,7 +115,6 @@ void TUserMaintenance::BuildGeneralPage() {
     // A date of birth may be unknown: the picker's lowest date stands for none and shows empty.
     dtDOB->setMinimumDate(kNoBirthDate);
     dtDOB->setSpecialValueText(QStringLiteral(" "));
-    dtDOB->installEventFilter(this);
     dtDOB->calendarWidget()->installEventFilter(this);
     cbxSex = new QComboBox(page);
     cbxSex->setObjectName(QStringLiteral("cbxSex"));
@@ -177,7 +176,7 @@ void TUserMaintenance::BuildGeneralPage() {
         EditRow();
         cbxColour->SaveToField(*FUsers->FieldByName(QStringLiteral("Colour")));
     });
-    connect(dtDOB, &QDateEdit::dateChanged, this, [this] {
+    connect(dtDOB, &QDateTimeEdit::dateChanged, this, [this] {
         if (!FLoading)
             FBirthDateSet = true;
     });
@@ -551,29 +550,6 @@ bool TUserMaintenance::eventFilter(QObject *AWatched, QEvent *AEvent) {
     if (AWatched == imgPicture && AEvent->type() == QEvent::MouseButtonDblClick) {
         LoadAthletePicture();
         return true;
-    }
-    if (AWatched == dtDOB && AEvent->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(AEvent);
-        QLineEdit *text = dtDOB->findChild<QLineEdit *>();
-        const bool all = text && text->hasSelectedText() && text->selectedText() == text->text();
-        // Delete or Backspace over the whole date: unknown again.
-        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && all && !BirthDateEmpty()) {
-            dtDOB->setDate(dtDOB->minimumDate());
-            return true;
-        }
-        // Stepping from an unknown date starts at today.
-        const bool step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
-                          key->key() == Qt::Key_PageDown;
-        if (BirthDateEmpty() && step) {
-            dtDOB->setDate(Today());
-            return true;
-        }
-        // A digit typed into the empty picker starts a date (today's) at its first part.
-        if (BirthDateEmpty() && !key->text().isEmpty() && key->text().at(0).isDigit()) {
-            dtDOB->setDate(Today());
-            dtDOB->setCurrentSectionIndex(0);
-            dtDOB->setSelectedSection(dtDOB->sectionAt(0));
-        }
     }
     // The calendar of an unknown date opens on this month, not on the picker's lowest date.
     if (AWatched == dtDOB->calendarWidget() && AEvent->type() == QEvent::Show && BirthDateEmpty()) {

@@ -13,7 +13,9 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
+namespace hv {
+class DateTimeEdit;
+}
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -99,7 +101,7 @@ public:
 
     // General
     QLineEdit *edtName = nullptr;
-    QDateEdit *dtDOB = nullptr;
+    hv::DateTimeEdit *dtDOB = nullptr;
     QComboBox *cbxSex = nullptr;
     QRadioButton *rbMetric = nullptr, *rbImperial = nullptr;
     THVColourComboBox *cbxColour = nullptr;

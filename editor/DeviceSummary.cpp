@@ -11,7 +11,7 @@
 #include "recordings/HVHeartChart.h"
 
 #include <QAction>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <cmath>
 
 TDateTime ZoneTimeOfShare(TDateTime ADuration, double APercent) { return ZoneTime(APercent, ADuration); }

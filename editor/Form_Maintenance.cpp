@@ -27,7 +27,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QVBoxLayout>
 
 hv::FormatSettings FilterFormatSettings;
@@ -92,9 +92,9 @@ private:
 
 } // namespace
 
-TDateTime TimeOfEdit(const QTimeEdit *AEdit) { return AEdit->time().msecsSinceStartOfDay() / MSecsPerDay; }
+TDateTime TimeOfEdit(const hv::DateTimeEdit *AEdit) { return AEdit->time().msecsSinceStartOfDay() / MSecsPerDay; }
 
-void SetTimeOfEdit(QTimeEdit *AEdit, TDateTime AValue) {
+void SetTimeOfEdit(hv::DateTimeEdit *AEdit, TDateTime AValue) {
     // A time edit holds one day: longer values stop at its last second.
     const qint64 ms = RoundHalfUp(Frac(AValue) * MSecsPerDay);
     const bool overDay = AValue >= 1 || ms >= qint64(MSecsPerDay);
@@ -202,7 +202,7 @@ void TfrmMaintenance::ListDefaultItems() {
                               edtDistance, edtBelowZone, dtZoneAbove, edtMaximum, edtAverageHeart, edtAveragePower,
                               cbxIntensity, dtTime, cbxMorale, edtAltitudeMin, edtAltitudeAvg, edtAltitudeMax,
                               edtAltitudeClimbed};
-    for (QTimeEdit *e : edtCustomDuration)
+    for (hv::DateTimeEdit *e : edtCustomDuration)
         items << e;
     for (THVSpinEdit *e : edtCustomNumber)
         items << e;
@@ -220,7 +220,7 @@ void TfrmMaintenance::ConnectChangeHandlers() {
     connect(cbxIntensity, &QComboBox::currentIndexChanged, this, [this] { dtDateChange(cbxIntensity); });
     connect(edtPedalBalance, &QDoubleSpinBox::valueChanged, this, [this] { dtDateChange(edtPedalBalance); });
     connect(edtDistance, &QDoubleSpinBox::valueChanged, this, &TfrmMaintenance::dtDurationPropertiesChange);
-    connect(dtDuration, &QTimeEdit::timeChanged, this, &TfrmMaintenance::dtDurationPropertiesChange);
+    connect(dtDuration, &QDateTimeEdit::timeChanged, this, &TfrmMaintenance::dtDurationPropertiesChange);
     connect(edtAverage, &QDoubleSpinBox::valueChanged, this, &TfrmMaintenance::edtAveragePropertiesChange);
     connect(dxmCategory, &QComboBox::currentIndexChanged, this, [this](int AIndex) { ShowCategoryImage(AIndex); });
     // Each list's last real choice, which an "add" entry that stored nothing goes back to.
@@ -327,7 +327,7 @@ void TfrmMaintenance::ShowRaceCaption(bool ARace) {
 void TfrmMaintenance::EnableRaceFields(bool AEnabled) {
     for (THVSpinEdit *e : edtCustomNumber)
         e->setEnabled(AEnabled);
-    for (QTimeEdit *e : edtCustomDuration)
+    for (hv::DateTimeEdit *e : edtCustomDuration)
         e->setEnabled(AEnabled);
     edtCustomText[1]->setEnabled(AEnabled);
     edtCustomText[3]->setEnabled(AEnabled);
@@ -398,7 +398,7 @@ void TfrmMaintenance::ClearEntry() {
         else if (auto *edit = qobject_cast<QLineEdit *>(w))
             edit->clear();
     }
-    for (QTimeEdit *e : edtCustomDuration)
+    for (hv::DateTimeEdit *e : edtCustomDuration)
         SetTimeOfEdit(e, 0);
     SetCategoryValue(0);
     chkRace->setChecked(false);
@@ -429,7 +429,7 @@ void TfrmMaintenance::ReadRow(hv::DataSet *ASource) {
     auto number = [&](THVSpinEdit *AEdit, const QString &AName, int ADecimals) {
         AEdit->setValue(ADecimals < 0 ? field(AName)->AsFloat() : Rounded(field(AName)->AsFloat(), ADecimals));
     };
-    auto time = [&](QTimeEdit *AEdit, const QString &AName) { SetTimeOfEdit(AEdit, field(AName)->AsDateTime()); };
+    auto time = [&](hv::DateTimeEdit *AEdit, const QString &AName) { SetTimeOfEdit(AEdit, field(AName)->AsDateTime()); };
     auto text = [&](QWidget *AEdit, const QString &AName) {
         const QString value = field(AName)->AsString();
         if (auto *combo = qobject_cast<QComboBox *>(AEdit))
@@ -630,7 +630,10 @@ void TfrmMaintenance::dxmSaveAndCloseClick() { ClickButton(btnOK); }
 
 void TfrmMaintenance::dxmCloseClick() { ClickButton(btnCancel); }
 
-void TfrmMaintenance::dxmSaveClick() { SaveEntry(FEditMode); }
+void TfrmMaintenance::dxmSaveClick() {
+    if (hv::DateTimeEdit::EndTypingIn(this))
+        SaveEntry(FEditMode);
+}
 
 void TfrmMaintenance::dxmNewClick() {
     if (frmMain)

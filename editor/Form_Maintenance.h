@@ -32,7 +32,9 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QStatusBar;
-class QTimeEdit;
+namespace hv {
+class DateTimeEdit;
+}
 class THVComboBox;
 class THVCommentEdit;
 class THVDateTime;
@@ -90,7 +92,7 @@ public:
     // ---- General ----
     THVDateTime *dtDate = nullptr, *dtTime = nullptr;
     THVComboBox *cbxPerson = nullptr, *cbxSport = nullptr, *cbxEvents = nullptr, *cbxTypes = nullptr;
-    QTimeEdit *dtDuration = nullptr, *dtPaceAvg = nullptr;
+    hv::DateTimeEdit *dtDuration = nullptr, *dtPaceAvg = nullptr;
     THVSpinEdit *edtDistance = nullptr, *edtAverage = nullptr, *edtRollingAverage = nullptr, *edtMaximum = nullptr;
     QLabel *lblDistance = nullptr, *lblSpeed = nullptr, *lblMaximum = nullptr, *lblPace = nullptr;
     THVCommentEdit *edtComments = nullptr;
@@ -104,7 +106,7 @@ public:
     THVComboBox *cbxWeather = nullptr, *cbxTerrain = nullptr;
     THVSpinEdit *edtTemperature = nullptr, *edtWindSpeed = nullptr, *edtUserNumber = nullptr;
     QComboBox *cbxWindDirection = nullptr;
-    QTimeEdit *edtUserTime = nullptr;
+    hv::DateTimeEdit *edtUserTime = nullptr;
     QWidget *edtUserText = nullptr;            // a line edit
     QLabel *lblUserNumber = nullptr, *lblUserTime = nullptr, *lblUserText = nullptr;
     QLabel *lblRenameCustom1 = nullptr, *lblRenameCustom2 = nullptr, *lblRenameCustom3 = nullptr;
@@ -112,14 +114,14 @@ public:
     // ---- Heart and power ----
     THVSpinEdit *edtMinHeart = nullptr, *edtAverageHeart = nullptr, *edtMaxHeart = nullptr;
     THVSpinEdit *edtBelowZone = nullptr, *edtInZone = nullptr, *edtAboveZone = nullptr;
-    QTimeEdit *dtZoneBelow = nullptr, *dtZoneIn = nullptr, *dtZoneAbove = nullptr;
+    hv::DateTimeEdit *dtZoneBelow = nullptr, *dtZoneIn = nullptr, *dtZoneAbove = nullptr;
     QList<THVSpinEdit *> edtZone;              // edtZone1 ... edtZone5
-    QList<QTimeEdit *> dtZone;                 // dtZone1 ... dtZone5
+    QList<hv::DateTimeEdit *> dtZone;                 // dtZone1 ... dtZone5
     QList<QLabel *> lblZone;                   // lblZone1 ... lblZone5
     THVSpinEdit *edtAveragePower = nullptr, *edtMaximumPower = nullptr, *edtPowerWeight = nullptr,
                 *edtPedalIndex = nullptr, *edtPedalBalance = nullptr, *edtBalanceRight = nullptr;
     QList<THVSpinEdit *> edtPZone;             // edtPZone1 ... edtPZone7
-    QList<QTimeEdit *> dtPZone;
+    QList<hv::DateTimeEdit *> dtPZone;
     QList<QLabel *> lblPZone;
 
     // ---- Sets ----
@@ -134,7 +136,7 @@ public:
     QAction *mnuMoveFields = nullptr, *mnuLockFields = nullptr, *DefaultPositions1 = nullptr;
     QCheckBox *chkRace = nullptr;
     QList<THVSpinEdit *> edtCustomNumber;      // edtCustomNumber1 ... 5
-    QList<QTimeEdit *> edtCustomDuration;      // edtCustomDuration1 ... 5
+    QList<hv::DateTimeEdit *> edtCustomDuration;      // edtCustomDuration1 ... 5
     QList<QWidget *> edtCustomText;            // edtCustomText1 ... 5 (1, 3, 5 remembered lists)
 
     // ---- Recurrence ----
@@ -377,8 +379,8 @@ private:
 
 // A time edit's value as a fraction of a day, and back (a value of a day or more shows
 // the edit's last second).
-TDateTime TimeOfEdit(const QTimeEdit *AEdit);
-void SetTimeOfEdit(QTimeEdit *AEdit, TDateTime AValue);
+TDateTime TimeOfEdit(const hv::DateTimeEdit *AEdit);
+void SetTimeOfEdit(hv::DateTimeEdit *AEdit, TDateTime AValue);
 
 // Dates of the duplicate-day lookup: the system's short date pattern with each run of
 // equal letters reduced to one. Filled when an editor is created.

@@ -14,7 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QStandardPaths>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QTimer>
 #include <QVBoxLayout>
 

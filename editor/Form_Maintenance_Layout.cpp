@@ -8,7 +8,6 @@
 #include "foundation/HVPageControl.h"
 #include "foundation/HVSpinEdit.h"
 #include "foundation/HVUtilities_Skins.h"
-#include "platform/ui/DateTimeSections.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/Skin.h"
 
@@ -24,7 +23,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,8 +42,8 @@ THVSpinEdit *NewSpin(QWidget *AParent, const QString &AName, int ADecimals, doub
     return e;
 }
 
-QTimeEdit *NewTime(QWidget *AParent, const QString &AName) {
-    auto *e = new QTimeEdit(AParent);
+hv::DateTimeEdit *NewTime(QWidget *AParent, const QString &AName) {
+    auto *e = new hv::DateTimeEdit(hv::DateTimeEdit::TimeOnly, AParent);
     e->setObjectName(AName);
     e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     e->setTime(QTime(0, 0));
@@ -531,7 +530,7 @@ void TfrmMaintenance::BuildHeartPage() {
     AddRows(heart, page, {{"Minimum", edtMinHeart}, {"Average", edtAverageHeart}, {"Maximum", edtMaxHeart}});
 
     // A percentage beside its time, per zone.
-    auto zoneRow = [&](QGridLayout *AGrid, int ARow, QLabel *ALabel, THVSpinEdit *APercent, QTimeEdit *ATime) {
+    auto zoneRow = [&](QGridLayout *AGrid, int ARow, QLabel *ALabel, THVSpinEdit *APercent, hv::DateTimeEdit *ATime) {
         AGrid->addWidget(ALabel, ARow, 0);
         AGrid->addWidget(APercent, ARow, 1);
         AGrid->addWidget(NewLabel(AGrid->parentWidget(), "%"), ARow, 2);
@@ -550,7 +549,7 @@ void TfrmMaintenance::BuildHeartPage() {
 
     // Zones numbered from 1, each named edt<kind>n, dt<kind>n and lbl<kind>n.
     auto zoneGroup = [&](QVBoxLayout *AColumn, const QString &ATitle, const QString &AKind, int ACount,
-                         QList<THVSpinEdit *> &AShares, QList<QTimeEdit *> &ATimes, QList<QLabel *> &ALabels) {
+                         QList<THVSpinEdit *> &AShares, QList<hv::DateTimeEdit *> &ATimes, QList<QLabel *> &ALabels) {
         QGridLayout *grid = NewGroup(page, AColumn, ATitle);
         QWidget *box = grid->parentWidget();
         for (int i = 1; i <= ACount; ++i) {

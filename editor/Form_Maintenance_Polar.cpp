@@ -17,7 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <algorithm>
 #include <cmath>
 

@@ -15,7 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 
 namespace {
 

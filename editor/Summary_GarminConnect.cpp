@@ -8,7 +8,7 @@
 #include "foundation/HVUtilities_Units.h"
 #include "recordings/HVHeartDataObject.h"
 
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "foundation/HVCheckBox.h"
 #include "foundation/HVDateTime.h"
 #include "foundation/HVModalRunner.h"
-#include "platform/ui/DateTimeSections.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageService.h"
 
 #include <QCloseEvent>
@@ -102,7 +102,10 @@ void TfrmDateRangePicker::CloseWith(int AResult) {
     CloseModalWithQuery(this, FModalResult, AResult, [this](bool &ACanClose) { FormCloseQuery(ACanClose); });
 }
 
-void TfrmDateRangePicker::btnOKClick() { CloseWith(mrOk); }
+void TfrmDateRangePicker::btnOKClick() {
+    if (hv::DateTimeEdit::EndTypingIn(this))
+        CloseWith(mrOk);
+}
 
 void TfrmDateRangePicker::btnCancelClick() { CloseWith(mrCancel); }
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ void TransferDefault(QObject *AControl, const QString &AKey, bool ALoad) {
             else
                 combo->SetText(v);
         });
-    } else if (auto *time = qobject_cast<QTimeEdit *>(AControl)) {
+    } else if (auto *time = qobject_cast<hv::DateTimeEdit *>(AControl)) {
         number(0, time->time().msecsSinceStartOfDay() / MSecsPerDay, [time](double v) {
             const int ms = int(RoundHalfUp(Frac(v) * MSecsPerDay)) % int(MSecsPerDay);
             time->setTime(QTime::fromMSecsSinceStartOfDay(ms));

@@ -1,7 +1,7 @@
 #include "foundation/HVDateTime.h"
 #include "platform/registry/Registry.h"
 
-THVDateTime::THVDateTime(QWidget *AParent) : QDateTimeEdit(AParent) {}
+THVDateTime::THVDateTime(QWidget *AParent) : hv::DateTimeEdit(AParent) {}
 
 THVDateTime::~THVDateTime() { THVDateTime::Store(); }
 

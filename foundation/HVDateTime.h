@@ -5,9 +5,9 @@
 
 #include "foundation/HVPersistent.h"
 #include "platform/core/HVCompat.h"
-#include <QDateTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 
-class THVDateTime : public QDateTimeEdit, public THVPersistent {
+class THVDateTime : public hv::DateTimeEdit, public THVPersistent {
     Q_OBJECT
 public:
     explicit THVDateTime(QWidget *AParent = nullptr);

@@ -1,6 +1,7 @@
 #include "foundation/HVDialogForm.h"
 #include "foundation/HVPageControl.h"
 #include "foundation/HVPersistent.h"
+#include "platform/ui/DateTimeEdit.h"
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -84,6 +85,9 @@ void TfrmHVDialog::SetModalResult(int AResult) {
 }
 
 void TfrmHVDialog::ClickButton(QPushButton *AButton) {
+    // What is being typed into a date or time is read first; a text that is no date stops it.
+    if (AButton != btnCancel && !hv::DateTimeEdit::EndTypingIn(this))
+        return;
     const int result = AButton->property(kModalResult).toInt();
     if (result != mrNone)
         FModalResult = result;

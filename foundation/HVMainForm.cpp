@@ -6,7 +6,6 @@
 #include "foundation/HVUtilities.h"
 #include "foundation/Unit_SingleInstance.h"
 #include "platform/registry/Registry.h"
-#include "platform/ui/DateTimeSections.h"
 #include "platform/ui/LinkService.h"
 #include "platform/ui/MessageService.h"
 
@@ -637,7 +636,6 @@ void HandleApplicationException(QObject *Sender, std::exception_ptr AError) {
 
 THVApplication::THVApplication(int &argc, char **argv) : QApplication(argc, argv) {
     std::set_terminate(lastResort);
-    hv::SelectDateTimeSectionsOnClick(this);
 }
 
 bool THVApplication::notify(QObject *AReceiver, QEvent *AEvent) {

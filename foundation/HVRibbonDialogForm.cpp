@@ -1,4 +1,5 @@
 #include "foundation/HVRibbonDialogForm.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "foundation/HVPageControl.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/Skin.h"
@@ -191,14 +192,14 @@ void TfrmHVRibbonDialog::dxmSaveAndCloseClick() { ClickButton(btnOK); }
 void TfrmHVRibbonDialog::dxmCloseClick() { ClickButton(btnCancel); }
 
 void TfrmHVRibbonDialog::dxmSaveClick() {
-    if (!ValidateRecord())
+    if (!hv::DateTimeEdit::EndTypingIn(this) || !ValidateRecord())
         return;
     SaveRecord();
     UpdateButtons();
 }
 
 void TfrmHVRibbonDialog::dxmNextClick() {
-    if (!ValidateRecord())
+    if (!hv::DateTimeEdit::EndTypingIn(this) || !ValidateRecord())
         return;
     SaveRecord();
     MoveNext();
@@ -207,7 +208,7 @@ void TfrmHVRibbonDialog::dxmNextClick() {
 }
 
 void TfrmHVRibbonDialog::dxmPreviousClick() {
-    if (!ValidateRecord())
+    if (!hv::DateTimeEdit::EndTypingIn(this) || !ValidateRecord())
         return;
     SaveRecord();
     MovePrevious();

@@ -22,7 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSpinBox>

@@ -13,7 +13,9 @@
 
 class QActionGroup;
 class QCheckBox;
-class QDateEdit;
+namespace hv {
+class DateTimeEdit;
+}
 class QLineEdit;
 class QMenu;
 class QLabel;
@@ -353,7 +355,7 @@ public:
     QLabel *dxmStatusSize = nullptr;          // "<width> x <height>" of the Polar chart
     QProgressBar *dxmStatusProgress = nullptr;
     QLineEdit *edtLogSearch = nullptr;
-    QDateEdit *dtpGoToDate = nullptr;
+    hv::DateTimeEdit *dtpGoToDate = nullptr;
     QList<QAction *> actPlannerWeeks;         // 6, 12, 24 weeks, custom
     QList<QAction *> actPlannerDetail;        // low, medium, high
     QList<QAction *> actChartPeriod;          // day, week, month, year, custom

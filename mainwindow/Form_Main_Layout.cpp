@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCursor>
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,13 +387,15 @@ void TfrmMain::BuildBars() {
 
     barGoTo = home->addGroup(QStringLiteral("Go To"));
     barGoTo->setObjectName(QStringLiteral("barGoTo"));
-    dtpGoToDate = new QDateEdit(barGoTo);
+    dtpGoToDate = new hv::DateTimeEdit(hv::DateTimeEdit::DateOnly, barGoTo);
     dtpGoToDate->setObjectName(QStringLiteral("dtpGoToDate"));
     dtpGoToDate->setCalendarPopup(true);
     barGoTo->addWidget(dtpGoToDate);
     actGoToDate = new QAction(QStringLiteral("&Go"), this);
     actGoToDate->setObjectName(QStringLiteral("actGoToDate"));
     connect(actGoToDate, &QAction::triggered, this, [this] {
+        if (!dtpGoToDate->EndTyping())
+            return;
         RunHook(Hooks().GoToDate, DateOf(QDateTimeToDateTime(dtpGoToDate->dateTime())));
     });
     barGoTo->addSmallButton(actGoToDate);

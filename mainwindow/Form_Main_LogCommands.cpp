@@ -35,6 +35,8 @@ QMenu *DateMenu(QWidget *AOwner, const char *AName, const QString &ACaption, con
     APicker->setObjectName(QString::fromLatin1(APickerName));
     APicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     APicker->setFirstDayOfWeek(Qt::Monday);
+    // A picker only: no typed date.
+    APicker->setDateEditEnabled(false);
     auto *action = new QWidgetAction(menu);
     action->setDefaultWidget(APicker);
     menu->addAction(action);

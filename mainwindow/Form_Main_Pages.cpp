@@ -10,7 +10,7 @@
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QLineEdit>
 #include <QBoxLayout>
 #include <QLabel>

@@ -61,6 +61,8 @@ QCalendarWidget *AddDatePicker(QMenu *AMenu, const QString &AName) {
     calendar->setObjectName(AName);
     calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     calendar->setFirstDayOfWeek(Qt::Monday);
+    // A picker only: no typed date.
+    calendar->setDateEditEnabled(false);
     auto *holder = new QWidgetAction(AMenu);
     holder->setDefaultWidget(calendar);
     AMenu->addAction(holder);

@@ -254,6 +254,8 @@ TfrmPlannerMaintenance::TfrmPlannerMaintenance(QWidget *AOwner)
         auto *calendar = new QCalendarWidget(sub);
         calendar->setObjectName(QString::fromLatin1(AName));
         calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+        // A picker only: no typed date.
+        calendar->setDateEditEnabled(false);
         auto *holder = new QWidgetAction(sub);
         holder->setDefaultWidget(calendar);
         sub->addAction(holder);

@@ -28,7 +28,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTabBar>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -61,7 +61,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget *createEditor(QWidget *AParent, const QStyleOptionViewItem &, const QModelIndex &AIndex) const override {
         if (AIndex.column() == TProgrammeGrid::colDuration) {
-            auto *edit = new QTimeEdit(AParent);
+            auto *edit = new hv::DateTimeEdit(hv::DateTimeEdit::TimeOnly, AParent);
             edit->setDisplayFormat(QStringLiteral("H:mm:ss"));
             return edit;
         }
@@ -72,14 +72,16 @@ public:
     }
     void setEditorData(QWidget *AEditor, const QModelIndex &AIndex) const override {
         const double value = AIndex.data(TProgrammeGrid::ValueRole).toDouble();
-        if (auto *time = qobject_cast<QTimeEdit *>(AEditor))
+        if (auto *time = qobject_cast<hv::DateTimeEdit *>(AEditor))
             time->setTime(TimeOfDuration(value));
         else if (auto *spin = qobject_cast<QDoubleSpinBox *>(AEditor))
             spin->setValue(value);
     }
     void setModelData(QWidget *AEditor, QAbstractItemModel *AModel, const QModelIndex &AIndex) const override {
-        if (auto *time = qobject_cast<QTimeEdit *>(AEditor))
+        if (auto *time = qobject_cast<hv::DateTimeEdit *>(AEditor)) {
+            time->EndTyping();
             AModel->setData(AIndex, DurationOfTime(time->time()), TProgrammeGrid::ValueRole);
+        }
         else if (auto *spin = qobject_cast<QDoubleSpinBox *>(AEditor))
             AModel->setData(AIndex, spin->value(), TProgrammeGrid::ValueRole);
     }

@@ -8,7 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <algorithm>
 #include <climits>
 
@@ -37,7 +37,7 @@ QWidget *CreateCellEditor(const GridColumn &AColumn, const Field *AField, QWidge
     QWidget *editor = nullptr;
     switch (AColumn.editor) {
     case GridEditor::Time: {
-        auto *e = new QTimeEdit(AParent);
+        auto *e = new hv::DateTimeEdit(hv::DateTimeEdit::TimeOnly, AParent);
         e->setDisplayFormat(p.timeFormat);
         editor = e;
         break;
@@ -85,7 +85,7 @@ QWidget *CreateCellEditor(const GridColumn &AColumn, const Field *AField, QWidge
 }
 
 void SetCellEditorValue(QWidget *AEditor, const QVariant &AValue, const QString &AText) {
-    if (auto *e = qobject_cast<QTimeEdit *>(AEditor)) {
+    if (auto *e = qobject_cast<hv::DateTimeEdit *>(AEditor)) {
         const qint64 ms = qint64(RoundHalfUp(Frac(AValue.toDouble()) * MSecsPerDay)) % qint64(MSecsPerDay);
         e->setTime(QTime::fromMSecsSinceStartOfDay(int(ms)));
     } else if (auto *e = qobject_cast<QDoubleSpinBox *>(AEditor)) {
@@ -102,9 +102,11 @@ void SetCellEditorValue(QWidget *AEditor, const QVariant &AValue, const QString 
     }
 }
 
-QVariant CellEditorValue(const QWidget *AEditor) {
-    if (auto *e = qobject_cast<const QTimeEdit *>(AEditor))
+QVariant CellEditorValue(QWidget *AEditor) {
+    if (auto *e = qobject_cast<hv::DateTimeEdit *>(AEditor)) {
+        e->EndTyping();
         return e->time().msecsSinceStartOfDay() / MSecsPerDay;
+    }
     if (auto *e = qobject_cast<const QDoubleSpinBox *>(AEditor))
         return e->value();
     if (auto *e = qobject_cast<const QSpinBox *>(AEditor))

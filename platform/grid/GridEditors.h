@@ -15,7 +15,8 @@ class Field;
 QWidget *CreateCellEditor(const GridColumn &AColumn, const Field *AField, QWidget *AParent);
 // Loads the cell: the field's value, or for a line the text the cell shows when edited.
 void SetCellEditorValue(QWidget *AEditor, const QVariant &AValue, const QString &AText);
-QVariant CellEditorValue(const QWidget *AEditor);
+// What the editor holds; a time being typed into it is read first.
+QVariant CellEditorValue(QWidget *AEditor);
 // A line or a list writes text (through the column's OnSetText); the others values.
 bool CellEditorWritesText(const QWidget *AEditor);
 // A drop-down whose list is open: Enter picks from the list, it does not leave the cell.

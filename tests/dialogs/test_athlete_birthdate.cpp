@@ -2,7 +2,7 @@
 // empty date stays empty when the athlete is saved; a date can be emptied again.
 #include "test_athlete_fixture.h"
 
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QLineEdit>
 #include <QTest>
 
@@ -10,7 +10,7 @@ using hvtest::AthleteTest;
 
 namespace {
 
-QString Shown(QDateEdit *APicker) { return APicker->findChild<QLineEdit *>()->text().trimmed(); }
+QString Shown(hv::DateTimeEdit *APicker) { return APicker->findChild<QLineEdit *>()->text().trimmed(); }
 
 } // namespace
 
@@ -49,6 +49,7 @@ TEST_F(AthleteTest, ADateOfBirthIsShownEmptiedWithDeleteAndStartedFromToday) {
         AForm.dtDOB->setFocus();
         AForm.dtDOB->findChild<QLineEdit *>()->selectAll();
         QTest::keyClick(AForm.dtDOB, Qt::Key_Delete);
+        QTest::keyClick(AForm.dtDOB, Qt::Key_Tab);
         EXPECT_TRUE(AForm.BirthDateEmpty());
         EXPECT_EQ(Shown(AForm.dtDOB), "");
         AForm.ClickButton(AForm.btnOK);

@@ -8,7 +8,7 @@
 
 #include <QComboBox>
 #include <QCheckBox>
-#include <QDateEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>

@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QTimer>
 #include <algorithm>
 #include <functional>

@@ -1,248 +1,274 @@
-// A whole date typed over the selected text of the program's date fields is the date saved:
-// the exercise editor's date (shown with the weekday), the recurrence's End-by date and the
-// zone dialog's effective date (shown without it), whatever day each showed before, over all
-// of the text or after tabbing in.
+// The exercise editor's date, time, duration and recurrence End-by as the user types into
+// them, under the date formats the program takes from the system in several locales: what is
+// typed is read whole once the typing ends, however the field got the keyboard (Tab, a click
+// on any of its parts, Ctrl+A, its window getting the keyboard back) and however the typing
+// ended (Tab, Enter, a click into another field, the ribbon's Save and Close). What the field
+// shows is what it holds, and what is saved; a text that is no date is refused and the value
+// kept.
 #include "EditorFixture.h"
-#include "dialogs/Form_HeartZones.h"
-#include "foundation/HVComboBox.h"
-#include "foundation/HVModalRunner.h"
 #include "platform/core/FormatSettingsLocale.h"
-#include "platform/ui/DateTimeSections.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "support/TypingWays.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
-namespace {
+namespace editor_typing {
 
-// Select all in the field with Ctrl+A, as the user does, then type the keys.
-void TypeOverAll(QDateTimeEdit *AEdit, const char *AKeys) {
-    QApplication::setActiveWindow(AEdit->window());
-    AEdit->setFocus();
-    QApplication::processEvents();
-    QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
-    const auto *line = AEdit->findChild<QLineEdit *>();
-    ASSERT_NE(line, nullptr);
-    ASSERT_EQ(line->selectedText(), line->text()) << AEdit->objectName().toStdString();
-    QTest::keyClicks(AEdit, AKeys);
-    QApplication::processEvents();
-}
+using hvtest::DateKeys;
+using hvtest::In;
+using hvtest::KeysForDate;
 
-QString Day(TDateTime ADate) { return FormatDateTime("ddd dd/mm/yyyy", ADate); }
+enum class Out { Tab, Enter, ClickElsewhere, Save };
 
-} // namespace
-
-TEST_F(EditorTest, AWholeDateTypedOverTheEditorsDatesIsSaved) {
-    // What the program's application object installs at start.
-    hv::SelectDateTimeSectionsOnClick(qApp);
-    main->SetActivePage(apLog);
-    QStringList shown;
-    WhileShown([&](TfrmMaintenance &f) {
-        Choose(f, "Ann", "Running");
-        // A 31st over a month of 30 days, then another day of the month shown.
-        f.dtDate->SetDateTime(EncodeDate(2026, 6, 15));
-        TypeOverAll(f.dtDate, "31/12/1999");
-        shown << f.dtDate->text();
-        f.dtDate->SetDateTime(EncodeDate(2026, 12, 15));
-        TypeOverAll(f.dtDate, "10/12/2026");
-        shown << f.dtDate->text();
-        // The recurrence ends on a typed date.
-        f.dxmShowGeneralClick(5);
-        f.radEndBy->click();
-        ASSERT_TRUE(f.dtEndBy->isEnabled());
-        f.dtEndBy->SetDateTime(EncodeDate(2026, 11, 30));
-        TypeOverAll(f.dtEndBy, "12/12/2026");
-        shown << f.dtEndBy->text();
-        f.dxmSaveAndCloseClick();
-    });
-    main->InvokeNewItem(0);
-    EXPECT_EQ(shown.join(", ").toStdString(), "Fri 31/12/1999, Thu 10/12/2026, Sat 12/12/2026");
-    QStringList saved;
-    hv::DataSet rows;
-    rows.CloneCursor(*Master(), true);
-    for (rows.First(); !rows.Eof(); rows.Next())
-        saved << Day(rows.FieldByName("DateTime")->AsDateTime());
-    saved.sort();
-    EXPECT_EQ(saved.join(", ").toStdString(), "Fri 11/12/2026, Sat 12/12/2026, Thu 10/12/2026");
-}
-
-TEST_F(EditorTest, AWholeDateTypedOverTheZoneDialogsDateIsReturned) {
-    hv::SelectDateTimeSectionsOnClick(qApp);
-    struct Case { TDateTime before; const char *typed; TDateTime expected; };
-    const Case cases[] = {
-        {EncodeDate(2026, 6, 15), "31/12/1999", EncodeDate(1999, 12, 31)},   // a 31st over a month of 30 days
-        {EncodeDate(2026, 6, 15), "29/02/2024", EncodeDate(2024, 2, 29)},
-        {EncodeDate(2026, 12, 15), "10/12/2026", EncodeDate(2026, 12, 10)},
-    };
-    for (const Case &c : cases)
-        for (const bool tab : {false, true}) {
-            QString shown;
-            SetModalRunner([&](QDialog *ADialog) {
-                auto *form = qobject_cast<TfrmHeartZones *>(ADialog);
-                if (!form)
-                    return int(mrCancel);
-                form->show();
-                if (tab) {
-                    // Tabbing from the sport into the date selects its first part.
-                    QApplication::setActiveWindow(form);
-                    form->cbxSport->setFocus();
-                    QApplication::processEvents();
-                    QTest::keyClick(form->cbxSport, Qt::Key_Tab);
-                    QApplication::processEvents();
-                    EXPECT_TRUE(form->dtEffectiveDate->hasFocus());
-                    QTest::keyClicks(form->dtEffectiveDate, c.typed);
-                } else {
-                    TypeOverAll(form->dtEffectiveDate, c.typed);
-                }
-                shown = form->dtEffectiveDate->text();
-                form->ClickButton(form->btnOK);
-                return form->ModalResult();
-            });
-            TDateTime date = c.before;
-            QString sport = "(Unspecified)";
-            int z1 = 200, z2 = 180, z3 = 160, z4 = 140, z5 = 120;
-            EXPECT_TRUE(EditHeartZones(date, sport, z1, z2, z3, z4, z5));
-            SetModalRunner({});
-            EXPECT_EQ(Day(date).toStdString(), Day(c.expected).toStdString()) << c.typed << (tab ? " after a Tab" : " over all") << " shown as "
-                                                   << shown.toStdString();
-        }
-}
-
-namespace {
-
-// The widget that takes the keyboard from AEdit with Tab (ANext) or Shift+Tab.
-QWidget *Neighbour(QDateTimeEdit *AEdit, bool ANext) {
-    QWidget *w = AEdit;
-    do
-        w = ANext ? w->nextInFocusChain() : w->previousInFocusChain();
-    while (w != AEdit && (AEdit->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() || w->focusProxy()));
-    return w;
-}
-
-// Keys into the field as the user types them: after tabbing into it (Tab from the field before,
-// or where the field is the page's first, Shift+Tab from the first part of the field after it)
-// and ended with Tab, or over all of its text (Ctrl+A) and ended with Enter.
-void TypeIntoField(QDateTimeEdit *AEdit, const QString &AKeys, bool ATabbed) {
-    QApplication::setActiveWindow(AEdit->window());
-    if (ATabbed) {
-        QWidget *before = Neighbour(AEdit, false);
-        before->setFocus();
-        QApplication::processEvents();
-        QTest::keyClick(before, Qt::Key_Tab);
-        QApplication::processEvents();
-        if (!AEdit->hasFocus()) {
-            auto *after = qobject_cast<QDateTimeEdit *>(Neighbour(AEdit, true));
-            ASSERT_NE(after, nullptr) << AEdit->objectName().toStdString();
-            after->setFocus();
-            QApplication::processEvents();
-            after->setSelectedSection(after->sectionAt(0));
-            QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
-            QApplication::processEvents();
-        }
-        ASSERT_TRUE(AEdit->hasFocus()) << AEdit->objectName().toStdString() << " after tabbing";
-    } else {
-        AEdit->setFocus();
-        QApplication::processEvents();
-        QTest::keyClick(AEdit, Qt::Key_A, Qt::ControlModifier);
+QString Describe(Out AOut) {
+    switch (AOut) {
+    case Out::Tab: return QStringLiteral("Tab");
+    case Out::Enter: return QStringLiteral("Enter");
+    case Out::ClickElsewhere: return QStringLiteral("a click elsewhere");
+    case Out::Save: return QStringLiteral("Save and Close");
     }
-    QTest::keyClicks(AEdit, AKeys);
-    QTest::keyClick(AEdit, ATabbed ? Qt::Key_Tab : Qt::Key_Return);
+    return {};
+}
+
+QToolButton *SaveButton(TfrmMaintenance &AForm) {
+    for (QToolButton *b : AForm.findChildren<QToolButton *>())
+        if (b->defaultAction() == AForm.dxmSaveAndClose && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+void GetOut(TfrmMaintenance &AForm, hv::DateTimeEdit *AField, Out AOut) {
+    switch (AOut) {
+    case Out::Tab: QTest::keyClick(AField, Qt::Key_Tab); break;
+    case Out::Enter: QTest::keyClick(AField, Qt::Key_Return); break;
+    case Out::ClickElsewhere: {
+        QTest::mouseClick(hvtest::AnotherField(AField), Qt::LeftButton);
+        break;
+    }
+    case Out::Save: {
+        QToolButton *save = SaveButton(AForm);
+        EXPECT_NE(save, nullptr);
+        if (save)
+            QTest::mouseClick(save, Qt::LeftButton);
+        break;
+    }
+    }
     QApplication::processEvents();
 }
 
+struct TLocale {
+    const char *name;
+    QLocale locale;
+};
+
+const TLocale kLocales[] = {
+    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+    {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)},
+    {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+    {"C", QLocale::c()},
+};
+
+// One typing into a field: the keys and what the field holds after them (none: refused).
+struct TTyping {
+    QString keys;
+    std::optional<QDateTime> expected;
+};
+
+} // namespace editor_typing
+
+using namespace editor_typing;
+
+namespace {
+
+// The editor's fields typed into, with what each typing gives and how a saved row shows it.
+struct TField {
+    const char *name;
+    hv::DateTimeEdit *(*get)(TfrmMaintenance &);
+    int page;
+    QDateTime before;
+};
+
 } // namespace
 
-// The editor's date and the recurrence's End-by show the system's order of day, month and year,
-// with the weekday and a four-digit year. Keys typed into them are read in that order: a day
-// and month without a year are that day of the year shown, a whole date is the date typed (a
-// two-digit year in the program's window). Keys that can make no date in that order (a
-// month-first date where the day comes first, a thirteenth month) never give a date: the field
-// keeps its date and shows that the keys were not taken. Typed and saved with the ribbon's Save
-// and Close (which takes no focus), a date is the date saved.
-TEST_F(EditorTest, KeysTypedIntoTheEditorsDatesAreReadInTheSystemsOrderUnderEachLocale) {
-    hv::SelectDateTimeSectionsOnClick(qApp);
+TEST_F(EditorTest, WhatIsTypedIntoTheEditorsDatesAndTimesIsReadWholeHeldShownAndSaved) {
     hv::setClock([] { return EncodeDateTime(2026, 6, 15, 12, 0, 0, 0); });
     main->SetActivePage(apLog);
-    const QDate before(2026, 6, 15);
-    // The date where the day comes first and where the month does; none: the keys are not taken.
-    struct Case { const char *keys; QDate dayFirst, monthFirst; };
-    const Case cases[] = {
-        {"31/12", QDate(2026, 12, 31), {}},
-        {"31/1", QDate(2026, 1, 31), {}},
-        {"5/3", QDate(2026, 3, 5), QDate(2026, 5, 3)},
-        {"12/31", {}, QDate(2026, 12, 31)},
-        {"12/31/1999", {}, QDate(1999, 12, 31)},
-        {"07/31/2022", {}, QDate(2022, 7, 31)},
-        {"13/13/2020", {}, {}},
-        {"5/14/2021", {}, QDate(2021, 5, 14)},
-        {"31/12/1999", QDate(1999, 12, 31), {}},
-        {"31.12.99", QDate(1999, 12, 31), {}},
-        {"5.3.2024", QDate(2024, 3, 5), QDate(2024, 5, 3)},
-        {"05/03/24", QDate(2024, 3, 5), QDate(2024, 5, 3)},
-        {"1/2/76", QDate(1976, 2, 1), QDate(1976, 1, 2)},
-        {"31/12/75", QDate(2075, 12, 31), {}},
-        {"31/02/2025", QDate(2025, 2, 28), {}},   // an impossible day: the month's last
-    };
-    struct Locale { const char *name; QLocale locale; const char *format; bool monthFirst; };
-    const Locale locales[] = {
-        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "ddd M/d/yyyy", true},
-        {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom), "ddd dd/MM/yyyy", false},
-        {"de_DE", QLocale(QLocale::German, QLocale::Germany), "ddd dd.MM.yyyy", false},
-        {"C", QLocale::c(), "ddd dd/MM/yyyy", false},
-    };
-    for (const Locale &l : locales) {
-        hv::setFormatSettings(hv::FormatSettingsOf(l.locale));
-        QStringList wrong;
-        WhileShown([&](TfrmMaintenance &f) {
-            Choose(f, "Ann", "Running");
-            f.radEndBy->click();
-            for (THVDateTime *field : {f.dtDate, f.dtEndBy}) {
-                EXPECT_EQ(field->displayFormat().toStdString(), l.format) << l.name;
-                // As under that system locale: its day names.
-                field->setLocale(l.locale);
-                for (const Case &c : cases)
-                    for (const bool tabbed : {true, false}) {
-                        f.dxmShowGeneralClick(field == f.dtDate ? 0 : 5);
-                        field->SetDateTime(EncodeDate(2026, 6, 15));
-                        TypeIntoField(field, QString::fromLatin1(c.keys), tabbed);
-                        const QDate typed = l.monthFirst ? c.monthFirst : c.dayFirst;
-                        const QDate expected = typed.isValid() ? typed : before;
-                        const bool marked = field->styleSheet().contains(QLatin1String("border"));
-                        const QString shown = field->text();
-                        if (field->date() != expected || shown != l.locale.toString(expected, QString::fromLatin1(l.format)) || marked == typed.isValid())
-                            wrong << QStringLiteral("%1 %2%3: %4 shown %5%6")
-                                         .arg(field->objectName(), QString::fromLatin1(c.keys), tabbed ? QStringLiteral(" after Tab") : QStringLiteral(" over all"),
-                                              field->date().toString(Qt::ISODate), shown, marked ? QStringLiteral(" marked") : QString());
-                    }
-            }
-            f.dxmShowGeneralClick(0);
-            f.radEndAfter->click();
-            // Typed, then saved with the ribbon's Save and Close.
-            f.dtDate->SetDateTime(EncodeDateTime(2026, 6, 15, 9, 30, 0, 0));
-            QApplication::setActiveWindow(&f);
-            f.dtDate->setFocus();
-            QApplication::processEvents();
-            QTest::keyClick(f.dtDate, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(f.dtDate, l.monthFirst ? "12/31/99" : "31/12/99");
-            QToolButton *save = nullptr;
-            for (QToolButton *b : f.findChildren<QToolButton *>())
-                if (b->defaultAction() == f.dxmSaveAndClose && b->isVisible())
-                    save = b;
-            ASSERT_NE(save, nullptr);
-            QTest::mouseClick(save, Qt::LeftButton);
-        });
+    // A new exercise in the editor, driven by AStep.
+    auto Edit = [this](const std::function<void(TfrmMaintenance &)> &AStep) {
+        WhileShown(AStep);
         main->InvokeNewItem(0);
-        EXPECT_EQ(wrong.join("\n").toStdString(), "") << l.name;
-        QStringList saved;
-        for (Master()->First(); !Master()->Eof(); Master()->Next())
-            saved << FormatDateTime("yyyy-mm-dd", Master()->FieldByName("DateTime")->AsDateTime());
-        EXPECT_EQ(saved.join(", ").toStdString(), "1999-12-31") << l.name;
-        while (Master()->RecordCount() > 0) {
-            Master()->First();
-            Master()->Delete();
+    };
+    const QDateTime before(QDate(2026, 6, 15), QTime(20, 25, 23));
+    const TField fields[] = {
+        {"dtDate", [](TfrmMaintenance &f) -> hv::DateTimeEdit * { return f.dtDate; }, 0, before},
+        {"dtTime", [](TfrmMaintenance &f) -> hv::DateTimeEdit * { return f.dtTime; }, 0, before},
+        {"dtDuration", [](TfrmMaintenance &f) -> hv::DateTimeEdit * { return f.dtDuration; }, 0, QDateTime(QDate(2000, 1, 1), QTime(1, 2, 3))},
+        {"dtEndBy", [](TfrmMaintenance &f) -> hv::DateTimeEdit * { return f.dtEndBy; }, 5, QDateTime(QDate(2026, 6, 17), QTime(0, 0))},
+    };
+    QStringList wrong;
+    for (const TLocale &l : kLocales) {
+        hv::setFormatSettings(hv::FormatSettingsOf(l.locale));
+        for (const TField &field : fields) {
+            const bool isDate = QByteArray(field.name) != "dtTime" && QByteArray(field.name) != "dtDuration";
+            // What is typed, and what the field then holds.
+            QList<TTyping> typings;
+            Edit([&](TfrmMaintenance &f) {
+                hv::DateTimeEdit *edit = field.get(f);
+                edit->setLocale(l.locale);   // its day names as under that system locale
+                const QString order = hv::DateOrderOf(edit->displayFormat());
+                auto on = [&](const QDate &ADate) { return QDateTime(ADate, field.before.time()); };
+                if (QByteArray(field.name) == "dtEndBy") {
+                    typings = {{KeysForDate(order, {2026, 6, 19}, DateKeys::Whole), on({2026, 6, 19})},
+                               {KeysForDate(order, {2026, 6, 18}, DateKeys::DayAndMonth), on({2026, 6, 18})},
+                               {KeysForDate(order, {2026, 6, 20}, DateKeys::MonthName), on({2026, 6, 20})},
+                               {KeysForDate(order, {2026, 6, 21}, DateKeys::TwoDigitYear), on({2026, 6, 21})},
+                               {QStringLiteral("13/13/2026"), std::nullopt}};
+                } else if (isDate) {
+                    typings = {{KeysForDate(order, {1999, 12, 31}, DateKeys::Whole), on({1999, 12, 31})},
+                               {KeysForDate(order, {2026, 12, 31}, DateKeys::DayAndMonth), on({2026, 12, 31})},
+                               {KeysForDate(order, {2026, 3, 5}, DateKeys::DayAndMonth), on({2026, 3, 5})},
+                               {KeysForDate(order, {2026, 12, 31}, DateKeys::MonthName), on({2026, 12, 31})},
+                               {KeysForDate(order, {1985, 12, 24}, DateKeys::TwoDigitYear), on({1985, 12, 24})},
+                               {KeysForDate(order, {2024, 3, 5}, DateKeys::Digits), on({2024, 3, 5})},
+                               {KeysForDate(order, {2024, 2, 29}, DateKeys::OtherSeparator), on({2024, 2, 29})},
+                               // The 31st of a month of 30 days: the month's last.
+                               {KeysForDate(order, {2026, 6, 30}, DateKeys::Whole).replace(QStringLiteral("30"), QStringLiteral("31")), on({2026, 6, 30})},
+                               // A month-first date where the day comes first, and the other way round.
+                               {order.startsWith(QLatin1Char('M')) ? QStringLiteral("31/12/1999") : QStringLiteral("12/31/1999"), std::nullopt},
+                               {QStringLiteral("12/31/20266"), std::nullopt}};
+                } else {
+                    auto at = [&](int h, int m, int s) { return QDateTime(field.before.date(), QTime(h, m, s)); };
+                    typings = {{QStringLiteral("07:30:00"), at(7, 30, 0)}, {QStringLiteral("7:30"), at(7, 30, 0)},
+                               {QStringLiteral("7"), at(7, 0, 0)},         {QStringLiteral("0:45:09"), at(0, 45, 9)},
+                               {QStringLiteral("25:00"), std::nullopt}};
+                }
+            });
+            // Every way in with every way out; the typings in turn.
+            int next = 0;
+            for (const Out out : {Out::Tab, Out::Enter, Out::ClickElsewhere, Out::Save}) {
+                QList<hvtest::TWayIn> ways;
+                Edit([&](TfrmMaintenance &f) {
+                    f.dxmShowGeneralClick(field.page);
+                    ways = hvtest::WaysInto(field.get(f));
+                });
+                for (const hvtest::TWayIn &way : ways) {
+                    const TTyping typing = typings.at(next++ % typings.size());
+                    const QString how = QStringLiteral("%1 %2: \"%3\" in by %4, out by %5")
+                                            .arg(QString::fromLatin1(l.name), QString::fromLatin1(field.name), typing.keys,
+                                                 hvtest::Describe(way.in, way.part), Describe(out));
+                    QDateTime held, saved;
+                    QString shown, expectShown;
+                    bool marked = false, closed = false;
+                    while (Master()->RecordCount() > 0) {
+                        Master()->First();
+                        Master()->Delete();
+                    }
+                    Edit([&](TfrmMaintenance &f) {
+                        Choose(f, "Ann", "Running");
+                        f.dxmShowGeneralClick(field.page);
+                        if (QByteArray(field.name) == "dtEndBy") {
+                            f.dtDate->SetDateTime(EncodeDate(2026, 6, 15));
+                            f.radEndBy->click();
+                        }
+                        hv::DateTimeEdit *edit = field.get(f);
+                        edit->setLocale(l.locale);
+                        edit->setDateTime(field.before);
+                        hvtest::GetInto(edit, way.in, way.part);
+                        QTest::keyClicks(edit, typing.keys);
+                        QApplication::processEvents();
+                        if (hvtest::LineOf(edit)->text() != typing.keys)
+                            wrong << how + QStringLiteral(": shows \"%1\" while typed").arg(hvtest::LineOf(edit)->text());
+                        QPointer<TfrmMaintenance> guard(&f);
+                        GetOut(f, edit, out);
+                        closed = !guard || !guard->isVisible();
+                        if (!closed) {
+                            held = edit->dateTime();
+                            shown = edit->text();
+                            expectShown = edit->locale().toString(held, edit->displayFormat());
+                            marked = edit->ShowsRefusal();
+                            // Saved as it stands.
+                            if (QToolButton *save = SaveButton(f))
+                                QTest::mouseClick(save, Qt::LeftButton);
+                        }
+                    });
+                    const QDateTime expected = typing.expected.value_or(field.before);
+                    if (!closed) {
+                        const bool right = isDate ? held.date() == expected.date() : held.time() == expected.time();
+                        if (!right || shown != expectShown || marked != !typing.expected)
+                            wrong << how + QStringLiteral(": holds %1, shows %2%3").arg(held.toString(Qt::ISODate), shown, marked ? QStringLiteral(" marked") : QString());
+                    } else if (!typing.expected) {
+                        wrong << how + QStringLiteral(": the editor closed on a text that was refused");
+                        continue;
+                    }
+                    // What was saved.
+                    QStringList dates;
+                    QDateTime last;
+                    TDateTime duration = 0;
+                    for (Master()->First(); !Master()->Eof(); Master()->Next()) {
+                        const QDateTime when = DateTimeToQDateTime(Master()->FieldByName("DateTime")->AsDateTime());
+                        last = !last.isValid() || when > last ? when : last;
+                        duration = Master()->FieldByName("Duration")->AsDateTime();
+                        dates << last.toString(Qt::ISODate);
+                    }
+                    QString want, got;
+                    if (QByteArray(field.name) == "dtDate") {
+                        want = expected.date().toString(Qt::ISODate);
+                        got = last.date().toString(Qt::ISODate);
+                    } else if (QByteArray(field.name) == "dtTime") {
+                        want = expected.time().toString(Qt::ISODate);
+                        got = last.time().toString(Qt::ISODate);
+                    } else if (QByteArray(field.name) == "dtDuration") {
+                        want = expected.time().toString(Qt::ISODate);
+                        got = DateTimeToQDateTime(duration).time().toString(Qt::ISODate);
+                    } else {
+                        // A daily recurrence from the 15th up to the date typed: its last day.
+                        want = expected.date().toString(Qt::ISODate);
+                        got = last.date().toString(Qt::ISODate);
+                    }
+                    if (got != want || dates.isEmpty())
+                        wrong << how + QStringLiteral(": saved %1 (%2)").arg(got, dates.join(QStringLiteral(", ")));
+                }
+            }
         }
     }
     hv::setFormatSettings(hv::FormatSettings::english());
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The issue that started this: a click on the day, a day and month typed, one wheel step: the
+// step goes from the date typed, and the field keeps what it shows when it is left and saved.
+TEST_F(EditorTest, AWheelStepAfterTypingIsKeptAndSaved) {
+    hv::setClock([] { return EncodeDateTime(2026, 6, 15, 12, 0, 0, 0); });
+    main->SetActivePage(apLog);
+    auto Edit = [this](const std::function<void(TfrmMaintenance &)> &AStep) {
+        WhileShown(AStep);
+        main->InvokeNewItem(0);
+    };
+    QString shown;
+    Edit([&](TfrmMaintenance &f) {
+        Choose(f, "Ann", "Running");
+        f.dtDate->SetDateTime(EncodeDateTime(2026, 6, 15, 9, 30, 0, 0));
+        hvtest::GetInto(f.dtDate, In::ClickPart, 1);   // the day, after the weekday
+        QTest::keyClicks(f.dtDate, QStringLiteral("5/3/"));
+        QLineEdit *line = hvtest::LineOf(f.dtDate);
+        const QPoint at(line->width() / 2, line->height() / 2);
+        QWheelEvent wheel(at, line->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.dtDate, &wheel);
+        QApplication::processEvents();
+        shown = f.dtDate->text();
+        hvtest::GetInto(f.dtTime, In::ClickPart, 0);
+        EXPECT_EQ(f.dtDate->text(), shown) << "after a click into the time";
+        QTest::mouseClick(SaveButton(f), Qt::LeftButton);
+    });
+    ASSERT_EQ(Master()->RecordCount(), 1);
+    Master()->First();
+    const QDate saved = DateTimeToQDateTime(Master()->FieldByName("DateTime")->AsDateTime()).date();
+    EXPECT_EQ(FormatDateTime("ddd dd/mm/yyyy", QDateTimeToDateTime(saved.startOfDay())), shown);
+    // One step from the date typed, in whichever part the wheel was over.
+    const QList<QDate> stepped = {{2026, 3, 6}, {2026, 4, 5}, {2027, 3, 5}};
+    EXPECT_TRUE(stepped.contains(saved)) << saved.toString(Qt::ISODate).toStdString();
 }

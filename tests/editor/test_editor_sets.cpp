@@ -14,7 +14,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QToolButton>
 
 namespace editor_sets_test {
@@ -53,7 +53,7 @@ TEST_F(EditorTest, TheSetsPageStartsOneEmptyRowInItsTimeCellAndInsertAppends) {
     QApplication::processEvents();
     ASSERT_EQ(sets->RecordCount(), 1);
     EXPECT_EQ(ColumnName(form->vwSets, form->vwSets->EditingColumn()), "vwSetstime");
-    EXPECT_TRUE(qobject_cast<QTimeEdit *>(form->vwSets->ActiveEditor()));
+    EXPECT_TRUE(qobject_cast<hv::DateTimeEdit *>(form->vwSets->ActiveEditor()));
     form->tabMaintenance->setCurrentIndex(0);
     form->tabMaintenance->setCurrentWidget(form->tabSets);
     EXPECT_EQ(sets->RecordCount(), 1) << "showing the page again adds none";
@@ -74,7 +74,7 @@ TEST_F(EditorTest, TheSetsPageStartsOneEmptyRowInItsTimeCellAndInsertAppends) {
     EXPECT_FALSE(form->vwSetsNavigator->Button(hv::nbFirst)->isVisible());
 
     // Typing into the new row's cells keeps it; Enter walks on to the next cell.
-    auto *time = qobject_cast<QTimeEdit *>(form->vwSets->ActiveEditor());
+    auto *time = qobject_cast<hv::DateTimeEdit *>(form->vwSets->ActiveEditor());
     ASSERT_TRUE(time);
     time->setTime(QTime(0, 2, 30));
     QTest::keyClick(time, Qt::Key_Return);

@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -441,7 +441,7 @@ TEST(DefaultCheckBox, SavesAndRestoresEveryKindOfListedControl) {
     sport->setObjectName("cbxSport");
     sport->Lookup = true;
     sport->addItems({"Bike", "Run"});
-    auto *time = new QTimeEdit(&form);
+    auto *time = new hv::DateTimeEdit(hv::DateTimeEdit::TimeOnly, &form);
     time->setObjectName("tmeStart");
     auto *edit = new QLineEdit(&form);
     edit->setObjectName("edtName");

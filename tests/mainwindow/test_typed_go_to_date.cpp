@@ -1,14 +1,16 @@
-// The main window's go-to date as the program builds it under the C locale (it has no format
-// of its own, so it shows the locale's "d MMM yyyy"), with the modules and the typing support
-// the program installs: keys typed into it by number are read in its order, and the calendar
-// goes to the date typed; keys that can make no date in that order leave its date as it was.
+// The main window's go-to date as the program builds it under several system locales (it has
+// no format of its own: it shows the locale's short date), with the modules the program
+// installs: what is typed into it is read whole in the order it shows, month names included,
+// and Go goes to that date; a text that is no date leaves the field and the calendar where
+// they were.
 #include "LogFixture.h"
 
 #include "app/Modules.h"
-#include "platform/ui/DateTimeSections.h"
+#include "platform/core/FormatSettingsLocale.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/TypedDateTime.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -19,12 +21,9 @@ namespace {
 struct GoToDateTyping : logtest::LogWindow {
     const QLocale savedLocale;
     void SetUp() override {
-        // As under LANG=C: the field takes its format from the locale when it is built.
-        QLocale::setDefault(QLocale::c());
         LogWindow::SetUp();
         MaintenanceFormClass() = savedEditor;
         InstallModules();
-        hv::SelectDateTimeSectionsOnClick(qApp);   // what the program's application object installs
     }
     void TearDown() override {
         LogWindow::TearDown();
@@ -34,55 +33,72 @@ struct GoToDateTyping : logtest::LogWindow {
 
 } // namespace
 
-TEST_F(GoToDateTyping, TheCalendarGoesToTheDateTypedInTheFieldsOrderOrStays) {
-    Create(apPlanner);
-    Show();
-    QDateEdit *field = form->dtpGoToDate;
-    ASSERT_TRUE(field->isEnabled());
-    EXPECT_EQ(field->displayFormat().toStdString(), "d MMM yyyy");
-    QToolButton *go = nullptr;
-    for (QToolButton *b : form->findChildren<QToolButton *>())
-        if (b->defaultAction() == form->actGoToDate && b->isVisible())
-            go = b;
-    ASSERT_NE(go, nullptr);
+TEST_F(GoToDateTyping, TheCalendarGoesToTheDateTypedOrStays) {
+    struct Case { const char *keys; QDate dayFirst, monthFirst; };
     const QDate shown(2015, 4, 15);
-    struct Case { const char *keys; QDate expected; };
     const Case cases[] = {
-        {"5/3/2024", QDate(2024, 3, 5)},
-        {"5 3 2024", QDate(2024, 3, 5)},
-        {"5.3.24", QDate(2024, 3, 5)},
-        {"31/12", QDate(2015, 12, 31)},
-        {"31/12/1999", QDate(1999, 12, 31)},
-        {"12/31/1999", shown},
-        {"13/13/2020", shown},
-        {"5/14/2021", shown},
+        {"5/3/2024", {2024, 3, 5}, {2024, 5, 3}},
+        {"5 3 2024", {2024, 3, 5}, {2024, 5, 3}},
+        {"5.3.24", {2024, 3, 5}, {2024, 5, 3}},
+        {"31/12", {2015, 12, 31}, shown},
+        {"31/12/1999", {1999, 12, 31}, shown},
+        {"12/31/1999", shown, {1999, 12, 31}},
+        {"13/13/2020", shown, shown},
+        {"12/31/20266", shown, shown},
     };
-    enum TStart { OverAll, ClickedDay };
+    struct Locale { const char *name; QLocale locale; const char *month; };
+    const Locale locales[] = {
+        {"en_US", QLocale(QLocale::English, QLocale::UnitedStates), "Dec 31 2026"},
+        {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom), "31 Dec 2026"},
+        {"de_DE", QLocale(QLocale::German, QLocale::Germany), "31. Dez 2026"},
+        {"C", QLocale::c(), "31 Dec 2026"},
+    };
     QStringList wrong;
-    for (const Case &c : cases)
-        for (const TStart start : {OverAll, ClickedDay}) {
-            field->setDate(shown);
-            QApplication::setActiveWindow(form.get());
-            field->setFocus();
-            QApplication::processEvents();
-            if (start == OverAll) {
-                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            } else {
-                auto *line = field->findChild<QLineEdit *>();
-                line->setCursorPosition(0);
-                QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(2, line->height() / 2));
+    for (const Locale &l : locales) {
+        // As under that system locale: the field takes its format from it when it is built.
+        QLocale::setDefault(l.locale);
+        hv::setFormatSettings(hv::FormatSettingsOf(l.locale));
+        form.reset();
+        Create(apPlanner);
+        Show();
+        hv::DateTimeEdit *field = form->dtpGoToDate;
+        ASSERT_TRUE(field->isEnabled());
+        const bool monthFirst = hv::DateOrderOf(field->displayFormat()).startsWith(QLatin1Char('M'));
+        QToolButton *go = nullptr;
+        for (QToolButton *b : form->findChildren<QToolButton *>())
+            if (b->defaultAction() == form->actGoToDate && b->isVisible())
+                go = b;
+        ASSERT_NE(go, nullptr);
+        QList<std::pair<QString, QDate>> typings;
+        for (const Case &c : cases)
+            typings.append({QString::fromLatin1(c.keys), monthFirst ? c.monthFirst : c.dayFirst});
+        typings.append({QString::fromUtf8(l.month), QDate(2026, 12, 31)});
+        for (const auto &[keys, expected] : typings)
+            for (const bool overAll : {true, false}) {
+                field->setDate(shown);
+                QApplication::setActiveWindow(form.get());
+                field->setFocus();
                 QApplication::processEvents();
+                if (overAll) {
+                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                } else {
+                    // A click into the middle of the text.
+                    auto *line = field->findChild<QLineEdit *>();
+                    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 3, line->height() / 2));
+                }
+                QTest::keyClicks(field, keys);
+                // The ribbon's Go takes no focus: the typing ends with the click (and a text that
+                // is no date is not gone to).
+                QTest::mouseClick(go, Qt::LeftButton);
+                if (expected == shown)
+                    QTest::mouseClick(go, Qt::LeftButton);
+                QApplication::processEvents();
+                const QDate went = DateTimeToQDateTime(TfrmMain::Hooks().PlannerSelectedDate()).date();
+                if (went != expected || field->date() != expected || field->ShowsRefusal() != (expected == shown))
+                    wrong << QStringLiteral("%1 %2%3: went to %4, shows %5%6")
+                                 .arg(QString::fromLatin1(l.name), keys, overAll ? QStringLiteral(" over all") : QStringLiteral(" after a click"),
+                                      went.toString(Qt::ISODate), field->text(), field->ShowsRefusal() ? QStringLiteral(" marked") : QString());
             }
-            QTest::keyClicks(field, QString::fromLatin1(c.keys));
-            // The ribbon's Go takes no focus: the typing ends with the click.
-            QTest::mouseClick(go, Qt::LeftButton);
-            QApplication::processEvents();
-            const QDate went = DateTimeToQDateTime(TfrmMain::Hooks().PlannerSelectedDate()).date();
-            const bool marked = field->styleSheet().contains(QLatin1String("border"));
-            if (went != c.expected || field->date() != c.expected || marked != (c.expected == shown))
-                wrong << QStringLiteral("%1%2: went to %3, shows %4%5")
-                             .arg(QString::fromLatin1(c.keys), start == OverAll ? QStringLiteral(" over all") : QStringLiteral(" after a click"),
-                                  went.toString(Qt::ISODate), field->text(), marked ? QStringLiteral(" marked") : QString());
-        }
+    }
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimeEdit>
+#include "platform/ui/DateTimeEdit.h"
 #include <QToolButton>
 #include <QTreeView>
 
@@ -81,7 +81,7 @@ struct SetsGrid : ::testing::Test {
 TEST_F(SetsGrid, EachEditorWritesItsKindOfValueIntoTheFocusedRow) {
     view->FocusDataRow(1);
     ASSERT_TRUE(view->ShowEditor(at("ctime")));
-    auto *time = qobject_cast<QTimeEdit *>(view->ActiveEditor());
+    auto *time = qobject_cast<hv::DateTimeEdit *>(view->ActiveEditor());
     ASSERT_TRUE(time);
     EXPECT_EQ(time->time(), QTime(0, 0));
     time->setTime(QTime(0, 2, 30));
@@ -172,7 +172,7 @@ TEST_F(SetsGrid, ARowAddedAndLeftEmptyIsTakenBackButNotOnceFilledIn) {
     tree()->setFocus();
     press(Qt::Key_Down);
     ASSERT_EQ(ds->RecordCount(), 4);
-    qobject_cast<QTimeEdit *>(view->ActiveEditor())->setTime(QTime(0, 1, 0));
+    qobject_cast<hv::DateTimeEdit *>(view->ActiveEditor())->setTime(QTime(0, 1, 0));
     press(Qt::Key_Return);
     EXPECT_FALSE(view->HasUntouchedRow());
     EXPECT_FALSE(view->DropUntouchedRow());

@@ -1,0 +1,425 @@
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/core/HVCompat.h"
+#include "platform/ui/TypedDateTime.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolTip>
+
+#include <optional>
+
+namespace hv {
+
+namespace {
+
+const QString kRefusedSheet = QStringLiteral("\nQDateTimeEdit { border: 2px solid #d01010; background: #ffe4e4; }");
+
+bool IsEnterKey(int AKey) { return AKey == Qt::Key_Return || AKey == Qt::Key_Enter; }
+
+// A key that only changes the others (Ctrl pressed before S).
+bool IsModifierKey(int AKey) {
+    switch (AKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A key that types a character (a shortcut such as Ctrl+A types none).
+bool TypesCharacter(const QKeyEvent *AKey) {
+    const QString text = AKey->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(AKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// Whether a press on AWidget would make something happen (a button, a ribbon command): a
+// press that ends a typing that was refused does not, so nothing acts on a value the user did
+// not mean.
+bool Acts(QWidget *AWidget) {
+    for (QWidget *w = AWidget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (qobject_cast<QAbstractButton *>(w))
+            return true;
+    return false;
+}
+
+// The text of the time in a text typed into a field of date and time: from the number before
+// the first ':' on; the rest is the date. Without a ':' the text is the date alone.
+std::pair<QString, QString> DateAndTimeParts(const QString &AText) {
+    const qsizetype colon = AText.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {AText, QString()};
+    qsizetype start = colon;
+    while (start > 0 && AText.at(start - 1).isSpace())
+        --start;
+    while (start > 0 && AText.at(start - 1).isDigit())
+        --start;
+    return {AText.left(start), AText.mid(start)};
+}
+
+} // namespace
+
+DateTimeEdit::DateTimeEdit(QWidget *AParent) : QDateTimeEdit(AParent) { Init(); }
+
+DateTimeEdit::DateTimeEdit(TKind AKind, QWidget *AParent)
+    : QDateTimeEdit(AKind == TimeOnly   ? QVariant(QTime(0, 0))
+                    : AKind == DateOnly ? QVariant(QDate(2000, 1, 1))
+                                        : QVariant(QDateTime(QDate(2000, 1, 1), QTime(0, 0))),
+                    AKind == TimeOnly ? QMetaType::QTime : AKind == DateOnly ? QMetaType::QDate : QMetaType::QDateTime,
+                    AParent) {
+    Init();
+}
+
+DateTimeEdit::~DateTimeEdit() {
+    if (m_typing || m_refusedByClick)
+        qApp->removeEventFilter(this);
+}
+
+void DateTimeEdit::Init() {
+    m_markTimer = new QTimer(this);
+    m_markTimer->setSingleShot(true);
+    connect(m_markTimer, &QTimer::timeout, this, &DateTimeEdit::ClearRefusal);
+    // A value the program sets while keys wait drops them: the field shows what it holds.
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (m_typing && !m_taking)
+            StopTyping();
+    });
+}
+
+bool DateTimeEdit::ShowsNoValue() const { return !specialValueText().isEmpty() && dateTime() == minimumDateTime(); }
+
+void DateTimeEdit::StartTyping(bool AKeepText) {
+    ClearRefusal();
+    m_typing = true;
+    // Keys go to the text alone: the date machinery under the field neither reads nor moves it
+    // until the typing ends.
+    lineEdit()->blockSignals(true);
+    if (!AKeepText)
+        lineEdit()->clear();
+    qApp->installEventFilter(this);
+}
+
+void DateTimeEdit::StopTyping() {
+    if (!m_typing)
+        return;
+    m_typing = false;
+    lineEdit()->blockSignals(false);
+    qApp->removeEventFilter(this);
+}
+
+bool DateTimeEdit::EndTyping() {
+    if (!m_typing)
+        return true;
+    const QString typed = lineEdit()->text();
+    StopTyping();
+    const QString text = typed.trimmed();
+    const bool dates = displayedSections() & DateSections_Mask, times = displayedSections() & TimeSections_Mask;
+    // The parts a text leaves out are those shown, or today's where the field shows no value.
+    const QDateTime shown = ShowsNoValue() ? QDateTime(DateTimeToQDateTime(Now()).date(), time()) : dateTime();
+    std::optional<QDate> date = shown.date();
+    std::optional<QTime> clock = shown.time();
+    bool empty = text.isEmpty();
+    if (!empty) {
+        const auto [dateText, timeText] = dates && times ? DateAndTimeParts(text) : std::pair{text, text};
+        if (dates && !(times && dateText.trimmed().isEmpty()))
+            date = ReadTypedDate(dateText, DateOrderOf(displayFormat()), shown.date(), formatSettings(), locale());
+        if (times && !(dates && timeText.isEmpty()))
+            clock = ReadTypedTime(timeText, formatSettings(), locale());
+    }
+    bool taken = date && clock;
+    if (taken && !empty) {
+        if ((dates && (*date < minimumDate() || *date > maximumDate())) || (!dates && (*clock < minimumTime() || *clock > maximumTime())))
+            taken = false;
+    }
+    // No text is no value, where the field has one for that.
+    if (empty)
+        taken = !specialValueText().isEmpty();
+    m_taking = true;
+    if (!taken)
+        setDateTime(dateTime());   // the value held, shown again
+    else if (empty)
+        setDateTime(minimumDateTime());
+    else if (dates && times)
+        setDateTime(QDateTime(*date, *clock));
+    else if (dates)
+        setDate(*date);
+    else
+        setTime(*clock);
+    m_taking = false;
+    if (!taken)
+        ShowRefusal(typed);
+    return taken;
+}
+
+bool DateTimeEdit::EndTypingIn(const QWidget *AWindow) {
+    bool taken = true;
+    if (!AWindow)
+        return taken;
+    for (DateTimeEdit *field : AWindow->findChildren<DateTimeEdit *>())
+        if (field->Typing())
+            taken = field->EndTyping() && taken;
+    return taken;
+}
+
+QString DateTimeEdit::PartsInWords() const {
+    QStringList words;
+    const QString order = DateOrderOf(displayFormat());
+    QStringList dateParts;
+    for (const QChar c : order)
+        dateParts << (c == QLatin1Char('d') ? QStringLiteral("day") : c == QLatin1Char('M') ? QStringLiteral("month") : QStringLiteral("year"));
+    if (!dateParts.isEmpty())
+        words << dateParts.join(QLatin1Char('/'));
+    if (displayedSections() & TimeSections_Mask)
+        words << (displayedSections() & SecondSection ? QStringLiteral("hours:minutes:seconds") : QStringLiteral("hours:minutes"));
+    return words.join(QLatin1Char(' '));
+}
+
+void DateTimeEdit::ShowRefusal(const QString &ATyped) {
+    QApplication::beep();
+    if (!m_marked) {
+        m_sheetBefore = styleSheet();
+        setStyleSheet(m_sheetBefore + kRefusedSheet);
+        m_marked = true;
+    }
+    const bool dates = displayedSections() & DateSections_Mask;
+    const QString tip =
+        QStringLiteral("Not a %1 (%2): %3").arg(dates ? QStringLiteral("date") : QStringLiteral("time"), PartsInWords(), ATyped.trimmed());
+    // Once the keyboard has gone where the Tab or click sent it: a change of focus hides tips.
+    QTimer::singleShot(0, this, [this, tip] {
+        if (m_marked && isVisible())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), tip, this, QRect(), 4000);
+    });
+    // The mark lasts a while from the last refusal.
+    m_markTimer->start(2500);
+}
+
+void DateTimeEdit::ClearRefusal() {
+    m_markTimer->stop();
+    if (!m_marked)
+        return;
+    setStyleSheet(m_sheetBefore);
+    m_marked = false;
+    QToolTip::hideText();
+}
+
+bool DateTimeEdit::EditsText(const QKeyEvent *AKey) const {
+    switch (AKey->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        break;
+    }
+    for (const QKeySequence::StandardKey key :
+         {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord, QKeySequence::SelectNextWord,
+          QKeySequence::SelectPreviousWord, QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine})
+        if (AKey->matches(key))
+            return true;
+    return TypesCharacter(AKey);
+}
+
+bool DateTimeEdit::event(QEvent *AEvent) {
+    if (AEvent->type() == QEvent::ShortcutOverride && m_typing) {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        if (EditsText(key) || key->key() == Qt::Key_Escape || IsModifierKey(key->key())) {
+            AEvent->accept();   // the field's own key, not a shortcut's
+            return true;
+        }
+        // A shortcut (a save, a command) reads what was typed before it does its work; a text
+        // that was refused stops it.
+        if (!IsEnterKey(key->key()) && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !EndTyping()) {
+            m_swallowKey = key->key();
+            AEvent->accept();
+            return true;
+        }
+    }
+    return QDateTimeEdit::event(AEvent);
+}
+
+bool DateTimeEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    // While keys wait, a click elsewhere ends the typing before it does its work. A click on a
+    // widget that takes the keyboard has ended it already, as the field lost the keyboard.
+    if ((m_typing || m_refusedByClick) && (AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick) &&
+        AWatched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(AWatched);
+        if (widget != this && !isAncestorOf(widget)) {
+            const bool taken = m_refusedByClick ? false : EndTyping();
+            if (m_refusedByClick) {
+                m_refusedByClick = false;
+                qApp->removeEventFilter(this);
+            }
+            if (!taken && Acts(widget))
+                return true;
+        }
+    }
+    return QDateTimeEdit::eventFilter(AWatched, AEvent);
+}
+
+void DateTimeEdit::keyPressEvent(QKeyEvent *AEvent) {
+    if (m_swallowKey != 0 && AEvent->key() == m_swallowKey) {
+        m_swallowKey = 0;
+        AEvent->accept();
+        return;
+    }
+    m_swallowKey = 0;
+    if (AEvent->key() == Qt::Key_F4 || ((AEvent->key() == Qt::Key_Down || AEvent->key() == Qt::Key_Up) && (AEvent->modifiers() & Qt::AltModifier)))
+        PickOnlyInCalendar();
+    if (isReadOnly()) {
+        QDateTimeEdit::keyPressEvent(AEvent);
+        return;
+    }
+    if (!m_typing) {
+        // A typed character starts a text of its own; Backspace and Delete edit the text shown.
+        if (AEvent->key() == Qt::Key_Backspace || AEvent->key() == Qt::Key_Delete)
+            StartTyping(true);
+        else if (AEvent->matches(QKeySequence::Paste) || TypesCharacter(AEvent))
+            StartTyping(false);
+        else {
+            QDateTimeEdit::keyPressEvent(AEvent);
+            return;
+        }
+    }
+    if (EditsText(AEvent) || IsModifierKey(AEvent->key())) {
+        static_cast<QObject *>(lineEdit())->event(AEvent);
+        AEvent->accept();
+        return;
+    }
+    if (AEvent->key() == Qt::Key_Escape) {
+        // The keys are dropped: the value held stays.
+        StopTyping();
+        m_taking = true;
+        setDateTime(dateTime());
+        m_taking = false;
+        AEvent->accept();
+        return;
+    }
+    // Enter, the arrows, the calendar's keys: what was typed is read first; keys typed that
+    // were refused make nothing more happen.
+    if (!EndTyping()) {
+        AEvent->accept();
+        return;
+    }
+    QDateTimeEdit::keyPressEvent(AEvent);
+}
+
+void DateTimeEdit::focusOutEvent(QFocusEvent *AEvent) {
+    // A click that takes the keyboard away comes here before the click itself: a button it
+    // falls on must not act on a text that was refused.
+    if (!EndTyping() && AEvent->reason() == Qt::MouseFocusReason && !m_refusedByClick) {
+        m_refusedByClick = true;
+        qApp->installEventFilter(this);
+    }
+    QDateTimeEdit::focusOutEvent(AEvent);
+}
+
+void DateTimeEdit::hideEvent(QHideEvent *AEvent) {
+    EndTyping();
+    QDateTimeEdit::hideEvent(AEvent);
+}
+
+void DateTimeEdit::mousePressEvent(QMouseEvent *AEvent) {
+    // The spin buttons and the calendar's arrow: the typing ends first.
+    if (!EndTyping()) {
+        AEvent->accept();
+        return;
+    }
+    PickOnlyInCalendar();
+    QDateTimeEdit::mousePressEvent(AEvent);
+}
+
+void DateTimeEdit::PickOnlyInCalendar() {
+    // Dates are typed into the field; the calendar's own typing would take a date part by part.
+    if (calendarPopup() && calendarWidget())
+        calendarWidget()->setDateEditEnabled(false);
+}
+
+#if QT_CONFIG(wheelevent)
+void DateTimeEdit::wheelEvent(QWheelEvent *AEvent) {
+    if (!EndTyping()) {
+        AEvent->accept();
+        return;
+    }
+    QDateTimeEdit::wheelEvent(AEvent);
+}
+#endif
+
+bool DateTimeEdit::focusNextPrevChild(bool ANext) {
+    // Tab leaves the field: a date is typed whole, not part by part.
+    EndTyping();
+    return QWidget::focusNextPrevChild(ANext);
+}
+
+void DateTimeEdit::stepBy(int ASteps) {
+    if (!EndTyping())
+        return;
+    // Stepping from no value starts at today.
+    if (ShowsNoValue()) {
+        setDate(DateTimeToQDateTime(Now()).date());
+        return;
+    }
+    QDateTimeEdit::stepBy(ASteps);
+}
+
+QAbstractSpinBox::StepEnabled DateTimeEdit::stepEnabled() const {
+    if (ShowsNoValue() && !isReadOnly())
+        return StepUpEnabled | StepDownEnabled;
+    return QDateTimeEdit::stepEnabled();
+}
+
+QValidator::State DateTimeEdit::validate(QString &AInput, int &APosition) const {
+    // Any text may be typed: it is read when the typing ends.
+    if (m_typing)
+        return QValidator::Intermediate;
+    return QDateTimeEdit::validate(AInput, APosition);
+}
+
+void DateTimeEdit::fixup(QString &AInput) const {
+    if (!m_typing)
+        QDateTimeEdit::fixup(AInput);
+}
+
+QString DateEditFormat(const FormatSettings &AFormats, bool AWeekday, bool AFourDigitYear) {
+    // The short date pattern's letters ("m" is the month) as the field's, the year with four
+    // digits; quoted text stays as it is.
+    QString format;
+    bool quoted = false;
+    for (const QChar c : AFormats.shortDatePattern) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        const QChar lower = c.toLower();
+        if (quoted || !QStringLiteral("dmy").contains(lower))
+            format += c;
+        else if (lower == QLatin1Char('y') && AFourDigitYear)
+            format += format.endsWith(QLatin1Char('y')) ? QString() : QStringLiteral("yyyy");
+        else
+            format += lower == QLatin1Char('m') ? QLatin1Char('M') : lower;
+    }
+    format = format.trimmed();
+    if (DateOrderOf(format).isEmpty())
+        format = QStringLiteral("dd/MM/yyyy");
+    if (AWeekday && !format.contains(QLatin1String("ddd")))
+        format.prepend(QStringLiteral("ddd "));
+    return format;
+}
+
+} // namespace hv

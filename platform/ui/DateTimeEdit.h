@@ -1,0 +1,80 @@
+#pragma once
+// The one date, time and duration field of the program. What it shows is what it holds:
+// typing starts a text of its own, which is read whole, as one date or time, when the typing
+// ends (Enter, Tab, leaving the field, a click elsewhere, a shortcut, a save), whatever way
+// the field got the keyboard and wherever its cursor stood. Text that is no date or time is
+// refused where it was typed (a beep, a red frame and a tip for a moment) and the last value
+// kept. The wheel, the arrow keys, the spin buttons and the calendar end the typing first,
+// then change the value at once.
+
+#include <QDateTimeEdit>
+
+class QTimer;
+
+namespace hv {
+
+struct FormatSettings;
+
+class DateTimeEdit : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    enum TKind { DateAndTime, DateOnly, TimeOnly };
+
+    explicit DateTimeEdit(QWidget *AParent = nullptr);
+    explicit DateTimeEdit(TKind AKind, QWidget *AParent = nullptr);
+    ~DateTimeEdit() override;
+
+    // Whether keys typed into the field wait to be read.
+    bool Typing() const { return m_typing; }
+    // Reads what was typed and ends the typing; false when it was refused (the field keeps
+    // its value and says so). True when nothing was being typed.
+    bool EndTyping();
+    // Ends the typing of every such field in AWindow; false when one refused its text.
+    static bool EndTypingIn(const QWidget *AWindow);
+
+    // Whether the field shows its text for no value (a date not known).
+    bool ShowsNoValue() const;
+    // Whether the last text typed was refused and the field still says so.
+    bool ShowsRefusal() const { return m_marked; }
+
+protected:
+    bool event(QEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    void focusOutEvent(QFocusEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
+    void mousePressEvent(QMouseEvent *AEvent) override;
+#if QT_CONFIG(wheelevent)
+    void wheelEvent(QWheelEvent *AEvent) override;
+#endif
+    bool focusNextPrevChild(bool ANext) override;
+    void stepBy(int ASteps) override;
+    StepEnabled stepEnabled() const override;
+    QValidator::State validate(QString &AInput, int &APosition) const override;
+    void fixup(QString &AInput) const override;
+
+private:
+    void Init();
+    void StartTyping(bool AKeepText);
+    void StopTyping();
+    bool EditsText(const QKeyEvent *AKey) const;
+    void PickOnlyInCalendar();
+    void ShowRefusal(const QString &ATyped);
+    void ClearRefusal();
+    QString PartsInWords() const;
+
+    bool m_typing = false;
+    bool m_taking = false;       // the field sets the value typed
+    int m_swallowKey = 0;        // a key that ended a refused typing, not to act after all
+    bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
+    bool m_marked = false;
+    QString m_sheetBefore;
+    QTimer *m_markTimer = nullptr;
+};
+
+// The display format of a date field that shows the short date of AFormats: its order and
+// separators, the year with four digits (or, without AFourDigitYear, as the pattern writes
+// it) and, with AWeekday, the day's short name before it.
+QString DateEditFormat(const FormatSettings &AFormats, bool AWeekday, bool AFourDigitYear = true);
+
+} // namespace hv

@@ -1,0 +1,295 @@
+#include "platform/ui/TypedDateTime.h"
+#include "platform/core/HVCompat.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace hv {
+
+namespace {
+
+struct Token {
+    bool number = false;
+    QString text;   // digits, or a word in lower case without its dots
+};
+
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Runs of digits and runs of letters; anything else only stands between them.
+std::vector<Token> Tokens(const QString &AText) {
+    std::vector<Token> tokens;
+    for (qsizetype i = 0; i < AText.size();) {
+        const QChar c = AText.at(i);
+        if (IsAsciiDigit(c)) {
+            qsizetype end = i;
+            while (end < AText.size() && IsAsciiDigit(AText.at(end)))
+                ++end;
+            tokens.push_back({true, AText.mid(i, end - i)});
+            i = end;
+        } else if (c.isLetter()) {
+            qsizetype end = i;
+            while (end < AText.size() && (AText.at(end).isLetter() || AText.at(end).isMark()))
+                ++end;
+            tokens.push_back({false, AText.mid(i, end - i).toLower()});
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+QString NameKey(QString AName) { return AName.remove(QLatin1Char('.')).trimmed().toLower(); }
+
+bool InNames(const QString &AWord, const QStringList &ANames) {
+    for (const QString &name : ANames)
+        if (!name.isEmpty() && NameKey(name) == AWord)
+            return true;
+    return false;
+}
+
+bool IsWeekdayName(const QString &AWord, const FormatSettings &AFormats, const QLocale &ANames) {
+    if (InNames(AWord, AFormats.shortDayNames) || InNames(AWord, AFormats.longDayNames))
+        return true;
+    for (int day = 1; day <= 7; ++day)
+        for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat})
+            if (NameKey(ANames.dayName(day, type)) == AWord || NameKey(ANames.standaloneDayName(day, type)) == AWord)
+                return true;
+    return false;
+}
+
+// The month a word names (1 to 12): a month's name, short or long, or the start of a long one
+// of at least three letters that no other month's starts with; 0 when it names none.
+int MonthOfName(const QString &AWord, const FormatSettings &AFormats, const QLocale &ANames) {
+    std::vector<QStringList> names(13);
+    for (int m = 1; m <= 12; ++m) {
+        names[size_t(m)] << AFormats.shortMonthNames.value(m - 1) << AFormats.longMonthNames.value(m - 1);
+        for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat})
+            names[size_t(m)] << ANames.monthName(m, type) << ANames.standaloneMonthName(m, type);
+    }
+    for (int m = 1; m <= 12; ++m)
+        if (InNames(AWord, names[size_t(m)]))
+            return m;
+    if (AWord.size() < 3)
+        return 0;
+    int found = 0;
+    for (int m = 1; m <= 12; ++m) {
+        bool starts = false;
+        for (const QString &name : {AFormats.longMonthNames.value(m - 1), ANames.monthName(m, QLocale::LongFormat),
+                                    ANames.standaloneMonthName(m, QLocale::LongFormat)})
+            starts = starts || NameKey(name).startsWith(AWord);
+        if (starts) {
+            if (found != 0 && found != m)
+                return 0;
+            found = m;
+        }
+    }
+    return found;
+}
+
+// A year of two digits in the program's window of a hundred years; four digits as they are.
+std::optional<int> YearOf(const QString &ADigits) {
+    if (ADigits.size() == 4) {
+        const int year = ADigits.toInt();
+        return year >= 1 ? std::optional<int>(year) : std::nullopt;
+    }
+    if (ADigits.size() != 2)
+        return std::nullopt;
+    const int window = formatSettings().twoDigitYearCenturyWindow;
+    const int start = ::YearOf(Now()) - window;
+    int year = start / 100 * 100 + ADigits.toInt();
+    if (window > 0 && year < start)
+        year += 100;
+    return year;
+}
+
+// A day or month of one or two digits within 1 and AMost.
+std::optional<int> PartOf(const QString &ADigits, int AMost) {
+    if (ADigits.isEmpty() || ADigits.size() > 2)
+        return std::nullopt;
+    const int value = ADigits.toInt();
+    return value >= 1 && value <= AMost ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<QDate> MakeDate(const std::optional<int> &ADay, const std::optional<int> &AMonth, const std::optional<int> &AYear) {
+    if (!ADay || !AMonth || !AYear)
+        return std::nullopt;
+    const QDate first(*AYear, *AMonth, 1);
+    if (!first.isValid())
+        return std::nullopt;
+    // An impossible day is the month's last, as the field shows it.
+    return QDate(*AYear, *AMonth, qMin(*ADay, first.daysInMonth()));
+}
+
+// Digits alone, in the field's order: a day or month takes two digits, or one where no second
+// could follow it ("5" of a day, "3" of a month); a year the rest, two or four. The parts
+// after the digits typed are those shown.
+std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, const QDate &AShown) {
+    std::optional<int> day = AShown.day(), month = AShown.month(), year = AShown.year();
+    if (AOrder.startsWith(QLatin1Char('y'))) {
+        // The year first: 2026, 261231 or 20261231.
+        const qsizetype yearDigits = ADigits.size() == 2 || ADigits.size() == 6 ? 2 : ADigits.size() == 4 || ADigits.size() == 8 ? 4 : 0;
+        if (yearDigits == 0)
+            return std::nullopt;
+        year = YearOf(ADigits.left(yearDigits));
+        QString rest = ADigits.mid(yearDigits);
+        for (int i = 1; i < AOrder.size() && !rest.isEmpty(); ++i) {
+            (AOrder.at(i) == QLatin1Char('d') ? day : month) = PartOf(rest.left(2), AOrder.at(i) == QLatin1Char('d') ? 31 : 12);
+            rest = rest.mid(2);
+        }
+        return MakeDate(day, month, year);
+    }
+    QString rest = ADigits;
+    for (const QChar part : AOrder) {
+        if (rest.isEmpty())
+            break;
+        if (part == QLatin1Char('y')) {
+            year = YearOf(rest);
+            rest.clear();
+            break;
+        }
+        const int most = part == QLatin1Char('d') ? 31 : 12;
+        const qsizetype take = rest.size() == 1 || rest.left(1).toInt() * 10 > most ? 1 : 2;
+        (part == QLatin1Char('d') ? day : month) = PartOf(rest.left(take), most);
+        rest = rest.mid(take);
+    }
+    if (!rest.isEmpty())
+        return std::nullopt;
+    return MakeDate(day, month, year);
+}
+
+} // namespace
+
+QString DateOrderOf(const QString &ADisplayFormat) {
+    QString order;
+    bool quoted = false;
+    for (qsizetype i = 0; i < ADisplayFormat.size();) {
+        const QChar c = ADisplayFormat.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (!quoted && end < ADisplayFormat.size() && ADisplayFormat.at(end) == c)
+            ++end;
+        // A weekday's name ("ddd") is not a part of the date.
+        const bool weekday = c == QLatin1Char('d') && end - i >= 3;
+        if (!quoted && !weekday && QStringLiteral("dMy").contains(c) && !order.contains(c))
+            order += c;
+        i = end;
+    }
+    return order.size() == 3 ? order : QString();
+}
+
+bool ShowsTwoDigitYear(const QString &ADisplayFormat) {
+    return ADisplayFormat.contains(QLatin1String("yy")) && !ADisplayFormat.contains(QLatin1String("yyyy"));
+}
+
+std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, const QDate &AShown,
+                                   const FormatSettings &AFormats, const QLocale &ANames) {
+    if (AOrder.size() != 3 || !AShown.isValid())
+        return std::nullopt;
+    QStringList numbers;
+    int month = 0;
+    for (const Token &t : Tokens(AText)) {
+        if (t.number) {
+            numbers << t.text;
+            continue;
+        }
+        const QString word = NameKey(t.text);
+        if (IsWeekdayName(word, AFormats, ANames))
+            continue;
+        const int named = MonthOfName(word, AFormats, ANames);
+        if (named == 0 || month != 0)
+            return std::nullopt;   // a word that is no month's name, or a second month
+        month = named;
+    }
+    const bool dayBeforeYear = AOrder.indexOf(QLatin1Char('d')) < AOrder.indexOf(QLatin1Char('y'));
+    if (month != 0) {
+        // The month by its name, with a day, and a year or not.
+        if (numbers.size() == 1)
+            return MakeDate(PartOf(numbers.at(0), 31), month, AShown.year());
+        if (numbers.size() != 2)
+            return std::nullopt;
+        const bool firstIsYear = numbers.at(0).size() > 2 || (numbers.at(1).size() <= 2 && !dayBeforeYear);
+        const QString &day = firstIsYear ? numbers.at(1) : numbers.at(0);
+        const QString &year = firstIsYear ? numbers.at(0) : numbers.at(1);
+        return MakeDate(PartOf(day, 31), month, YearOf(year));
+    }
+    if (numbers.size() == 1)
+        return ReadDigits(numbers.at(0), AOrder, AShown);
+    if (numbers.size() == 2) {
+        // A day and month alone, in the field's order, of the year shown.
+        const QString order = QString(AOrder).remove(QLatin1Char('y'));
+        const QString &day = numbers.at(int(order.indexOf(QLatin1Char('d'))));
+        const QString &monthDigits = numbers.at(int(order.indexOf(QLatin1Char('M'))));
+        return MakeDate(PartOf(day, 31), PartOf(monthDigits, 12), AShown.year());
+    }
+    if (numbers.size() != 3)
+        return std::nullopt;
+    // A year of four digits first is the year first, whatever the field's order.
+    const QString order = numbers.at(0).size() == 4 && !AOrder.startsWith(QLatin1Char('y')) ? QStringLiteral("yMd") : AOrder;
+    auto part = [&](QChar APart) { return numbers.at(int(order.indexOf(APart))); };
+    return MakeDate(PartOf(part(QLatin1Char('d')), 31), PartOf(part(QLatin1Char('M')), 12), YearOf(part(QLatin1Char('y'))));
+}
+
+std::optional<QTime> ReadTypedTime(const QString &AText, const FormatSettings &AFormats, const QLocale &ANames) {
+    QStringList numbers;
+    int half = 0;   // 1 before noon, 2 after, 0 no mark
+    auto marks = [&](const QString &AWord, int AHalf) {
+        const QStringList names = AHalf == 1 ? QStringList{AFormats.timeAMString, ANames.amText(), QStringLiteral("am"), QStringLiteral("a")}
+                                             : QStringList{AFormats.timePMString, ANames.pmText(), QStringLiteral("pm"), QStringLiteral("p")};
+        return InNames(AWord, names);
+    };
+    const std::vector<Token> tokens = Tokens(AText);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.number) {
+            if (half != 0)
+                return std::nullopt;   // the mark stands after the time
+            numbers << t.text;
+            continue;
+        }
+        const QString word = NameKey(t.text);
+        const int mark = marks(word, 1) ? 1 : marks(word, 2) ? 2 : 0;
+        if (mark == 0 || half != 0 || numbers.isEmpty())
+            return std::nullopt;
+        half = mark;
+    }
+    QString hours, minutes = QStringLiteral("0"), seconds = QStringLiteral("0");
+    if (numbers.size() == 1) {
+        // Digits alone: hours, then two digits of minutes and of seconds.
+        const QString &digits = numbers.at(0);
+        const qsizetype hourDigits = digits.size() <= 2 ? digits.size() : 2 - digits.size() % 2;
+        if (digits.size() > 6)
+            return std::nullopt;
+        hours = digits.left(hourDigits);
+        if (digits.size() > hourDigits)
+            minutes = digits.mid(hourDigits, 2);
+        if (digits.size() > hourDigits + 2)
+            seconds = digits.mid(hourDigits + 2, 2);
+    } else if (numbers.size() == 2 || numbers.size() == 3) {
+        hours = numbers.at(0);
+        minutes = numbers.at(1);
+        if (numbers.size() == 3)
+            seconds = numbers.at(2);
+    } else {
+        return std::nullopt;
+    }
+    if (hours.size() > 2 || minutes.size() > 2 || seconds.size() > 2)
+        return std::nullopt;
+    int h = hours.toInt();
+    const int m = minutes.toInt(), s = seconds.toInt();
+    if (half != 0) {
+        if (h < 1 || h > 12)
+            return std::nullopt;
+        h = h % 12 + (half == 2 ? 12 : 0);
+    }
+    if (h > 23 || m > 59 || s > 59)
+        return std::nullopt;
+    return QTime(h, m, s);
+}
+
+} // namespace hv

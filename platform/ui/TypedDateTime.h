@@ -1,0 +1,38 @@
+#pragma once
+// Reading what was typed into a date or time field, as one text. A text either reads whole
+// as one date (or time) or is no date at all: nothing of it is half-taken.
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace hv {
+
+struct FormatSettings;
+
+// The order of day ('d'), month ('M') and year ('y') in a display format ("ddd dd/MM/yyyy"
+// gives "dMy"); empty when the format shows no whole date.
+QString DateOrderOf(const QString &ADisplayFormat);
+
+// Whether a display format shows its year with two digits.
+bool ShowsTwoDigitYear(const QString &ADisplayFormat);
+
+// The date a typed text gives, in a field whose parts stand in AOrder: the short date in that
+// order with one or two digits for the day and month and two or four for the year (two fall in
+// the program's window of a hundred years); a year first with four digits; the month by its
+// name, short or long, in AFormats' language or in ANames'; a day and month alone, of AShown's
+// year; the digits alone, in the field's order. A weekday's name is passed over. A day past
+// the end of its month is the month's last day. Nothing when the text is no such date.
+std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, const QDate &AShown,
+                                   const FormatSettings &AFormats, const QLocale &ANames = QLocale::c());
+
+// The time of day a typed text gives, hours first: "7" is 07:00:00, "7:30" 07:30:00,
+// "07:30:15" itself, "0730" 07:30:00; an AM or PM mark, in AFormats' or ANames' language or in
+// English, counts. Nothing when the text is no such time.
+std::optional<QTime> ReadTypedTime(const QString &AText, const FormatSettings &AFormats,
+                                   const QLocale &ANames = QLocale::c());
+
+} // namespace hv
