@@ -78,6 +78,38 @@ struct SetsGrid : ::testing::Test {
 
 } // namespace
 
+// A time typed into a cell is read whole when the cell's editing ends, however it ends; a text
+// that is no time writes nothing.
+TEST_F(SetsGrid, ATimeTypedIntoACellIsWrittenWhole) {
+    struct Case { const char *keys; int end; QVariant expected; };
+    const Case cases[] = {
+        {"0:02:30", Qt::Key_Return, EncodeTime(0, 2, 30, 0)},
+        {"1:05", Qt::Key_Tab, EncodeTime(1, 5, 0, 0)},
+        {"0:45:09", 0, EncodeTime(0, 45, 9, 0)},   // 0: a click on another row
+        {"7:75", Qt::Key_Return, QVariant()},
+    };
+    for (const Case &c : cases) {
+        view->FocusDataRow(2);
+        ASSERT_TRUE(view->ShowEditor(at("ctime")));
+        auto *time = qobject_cast<hv::DateTimeEdit *>(view->ActiveEditor());
+        ASSERT_TRUE(time);
+        time->setFocus();
+        QTest::keyClicks(time, QString::fromLatin1(c.keys));
+        if (c.end != 0) {
+            press(c.end);
+        } else {
+            const QRect other = tree()->visualRect(tree()->model()->index(0, at("cweight")));
+            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, other.center());
+        }
+        view->PostEditor();
+        QApplication::processEvents();
+        if (c.expected.isValid())
+            EXPECT_DOUBLE_EQ(value(2, "time").toDouble(), c.expected.toDouble()) << c.keys;
+        else
+            EXPECT_DOUBLE_EQ(value(2, "time").toDouble(), EncodeTime(0, 45, 9, 0)) << c.keys << " kept the time before";
+    }
+}
+
 TEST_F(SetsGrid, EachEditorWritesItsKindOfValueIntoTheFocusedRow) {
     view->FocusDataRow(1);
     ASSERT_TRUE(view->ShowEditor(at("ctime")));
