@@ -26,29 +26,7 @@ using hvtest::In;
 
 namespace typed_dates {
 
-struct TLocaleCase {
-    const char *name;
-    QLocale locale;
-};
-
-const TLocaleCase kLocales[] = {
-    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
-    {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)},
-    {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
-    {"C", QLocale::c()},
-};
-
-enum class Out { Tab, Enter, ClickElsewhere, Save };
-
-QString Describe(Out AOut) {
-    switch (AOut) {
-    case Out::Tab: return QStringLiteral("Tab");
-    case Out::Enter: return QStringLiteral("Enter");
-    case Out::ClickElsewhere: return QStringLiteral("a click elsewhere");
-    case Out::Save: return QStringLiteral("the dialog's save");
-    }
-    return {};
-}
+using hvtest::Out;
 
 TDateTime TypingToday() { return EncodeDate(2026, 6, 15); }
 
@@ -105,16 +83,7 @@ void Type(hv::DateTimeEdit *AField, const TTyping &ATyping, const hvtest::TWayIn
     QTest::keyClicks(AField, ATyping.keys);
     QApplication::processEvents();
     ASeen.typedShown = hvtest::LineOf(AField)->text();
-    switch (AOut) {
-    case Out::Tab: QTest::keyClick(AField, Qt::Key_Tab); break;
-    case Out::Enter: QTest::keyClick(AField, Qt::Key_Return); break;
-    case Out::ClickElsewhere: {
-        QTest::mouseClick(hvtest::AnotherField(AField), Qt::LeftButton);
-        break;
-    }
-    case Out::Save: Click(ASave); break;
-    }
-    QApplication::processEvents();
+    hvtest::GetOutOf(AField, AOut, ASave);
     ASeen.open = window && window->isVisible();
     if (!ASeen.open)
         return;
@@ -228,7 +197,7 @@ protected:
 // Every way in with every way out, the typings in turn, in each dialog under each locale.
 TEST_F(TypedDates, WhatIsTypedIsReadWholeHeldShownAndHandedBack) {
     QStringList wrong;
-    for (const TLocaleCase &locale : kLocales) {
+    for (const hvtest::TTypingLocale &locale : hvtest::kTypingLocales) {
         hv::setFormatSettings(hv::FormatSettingsOf(locale.locale));
         const QString order = hv::DateOrderOf(hv::DateEditFormat(hv::formatSettings(), false));
         const QList<TTyping> typings = TypingsFor(order);
@@ -247,7 +216,7 @@ TEST_F(TypedDates, WhatIsTypedIsReadWholeHeldShownAndHandedBack) {
                     const QDate expected = typing.expected.value_or(field.before);
                     const QString how = QStringLiteral("%1 %2: \"%3\" in by %4, out by %5")
                                             .arg(QString::fromLatin1(locale.name), QString::fromLatin1(field.name), typing.keys,
-                                                 hvtest::Describe(way.in, way.part), Describe(out));
+                                                 hvtest::Describe(way.in, way.part), hvtest::Describe(out));
                     if (seen.typedShown != typing.keys)
                         wrong << how + QStringLiteral(": showed \"%1\" while typed").arg(seen.typedShown);
                     if (returned != expected)

@@ -22,17 +22,7 @@ using hvtest::DateKeys;
 using hvtest::In;
 using hvtest::KeysForDate;
 
-enum class Out { Tab, Enter, ClickElsewhere, Save };
-
-QString Describe(Out AOut) {
-    switch (AOut) {
-    case Out::Tab: return QStringLiteral("Tab");
-    case Out::Enter: return QStringLiteral("Enter");
-    case Out::ClickElsewhere: return QStringLiteral("a click elsewhere");
-    case Out::Save: return QStringLiteral("Save and Close");
-    }
-    return {};
-}
+using hvtest::Out;
 
 QToolButton *SaveButton(TfrmMaintenance &AForm) {
     for (QToolButton *b : AForm.findChildren<QToolButton *>())
@@ -40,37 +30,6 @@ QToolButton *SaveButton(TfrmMaintenance &AForm) {
             return b;
     return nullptr;
 }
-
-void GetOut(TfrmMaintenance &AForm, hv::DateTimeEdit *AField, Out AOut) {
-    switch (AOut) {
-    case Out::Tab: QTest::keyClick(AField, Qt::Key_Tab); break;
-    case Out::Enter: QTest::keyClick(AField, Qt::Key_Return); break;
-    case Out::ClickElsewhere: {
-        QTest::mouseClick(hvtest::AnotherField(AField), Qt::LeftButton);
-        break;
-    }
-    case Out::Save: {
-        QToolButton *save = SaveButton(AForm);
-        EXPECT_NE(save, nullptr);
-        if (save)
-            QTest::mouseClick(save, Qt::LeftButton);
-        break;
-    }
-    }
-    QApplication::processEvents();
-}
-
-struct TLocale {
-    const char *name;
-    QLocale locale;
-};
-
-const TLocale kLocales[] = {
-    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
-    {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)},
-    {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
-    {"C", QLocale::c()},
-};
 
 // One typing into a field: the keys and what the field holds after them (none: refused).
 struct TTyping {
@@ -110,7 +69,7 @@ TEST_F(EditorTest, WhatIsTypedIntoTheEditorsDatesAndTimesIsReadWholeHeldShownAnd
         {"dtEndBy", [](TfrmMaintenance &f) -> hv::DateTimeEdit * { return f.dtEndBy; }, 5, QDateTime(QDate(2026, 6, 17), QTime(0, 0))},
     };
     QStringList wrong;
-    for (const TLocale &l : kLocales) {
+    for (const hvtest::TTypingLocale &l : hvtest::kTypingLocales) {
         hv::setFormatSettings(hv::FormatSettingsOf(l.locale));
         for (const TField &field : fields) {
             const bool isDate = QByteArray(field.name) != "dtTime" && QByteArray(field.name) != "dtDuration";
@@ -159,7 +118,7 @@ TEST_F(EditorTest, WhatIsTypedIntoTheEditorsDatesAndTimesIsReadWholeHeldShownAnd
                     const TTyping typing = typings.at(next++ % typings.size());
                     const QString how = QStringLiteral("%1 %2: \"%3\" in by %4, out by %5")
                                             .arg(QString::fromLatin1(l.name), QString::fromLatin1(field.name), typing.keys,
-                                                 hvtest::Describe(way.in, way.part), Describe(out));
+                                                 hvtest::Describe(way.in, way.part), hvtest::Describe(out));
                     QDateTime held, saved;
                     QString shown, expectShown;
                     bool marked = false, closed = false;
@@ -183,7 +142,7 @@ TEST_F(EditorTest, WhatIsTypedIntoTheEditorsDatesAndTimesIsReadWholeHeldShownAnd
                         if (hvtest::LineOf(edit)->text() != typing.keys)
                             wrong << how + QStringLiteral(": shows \"%1\" while typed").arg(hvtest::LineOf(edit)->text());
                         QPointer<TfrmMaintenance> guard(&f);
-                        GetOut(f, edit, out);
+                        hvtest::GetOutOf(edit, out, SaveButton(f));
                         closed = !guard || !guard->isVisible();
                         if (!closed) {
                             held = edit->dateTime();

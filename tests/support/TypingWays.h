@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,46 @@ inline void GetInto(hv::DateTimeEdit *AField, In AIn, int APart) {
     QApplication::processEvents();
     EXPECT_TRUE(AField->hasFocus()) << AField->objectName().toStdString() << " by " << Describe(AIn, APart).toStdString();
 }
+
+// The ways out of a field once typed into: Tab, Enter, a click into another field, a click on
+// the window's save (a button, or a ribbon command's button, which takes no focus).
+enum class Out { Tab, Enter, ClickElsewhere, Save };
+
+inline QString Describe(Out AOut) {
+    switch (AOut) {
+    case Out::Tab: return QStringLiteral("Tab");
+    case Out::Enter: return QStringLiteral("Enter");
+    case Out::ClickElsewhere: return QStringLiteral("a click elsewhere");
+    case Out::Save: return QStringLiteral("the window's save");
+    }
+    return {};
+}
+
+inline void GetOutOf(hv::DateTimeEdit *AField, Out AOut, QWidget *ASave) {
+    switch (AOut) {
+    case Out::Tab: QTest::keyClick(AField, Qt::Key_Tab); break;
+    case Out::Enter: QTest::keyClick(AField, Qt::Key_Return); break;
+    case Out::ClickElsewhere: QTest::mouseClick(AnotherField(AField), Qt::LeftButton); break;
+    case Out::Save:
+        EXPECT_NE(ASave, nullptr);
+        if (ASave)
+            QTest::mouseClick(ASave, Qt::LeftButton);
+        break;
+    }
+    QApplication::processEvents();
+}
+
+// The system locales the typing is tried under.
+struct TTypingLocale {
+    const char *name;
+    QLocale locale;
+};
+inline const TTypingLocale kTypingLocales[] = {
+    {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
+    {"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)},
+    {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+    {"C", QLocale::c()},
+};
 
 // A date as a user of the field's order (its parts 'd', 'M', 'y') types it.
 enum class DateKeys { Whole, TwoDigitYear, DayAndMonth, MonthName, Digits, OtherSeparator };
