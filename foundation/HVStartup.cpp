@@ -256,10 +256,15 @@ void FinishApplication() {
 }
 
 int RunMainBlock(const TMainBlock &ABlock) {
-    // Until the window is up, a session end ends the start at its next step.
+    // Until the window is up, a session end ends the start at its next step, and no box of the
+    // start shows once it has come.
     SetSessionEndClosesWindow(false);
+    SetStarting(true);
     struct TWindowUp {
-        ~TWindowUp() { SetSessionEndClosesWindow(true); }
+        ~TWindowUp() {
+            SetStarting(false);
+            SetSessionEndClosesWindow(true);
+        }
     } windowUp;
     // What is entered in a diary that cannot be written would be lost at the close: the
     // program says so and ends before anything is read.
@@ -372,6 +377,7 @@ int RunMainBlock(const TMainBlock &ABlock) {
             delete dmHalvoran;
         return result;
     }
+    SetStarting(false);
     SetSessionEndClosesWindow(true);
     result = ABlock.RunMessageLoop ? ABlock.RunMessageLoop() : QApplication::exec();
     // The window is going: a session end from here on only ends the boxes its going shows.

@@ -73,6 +73,25 @@ void Append(const QString &APath, const QByteArray &ABytes) {
         f.write(ABytes);
 }
 
+void Write(const QString &APath, const QByteArray &ABytes) {
+    QFile f(APath);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(ABytes);
+}
+
+// Bytes that are no table file (the same every run).
+QByteArray Noise(int ASize) {
+    QByteArray out(ASize, '\0');
+    quint32 x = 2463534242u;
+    for (char &c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return out;
+}
+
 int RowsOf(const QString &APath) {
     hv::DataSet t;
     t.LoadFromFile(APath);
@@ -403,6 +422,36 @@ TEST_F(StartTables, ASessionEndIsNeverLostWhileTheProgramStartsOrEnds) {
         other.Release();
         EXPECT_EQ(run.Window(), "") << "the window never came";
         EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
+    }
+    {
+        SCOPED_TRACE("the boxes of two damaged tables");
+        struct Case {
+            const char *what;
+            QStringList tables;
+        } cases[] = {
+            {"the data module's", {"events30.hvd", "goals30.hvd"}},
+            {"the main window's", {"exercises41.hvd", "sets30.hvd"}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            QMap<QString, QByteArray> whole;
+            for (const QString &table : c.tables) {
+                whole.insert(table, BytesOf(data + table));
+                Write(data + table, Noise(4096));
+            }
+            const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+            TProgramRun run("boxes=real,real");
+            ASSERT_TRUE(run.Started());
+            ASSERT_TRUE(run.WaitFor("box-1"));
+            run.Signal(SIGTERM);
+            EXPECT_EQ(run.Finish(), "0") << "the session end ends the whole start";
+            EXPECT_EQ(run.Boxes().size(), 1) << "no box after it";
+            EXPECT_EQ(run.Window(), "");
+            EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "")
+                << "the damaged files are where they were";
+            for (auto it = whole.begin(); it != whole.end(); ++it)
+                Write(data + it.key(), it.value());
+        }
     }
     {
         SCOPED_TRACE("the close's box when a table cannot be saved");
