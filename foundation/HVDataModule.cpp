@@ -22,6 +22,9 @@ const QString kOldProgrammesKey = QStringLiteral("\\Software\\Halvoran\\RV2\\Pro
 const QString kMultiProgrammesKey = QStringLiteral("\\Software\\Halvoran\\RV3\\MultiWeekProgrammes");
 const QString kFavouriteEntryKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Favourites\\Entry\\");
 const QString kUnspecified = QStringLiteral("(Unspecified)");
+// Carried by a sports table written anew from a file that did not read whole: the rows it
+// lost make no new diary of it, at this start or a later one.
+const QString kSportsFromDamaged = QStringLiteral("FromDamagedFile");
 
 using FT = hv::FieldType;
 
@@ -112,6 +115,12 @@ TdmHalvoran::TdmHalvoran(QObject *AOwner) : QObject(AOwner)
         dmHalvoran = this;
     DeclareTables();
     DataModuleCreate();
+}
+
+bool TdmHalvoran::IsNewDiary() const
+{
+    return cdsSport && cdsSport->Active() && !cdsSport->NotRead() && !cdsSport->ReadDamaged() &&
+           cdsSport->StoredRecordCount() == 0 && cdsSport->FileProperty(kSportsFromDamaged).isEmpty();
 }
 
 TdmHalvoran::~TdmHalvoran()
@@ -309,6 +318,9 @@ void TdmHalvoran::DataModuleCreate()
     ProgrammeObject = FProgrammeObject;
     if (cdsUser->Active())
         cdsUser->SetLogChanges(false);
+    // Whatever it holds once it is written anew, it is not the sports table of a new diary.
+    if (cdsSport->ReadDamaged() && cdsSport->Active())
+        cdsSport->SetFileProperty(kSportsFromDamaged, QStringLiteral("1"));
     SetSportsTable(cdsSport);
     MoveLoginPasswordsToStore();
 }

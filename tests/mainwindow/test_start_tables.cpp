@@ -382,6 +382,72 @@ TEST_F(StartTables, ATableInUseKeepsTheDiaryClosedUntilItCanBeRead) {
     EXPECT_EQ(hv::ReadLoginPassword("Ann"), "stored secret");
 }
 
+// A sports table that does not read whole (random bytes, or an empty file) is no new diary. It
+// gets what any such table gets: the file is kept aside, the table opens with the rows that
+// read (none) and is written anew at the close. The first-run wizard never runs over the
+// diary, then or at the next start: no other table, no favourite, no stored password changes.
+TEST_F(StartTables, ADamagedSportsTableNeverStartsTheFirstRunWizard) {
+    MakeDiary();
+    ASSERT_TRUE(hv::WriteLoginPassword("Athlete1", "first secret"));
+    const QString favourite = "\\Software\\Halvoran\\RV3\\Favourites\\Entry\\Short Run";
+    ASSERT_EQ(RegReadString(favourite, "cbxSport", ""), "Running");
+    RegWriteString(favourite, "cbxSport", "Trail");
+    {
+        // A run as any other, so that what every run keeps is kept before the comparisons.
+        TProgramRun run("window=close");
+        ASSERT_TRUE(run.Started());
+        ASSERT_EQ(run.Finish(), "0");
+    }
+    const QString sports = data + "sports30.hvd";
+    const QString noNewDiary = "sports 0, athletes 3, power zones 2, not read 0";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"random bytes", Noise(8192)},
+        {"an empty file", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &kept : QDir(data).entryList({"sports30.hvd.damaged-*"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(data + kept));
+        Write(sports, c.bytes);
+        ASSERT_EQ(QFileInfo(sports).size(), c.bytes.size());
+        const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+        {
+            TProgramRun run("window=close");
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(run.Finish(), "0");
+            EXPECT_EQ(run.Window(), noNewDiary);
+            const QStringList boxes = run.Boxes();
+            ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+            EXPECT_TRUE(boxes[0].contains("sports30.hvd\" could not be read, and none of its rows could be taken from it"))
+                << boxes[0].toStdString();
+        }
+        const QStringList kept = QDir(data).entryList({"sports30.hvd.damaged-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(BytesOf(data + kept[0]), c.bytes) << "the file is kept as it was";
+        EXPECT_EQ(RowsOf(sports), 0) << "the table is written anew";
+        const QDir home(hvtest::homeDir());
+        const QMap<QString, QByteArray> after = HomeFiles(hvtest::homeDir());
+        EXPECT_EQ(ChangedFiles(before, after).join(", ").toStdString(),
+                  (home.relativeFilePath(sports) + ", " + home.relativeFilePath(data + kept[0]) + " (new)").toStdString());
+        {
+            SCOPED_TRACE("the start after it");
+            TProgramRun run("window=close");
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(run.Finish(), "0");
+            EXPECT_EQ(run.Window(), noNewDiary);
+            EXPECT_EQ(run.Boxes(), QStringList());
+            EXPECT_EQ(ChangedFiles(after, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
+        }
+    }
+    EXPECT_EQ(RegReadString(favourite, "cbxSport", ""), "Trail");
+    EXPECT_EQ(hv::ReadLoginPassword("Athlete1"), "first secret");
+    EXPECT_EQ(hv::ReadLoginPassword("Ann"), "stored secret");
+    EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
+}
+
 // Rows a refused save kept beside their table are not in the diary: the next start names the
 // file once, and the start after it does not again.
 TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
