@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 const QString ApplicationTitle = QStringLiteral("Halvoran Runvale");
 QString ApplicationName;
@@ -120,13 +121,16 @@ int endStartWithSession() {
     return 0;
 }
 
-// The table files of the data folder that cannot be read now, with why: one wait in all for
-// other programs' commits, as long as one load waits.
-QList<THVDataSet::TNotRead> unreadableTableFiles(const QString &AFolder) {
+// The diary's table files (ANames, bare) that cannot be read now, with why: one wait in all
+// for other programs' commits, as long as one load waits. Any other file of the folder is no
+// table of the diary and keeps nothing closed.
+QList<THVDataSet::TNotRead> unreadableTableFiles(const QString &AFolder, QStringList ANames) {
     QList<THVDataSet::TNotRead> out;
     const QDeadlineTimer deadline(hv::detail::tableBusyWaitMs());
     const QDir dir(AFolder);
-    for (const QString &name : dir.entryList({QStringLiteral("*.hvd")}, QDir::Files | QDir::System, QDir::Name))
+    ANames.sort();
+    ANames.removeDuplicates();
+    for (const QString &name : std::as_const(ANames))
         if (const QString why = hv::TableFileUnreadableNow(dir.filePath(name), deadline); !why.isEmpty())
             out.append({dir.filePath(name), why});
     return out;
@@ -285,7 +289,8 @@ int RunMainBlock(const TMainBlock &ABlock) {
     for (;;) {
         if (SessionEnding())
             return endStartWithSession();
-        const QList<THVDataSet::TNotRead> unreadable = unreadableTableFiles(DataFolderPath());
+        const QList<THVDataSet::TNotRead> unreadable = unreadableTableFiles(
+            DataFolderPath(), ABlock.TableFiles ? ABlock.TableFiles() : TdmHalvoran::TableFileNames());
         if (unreadable.isEmpty())
             break;
         const QString message = UnreadableTablesMessage(unreadable);

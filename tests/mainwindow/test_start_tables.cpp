@@ -382,6 +382,48 @@ TEST_F(StartTables, ATableInUseKeepsTheDiaryClosedUntilItCanBeRead) {
     EXPECT_EQ(hv::ReadLoginPassword("Ann"), "stored secret");
 }
 
+// Only the diary's own table files keep it closed: a file of the data folder that is no table
+// of the diary (a copy, an older generation beside the table that replaced it) may be held by
+// another program and the diary opens whole; an older generation in place of a missing table,
+// which the first show upgrades from, counts as that table.
+TEST_F(StartTables, OnlyTheDiarysOwnTableFilesKeepItClosed) {
+    MakeDiary();
+    ASSERT_TRUE(QFile::copy(data + "athletes40.hvd", data + "athletes copy.hvd"));
+    ASSERT_TRUE(QFile::copy(data + "exercises41.hvd", data + "exercises31.hvd"));
+    struct Case {
+        const char *what;
+        QString held;
+        bool currentGone;   // the table's own file is not there
+        bool closed;
+    } cases[] = {
+        {"a copy of a table", "athletes copy.hvd", false, false},
+        {"an older generation beside its table", "exercises31.hvd", false, false},
+        {"an older generation in place of its table", "exercises31.hvd", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.currentGone) {
+            ASSERT_TRUE(QFile::rename(data + "exercises41.hvd", data + "exercises41.aside"));
+        }
+        const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+        {
+            hvtest::HeldTableFiles other({data + c.held});
+            ASSERT_TRUE(other.Holding());
+            TProgramRun run(c.closed ? "boxes=quit" : "window=close");
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(run.Finish(), c.closed ? "1" : "0");
+            EXPECT_EQ(run.Boxes(), c.closed ? QStringList{UnreadableTablesMessage(InUse({c.held}))} : QStringList());
+            EXPECT_EQ(run.Window(), c.closed ? QString() : QString("sports 7, athletes 3, power zones 2, not read 0"));
+        }
+        if (c.closed) {
+            EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
+        }
+        if (c.currentGone) {
+            ASSERT_TRUE(QFile::rename(data + "exercises41.aside", data + "exercises41.hvd"));
+        }
+    }
+}
+
 // A sports table that does not read whole (random bytes, or an empty file) is no new diary. It
 // gets what any such table gets: the file is kept aside, the table opens with the rows that
 // read (none) and is written anew at the close. The first-run wizard never runs over the
@@ -669,6 +711,31 @@ TEST_F(NotReadInTheWindow, BackupAndRestoreRefuseATableThatWasNotRead) {
     EXPECT_EQ(hvtest::dialogs().lastText(), "You will need to restart the Runvale to complete the restoration process.");
     EXPECT_EQ(RowsOf(data + "pzones41.hvd"), 2);
     EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
+}
+
+// The diary's table files, the files the start checks, are the files of the tables the data
+// module, the main window and the planner open: one list of them.
+TEST_F(NotReadInTheWindow, TheDiarysTableFilesAreThoseItsTablesOpen) {
+    dm = std::make_unique<TdmHalvoran>();
+    QStringList module;
+    for (const THVDataSet *t : dm->findChildren<THVDataSet *>())
+        if (!t->FileName().isEmpty())
+            module << QFileInfo(t->FileName()).fileName();
+    Start();
+    QStringList opened = module;
+    for (const THVDataSet *t : form->findChildren<THVDataSet *>())
+        if (!t->FileName().isEmpty())
+            opened << QFileInfo(t->FileName()).fileName();
+    QStringList listed;
+    for (const TDiaryTable &table : DiaryTables(nullptr))
+        listed << table.FileName;
+    module.sort();
+    opened.sort();
+    listed.sort();
+    EXPECT_EQ(opened, listed);
+    QStringList declared = TdmHalvoran::TableFileNames();
+    declared.sort();
+    EXPECT_EQ(module, declared);
 }
 
 } // namespace start_tables_test
