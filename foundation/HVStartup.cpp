@@ -3,6 +3,7 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVDataSet.h"
 #include "foundation/HVDiaryLock.h"
+#include "foundation/HVKeptBeside.h"
 #include "foundation/HVRestoreUnit.h"
 #include "foundation/HVSessionEnd.h"
 #include "foundation/HVSplashForm.h"
@@ -152,7 +153,7 @@ const QString kKeptBesideKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Diary"
 const QString kKeptBesideNamed = QStringLiteral("UnsavedRowsNamed");
 
 // Rows a refused save kept beside their table file are not in the diary: each such file that
-// appeared since the last start is named once, in one box.
+// appeared since the last start is named once, in one box, with the rows the diary lacks.
 void nameRowsKeptBeside(const QString &AFolder) {
     const QStringList there = QDir(AFolder).entryList({QStringLiteral("*.hvd.unsaved-*")}, QDir::Files, QDir::Name);
     const QStringList named =
@@ -163,27 +164,24 @@ void nameRowsKeptBeside(const QString &AFolder) {
             fresh << name;
     if (fresh.isEmpty())
         return;
-    // Remembered first: a start that does not get further has still named them.
-    RegWriteString(kKeptBesideKey, kKeptBesideNamed, there.join(QLatin1Char('\n')));
-    MessageDlg(QStringLiteral("Rows that could not be saved into your diary were kept beside it, and they are not in "
-                              "the diary: another program had changed or was using their table file when they were "
-                              "saved. They are in these files, in \"%1\":\r\n\r\n%2\r\n\r\nEach is a table file of its "
-                              "own. Enter the rows it holds again where they are missing from the diary.")
-                   .arg(QDir::toNativeSeparators(AFolder), fresh.join(QStringLiteral("\r\n"))),
-               mtWarning, mbOK);
+    MessageDlg(KeptBesideMessage(AFolder, fresh), mtWarning, mbOK);
+    // Named once the box was there to be read: a session end that took it away (or kept it
+    // from showing) leaves them to the next start. A start that ends later has named them.
+    if (!SessionEnding())
+        RegWriteString(kKeptBesideKey, kKeptBesideNamed, there.join(QLatin1Char('\n')));
 }
 
 } // namespace
 
 QString UnreadableTablesMessage(const QList<THVDataSet::TNotRead> &ATables) {
-    return QStringLiteral("Your diary in \"%1\" cannot be opened now, because these of its table files cannot be "
+    return QStringLiteral("Your diary in \"%1\" cannot be opened now, because some of its table files cannot be "
                           "read:\r\n\r\n%2\r\n\r\nNothing has been changed. Choose Retry once the files can be read "
                           "(a program that uses them may have to end first), or Quit.")
         .arg(folderOf(ATables), tableList(ATables));
 }
 
 QString TablesNotReadMessage(const QList<THVDataSet::TNotRead> &ATables) {
-    return QStringLiteral("Your diary in \"%1\" was not opened, because these of its table files could not be read "
+    return QStringLiteral("Your diary in \"%1\" was not opened, because some of its table files could not be read "
                           "while it was being opened:\r\n\r\n%2\r\n\r\nNothing has been changed. The Halvoran "
                           "Runvale ends now; start it again once the files can be read.")
         .arg(folderOf(ATables), tableList(ATables));

@@ -490,24 +490,72 @@ TEST_F(StartTables, ADamagedSportsTableNeverStartsTheFirstRunWizard) {
     EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
 }
 
-// Rows a refused save kept beside their table are not in the diary: the next start names the
-// file once, and the start after it does not again.
+// Rows a refused save kept beside their table are not in the diary: the next start names each
+// such file once, with the rows it holds that the diary lacks (a few, and how many more). A
+// box a session end took away has not named them; the start after it does, and the one after
+// that does not again.
 TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
     MakeDiary();
-    const QString kept = "exercises41.hvd.unsaved-ann-20240301_101500";
-    ASSERT_TRUE(QFile::copy(data + "exercises41.hvd", data + kept));
-    for (const bool named : {true, false}) {
-        SCOPED_TRACE(named ? "the next start" : "the start after it");
-        TProgramRun run("window=close");
+    auto addExercise = [](hv::DataSet &ATable, int ADay) {
+        ATable.Append();
+        ATable.FieldByName("Key")->SetAsLargeInt(1400000000 + ADay);
+        ATable.FieldByName("DateTime")->SetAsDateTime(EncodeDate(2015, 4, ADay) + 10 / 24.0);
+        ATable.FieldByName("Person")->SetAsString("Athlete1");
+        ATable.FieldByName("Sport")->SetAsString("Running");
+        ATable.FieldByName("Duration")->SetAsDateTime((60 + ADay) / 1440.0);
+        ATable.Post();
+    };
+    auto rowOf = [](int ADay) {
+        return DateTimeToStr(EncodeDate(2015, 4, ADay) + 10 / 24.0) + QString(", Athlete1, Running, 1:%1:00").arg(ADay, 2, 10, QChar('0'));
+    };
+    hv::DataSet exercises;
+    exercises.LoadFromFile(data + "exercises41.hvd");
+    addExercise(exercises, 1);
+    exercises.SaveToFile(data + "exercises41.hvd");
+    // The other program's save came first: its copy has the diary's exercise and eight more.
+    const QString keptExercises = "exercises41.hvd.unsaved-ann-20240301_101500";
+    for (int day = 2; day <= 9; ++day)
+        addExercise(exercises, day);
+    exercises.SaveToFile(data + keptExercises);
+    const QString keptAthletes = "athletes40.hvd.unsaved-bob-20240302_080000";
+    hv::DataSet athletes;
+    athletes.LoadFromFile(data + "athletes40.hvd");
+    athletes.Append();
+    athletes.FieldByName("Name")->SetAsString("Zoe");
+    athletes.Post();
+    athletes.SaveToFile(data + keptAthletes);
+
+    struct Step {
+        const char *what;
+        bool sessionEnds;
+        bool named;
+    } steps[] = {
+        {"a start a session end ends while the box is up", true, true},
+        {"the next start", false, true},
+        {"the start after it", false, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        TProgramRun run(step.sessionEnds ? "boxes=real" : "window=close");
         ASSERT_TRUE(run.Started());
-        EXPECT_EQ(run.Finish(), "0");
-        EXPECT_FALSE(run.Window().isEmpty());
-        const QStringList boxes = run.Boxes();
-        ASSERT_EQ(boxes.size(), named ? 1 : 0) << boxes.join("\n").toStdString();
-        if (named) {
-            EXPECT_TRUE(boxes[0].contains(kept)) << boxes[0].toStdString();
-            EXPECT_TRUE(boxes[0].contains("they are not in the diary")) << boxes[0].toStdString();
+        if (step.sessionEnds) {
+            ASSERT_TRUE(run.WaitFor("box-1"));
+            run.Signal(SIGTERM);
         }
+        EXPECT_EQ(run.Finish(), "0");
+        EXPECT_EQ(run.Window().isEmpty(), step.sessionEnds);
+        const QStringList boxes = run.Boxes();
+        ASSERT_EQ(boxes.size(), step.named ? 1 : 0) << boxes.join("\n").toStdString();
+        if (!step.named)
+            continue;
+        const QString box = boxes[0];
+        EXPECT_TRUE(box.contains("they are entered again")) << box.toStdString();
+        EXPECT_TRUE(box.contains(keptExercises + ": the diary lacks these 8 rows:\r\n    " + rowOf(2) + "\r\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains(rowOf(6) + "\r\n    and 3 more")) << box.toStdString();
+        EXPECT_FALSE(box.contains(rowOf(1))) << "the diary has it";
+        EXPECT_FALSE(box.contains(rowOf(7))) << "past the few named";
+        EXPECT_TRUE(box.contains(keptAthletes + ": the diary lacks this row:\r\n    Zoe")) << box.toStdString();
+        EXPECT_FALSE(box.contains("Enter the rows it holds again")) << "nothing opens such a file";
     }
 }
 
