@@ -413,7 +413,7 @@ TEST_F(StartTables, OnlyTheDiarysOwnTableFilesKeepItClosed) {
             ASSERT_TRUE(run.Started());
             EXPECT_EQ(run.Finish(), c.closed ? "1" : "0");
             EXPECT_EQ(run.Boxes(), c.closed ? QStringList{UnreadableTablesMessage(InUse({c.held}))} : QStringList());
-            EXPECT_EQ(run.Window(), c.closed ? QString() : QString("sports 7, athletes 3, power zones 2, not read 0"));
+            EXPECT_EQ(run.Window().toStdString(), c.closed ? "" : "sports 7, athletes 3, power zones 2, not read 0");
         }
         if (c.closed) {
             EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
@@ -441,7 +441,7 @@ TEST_F(StartTables, ADamagedSportsTableNeverStartsTheFirstRunWizard) {
         ASSERT_EQ(run.Finish(), "0");
     }
     const QString sports = data + "sports30.hvd";
-    const QString noNewDiary = "sports 0, athletes 3, power zones 2, not read 0";
+    const std::string noNewDiary = "sports 0, athletes 3, power zones 2, not read 0";
     struct Case {
         const char *what;
         QByteArray bytes;
@@ -460,7 +460,7 @@ TEST_F(StartTables, ADamagedSportsTableNeverStartsTheFirstRunWizard) {
             TProgramRun run("window=close");
             ASSERT_TRUE(run.Started());
             EXPECT_EQ(run.Finish(), "0");
-            EXPECT_EQ(run.Window(), noNewDiary);
+            EXPECT_EQ(run.Window().toStdString(), noNewDiary);
             const QStringList boxes = run.Boxes();
             ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
             EXPECT_TRUE(boxes[0].contains("sports30.hvd\" could not be read, and none of its rows could be taken from it"))
@@ -479,13 +479,13 @@ TEST_F(StartTables, ADamagedSportsTableNeverStartsTheFirstRunWizard) {
             TProgramRun run("window=close");
             ASSERT_TRUE(run.Started());
             EXPECT_EQ(run.Finish(), "0");
-            EXPECT_EQ(run.Window(), noNewDiary);
+            EXPECT_EQ(run.Window().toStdString(), noNewDiary);
             EXPECT_EQ(run.Boxes(), QStringList());
             EXPECT_EQ(ChangedFiles(after, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
         }
     }
-    EXPECT_EQ(RegReadString(favourite, "cbxSport", ""), "Trail");
-    EXPECT_EQ(hv::ReadLoginPassword("Athlete1"), "first secret");
+    EXPECT_EQ(RegReadString(favourite, "cbxSport", "").toStdString(), "Trail");
+    EXPECT_EQ(hv::ReadLoginPassword("Athlete1").toStdString(), "first secret");
     EXPECT_EQ(hv::ReadLoginPassword("Ann"), "stored secret");
     EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
 }
@@ -600,7 +600,7 @@ TEST_F(StartTables, ASessionEndIsNeverLostWhileTheProgramStartsOrEnds) {
             ASSERT_TRUE(run.Started());
             ASSERT_TRUE(run.WaitFor("box-1"));
             run.Signal(SIGTERM);
-            EXPECT_EQ(run.Finish(), "0") << "the session end ends the whole start";
+            EXPECT_EQ(run.Finish().toStdString(), "0") << "the session end ends the whole start";
             EXPECT_EQ(run.Boxes().size(), 1) << "no box after it";
             EXPECT_EQ(run.Window(), "");
             EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "")
