@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <cmath>
 #include <exception>
@@ -107,7 +108,31 @@ bool readTable(const QString &APath, hv::DataSet &AInto) {
 
 } // namespace
 
-TKeptBesideRows RowsKeptBeside(const QString &APath) {
+namespace {
+
+// The keys of a diary's table, read once for every kept file of that table.
+struct TDiaryKeys {
+    int KeyFields = -1;   // -1: the table file could not be read
+    QSet<QString> Keys;
+};
+using TDiaryKeysCache = QHash<QString, TDiaryKeys>;
+
+const TDiaryKeys &diaryKeysOf(const QString &APath, const QStringList &AKeyNames, TDiaryKeysCache &ACache) {
+    const auto found = ACache.constFind(APath);
+    if (found != ACache.constEnd())
+        return *found;
+    TDiaryKeys keys;
+    hv::DataSet diary;
+    if (readTable(APath, diary)) {
+        const std::vector<hv::Field *> key = keyFieldsOf(diary, AKeyNames);
+        keys.KeyFields = int(key.size());
+        for (diary.First(); !diary.Eof(); diary.Next())
+            keys.Keys.insert(keyOf(key));
+    }
+    return *ACache.insert(APath, keys);
+}
+
+TKeptBesideRows rowsKeptBeside(const QString &APath, TDiaryKeysCache &ACache) {
     TKeptBesideRows out;
     const QString name = QFileInfo(APath).fileName();
     const qsizetype at = name.indexOf(QLatin1String(".unsaved-"));
@@ -124,18 +149,11 @@ TKeptBesideRows RowsKeptBeside(const QString &APath) {
         for (int i = 0; i < kept.FieldCount() && shown.empty(); ++i)
             if (kept.Fields(i)->DataType() == hv::FieldType::String)
                 shown.push_back(kept.Fields(i));
-
-    // The keys the diary's table holds; none when it cannot be read.
-    QSet<QString> inDiary;
-    hv::DataSet diary;
-    if (readTable(QFileInfo(APath).absoluteDir().filePath(tableFile), diary)) {
-        const std::vector<hv::Field *> diaryKey = keyFieldsOf(diary, keyNames);
-        if (diaryKey.size() == keptKey.size())
-            for (diary.First(); !diary.Eof(); diary.Next())
-                inDiary.insert(keyOf(diaryKey));
-    }
+    // The diary's table, unreadable or of other key fields, holds none of the rows.
+    const TDiaryKeys &diary = diaryKeysOf(QFileInfo(APath).absoluteDir().filePath(tableFile), keyNames, ACache);
+    const bool comparable = diary.KeyFields == int(keptKey.size());
     for (kept.First(); !kept.Eof(); kept.Next()) {
-        if (inDiary.contains(keyOf(keptKey)))
+        if (comparable && diary.Keys.contains(keyOf(keptKey)))
             continue;
         if (++out.MissingCount <= kKeptBesideRowsNamed) {
             const QString text = rowText(shown);
@@ -145,10 +163,18 @@ TKeptBesideRows RowsKeptBeside(const QString &APath) {
     return out;
 }
 
+} // namespace
+
+TKeptBesideRows RowsKeptBeside(const QString &APath) {
+    TDiaryKeysCache cache;
+    return rowsKeptBeside(APath, cache);
+}
+
 QString KeptBesideMessage(const QString &AFolder, const QStringList &AFiles) {
     QStringList each;
+    TDiaryKeysCache diaryKeys;
     for (const QString &file : AFiles) {
-        const TKeptBesideRows rows = RowsKeptBeside(QDir(AFolder).filePath(file));
+        const TKeptBesideRows rows = rowsKeptBeside(QDir(AFolder).filePath(file), diaryKeys);
         QString text = file + QStringLiteral(": ");
         if (!rows.Read) {
             text += QStringLiteral("its rows could not be read.");
@@ -164,9 +190,9 @@ QString KeptBesideMessage(const QString &AFolder, const QStringList &AFiles) {
         }
         each << text;
     }
-    return QStringLiteral("Rows that could not be saved into your diary were kept beside it, in table files of their "
+    return QStringLiteral("Rows that could not be saved into your diary were kept beside it, each file a table of its "
                           "own: another program had changed or was using their table file when they were saved. "
-                          "The rows that the diary lacks are not in it until they are entered again. The files are "
-                          "in \"%1\":\r\n\r\n%2")
+                          "The rows named below are not in the diary; enter them again where you need them. The "
+                          "files are in \"%1\":\r\n\r\n%2")
         .arg(QDir::toNativeSeparators(AFolder), each.join(QStringLiteral("\r\n\r\n")));
 }

@@ -549,7 +549,7 @@ TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
         if (!step.named)
             continue;
         const QString box = boxes[0];
-        EXPECT_TRUE(box.contains("they are entered again")) << box.toStdString();
+        EXPECT_TRUE(box.contains("are not in the diary; enter them again")) << box.toStdString();
         EXPECT_TRUE(box.contains(keptExercises + ": the diary lacks these 8 rows:\r\n    " + rowOf(2) + "\r\n")) << box.toStdString();
         EXPECT_TRUE(box.contains(rowOf(6) + "\r\n    and 3 more")) << box.toStdString();
         EXPECT_FALSE(box.contains(rowOf(1))) << "the diary has it";
