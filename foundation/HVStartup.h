@@ -42,8 +42,9 @@ struct TMainBlock {
 // table files (TableFiles) is checked (one wait in all for other programs' commits): while one
 // cannot be read, one box names each such file and why, with Retry and Quit; Quit ends the
 // start (1) having written nothing. A table that could not be read when the data module or
-// the main window loaded it ends the start too, with nothing written. Rows that refused
-// saves kept beside their table files since the last start are named once.
+// the main window loaded it ends the start too, with nothing written. Files of rows that
+// refused saves kept beside their table files since the last start are named once, with the
+// rows the diary lacks (HVKeptBeside.h); a box a session end took away has named nothing.
 //
 // A session end (SessionEnding) before the window is up ends the start at its next step,
 // with no further box and nothing written (0); once the loop runs it closes the window.

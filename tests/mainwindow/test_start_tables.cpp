@@ -1,9 +1,11 @@
 // The diary opens whole or not at all. The program (this test program run again, starting
 // as the program starts) meets table files another program holds: one box names them, Quit
-// leaves every file as it was, Retry once they are free opens the diary whole. Rows a refused
-// save kept beside are named once at the next start. A session end during the start ends it
-// with nothing written, and one while the program ends is never swallowed. In the running
-// window, a table that was not read is neither backed up nor lets a restore write over it.
+// leaves every file as it was, Retry once they are free opens the diary whole; no other file of
+// the data folder counts. A damaged sports table never starts the first-run wizard. Rows a
+// refused save kept beside are named once at the next start, with the rows the diary lacks. A
+// session end during the start ends it with no further box and nothing written, and one while
+// the program ends is never swallowed. In the running window, a table that was not read is
+// neither backed up nor lets a restore write over it.
 #include "MainCommands.h"
 #include "app/Modules.h"
 #include "app/Program.h"
