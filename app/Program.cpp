@@ -8,9 +8,11 @@
 #include "foundation/HVUtilities.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
+#include "mainwindow/Form_Main_DataFiles.h"
 #include "platform/dataset/DataSetFile.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <csignal>
 
@@ -37,6 +39,23 @@ int RunProgram(const QStringList &AArguments) {
     // Logging out, shutting down or a polite kill saves like the window's close.
     InstallSessionEndHandlers();
     TMainBlock block;
+    // The diary's own tables: each one's file, or where it is missing the older generation the
+    // first show upgrades from. No other file of the data folder counts.
+    block.TableFiles = [] {
+        QStringList names;
+        const QString folder = DataFolderPath() + QLatin1Char('/');
+        for (const TDiaryTable &table : DiaryTables(nullptr)) {
+            QString read = table.FileName;
+            if (!QFileInfo::exists(folder + read))
+                for (const QString &older : table.OlderFiles)
+                    if (QFileInfo::exists(folder + older)) {
+                        read = older;
+                        break;
+                    }
+            names << read;
+        }
+        return names;
+    };
     // The exercise tables, the largest by far, are read while the window is built.
     block.ReadAhead = [] {
         for (const QString &name : TExerciseTables::FileNames())

@@ -36,7 +36,8 @@ void InstallDialogs() {
             OpenAthlete(nullptr, TUserMaintenance::pgGeneral, Date());
     };
 
-    // First start (no sports yet): the wizard fills the diary, then the favourites views show it.
+    // A new diary (no sports table yet, or one read whole and empty): the wizard fills it, then
+    // the favourites views show it.
     hooks.FirstRun = [](TfrmMain *) {
         ShowSetup();
         for (const auto &refresh : TfrmMain::Hooks().FavouritesChanged)

@@ -22,6 +22,21 @@ const QString kOldProgrammesKey = QStringLiteral("\\Software\\Halvoran\\RV2\\Pro
 const QString kMultiProgrammesKey = QStringLiteral("\\Software\\Halvoran\\RV3\\MultiWeekProgrammes");
 const QString kFavouriteEntryKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Favourites\\Entry\\");
 const QString kUnspecified = QStringLiteral("(Unspecified)");
+// The tables' files in the data folder.
+const char kSportsFile[] = "sports30.hvd";
+const char kZonesFile[] = "zones30.hvd";
+const char kPZonesFile[] = "pzones41.hvd";
+const char kProgrammesFile[] = "programmes30.hvd";
+const char kProgrammeWeeksFile[] = "programmeweeks30.hvd";
+const char kProgrammeExercisesFile[] = "programmeexercises30.hvd";
+const char kGoalsFile[] = "goals30.hvd";
+const char kEventsFile[] = "events30.hvd";
+const char kTypesFile[] = "types30.hvd";
+const char kMeasurementsFile[] = "measurements40.hvd";
+const char kAthletesFile[] = "athletes40.hvd";
+// Carried by a sports table written anew from a file that did not read whole: the rows it
+// lost make no new diary of it, at this start or a later one.
+const QString kSportsFromDamaged = QStringLiteral("FromDamagedFile");
 
 using FT = hv::FieldType;
 
@@ -114,6 +129,22 @@ TdmHalvoran::TdmHalvoran(QObject *AOwner) : QObject(AOwner)
     DataModuleCreate();
 }
 
+QStringList TdmHalvoran::TableFileNames()
+{
+    QStringList out;
+    for (const char *file : {kSportsFile, kZonesFile, kPZonesFile, kProgrammesFile, kProgrammeWeeksFile,
+                             kProgrammeExercisesFile, kGoalsFile, kEventsFile, kTypesFile, kMeasurementsFile,
+                             kAthletesFile})
+        out << QString::fromLatin1(file);
+    return out;
+}
+
+bool TdmHalvoran::IsNewDiary() const
+{
+    return cdsSport && cdsSport->Active() && !cdsSport->NotRead() && !cdsSport->ReadDamaged() &&
+           cdsSport->StoredRecordCount() == 0 && cdsSport->FileProperty(kSportsFromDamaged).isEmpty();
+}
+
 TdmHalvoran::~TdmHalvoran()
 {
     if (SportsTable() == cdsSport)
@@ -161,7 +192,7 @@ THVDataSet *TdmHalvoran::NewTable(const char *AName, const char *AFileName)
 
 void TdmHalvoran::DeclareTables()
 {
-    cdsSport = NewTable("cdsSport", "sports30.hvd");
+    cdsSport = NewTable("cdsSport", kSportsFile);
     cdsSport->AddField(QStringLiteral("Sport"), FT::String, 32);
     cdsSport->AddField(QStringLiteral("Unit"), FT::String, 10);
     cdsSport->AddField(QStringLiteral("Speed"), FT::String, 10);
@@ -170,8 +201,8 @@ void TdmHalvoran::DeclareTables()
     cdsSport->AddField(QStringLiteral("Colour"), FT::Integer);
     cdsSport->AddField(QStringLiteral("Class"), FT::String, 10);
 
-    cdsZones = NewTable("cdsZones", "zones30.hvd");
-    cdsPZones = NewTable("cdsPZones", "pzones41.hvd");
+    cdsZones = NewTable("cdsZones", kZonesFile);
+    cdsPZones = NewTable("cdsPZones", kPZonesFile);
     for (THVDataSet *z : {cdsZones, cdsPZones}) {
         z->AddField(QStringLiteral("Name"), FT::String, 32);
         z->AddField(QStringLiteral("Sport"), FT::String, 32);
@@ -183,14 +214,14 @@ void TdmHalvoran::DeclareTables()
             z->AddField(b, FT::Integer);
     }
 
-    cdsProgrammes = NewTable("cdsProgrammes", "programmes30.hvd");
+    cdsProgrammes = NewTable("cdsProgrammes", kProgrammesFile);
     cdsProgrammes->AddField(QStringLiteral("ID"), FT::Integer);
     cdsProgrammes->AddField(QStringLiteral("Name"), FT::String, 64);
     cdsProgrammes->AddField(QStringLiteral("Comment"), FT::Memo);
     cdsProgrammes->AddField(QStringLiteral("Weeks"), FT::Integer);
     AddNextIDAggregate(cdsProgrammes, "max(ID)");
 
-    cdsProgrammeWeeks = NewTable("cdsProgrammeWeeks", "programmeweeks30.hvd");
+    cdsProgrammeWeeks = NewTable("cdsProgrammeWeeks", kProgrammeWeeksFile);
     cdsProgrammeWeeks->AddField(QStringLiteral("ID"), FT::Integer);
     cdsProgrammeWeeks->AddField(QStringLiteral("ProgID"), FT::Integer);
     cdsProgrammeWeeks->AddField(QStringLiteral("Week"), FT::Integer);
@@ -198,7 +229,7 @@ void TdmHalvoran::DeclareTables()
     cdsProgrammeWeeks->AddField(QStringLiteral("Target"), FT::Float);
     AddNextIDAggregate(cdsProgrammeWeeks, "max(id)");
 
-    cdsProgrammeExercises = NewTable("cdsProgrammeExercises", "programmeexercises30.hvd");
+    cdsProgrammeExercises = NewTable("cdsProgrammeExercises", kProgrammeExercisesFile);
     cdsProgrammeExercises->AddField(QStringLiteral("ID"), FT::Integer);
     cdsProgrammeExercises->AddField(QStringLiteral("ProgID"), FT::Integer);
     cdsProgrammeExercises->AddField(QStringLiteral("WeekID"), FT::Integer);
@@ -208,26 +239,26 @@ void TdmHalvoran::DeclareTables()
     cdsProgrammeExercises->AddField(QStringLiteral("Distance"), FT::Float);
     AddNextIDAggregate(cdsProgrammeExercises, "max(ID)");
 
-    cdsGoals = NewTable("cdsGoals", "goals30.hvd");
+    cdsGoals = NewTable("cdsGoals", kGoalsFile);
     cdsGoals->AddField(QStringLiteral("Athlete"), FT::String, 32);
     cdsGoals->AddField(QStringLiteral("Goal"), FT::String, 255);
     cdsGoals->AddField(QStringLiteral("Status"), FT::Integer);
     cdsGoals->AddField(QStringLiteral("Date"), FT::DateTime);
     cdsGoals->AddField(QStringLiteral("Comment"), FT::Memo);
 
-    cdsEvents = NewTable("cdsEvents", "events30.hvd");
+    cdsEvents = NewTable("cdsEvents", kEventsFile);
     cdsEvents->AddField(QStringLiteral("Event"), FT::String, 32);
     cdsEvents->AddField(QStringLiteral("Colour"), FT::Integer);
     cdsEvents->AddField(QStringLiteral("Description"), FT::Memo);
 
-    cdsTypes = NewTable("cdsTypes", "types30.hvd");
+    cdsTypes = NewTable("cdsTypes", kTypesFile);
     cdsTypes->AddField(QStringLiteral("Type"), FT::String, 32);
     cdsTypes->AddField(QStringLiteral("Colour"), FT::Integer);
     cdsTypes->AddField(QStringLiteral("Description"), FT::Memo);
     for (const char *f : {"HRLower", "HRUpper", "PowerLower", "PowerUpper"})
         cdsTypes->AddField(QString::fromLatin1(f), FT::Integer);
 
-    cdsStatistics = NewTable("cdsStatistics", "measurements40.hvd");
+    cdsStatistics = NewTable("cdsStatistics", kMeasurementsFile);
     cdsStatistics->SetRegistryPath(QStringLiteral("\\Software\\Halvoran\\RV3\\StatsDataSet"));
     cdsStatistics->SetStoreInRegistry(false);
     cdsStatistics->AddField(QStringLiteral("Date"), FT::DateTime);
@@ -250,7 +281,7 @@ void TdmHalvoran::DeclareTables()
     for (const char *f : {"Sleep", "Water", "Food"})
         cdsStatistics->AddField(QString::fromLatin1(f), FT::Float);
 
-    cdsUser = NewTable("cdsUser", "athletes40.hvd");
+    cdsUser = NewTable("cdsUser", kAthletesFile);
     cdsUser->SetRegistryPath(QStringLiteral("\\Software\\Halvoran\\RV3\\UserDataSet"));
     cdsUser->SetStoreInRegistry(true);
     cdsUser->AddField(QStringLiteral("Name"), FT::String, 64);
@@ -309,6 +340,9 @@ void TdmHalvoran::DataModuleCreate()
     ProgrammeObject = FProgrammeObject;
     if (cdsUser->Active())
         cdsUser->SetLogChanges(false);
+    // Whatever it holds once it is written anew, it is not the sports table of a new diary.
+    if (cdsSport->ReadDamaged() && cdsSport->Active())
+        cdsSport->SetFileProperty(kSportsFromDamaged, QStringLiteral("1"));
     SetSportsTable(cdsSport);
     MoveLoginPasswordsToStore();
 }

@@ -79,6 +79,13 @@ public:
 
     void DataModuleCreate();
 
+    // The table files of the eleven tables (bare names, in the data folder).
+    static QStringList TableFileNames();
+    // A diary that was never set up: its sports table did not exist, or was read whole and is
+    // empty. A sports table that did not read whole (damaged, or not a table file), or that was
+    // written anew from such a file, is no sign of a new diary, whatever it holds.
+    bool IsNewDiary() const;
+
     // A restore cut short is finished or undone and the user told once; before any table
     // opens (the constructor calls it too). Throws when the diary cannot be recovered, and
     // EDiaryInUse, touching nothing, when another program holds the diary.

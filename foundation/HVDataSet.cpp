@@ -6,6 +6,8 @@
 #include "platform/ui/MessageService.h"
 #include <cstdio>
 
+#include <QFile>
+
 namespace {
 // Tells the user where an unreadable table file was kept, once a save has written the table
 // in its place.
@@ -60,6 +62,9 @@ void THVDataSet::SetTellNotRead(bool on) { g_tellNotRead = on; }
 
 void THVDataSet::ForgetFiles() {
     for (THVDataSet *t : liveTables()) {
+        if (!t->m_damagedKeptAs.isEmpty() && !t->FileName().isEmpty() && !FileExists(t->FileName()))
+            QFile::rename(t->m_damagedKeptAs, t->FileName());
+        t->m_damagedKeptAs.clear();
         t->SetFileName(QString());
         t->FRegistryPath.clear();
     }
@@ -92,6 +97,8 @@ void THVDataSet::openFromUnreadableFile() {
     const QString file = FileName();
     const bool there = FileExists(file);
     const QString keptAs = MoveUnreadableFileAside(false);
+    m_damaged = there;
+    m_damagedKeptAs = keptAs;
     try {
         CreateDataSet();
     } catch (const std::exception &) {

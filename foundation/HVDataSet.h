@@ -30,6 +30,9 @@ public:
     // table opened empty, and it is not the diary's. Why, in the user's words.
     bool NotRead() const { return m_notRead; }
     QString NotReadWhy() const { return m_notReadWhy; }
+    // Its file was there but did not read whole (damaged, or not a table at all): the rows that
+    // still read were opened, and the file was kept aside. Not known to be the diary's whole table.
+    bool ReadDamaged() const { return m_damaged; }
     struct TNotRead {
         QString FileName;
         QString Why;
@@ -40,7 +43,8 @@ public:
     // The start turns it off while it opens the diary: it names them all at once.
     static void SetTellNotRead(bool on);
     // Every table of this process forgets its file and its filter's key, so that none writes
-    // either at its close: a start that ends before its window leaves the diary as it found it.
+    // either at its close, and a damaged file kept aside as it was opened goes back to its
+    // place: a start that ends before its window leaves the diary as it found it.
     static void ForgetFiles();
     // Journals beside table files that are kept aside rather than played are told in a box
     // (also before any table exists, when the start checks the table files).
@@ -59,4 +63,6 @@ private:
     bool m_destroyed = false;
     bool m_notRead = false;
     QString m_notReadWhy;
+    bool m_damaged = false;
+    QString m_damagedKeptAs;
 };

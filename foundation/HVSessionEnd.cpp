@@ -1,6 +1,7 @@
 #include "foundation/HVSessionEnd.h"
 #include "foundation/HVMainForm.h"
 #include "foundation/HVMainForm_Options.h"
+#include "platform/ui/MessageService.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -25,6 +27,9 @@ bool g_ending = false;
 // Off only while the start has no window up yet (it says so).
 bool g_windowUp = true;
 bool g_closing = false;
+// The start runs; a session end came while it ran (never cleared: the start ends).
+std::atomic<bool> g_starting{false};
+std::atomic<bool> g_startEnding{false};
 bool g_optionsSetAside = false;
 bool g_confirmExit = false;
 
@@ -59,10 +64,14 @@ bool SessionEnding() { return g_ending || g_signalled; }
 
 void SetSessionEndClosesWindow(bool AOn) { g_windowUp = AOn; }
 
+void SetStarting(bool AOn) { g_starting = AOn; }
+
 void EndSession() {
     if (!QCoreApplication::instance())
         return;
     g_ending = true;
+    if (g_starting)
+        g_startEnding = true;
     dismissModalWidgets();
     // The window's close runs once at a time: a later call while it runs (a box it shows)
     // only dismisses that box, and the close goes on, saving what it was saving.
@@ -93,6 +102,8 @@ void InstallSessionEndHandlers() {
     if (installed || !QCoreApplication::instance())
         return;
     installed = true;
+    // Also a signal the loop has not yet seen: the box it would dismiss is not shown at all.
+    hv::setBoxesUnseenWhile([] { return g_startEnding || (g_starting && g_signalled); });
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
         ::fcntl(g_signalPipe[0], F_SETFL, ::fcntl(g_signalPipe[0], F_GETFL) | O_NONBLOCK);
         auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());

@@ -16,6 +16,10 @@ bool SessionEnding();
 // The start has its window up: from now on a session end closes it (and saves), instead of
 // ending the start.
 void SetSessionEndClosesWindow(bool AOn);
+// The start runs (on), or has its window up or has ended (off). Once a session end has come
+// while it runs, no box, prompt or file dialog is shown any more: each is answered at once
+// unseen (InstallSessionEndHandlers), so that nothing keeps the ending start from its next step.
+void SetStarting(bool AOn);
 // After the main window is gone: the user's "Exit now?" choice, set aside while the
 // session ended, is stored again as it was.
 void KeepOptionsAfterSessionEnd();

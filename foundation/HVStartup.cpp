@@ -3,6 +3,7 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVDataSet.h"
 #include "foundation/HVDiaryLock.h"
+#include "foundation/HVKeptBeside.h"
 #include "foundation/HVRestoreUnit.h"
 #include "foundation/HVSessionEnd.h"
 #include "foundation/HVSplashForm.h"
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 const QString ApplicationTitle = QStringLiteral("Halvoran Runvale");
 QString ApplicationName;
@@ -120,13 +122,16 @@ int endStartWithSession() {
     return 0;
 }
 
-// The table files of the data folder that cannot be read now, with why: one wait in all for
-// other programs' commits, as long as one load waits.
-QList<THVDataSet::TNotRead> unreadableTableFiles(const QString &AFolder) {
+// The diary's table files (ANames, bare) that cannot be read now, with why: one wait in all
+// for other programs' commits, as long as one load waits. Any other file of the folder is no
+// table of the diary and keeps nothing closed.
+QList<THVDataSet::TNotRead> unreadableTableFiles(const QString &AFolder, QStringList ANames) {
     QList<THVDataSet::TNotRead> out;
     const QDeadlineTimer deadline(hv::detail::tableBusyWaitMs());
     const QDir dir(AFolder);
-    for (const QString &name : dir.entryList({QStringLiteral("*.hvd")}, QDir::Files | QDir::System, QDir::Name))
+    ANames.sort();
+    ANames.removeDuplicates();
+    for (const QString &name : std::as_const(ANames))
         if (const QString why = hv::TableFileUnreadableNow(dir.filePath(name), deadline); !why.isEmpty())
             out.append({dir.filePath(name), why});
     return out;
@@ -148,7 +153,7 @@ const QString kKeptBesideKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Diary"
 const QString kKeptBesideNamed = QStringLiteral("UnsavedRowsNamed");
 
 // Rows a refused save kept beside their table file are not in the diary: each such file that
-// appeared since the last start is named once, in one box.
+// appeared since the last start is named once, in one box, with the rows the diary lacks.
 void nameRowsKeptBeside(const QString &AFolder) {
     const QStringList there = QDir(AFolder).entryList({QStringLiteral("*.hvd.unsaved-*")}, QDir::Files, QDir::Name);
     const QStringList named =
@@ -159,27 +164,24 @@ void nameRowsKeptBeside(const QString &AFolder) {
             fresh << name;
     if (fresh.isEmpty())
         return;
-    // Remembered first: a start that does not get further has still named them.
-    RegWriteString(kKeptBesideKey, kKeptBesideNamed, there.join(QLatin1Char('\n')));
-    MessageDlg(QStringLiteral("Rows that could not be saved into your diary were kept beside it, and they are not in "
-                              "the diary: another program had changed or was using their table file when they were "
-                              "saved. They are in these files, in \"%1\":\r\n\r\n%2\r\n\r\nEach is a table file of its "
-                              "own. Enter the rows it holds again where they are missing from the diary.")
-                   .arg(QDir::toNativeSeparators(AFolder), fresh.join(QStringLiteral("\r\n"))),
-               mtWarning, mbOK);
+    MessageDlg(KeptBesideMessage(AFolder, fresh), mtWarning, mbOK);
+    // Named once the box was there to be read: a session end that took it away (or kept it
+    // from showing) leaves them to the next start. A start that ends later has named them.
+    if (!SessionEnding())
+        RegWriteString(kKeptBesideKey, kKeptBesideNamed, there.join(QLatin1Char('\n')));
 }
 
 } // namespace
 
 QString UnreadableTablesMessage(const QList<THVDataSet::TNotRead> &ATables) {
-    return QStringLiteral("Your diary in \"%1\" cannot be opened now, because these of its table files cannot be "
+    return QStringLiteral("Your diary in \"%1\" cannot be opened now, because some of its table files cannot be "
                           "read:\r\n\r\n%2\r\n\r\nNothing has been changed. Choose Retry once the files can be read "
                           "(a program that uses them may have to end first), or Quit.")
         .arg(folderOf(ATables), tableList(ATables));
 }
 
 QString TablesNotReadMessage(const QList<THVDataSet::TNotRead> &ATables) {
-    return QStringLiteral("Your diary in \"%1\" was not opened, because these of its table files could not be read "
+    return QStringLiteral("Your diary in \"%1\" was not opened, because some of its table files could not be read "
                           "while it was being opened:\r\n\r\n%2\r\n\r\nNothing has been changed. The Halvoran "
                           "Runvale ends now; start it again once the files can be read.")
         .arg(folderOf(ATables), tableList(ATables));
@@ -256,10 +258,15 @@ void FinishApplication() {
 }
 
 int RunMainBlock(const TMainBlock &ABlock) {
-    // Until the window is up, a session end ends the start at its next step.
+    // Until the window is up, a session end ends the start at its next step, and no box of the
+    // start shows once it has come.
     SetSessionEndClosesWindow(false);
+    SetStarting(true);
     struct TWindowUp {
-        ~TWindowUp() { SetSessionEndClosesWindow(true); }
+        ~TWindowUp() {
+            SetStarting(false);
+            SetSessionEndClosesWindow(true);
+        }
     } windowUp;
     // What is entered in a diary that cannot be written would be lost at the close: the
     // program says so and ends before anything is read.
@@ -280,7 +287,8 @@ int RunMainBlock(const TMainBlock &ABlock) {
     for (;;) {
         if (SessionEnding())
             return endStartWithSession();
-        const QList<THVDataSet::TNotRead> unreadable = unreadableTableFiles(DataFolderPath());
+        const QList<THVDataSet::TNotRead> unreadable = unreadableTableFiles(
+            DataFolderPath(), ABlock.TableFiles ? ABlock.TableFiles() : TdmHalvoran::TableFileNames());
         if (unreadable.isEmpty())
             break;
         const QString message = UnreadableTablesMessage(unreadable);
@@ -372,6 +380,7 @@ int RunMainBlock(const TMainBlock &ABlock) {
             delete dmHalvoran;
         return result;
     }
+    SetStarting(false);
     SetSessionEndClosesWindow(true);
     result = ABlock.RunMessageLoop ? ABlock.RunMessageLoop() : QApplication::exec();
     // The window is going: a session end from here on only ends the boxes its going shows.

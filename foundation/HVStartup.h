@@ -27,6 +27,9 @@ struct TMainBlock {
     std::function<QWidget *()> CreateMainForm;     // the main window (frmMain)
     std::function<int()> RunMessageLoop;           // default: QApplication::exec
     std::function<void()> DestroyMainForm;         // after the loop; default: nothing
+    // The diary's own table files in the data folder (bare names), the files the start checks
+    // before anything is read; default: the data module's. No other file there counts.
+    std::function<QStringList()> TableFiles;
 };
 
 // Runs the block: the loop's result, or 1 when the diary cannot be written or the data
@@ -35,12 +38,13 @@ struct TMainBlock {
 // are refused their arguments (they say so), and arguments that earlier starts handed over
 // and no window took are named to the user.
 //
-// The diary opens whole or not at all. Before anything is read or written, every table file
-// of the data folder is checked (one wait in all for other programs' commits): while one
+// The diary opens whole or not at all. Before anything is read or written, each of the diary's
+// table files (TableFiles) is checked (one wait in all for other programs' commits): while one
 // cannot be read, one box names each such file and why, with Retry and Quit; Quit ends the
 // start (1) having written nothing. A table that could not be read when the data module or
-// the main window loaded it ends the start too, with nothing written. Rows that refused
-// saves kept beside their table files since the last start are named once.
+// the main window loaded it ends the start too, with nothing written. Files of rows that
+// refused saves kept beside their table files since the last start are named once, with the
+// rows the diary lacks (HVKeptBeside.h); a box a session end took away has named nothing.
 //
 // A session end (SessionEnding) before the window is up ends the start at its next step,
 // with no further box and nothing written (0); once the loop runs it closes the window.

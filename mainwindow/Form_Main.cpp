@@ -184,10 +184,10 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     for (const auto &build : Hooks().PageBuilders)
         if (build)
             build(this);
-    // A diary without sports has never been set up. One whose tables were not all read is not
-    // known to be empty, and one whose session has ended is not set up now.
-    if (dmHalvoran && dmHalvoran->cdsSport && dmHalvoran->cdsSport->Active() &&
-        dmHalvoran->cdsSport->RecordCount() == 0 && THVDataSet::TablesNotRead().isEmpty() && !SessionEnding())
+    // A diary without sports has never been set up; a sports table that did not read whole is
+    // no sign of that. One whose tables were not all read is not known to be empty, and one
+    // whose session has ended is not set up now.
+    if (dmHalvoran && dmHalvoran->IsNewDiary() && THVDataSet::TablesNotRead().isEmpty() && !SessionEnding())
         RunHook(Hooks().FirstRun, this);
     RunHook(Hooks().HideMapBrowser);
 

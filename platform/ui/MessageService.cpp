@@ -3,16 +3,24 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCompleter>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -108,6 +116,171 @@ QString startFolder(const DialogRequest &req) {
     return req.initialDir.isEmpty() ? QDir::homePath() : req.initialDir;
 }
 
+// The buttons of a box as the program names them, as Qt names them, and the answer each gives.
+struct TBoxButton {
+    int flag;
+    QMessageBox::StandardButton qt;
+    int result;
+};
+const TBoxButton kBoxButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbHelp, QMessageBox::Help, mrHelp},        {mbClose, QMessageBox::Close, mrClose}};
+
+QMessageBox::StandardButtons standardButtons(int AButtons) {
+    QMessageBox::StandardButtons buttons;
+    for (const TBoxButton &b : kBoxButtons)
+        if (AButtons & b.flag)
+            buttons |= b.qt;
+    if (!buttons && !(AButtons & mbQuit))
+        buttons = QMessageBox::Ok;
+    return buttons;
+}
+
+int resultOf(QMessageBox::StandardButton AButton) {
+    for (const TBoxButton &b : kBoxButtons)
+        if (AButton == b.qt)
+            return b.result;
+    return mrCancel;
+}
+
+QMessageBox::Icon iconOf(int ADlgType) {
+    switch (ADlgType) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QString captionOf(const DialogRequest &req) {
+    return req.caption.isEmpty() ? QApplication::applicationName() : req.caption;
+}
+
+// Room for a box's text on the screen its parent is on: the text's width, and the height a
+// box may take with its title bar.
+struct TBoxRoom {
+    int textWidth = 500;
+    QRect screen;
+};
+
+TBoxRoom roomFor(QWidget *parent) {
+    TBoxRoom room;
+    QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        room.screen = screen->availableGeometry();
+    if (room.screen.isValid())
+        room.textWidth = qBound(300, room.screen.width() / 2, 500);
+    return room;
+}
+
+// Space a box takes besides its text: margins, the button row and the window's title bar;
+// the title bar's own part of it.
+constexpr int kBoxChrome = 160;
+constexpr int kTitleBar = 40;
+
+bool tallerThanScreen(const QString &text, const TBoxRoom &room) {
+    if (!room.screen.isValid())
+        return false;
+    QLabel probe;
+    probe.setTextFormat(Qt::PlainText);
+    probe.setWordWrap(true);
+    probe.setText(text);
+    return probe.heightForWidth(room.textWidth) + kBoxChrome > room.screen.height();
+}
+
+// A box whose text would make it taller than the screen: the same icon, text and buttons,
+// with the text scrolling inside a box that fits the screen.
+int scrolledMessage(const DialogRequest &req, QWidget *parent, const TBoxRoom &room) {
+    QDialog box(parent);
+    box.setWindowTitle(captionOf(req));
+    auto *grid = new QGridLayout(&box);
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
+    switch (iconOf(req.dlgType)) {
+    case QMessageBox::Warning: icon = QStyle::SP_MessageBoxWarning; break;
+    case QMessageBox::Critical: icon = QStyle::SP_MessageBoxCritical; break;
+    case QMessageBox::Information: icon = QStyle::SP_MessageBoxInformation; break;
+    case QMessageBox::Question: icon = QStyle::SP_MessageBoxQuestion; break;
+    default: break;
+    }
+    if (icon != QStyle::SP_CustomBase) {
+        auto *picture = new QLabel(&box);
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        picture->setPixmap(box.style()->standardIcon(icon, nullptr, &box).pixmap(size, size));
+        grid->addWidget(picture, 0, 0, Qt::AlignTop);
+    }
+    auto *text = new QLabel(&box);
+    text->setObjectName(QStringLiteral("qt_msgbox_label"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setText(req.text);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("qt_msgbox_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(text);
+    grid->addWidget(scroll, 0, 1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::StandardButtons(int(standardButtons(req.buttons))), &box);
+    QAbstractButton *quit = nullptr;
+    if (req.buttons & mbQuit)
+        quit = buttons->addButton(QApplication::translate("MessageService", "&Quit"), QDialogButtonBox::RejectRole);
+    grid->addWidget(buttons, 1, 0, 1, 2);
+    int result = -1;
+    QObject::connect(buttons, &QDialogButtonBox::clicked, &box, [&](QAbstractButton *AButton) {
+        result = AButton == quit ? int(mrQuit) : resultOf(QMessageBox::StandardButton(int(buttons->standardButton(AButton))));
+        box.accept();
+    });
+    const int scrollBar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    scroll->setMinimumWidth(room.textWidth + scrollBar);
+    // As tall as the screen lets it be, title bar and all (a move places the frame).
+    box.resize(box.sizeHint().width(), room.screen.height() - kTitleBar);
+    box.move(room.screen.left() + (room.screen.width() - box.width()) / 2, room.screen.top());
+    box.exec();
+    if (result >= 0)
+        return result;
+    // Closed without a button (Escape, the window's close): as the message box's escape.
+    const QList<QAbstractButton *> all = buttons->buttons();
+    if (quit)
+        return mrQuit;
+    if (all.size() == 1)
+        return resultOf(QMessageBox::StandardButton(int(buttons->standardButton(all.first()))));
+    if (req.buttons & mbCancel)
+        return mrCancel;
+    if (req.buttons & mbNo)
+        return mrNo;
+    return mrCancel;
+}
+
+int message(const DialogRequest &req, QWidget *parent) {
+    const TBoxRoom room = roomFor(parent);
+    if (tallerThanScreen(req.text, room))
+        return scrolledMessage(req, parent, room);
+    QMessageBox box(parent);
+    box.setWindowTitle(captionOf(req));
+    // Messages quote file contents and names: never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(req.text);
+    box.setIcon(iconOf(req.dlgType));
+    const QMessageBox::StandardButtons buttons = standardButtons(req.buttons);
+    box.setStandardButtons(buttons ? buttons : QMessageBox::StandardButtons(QMessageBox::NoButton));
+    QAbstractButton *quit = nullptr;
+    if (req.buttons & mbQuit) {
+        quit = box.addButton(QApplication::translate("MessageService", "&Quit"), QMessageBox::RejectRole);
+        box.setEscapeButton(quit);
+    }
+    const int clicked = box.exec();
+    if (quit && box.clickedButton() == quit)
+        return mrQuit;
+    return resultOf(QMessageBox::StandardButton(clicked));
+}
+
 class QtDialogService : public DialogService {
 public:
     DialogAnswer ask(const DialogRequest &req) override {
@@ -167,45 +340,9 @@ private:
         DialogAnswer a;
         QWidget *parent = QApplication::activeWindow();
         switch (req.kind) {
-        case DialogRequest::Message: {
-            QMessageBox box(parent);
-            box.setWindowTitle(req.caption.isEmpty() ? QApplication::applicationName() : req.caption);
-            // Messages quote file contents and names: never read as markup.
-            box.setTextFormat(Qt::PlainText);
-            box.setText(req.text);
-            switch (req.dlgType) {
-            case mtWarning: box.setIcon(QMessageBox::Warning); break;
-            case mtError: box.setIcon(QMessageBox::Critical); break;
-            case mtInformation: box.setIcon(QMessageBox::Information); break;
-            case mtConfirmation: box.setIcon(QMessageBox::Question); break;
-            default: break;
-            }
-            struct B { int flag; QMessageBox::StandardButton qt; int result; };
-            static const B map[] = {
-                {mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},
-                {mbCancel, QMessageBox::Cancel, mrCancel}, {mbAbort, QMessageBox::Abort, mrAbort},
-                {mbRetry, QMessageBox::Retry, mrRetry}, {mbIgnore, QMessageBox::Ignore, mrIgnore},
-                {mbAll, QMessageBox::YesAll, mrAll}, {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
-                {mbYesToAll, QMessageBox::YesToAll, mrYesToAll}, {mbHelp, QMessageBox::Help, mrHelp},
-                {mbClose, QMessageBox::Close, mrClose}};
-            QMessageBox::StandardButtons buttons;
-            for (const B &b : map)
-                if (req.buttons & b.flag) buttons |= b.qt;
-            if (!buttons) buttons = QMessageBox::Ok;
-            box.setStandardButtons(buttons);
-            QAbstractButton *quit = nullptr;
-            if (req.buttons & mbQuit) {
-                if (!(req.buttons & ~mbQuit)) box.setStandardButtons(QMessageBox::NoButton);
-                quit = box.addButton(QApplication::translate("MessageService", "&Quit"), QMessageBox::RejectRole);
-                box.setEscapeButton(quit);
-            }
-            const int clicked = box.exec();
-            a.result = mrCancel;
-            for (const B &b : map)
-                if (clicked == b.qt) a.result = b.result;
-            if (quit && box.clickedButton() == quit) a.result = mrQuit;
+        case DialogRequest::Message:
+            a.result = message(req, parent);
             return a;
-        }
         case DialogRequest::Input: {
             bool ok = false;
             a.text = QInputDialog::getText(parent, req.caption, req.text, QLineEdit::Normal, req.defaultValue, &ok);
@@ -347,8 +484,28 @@ static void startInRememberedFolder(DialogRequest &req) {
         req.initialDir = folder;
 }
 
+static std::function<bool()> &unseenWhile() {
+    static std::function<bool()> predicate;
+    return predicate;
+}
+
+void setBoxesUnseenWhile(std::function<bool()> AWhile) {
+    QMutexLocker lock(&g_mutex);
+    unseenWhile() = std::move(AWhile);
+}
+
 // Every request of the program's calls: the window above boxes steps aside meanwhile.
 static DialogAnswer askInFront(const DialogRequest &req) {
+    std::function<bool()> unseen;
+    {
+        QMutexLocker lock(&g_mutex);
+        unseen = unseenWhile();
+    }
+    if (unseen && unseen()) {
+        DialogAnswer a;
+        a.result = req.kind == DialogRequest::Message && (req.buttons & mbQuit) ? mrQuit : mrCancel;
+        return a;
+    }
     TStepAside aside;
     return dialogs().ask(req);
 }

@@ -72,6 +72,11 @@ public:
 // Boxes of other threads waiting for the GUI thread now.
 int threadDialogsWaiting();
 
+// While AWhile answers true (a program that is ending before its window is up), every box,
+// prompt and file dialog of the calls below is answered at once without being shown, as one
+// closed unanswered is: Cancel, or Quit where the box offers it. Null: every one is shown.
+void setBoxesUnseenWhile(std::function<bool()> AWhile);
+
 // A window that stays above every other (the start-up splash): while a box, prompt or file
 // dialog of this service is up, it is hidden, and shown again after, so that nothing the
 // user must answer opens behind it. Null: none. The window may be deleted meanwhile.

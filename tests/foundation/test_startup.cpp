@@ -4,6 +4,7 @@
 #include "foundation/HVConstants.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVDiaryLock.h"
+#include "foundation/HVKeptBeside.h"
 #include "foundation/HVRestoreUnit.h"
 #include "foundation/HVSplashForm.h"
 #include "foundation/HVStartup.h"
@@ -273,6 +274,72 @@ TEST(MainBlock, DefaultDataModuleLoadsAndSavesTheTables) {
     EXPECT_TRUE(hadDataModule);
     EXPECT_EQ(dmHalvoran, nullptr) << "released after the loop";
     EXPECT_FALSE(QDir(GetDataFolder()).entryList({"*.hvd"}).isEmpty()) << "the tables wrote their files";
+}
+
+// ---- rows kept beside -----------------------------------------------------------------------------
+
+// What a file of rows kept beside holds that the diary lacks: an exercise is in the diary when
+// an exercise of its key is (whatever else changed), an athlete when one of the name is, a set
+// only when one like it in every value is; without a readable table of the diary, every row is
+// lacking; a kept file that is no table says so.
+TEST(KeptBeside, NamesTheRowsTheDiaryLacksByTheirKey) {
+    const QString folder = hvtest::homeDir() + "/diary/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    using FT = hv::FieldType;
+    auto table = [&](const QString &AFile, const QList<std::pair<QString, FT>> &AFields,
+                     const QList<QVariantList> &ARows) {
+        hv::DataSet t;
+        for (const auto &f : AFields)
+            t.AddField(f.first, f.second, f.second == FT::String ? 32 : 0);
+        t.CreateDataSet();
+        for (const QVariantList &row : ARows) {
+            t.Append();
+            for (int i = 0; i < row.size(); ++i)
+                t.Fields(i)->SetValue(row[i]);
+            t.Post();
+        }
+        t.SaveToFile(folder + AFile);
+    };
+    const QList<std::pair<QString, FT>> exercise = {{"Key", FT::LargeInt}, {"DateTime", FT::DateTime},
+                                                    {"Person", FT::String}, {"Sport", FT::String},
+                                                    {"Duration", FT::DateTime}, {"Comment", FT::String}};
+    const double day = EncodeDate(2015, 4, 14) + 0.5;
+    table("exercises41.hvd", exercise, {{1, day, "Ann", "Run", 1 / 24.0, "as saved"}});
+    table("exercises41.hvd.unsaved-ann-1", exercise,
+          {{1, day, "Ann", "Run", 1 / 24.0, "edited"}, {2, day + 1, "Bob", "Swim", 1.5 / 24.0, ""}});
+    const QList<std::pair<QString, FT>> athlete = {{"Name", FT::String}, {"LoginEmail", FT::String}};
+    table("athletes40.hvd", athlete, {{"Ann", "a@example.org"}});
+    table("athletes40.hvd.unsaved-ann-1", athlete, {{"Ann", "changed@example.org"}});
+    const QList<std::pair<QString, FT>> set = {{"detailkey", FT::LargeInt}, {"exercise", FT::String}, {"reps", FT::Integer}};
+    table("sets30.hvd", set, {{1, "Squat", 10}});
+    table("sets30.hvd.unsaved-ann-1", set, {{1, "Squat", 10}, {1, "Squat", 12}});
+    table("types30.hvd.unsaved-ann-1", {{"Type", FT::String}}, {{"Aerobic"}, {"Strength"}});
+    {
+        QFile noTable(folder + "events30.hvd.unsaved-ann-1");
+        ASSERT_TRUE(noTable.open(QIODevice::WriteOnly));
+        noTable.write("no table at all");
+    }
+    struct Case {
+        const char *file;
+        bool read;
+        QStringList missing;
+    } cases[] = {
+        {"exercises41.hvd.unsaved-ann-1", true, {DateTimeToStr(day + 1) + ", Bob, Swim, 1:30:00"}},
+        {"athletes40.hvd.unsaved-ann-1", true, {}},
+        {"sets30.hvd.unsaved-ann-1", true, {"Squat"}},
+        {"types30.hvd.unsaved-ann-1", true, {"Aerobic", "Strength"}},
+        {"events30.hvd.unsaved-ann-1", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const TKeptBesideRows rows = RowsKeptBeside(folder + c.file);
+        EXPECT_EQ(rows.Read, c.read);
+        EXPECT_EQ(rows.Missing, c.missing);
+        EXPECT_EQ(rows.MissingCount, c.missing.size());
+    }
+    const QString message = KeptBesideMessage(folder, {"athletes40.hvd.unsaved-ann-1", "events30.hvd.unsaved-ann-1"});
+    EXPECT_TRUE(message.contains("athletes40.hvd.unsaved-ann-1: every row it holds is in the diary.")) << message.toStdString();
+    EXPECT_TRUE(message.contains("events30.hvd.unsaved-ann-1: its rows could not be read.")) << message.toStdString();
 }
 
 // ---- constants and start ------------------------------------------------------------------------

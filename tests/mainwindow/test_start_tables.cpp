@@ -1,9 +1,11 @@
 // The diary opens whole or not at all. The program (this test program run again, starting
 // as the program starts) meets table files another program holds: one box names them, Quit
-// leaves every file as it was, Retry once they are free opens the diary whole. Rows a refused
-// save kept beside are named once at the next start. A session end during the start ends it
-// with nothing written, and one while the program ends is never swallowed. In the running
-// window, a table that was not read is neither backed up nor lets a restore write over it.
+// leaves every file as it was, Retry once they are free opens the diary whole; no other file of
+// the data folder counts. A damaged sports table never starts the first-run wizard. Rows a
+// refused save kept beside are named once at the next start, with the rows the diary lacks. A
+// session end during the start ends it with no further box and nothing written, and one while
+// the program ends is never swallowed. In the running window, a table that was not read is
+// neither backed up nor lets a restore write over it.
 #include "MainCommands.h"
 #include "app/Modules.h"
 #include "app/Program.h"
@@ -71,6 +73,25 @@ void Append(const QString &APath, const QByteArray &ABytes) {
     QFile f(APath);
     if (f.open(QIODevice::Append))
         f.write(ABytes);
+}
+
+void Write(const QString &APath, const QByteArray &ABytes) {
+    QFile f(APath);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(ABytes);
+}
+
+// Bytes that are no table file (the same every run).
+QByteArray Noise(int ASize) {
+    QByteArray out(ASize, '\0');
+    quint32 x = 2463534242u;
+    for (char &c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return out;
 }
 
 int RowsOf(const QString &APath) {
@@ -363,24 +384,180 @@ TEST_F(StartTables, ATableInUseKeepsTheDiaryClosedUntilItCanBeRead) {
     EXPECT_EQ(hv::ReadLoginPassword("Ann"), "stored secret");
 }
 
-// Rows a refused save kept beside their table are not in the diary: the next start names the
-// file once, and the start after it does not again.
-TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
+// Only the diary's own table files keep it closed: a file of the data folder that is no table
+// of the diary (a copy, an older generation beside the table that replaced it) may be held by
+// another program and the diary opens whole; an older generation in place of a missing table,
+// which the first show upgrades from, counts as that table.
+TEST_F(StartTables, OnlyTheDiarysOwnTableFilesKeepItClosed) {
     MakeDiary();
-    const QString kept = "exercises41.hvd.unsaved-ann-20240301_101500";
-    ASSERT_TRUE(QFile::copy(data + "exercises41.hvd", data + kept));
-    for (const bool named : {true, false}) {
-        SCOPED_TRACE(named ? "the next start" : "the start after it");
+    ASSERT_TRUE(QFile::copy(data + "athletes40.hvd", data + "athletes copy.hvd"));
+    ASSERT_TRUE(QFile::copy(data + "exercises41.hvd", data + "exercises31.hvd"));
+    struct Case {
+        const char *what;
+        QString held;
+        bool currentGone;   // the table's own file is not there
+        bool closed;
+    } cases[] = {
+        {"a copy of a table", "athletes copy.hvd", false, false},
+        {"an older generation beside its table", "exercises31.hvd", false, false},
+        {"an older generation in place of its table", "exercises31.hvd", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.currentGone) {
+            ASSERT_TRUE(QFile::rename(data + "exercises41.hvd", data + "exercises41.aside"));
+        }
+        const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+        {
+            hvtest::HeldTableFiles other({data + c.held});
+            ASSERT_TRUE(other.Holding());
+            TProgramRun run(c.closed ? "boxes=quit" : "window=close");
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(run.Finish(), c.closed ? "1" : "0");
+            EXPECT_EQ(run.Boxes(), c.closed ? QStringList{UnreadableTablesMessage(InUse({c.held}))} : QStringList());
+            EXPECT_EQ(run.Window().toStdString(), c.closed ? "" : "sports 7, athletes 3, power zones 2, not read 0");
+        }
+        if (c.closed) {
+            EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
+        }
+        if (c.currentGone) {
+            ASSERT_TRUE(QFile::rename(data + "exercises41.aside", data + "exercises41.hvd"));
+        }
+    }
+}
+
+// A sports table that does not read whole (random bytes, or an empty file) is no new diary. It
+// gets what any such table gets: the file is kept aside, the table opens with the rows that
+// read (none) and is written anew at the close. The first-run wizard never runs over the
+// diary, then or at the next start: no other table, no favourite, no stored password changes.
+TEST_F(StartTables, ADamagedSportsTableNeverStartsTheFirstRunWizard) {
+    MakeDiary();
+    ASSERT_TRUE(hv::WriteLoginPassword("Athlete1", "first secret"));
+    const QString favourite = "\\Software\\Halvoran\\RV3\\Favourites\\Entry\\Short Run";
+    ASSERT_EQ(RegReadString(favourite, "cbxSport", ""), "Running");
+    RegWriteString(favourite, "cbxSport", "Trail");
+    {
+        // A run as any other, so that what every run keeps is kept before the comparisons.
         TProgramRun run("window=close");
         ASSERT_TRUE(run.Started());
-        EXPECT_EQ(run.Finish(), "0");
-        EXPECT_FALSE(run.Window().isEmpty());
-        const QStringList boxes = run.Boxes();
-        ASSERT_EQ(boxes.size(), named ? 1 : 0) << boxes.join("\n").toStdString();
-        if (named) {
-            EXPECT_TRUE(boxes[0].contains(kept)) << boxes[0].toStdString();
-            EXPECT_TRUE(boxes[0].contains("they are not in the diary")) << boxes[0].toStdString();
+        ASSERT_EQ(run.Finish(), "0");
+    }
+    const QString sports = data + "sports30.hvd";
+    const std::string noNewDiary = "sports 0, athletes 3, power zones 2, not read 0";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"random bytes", Noise(8192)},
+        {"an empty file", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &kept : QDir(data).entryList({"sports30.hvd.damaged-*"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(data + kept));
+        Write(sports, c.bytes);
+        ASSERT_EQ(QFileInfo(sports).size(), c.bytes.size());
+        const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+        {
+            TProgramRun run("window=close");
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(run.Finish(), "0");
+            EXPECT_EQ(run.Window().toStdString(), noNewDiary);
+            const QStringList boxes = run.Boxes();
+            ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+            EXPECT_TRUE(boxes[0].contains("sports30.hvd\" could not be read, and none of its rows could be taken from it"))
+                << boxes[0].toStdString();
         }
+        const QStringList kept = QDir(data).entryList({"sports30.hvd.damaged-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(BytesOf(data + kept[0]), c.bytes) << "the file is kept as it was";
+        EXPECT_EQ(RowsOf(sports), 0) << "the table is written anew";
+        const QDir home(hvtest::homeDir());
+        const QMap<QString, QByteArray> after = HomeFiles(hvtest::homeDir());
+        EXPECT_EQ(ChangedFiles(before, after).join(", ").toStdString(),
+                  (home.relativeFilePath(sports) + ", " + home.relativeFilePath(data + kept[0]) + " (new)").toStdString());
+        {
+            SCOPED_TRACE("the start after it");
+            TProgramRun run("window=close");
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(run.Finish(), "0");
+            EXPECT_EQ(run.Window().toStdString(), noNewDiary);
+            EXPECT_EQ(run.Boxes(), QStringList());
+            EXPECT_EQ(ChangedFiles(after, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
+        }
+    }
+    EXPECT_EQ(RegReadString(favourite, "cbxSport", "").toStdString(), "Trail");
+    EXPECT_EQ(hv::ReadLoginPassword("Athlete1").toStdString(), "first secret");
+    EXPECT_EQ(hv::ReadLoginPassword("Ann"), "stored secret");
+    EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
+}
+
+// Rows a refused save kept beside their table are not in the diary: the next start names each
+// such file once, with the rows it holds that the diary lacks (a few, and how many more). A
+// box a session end took away has not named them; the start after it does, and the one after
+// that does not again.
+TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
+    MakeDiary();
+    auto addExercise = [](hv::DataSet &ATable, int ADay) {
+        ATable.Append();
+        ATable.FieldByName("Key")->SetAsLargeInt(1400000000 + ADay);
+        ATable.FieldByName("DateTime")->SetAsDateTime(EncodeDate(2015, 4, ADay) + 10 / 24.0);
+        ATable.FieldByName("Person")->SetAsString("Athlete1");
+        ATable.FieldByName("Sport")->SetAsString("Running");
+        ATable.FieldByName("Duration")->SetAsDateTime((60 + ADay) / 1440.0);
+        ATable.Post();
+    };
+    auto rowOf = [](int ADay) {
+        return DateTimeToStr(EncodeDate(2015, 4, ADay) + 10 / 24.0) + QString(", Athlete1, Running, 1:%1:00").arg(ADay, 2, 10, QChar('0'));
+    };
+    hv::DataSet exercises;
+    exercises.LoadFromFile(data + "exercises41.hvd");
+    addExercise(exercises, 1);
+    exercises.SaveToFile(data + "exercises41.hvd");
+    // The other program's save came first: its copy has the diary's exercise and eight more.
+    const QString keptExercises = "exercises41.hvd.unsaved-ann-20240301_101500";
+    for (int day = 2; day <= 9; ++day)
+        addExercise(exercises, day);
+    exercises.SaveToFile(data + keptExercises);
+    const QString keptAthletes = "athletes40.hvd.unsaved-bob-20240302_080000";
+    hv::DataSet athletes;
+    athletes.LoadFromFile(data + "athletes40.hvd");
+    athletes.Append();
+    athletes.FieldByName("Name")->SetAsString("Zoe");
+    athletes.Post();
+    athletes.SaveToFile(data + keptAthletes);
+
+    struct Step {
+        const char *what;
+        bool sessionEnds;
+        bool named;
+    } steps[] = {
+        {"a start a session end ends while the box is up", true, true},
+        {"the next start", false, true},
+        {"the start after it", false, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        TProgramRun run(step.sessionEnds ? "boxes=real" : "window=close");
+        ASSERT_TRUE(run.Started());
+        if (step.sessionEnds) {
+            ASSERT_TRUE(run.WaitFor("box-1"));
+            run.Signal(SIGTERM);
+        }
+        EXPECT_EQ(run.Finish(), "0");
+        EXPECT_EQ(run.Window().isEmpty(), step.sessionEnds);
+        const QStringList boxes = run.Boxes();
+        ASSERT_EQ(boxes.size(), step.named ? 1 : 0) << boxes.join("\n").toStdString();
+        if (!step.named)
+            continue;
+        const QString box = boxes[0];
+        EXPECT_TRUE(box.contains("are not in the diary; enter them again")) << box.toStdString();
+        EXPECT_TRUE(box.contains(keptExercises + ": the diary lacks these 8 rows:\r\n    " + rowOf(2) + "\r\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains(rowOf(6) + "\r\n    and 3 more")) << box.toStdString();
+        EXPECT_FALSE(box.contains(rowOf(1))) << "the diary has it";
+        EXPECT_FALSE(box.contains(rowOf(7))) << "past the few named";
+        EXPECT_TRUE(box.contains(keptAthletes + ": the diary lacks this row:\r\n    Zoe")) << box.toStdString();
+        EXPECT_FALSE(box.contains("Enter the rows it holds again")) << "nothing opens such a file";
     }
 }
 
@@ -403,6 +580,36 @@ TEST_F(StartTables, ASessionEndIsNeverLostWhileTheProgramStartsOrEnds) {
         other.Release();
         EXPECT_EQ(run.Window(), "") << "the window never came";
         EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "");
+    }
+    {
+        SCOPED_TRACE("the boxes of two damaged tables");
+        struct Case {
+            const char *what;
+            QStringList tables;
+        } cases[] = {
+            {"the data module's", {"events30.hvd", "goals30.hvd"}},
+            {"the main window's", {"exercises41.hvd", "sets30.hvd"}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            QMap<QString, QByteArray> whole;
+            for (const QString &table : c.tables) {
+                whole.insert(table, BytesOf(data + table));
+                Write(data + table, Noise(4096));
+            }
+            const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+            TProgramRun run("boxes=real,real");
+            ASSERT_TRUE(run.Started());
+            ASSERT_TRUE(run.WaitFor("box-1"));
+            run.Signal(SIGTERM);
+            EXPECT_EQ(run.Finish().toStdString(), "0") << "the session end ends the whole start";
+            EXPECT_EQ(run.Boxes().size(), 1) << "no box after it";
+            EXPECT_EQ(run.Window(), "");
+            EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "")
+                << "the damaged files are where they were";
+            for (auto it = whole.begin(); it != whole.end(); ++it)
+                Write(data + it.key(), it.value());
+        }
     }
     {
         SCOPED_TRACE("the close when a table cannot be saved");
@@ -553,6 +760,31 @@ TEST_F(NotReadInTheWindow, BackupAndRestoreRefuseATableThatWasNotRead) {
     EXPECT_EQ(hvtest::dialogs().lastText(), "You will need to restart the Runvale to complete the restoration process.");
     EXPECT_EQ(RowsOf(data + "pzones41.hvd"), 2);
     EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
+}
+
+// The diary's table files, the files the start checks, are the files of the tables the data
+// module, the main window and the planner open: one list of them.
+TEST_F(NotReadInTheWindow, TheDiarysTableFilesAreThoseItsTablesOpen) {
+    dm = std::make_unique<TdmHalvoran>();
+    QStringList module;
+    for (const THVDataSet *t : dm->findChildren<THVDataSet *>())
+        if (!t->FileName().isEmpty())
+            module << QFileInfo(t->FileName()).fileName();
+    Start();
+    QStringList opened = module;
+    for (const THVDataSet *t : form->findChildren<THVDataSet *>())
+        if (!t->FileName().isEmpty())
+            opened << QFileInfo(t->FileName()).fileName();
+    QStringList listed;
+    for (const TDiaryTable &table : DiaryTables(nullptr))
+        listed << table.FileName;
+    module.sort();
+    opened.sort();
+    listed.sort();
+    EXPECT_EQ(opened, listed);
+    QStringList declared = TdmHalvoran::TableFileNames();
+    declared.sort();
+    EXPECT_EQ(module, declared);
 }
 
 } // namespace start_tables_test

@@ -4,6 +4,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QFileInfo>
 #include "platform/registry/Registry.h"
@@ -125,6 +133,92 @@ TEST(MessageService, AFileDialogWithoutAFolderOpensInTheHome) {
     hv::setDialogService(std::shared_ptr<hv::DialogService>(&hvtest::dialogs(), [](hv::DialogService *) {}));
     QDir::setCurrent(before);
     EXPECT_EQ(QDir(shownIn).canonicalPath().toStdString(), QDir(hvtest::homeDir()).canonicalPath().toStdString());
+}
+
+// A box stays within the screen: a text taller than the screen (a start naming 300 files)
+// scrolls inside a box as high as the screen, with the box's icon and buttons and every line
+// of the text; a short text shows in the ordinary message box. Both answer as their buttons.
+TEST(MessageService, ATextTallerThanTheScreenScrollsInsideABoxThatFits) {
+    QStringList names;
+    for (int i = 1; i <= 300; ++i)
+        names << QString("exercises41.hvd.unsaved-ann-20240301_1015%1").arg(i, 3, 10, QChar('0'));
+    const QString tall = "These files are kept:\r\n\r\n" + names.join("\r\n");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char *what;
+        QString text;
+        bool scrolled;
+        const char *click;   // the button clicked ("" Escape)
+        int result;
+    } cases[] = {
+        {"a short text, Retry", "Retry now?", false, "Retry", mrRetry},
+        {"300 lines, Retry", tall, true, "Retry", mrRetry},
+        {"300 lines, Escape chooses Quit", tall, true, "", mrQuit},
+    };
+    hv::setDialogService(nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool seen = false;
+        QRect frame;
+        QString shownText;
+        int scrollRange = -1;
+        bool messageBox = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || seen || !box->isVisible())
+                return;
+            seen = true;
+            frame = box->frameGeometry();
+            messageBox = qobject_cast<QMessageBox *>(box) != nullptr;
+            if (auto *label = box->findChild<QLabel *>("qt_msgbox_label"))
+                shownText = label->text();
+            if (auto *scroll = box->findChild<QScrollArea *>())
+                scrollRange = scroll->verticalScrollBar()->maximum();
+            if (!*c.click) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton *b : box->findChildren<QPushButton *>())
+                if (b->text().remove('&') == c.click) {
+                    b->click();
+                    return;
+                }
+        });
+        poll.start(20);
+        const int result = MessageDlg(c.text, mtWarning, mbRetry | mbQuit);
+        poll.stop();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(shownText, c.text);
+        EXPECT_EQ(messageBox, !c.scrolled);
+        EXPECT_LE(frame.height(), screen.height()) << "the box fits the screen";
+        EXPECT_TRUE(screen.contains(frame)) << "the box is on the screen";
+        if (c.scrolled) {
+            EXPECT_GT(scrollRange, 0) << "the text scrolls";
+        }
+    }
+    hv::setDialogService(std::shared_ptr<hv::DialogService>(&hvtest::dialogs(), [](hv::DialogService *) {}));
+}
+
+// While the program says so (it ends before its window is up), no box, prompt or file dialog
+// is shown: each is answered at once as one closed unanswered. Otherwise each is shown.
+TEST(MessageService, BoxesAreAnsweredUnseenWhileTheProgramSaysSo) {
+    bool unseen = true;
+    hv::setBoxesUnseenWhile([&unseen] { return unseen; });
+    hvtest::dialogs().answer(mrRetry);
+    EXPECT_EQ(MessageDlg("Retry or Quit?", mtError, mbRetry | mbQuit), mrQuit);
+    EXPECT_EQ(MessageDlg("Saved.", mtInformation, mbOK), mrCancel);
+    QString file;
+    EXPECT_FALSE(PromptForOpenFile(file, "Heart files (*.hrm)|*.hrm"));
+    QString name = "x";
+    EXPECT_FALSE(InputQuery("Athlete", "Name:", name));
+    EXPECT_EQ(name, "x");
+    EXPECT_TRUE(hvtest::dialogs().shown.isEmpty());
+    unseen = false;
+    EXPECT_EQ(MessageDlg("Retry or Quit?", mtError, mbRetry | mbQuit), mrRetry);
+    EXPECT_EQ(hvtest::dialogs().texts(), QStringList{"Retry or Quit?"});
+    hv::setBoxesUnseenWhile(nullptr);
 }
 
 TEST(TestHarness, EveryTestHasAFreshHome) {
