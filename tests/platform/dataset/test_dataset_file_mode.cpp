@@ -130,7 +130,7 @@ TEST(DataSetFileMode, ATableItsOwnerMayNotWriteIsSavedAndKeepsItsMode) {
             DataSet mine;
             mine.SetFileName(file);
             mine.LoadFromFile(file);
-            for (const QString &name : {"edited", "edited again"}) {
+            for (const char *name : {"edited", "edited again"}) {
                 renameFirst(mine, name);
                 QString error;
                 try {
@@ -153,7 +153,7 @@ TEST(DataSetFileMode, ATableItsOwnerMayNotWriteIsSavedAndKeepsItsMode) {
                 theirs.SaveToFile(file);
             }
             expect(modeOf(file) == mode, at + "their save keeps the mode too");
-            for (const QString &name : {"mine", "mine again"}) {
+            for (const char *name : {"mine", "mine again"}) {
                 renameFirst(mine, name);
                 QString error;
                 try {

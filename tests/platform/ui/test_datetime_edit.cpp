@@ -224,10 +224,10 @@ void GetIn(TWindow &AWin, In AIn) {
         other.show();
         QApplication::setActiveWindow(&other);
         other.activateWindow();
-        QTest::qWaitForWindowActive(&other);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
         other.hide();
         QApplication::setActiveWindow(&AWin.window);
-        QTest::qWaitForWindowActive(&AWin.window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&AWin.window));
         break;
     }
     }
