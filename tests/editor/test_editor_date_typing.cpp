@@ -198,7 +198,7 @@ TEST_F(EditorTest, WhatIsTypedIntoTheEditorsDatesAndTimesIsReadWholeHeldShownAnd
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }
 
-// The issue that started this: a click on the day, a day and month typed, one wheel step: the
+// A click on the day, a day and month typed, one wheel step: the
 // step goes from the date typed, and the field keeps what it shows when it is left and saved.
 TEST_F(EditorTest, AWheelStepAfterTypingIsKeptAndSaved) {
     hv::setClock([] { return EncodeDateTime(2026, 6, 15, 12, 0, 0, 0); });
