@@ -53,14 +53,25 @@ struct TField {
 
 } // namespace
 
-TEST_F(EditorTest, WhatIsTypedIntoTheEditorsDatesAndTimesIsReadWholeHeldShownAndSaved) {
-    hv::setClock([] { return EncodeDateTime(2026, 6, 15, 12, 0, 0, 0); });
-    main->SetActivePage(apLog);
-    // A new exercise in the editor, driven by AStep.
-    auto Edit = [this](const std::function<void(TfrmMaintenance &)> &AStep) {
+// The log page shown, today 15 June 2026; a new exercise in the editor, driven by AStep.
+struct EditorTyping : EditorTest {
+    void SetUp() override {
+        EditorTest::SetUp();
+        hv::setClock([] { return EncodeDateTime(2026, 6, 15, 12, 0, 0, 0); });
+        main->SetActivePage(apLog);
+    }
+    void TearDown() override {
+        hv::setClock({});
+        hv::setFormatSettings(hv::FormatSettings::english());
+        EditorTest::TearDown();
+    }
+    void Edit(const std::function<void(TfrmMaintenance &)> &AStep) {
         WhileShown(AStep);
         main->InvokeNewItem(0);
-    };
+    }
+};
+
+TEST_F(EditorTyping, WhatIsTypedIntoTheEditorsDatesAndTimesIsReadWholeHeldShownAndSaved) {
     const QDateTime before(QDate(2026, 6, 15), QTime(20, 25, 23));
     const TField fields[] = {
         {"dtDate", [](TfrmMaintenance &f) -> hv::DateTimeEdit * { return f.dtDate; }, 0, before},
@@ -200,13 +211,7 @@ TEST_F(EditorTest, WhatIsTypedIntoTheEditorsDatesAndTimesIsReadWholeHeldShownAnd
 
 // A click on the day, a day and month typed, one wheel step: the
 // step goes from the date typed, and the field keeps what it shows when it is left and saved.
-TEST_F(EditorTest, AWheelStepAfterTypingIsKeptAndSaved) {
-    hv::setClock([] { return EncodeDateTime(2026, 6, 15, 12, 0, 0, 0); });
-    main->SetActivePage(apLog);
-    auto Edit = [this](const std::function<void(TfrmMaintenance &)> &AStep) {
-        WhileShown(AStep);
-        main->InvokeNewItem(0);
-    };
+TEST_F(EditorTyping, AWheelStepAfterTypingIsKeptAndSaved) {
     QString shown;
     Edit([&](TfrmMaintenance &f) {
         Choose(f, "Ann", "Running");
