@@ -74,7 +74,7 @@ struct EditorSavesInPlace : logtest::LogWindow {
     }
 };
 
-// What the user does in the editor, one letter a step: S Save, C Save and Close, N Next,
+// What the user does in the editor, one letter a step: S Save, Y Apply, C Save and Close, N Next,
 // P Previous, D the distance typed anew (its value grows by one each time), R a recurrence of
 // three days chosen, A the athlete taken away, a Ann chosen again.
 void Play(TfrmMaintenance &AEditor, const QString &ASteps, QStringList &ASeen) {
@@ -82,6 +82,13 @@ void Play(TfrmMaintenance &AEditor, const QString &ASteps, QStringList &ASeen) {
     for (const QChar step : ASteps) {
         switch (step.unicode()) {
         case 'S': AEditor.dxmSave->trigger(); break;
+        case 'Y':
+            AEditor.btnApply->click();
+            if (!AEditor.isVisible()) {
+                ASeen << QStringLiteral("Y:closed");
+                return;
+            }
+            break;
         case 'C': AEditor.dxmSaveAndClose->trigger(); return;
         case 'N': AEditor.dxmNext->trigger(); break;
         case 'P': AEditor.dxmPrevious->trigger(); break;
@@ -113,6 +120,7 @@ TEST_F(EditorSavesInPlace, ANewExerciseSavedAgainIsChangedNotCopied) {
     const Case cases[] = {
         {"Save, then Save and Close", apLog, false, "SC", {10}, "2 Items"},
         {"Save three times", apLog, false, "SSC", {10}, "2 Items"},
+        {"Apply keeps a new exercise open", apLog, false, "YDC", {11}, "2 Items"},
         {"Save, a change, Save and Close", apLog, false, "SDC", {11}, "2 Items"},
         {"Save, a change, Save, Close", apLog, false, "SDS", {11}, "2 Items"},
         {"a refused save stays new", apLog, false, "ASaSC", {10}, "2 Items"},
