@@ -669,7 +669,7 @@ void TfrmMaintenance::btnPreviousExerciseClick(int ATag) {
         SaveEntry(FEditMode);
     if (!FCanClose)
         return;
-    FEditMode = true;
+    SwitchToEditMode();
     hv::DataSet *master = frmMain->Tables()->cdsMaster;
     if (!master->Active() || master->IsEmpty())
         return;
@@ -730,6 +730,26 @@ void TfrmMaintenance::radWeekClick() {
     // The weekday boxes change only with "Daily"; their ticks count for every pattern.
     for (QCheckBox *c : chkWeekdays)
         c->setEnabled(radDay->isChecked());
+}
+
+void TfrmMaintenance::SwitchToEditMode() {
+    FEditMode = true;
+    radDay->setChecked(true);
+    radEndAfter->setChecked(true);
+    edtEndAfter->setValue(1);
+    for (QCheckBox *c : chkWeekdays)
+        c->setChecked(true);
+    radAdjustValue->setChecked(true);
+    edtAutoDistance->setValue(0);
+    edtAutoDuration->setValue(0);
+    radWeekClick();
+    radEndByClick();
+    dtEndBy->SetDateTime(dtDate->DateTime());
+    const int page = tabMaintenance->indexOf(tabRecurrence);
+    if (tabMaintenance->currentIndex() == page)
+        tabMaintenance->setCurrentIndex(0);
+    tabMaintenance->setTabVisible(page, false);
+    dxmShow[5]->setEnabled(false);
 }
 
 void TfrmMaintenance::radEndByClick() {

@@ -351,6 +351,9 @@ private:
     // The table the row to edit is read from: the planner's clone on the calendar page.
     hv::DataSet *SourceDataSet() const;
     bool OnPlanner() const;
+    // From a new entry to an edit of the row last written: the recurrence page goes back to
+    // one occurrence and is no longer offered.
+    void SwitchToEditMode();
     void SpeedAndPace(bool AOnlyEmpty);
     // What the editor shows as loaded or last saved, and whether it shows something else now.
     void RememberValues();

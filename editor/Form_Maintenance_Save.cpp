@@ -110,6 +110,9 @@ void TfrmMaintenance::SaveEntry(bool AEditMode) {
     }
     FEditKey = FMasterKey;
     FHasEditKey = true;
+    // The user's exercise is in the diary now: saving again changes it, not a copy.
+    if (!AEditMode && !FHeartEntry && !FDraggedEntry)
+        SwitchToEditMode();
     RememberValues();
 }
 

@@ -68,9 +68,11 @@ void TfrmHVMaintenance::btnOKClick() {
 
 void TfrmHVMaintenance::btnApplyClick() {
     TfrmHVDialog::btnApplyClick();
+    // An opened entry is done once applied; a new one stays open, also when its save made
+    // it an edit of the row written.
+    const bool opened = FEditMode;
     SaveEntry(FEditMode);
-    // An opened entry is done once applied.
-    if (FEditMode)
+    if (opened)
         ClickButton(btnOK);
 }
 

@@ -106,6 +106,9 @@ QStringList THVTreeView::NodeTexts() const {
 
 void THVTreeView::RefreshFavourites() {
     const QString section = FavouriteSection(FDisplayType);
+    // The name chosen stays chosen while it is still listed.
+    QTreeWidgetItem *current = currentItem();
+    const QString chosen = current && current->isSelected() ? current->text(0) : QString();
     clear();
     // The tree lists whatever the section holds, with or without storage switched on.
     const QStringList names = RegGetKeyNames(SectionKey(section));
@@ -115,6 +118,8 @@ void THVTreeView::RefreshFavourites() {
         node->setData(0, SelectedImageRole, FavouriteImageIndex);
         ApplyImage(node);
         addTopLevelItem(node);
+        if (name == chosen)
+            setCurrentItem(node);
     }
 }
 

@@ -59,7 +59,8 @@ public:
     static int ImageIndex(const QTreeWidgetItem *ANode);
     static int SelectedIndex(const QTreeWidgetItem *ANode);
 
-    // Clears the tree and adds one node per favourite of the section of DisplayType.
+    // Clears the tree and adds one node per favourite of the section of DisplayType; the
+    // name chosen before stays chosen when it is still there.
     void RefreshFavourites();
     // The favourite names of ASection; empty without storage or without the section.
     std::unique_ptr<QStringList> GetFavourites(const QString &ASection) const;

@@ -52,10 +52,12 @@ TFavouritesMenus::TFavouritesMenus(TfrmMain *AForm) : QObject(AForm), Form(AForm
     tvwLogFavourites->setHeaderHidden(true);
     tvwLogFavourites->setMinimumHeight(80);
     layout->addWidget(tvwLogFavourites, 1);
-    connect(tvwLogFavourites, &QTreeWidget::itemClicked, this, [this] {
-        Refresh();
-        tvwLogFavourites->Click();
-    });
+    // A click opens the view through the tree's own click: the list is not built anew under
+    // the mouse, which would leave no name chosen to open. The tree emits this before it opens
+    // the view, so the pages built since are attached first.
+    connect(tvwLogFavourites, &QTreeWidget::itemClicked, this, &TFavouritesMenus::AttachComponents);
+    // The log's commands follow a view opened from the tree.
+    tvwLogFavourites->OnGridLoaded = [](QObject *) { RunHook(TfrmMain::Hooks().SyncGridCommands); };
 
     actFavouritesAdd = new QAction(QStringLiteral("&Add to Custom Views"), AForm);
     actFavouritesAdd->setObjectName(QStringLiteral("actFavouritesAdd"));
@@ -106,6 +108,11 @@ TFavouritesMenus::TFavouritesMenus(TfrmMain *AForm) : QObject(AForm), Form(AForm
 }
 
 void TFavouritesMenus::Refresh() {
+    AttachComponents();
+    tvwLogFavourites->RefreshFavourites();
+}
+
+void TFavouritesMenus::AttachComponents() {
     // The components that store and open the views, once their pages are there.
     if (!tvwLogFavourites->FavouriteLog)
         tvwLogFavourites->FavouriteLog = Form->findChild<THVGrid *>(QStringLiteral("Grid"));
@@ -113,7 +120,6 @@ void TFavouritesMenus::Refresh() {
         tvwLogFavourites->FavouriteChart = TfrmMain::Hooks().TrainingChart();
     if (!tvwLogFavourites->FavouriteWeb)
         tvwLogFavourites->FavouriteWeb = Form->webBrowser;
-    tvwLogFavourites->RefreshFavourites();
 }
 
 void TFavouritesMenus::actFavouritesAddExecute() {

@@ -197,6 +197,7 @@ public:
     // The tree follows the stored favourites; the log and chart views and the browser are
     // attached once their pages are there.
     void Refresh();
+    void AttachComponents();
 };
 
 // The pages' objects on the main window (null while not built).

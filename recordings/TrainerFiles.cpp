@@ -2,6 +2,7 @@
 
 #include "platform/text/RtfText.h"
 #include "recordings/DeviceTextFields.h"
+#include "recordings/HVUtilities_Rows.h"
 
 #include <QFile>
 #include <algorithm>
@@ -212,6 +213,10 @@ bool TryParseTacxDateTime(const QString &AText, TDateTime &AStart) {
 }
 
 bool ReadTacxLines(const QStringList &ALines, TTrainerRecording &ARecording) {
+    // Empty paragraphs before the first line are none of the export's: its lines count from
+    // the first line of text, which holds the start.
+    if (const qsizetype first = FirstTextLine(ALines); first > 0 && first < ALines.size())
+        return ReadTacxLines(ALines.mid(first), ARecording);
     ARecording.Clear();
     // An export holds a sample in its layout after its five lines of header; another file's
     // text none.
@@ -259,7 +264,8 @@ bool ReadTacxFile(const QString &AFileName, TTrainerRecording &ARecording, QStri
         ARecording.Clear();
         return false;
     }
-    const QStringList lines = TacxTextLines(file.readAll());
+    QStringList lines = TacxTextLines(file.readAll());
+    lines = lines.mid(FirstTextLine(lines));
     if (ALines)
         *ALines = lines;
     return ReadTacxLines(lines, ARecording);

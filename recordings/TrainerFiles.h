@@ -45,7 +45,8 @@ bool ReadCompuTrainerFile(const QString &AFileName, TTrainerRecording &ARecordin
 // first "/" (the user's date format), the time the five from ten after it (the user's time
 // format). False when either does not read.
 bool TryParseTacxDateTime(const QString &AText, TDateTime &AStart);
-// The entries of the plain-text lines of a Tacx export, from the sixth line on, tab-separated:
+// The entries of the plain-text lines of a Tacx export, from the sixth line on (counted from
+// the first line that is not blank: empty paragraphs before it are passed over), tab-separated:
 // elapsed h:mm:ss, distance, speed, power, cadence, heart rate. A single heart-rate spike
 // (220 or more between two entries) becomes the mean of its neighbours. StartRead tells
 // whether line 0 gave the start. False, without entries, when no line from the sixth on is a
@@ -54,4 +55,5 @@ bool TryParseTacxDateTime(const QString &AText, TDateTime &AStart);
 bool ReadTacxLines(const QStringList &ALines, TTrainerRecording &ARecording);
 // The rich-text bytes of a Tacx export as plain-text lines.
 QStringList TacxTextLines(const QByteArray &ARtf);
+// The file AFileName; ALines: its lines from the first that is not blank.
 bool ReadTacxFile(const QString &AFileName, TTrainerRecording &ARecording, QStringList *ALines = nullptr);

@@ -132,4 +132,38 @@ TEST_F(HeartImportBlankLines, AnotherFormatBehindBlankLinesIsRefused) {
     }
 }
 
+// A Tacx export is rich text: empty paragraphs before its first line are passed over, and the
+// exercise is the one of the export without them (its start, its four samples, their heart
+// rates). A file of no rows behind empty paragraphs stays refused by name.
+TEST_F(HeartImportBlankLines, TacxEmptyParagraphsBeforeTheFirstLineArePassedOver) {
+    Options.HRIgnoreDuplicates = false;
+    const QByteArray bytes = BytesOf("data:trainers/ride.rtf");
+    ASSERT_FALSE(bytes.isEmpty());
+    const TResult plain = ImportAlone(hiTacx, Chosen("ride.rtf", bytes));
+    ASSERT_EQ(plain.rows.size(), 1) << plain.dialogs.join('|').toStdString();
+    EXPECT_TRUE(plain.dialogs.isEmpty()) << plain.dialogs.join('|').toStdString();
+    EXPECT_EQ(plain.rows[0].value("DateTime").toDouble(), EncodeDateTime(2011, 3, 15, 8, 30, 0, 0));
+    EXPECT_EQ(plain.rows[0].value("HeartAverage").toDouble(), 176);
+
+    const TResult led = ImportAlone(hiTacx, Chosen("ride.rtf", BytesOf("data:trainers/ride_after_empty_paragraphs.rtf")));
+    EXPECT_EQ(led.dialogs.join('|').toStdString(), plain.dialogs.join('|').toStdString());
+    EXPECT_EQ(led.stored, plain.stored);
+    EXPECT_TRUE(led == plain);
+
+    const QByteArray head = "{\\rtf1\\pard\\par \\par ";
+    const QByteArray refused[] = {
+        head + "Tacx ride 15/03/2011, 08:30\\par Distance\\par Time\\par Header\\par Units\\par}",
+        head + "Shopping list\\par Milk\\par Bread\\par}",
+        head + "\\par}",
+    };
+    for (const QByteArray &text : refused) {
+        SCOPED_TRACE(text.toStdString());
+        const QString chosen = Chosen("ride.rtf", text);
+        const TResult result = ImportAlone(hiTacx, chosen);
+        EXPECT_EQ(result.dialogs.join('|').toStdString(), Refused(chosen).toStdString());
+        EXPECT_TRUE(result.rows.isEmpty());
+        EXPECT_TRUE(result.stored.isEmpty()) << result.stored.join(' ').toStdString();
+    }
+}
+
 } // namespace heart_import_blank_lines_test

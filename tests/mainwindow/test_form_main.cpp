@@ -38,7 +38,7 @@ const QString kRoot = "\\Software\\Halvoran\\RV3";
 const QString kOptions = "\\Software\\Halvoran\\RV3\\Options\\";
 const QString kImageSize = "\\Software\\Halvoran\\RV3\\ImageSize";
 
-class TRecordingEditor : public TfrmHVMaintenance {
+class TFormMainRecordingEditor : public TfrmHVMaintenance {
 public:
     using TfrmHVMaintenance::TfrmHVMaintenance;
     void NewEntry(const QString &AFavourite) override { calls() << "new:" + AFavourite; deleteLater(); }
@@ -52,8 +52,8 @@ struct FormMain : ::testing::Test {
         TfrmHVMain::StartupPause() = 0;
         TfrmHVMain::SetPrinterCounter([] { return 1; });
         savedEditor = MaintenanceFormClass();
-        MaintenanceFormClass() = MaintenanceClassOf<TRecordingEditor>();
-        TRecordingEditor::calls().clear();
+        MaintenanceFormClass() = MaintenanceClassOf<TFormMainRecordingEditor>();
+        TFormMainRecordingEditor::calls().clear();
     }
     void TearDown() override {
         MaintenanceFormClass() = savedEditor;
@@ -278,7 +278,7 @@ TEST_F(FormMain, PeriodTitles) {
 TEST_F(FormMain, NewDispatchesByPage) {
     auto form = Shown();
     form->InvokeNewItem(7);
-    EXPECT_EQ(TRecordingEditor::calls(), QStringList{"new:"});
+    EXPECT_EQ(TFormMainRecordingEditor::calls(), QStringList{"new:"});
 
     int programmes = 0;
     TfrmMain::NewProgrammeHook() = [&](TfrmMain *) { ++programmes; return true; };
@@ -302,7 +302,7 @@ TEST_F(FormMain, NewDispatchesByPage) {
     form->actNewAny->trigger();
     form->SetActivePage(apLog);
     form->actNewAny->trigger();
-    EXPECT_EQ(TRecordingEditor::calls(), (QStringList{"new:", "new:"}));
+    EXPECT_EQ(TFormMainRecordingEditor::calls(), (QStringList{"new:", "new:"}));
 }
 
 TEST_F(FormMain, ProgrammeCardTexts) {
@@ -621,13 +621,13 @@ TEST_F(FormMain, OpenDispatchesByPage) {
     TfrmMain::Hooks().RefreshProgrammes = [&] { ++refreshes; };
     form->SetActivePage(apLog);
     form->actOpenAnyExecute();
-    EXPECT_EQ(TRecordingEditor::calls(), QStringList{"open"});
+    EXPECT_EQ(TFormMainRecordingEditor::calls(), QStringList{"open"});
     EXPECT_EQ(reloads, 1);
     form->SetActivePage(apProgramme);
     form->actOpenAnyExecute();
     EXPECT_EQ(opened, "Base block");
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(TRecordingEditor::calls(), QStringList{"open"});
+    EXPECT_EQ(TFormMainRecordingEditor::calls(), QStringList{"open"});
 }
 
 TEST_F(FormMain, UndoThatFailsSaysSoAndReloadsNothing) {

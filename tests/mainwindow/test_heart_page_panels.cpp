@@ -6,6 +6,7 @@
 #include "app/Modules.h"
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/Form_Main_Heart.h"
+#include "recordings/HVDeviceReaders.h"
 #include "recordings/HVHeartChart.h"
 #include "recordings/HVHeartChart_Samples.h"
 #include "recordings/Unit_GarminFit.h"

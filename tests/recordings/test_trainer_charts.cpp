@@ -167,27 +167,43 @@ TEST_F(TrainerCharts, CompuTrainerStartComesFromTheNameAlone) {
 }
 
 TEST_F(TrainerCharts, TacxRichTextWithItsStartSpikesAndLargestDistance) {
-    THVTacxChart chart;
-    chart.LoadFile("Ann", hvtest::testDataDir() + "/trainers/ride.rtf", "Spinning");
-    ASSERT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().lastText().toStdString();
-    EXPECT_DOUBLE_EQ(chart.SessionDateTime, EncodeDateTime(2011, 3, 15, 8, 30, 0, 0));
-    const TTrainerRecording &r = chart.Recording();
-    ASSERT_EQ(r.Count(), 4u);
-    // 150, 240, 152 become 150, 151, 152; a spike at the end stays.
-    EXPECT_EQ(r.Heart, (std::vector<double>{150, 151, 152, 250}));
-    EXPECT_DOUBLE_EQ(chart.SessionDistance, 0.05);
-    EXPECT_DOUBLE_EQ(chart.ExerciseDuration, 4 / SecsPerDay);
-    EXPECT_DOUBLE_EQ(chart.AverageSpeed, 26);   // whole: 26.5 to the even neighbour
-    EXPECT_EQ(chart.SeriesAt(5).Count(), 4);    // every entry plotted
+    // The export as saved, and saved again with empty paragraphs before its first line.
+    QFile plain(hvtest::testDataDir() + "/trainers/ride.rtf");
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    const QByteArray bytes = plain.readAll();
+    QByteArray spaced = bytes;
+    spaced.replace("\\fs20 Tacx", "\\fs20 \\par  \\tab \\par Tacx");
+    ASSERT_NE(spaced, bytes);
+    const QString files[] = {plain.fileName(), hvtest::testDataDir() + "/trainers/ride_after_empty_paragraphs.rtf",
+                             Write("spaced.rtf", spaced)};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        THVTacxChart chart;
+        chart.LoadFile("Ann", file, "Spinning");
+        ASSERT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().lastText().toStdString();
+        EXPECT_DOUBLE_EQ(chart.SessionDateTime, EncodeDateTime(2011, 3, 15, 8, 30, 0, 0));
+        const TTrainerRecording &r = chart.Recording();
+        ASSERT_EQ(r.Count(), 4u);
+        // 150, 240, 152 become 150, 151, 152; a spike at the end stays.
+        EXPECT_EQ(r.Heart, (std::vector<double>{150, 151, 152, 250}));
+        EXPECT_EQ(chart.AverageHeartRate, 176);
+        EXPECT_DOUBLE_EQ(chart.SessionDistance, 0.05);
+        EXPECT_DOUBLE_EQ(chart.ExerciseDuration, 4 / SecsPerDay);
+        EXPECT_DOUBLE_EQ(chart.AverageSpeed, 26);   // whole: 26.5 to the even neighbour
+        EXPECT_EQ(chart.SeriesAt(5).Count(), 4);    // every entry plotted
+    }
     EXPECT_EQ(TacxTextLines(QByteArray("{\\rtf1 Caf\\'e9\\par}")).value(0), QStringLiteral("Caf\u00e9"));
 }
 
 TEST_F(TrainerCharts, TacxStartThatDoesNotReadWarnsAndUsesNow) {
     const QByteArray rows = "a\\par b\\par c\\par d\\par 0\\tab 0:00:01\\tab 1\\tab 20\\tab 100\\tab 80\\tab 140\\par";
-    for (const QByteArray &first : {QByteArray("no date <b>here</b>"), QByteArray("Ride 99/99/2011, 08:30")}) {
+    const QByteArray firsts[] = {"no date <b>here</b>", "Ride 99/99/2011, 08:30", "\\par \\par no date"};
+    for (QByteArray first : firsts) {
         hvtest::dialogs().shown.clear();
         THVTacxChart chart;
         chart.LoadFile("Ann", Write("t.rtf", "{\\rtf1 " + first + "\\par " + rows + "}"), "Spinning");
+        // The warning names the first line of text, past empty paragraphs.
+        first.replace("\\par ", "");
         ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
         EXPECT_EQ(hvtest::dialogs().shown[0].dlgType, mtWarning);
         EXPECT_EQ(hvtest::dialogs().lastText(), "Date and time could not be decoded from \"" + QString(first) +
