@@ -91,6 +91,11 @@ private:
             // The first key starts the field's own watch of the clicks: this one goes before it.
             if (!m_editor->Typing())
                 QTimer::singleShot(0, this, [this] { GoFirst(); });
+            // Escape drops what was typed before the view closes the editor on it.
+            if (m_editor->Typing() && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Escape) {
+                AWatched->event(AEvent);
+                return false;
+            }
             // Enter or Tab on a refused text: the editor stays, the grid does not move on.
             return m_editor->Typing() && EndsCellTyping(static_cast<QKeyEvent *>(AEvent)) && !m_editor->EndTyping();
         case QEvent::FocusOut: {

@@ -401,6 +401,19 @@ TEST_F(EditorTest, TimesTypedIntoASetAreReadWholeOrShownRefused) {
         std::optional<QTime> expected;
     } typings[] = {{"0:45:30", QTime(0, 45, 30)}, {"1:05", QTime(1, 5)}, {"99:99", std::nullopt}, {"45", std::nullopt}};
     const QTime before(0, 2, 30);
+    // A new exercise's first set given its time, then the keyboard back on that time.
+    auto onTheSetsTime = [](TfrmMaintenance &f) {
+        Choose(f, "Ann", "Cycling");
+        f.resize(900, 700);
+        QApplication::setActiveWindow(&f);
+        f.tabMaintenance->setCurrentWidget(f.tabSets);
+        QApplication::processEvents();
+        hvtest::TypeWhereTheKeyboardIs("0:02:30");
+        for (const int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::processEvents();
+        }
+    };
     QStringList wrong;
     for (const auto &typing : typings)
         for (const CellOut out : hvtest::kCellOuts) {
@@ -408,17 +421,7 @@ TEST_F(EditorTest, TimesTypedIntoASetAreReadWholeOrShownRefused) {
             const QTime expected = typing.expected.value_or(before);
             const int exercises = Master()->RecordCount();
             WhileShown([&](TfrmMaintenance &f) {
-                Choose(f, "Ann", "Cycling");
-                f.resize(900, 700);
-                QApplication::setActiveWindow(&f);
-                f.tabMaintenance->setCurrentWidget(f.tabSets);
-                QApplication::processEvents();
-                // The new set's time, then the keyboard back on it.
-                hvtest::TypeWhereTheKeyboardIs("0:02:30");
-                for (const int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-                    QApplication::processEvents();
-                }
+                onTheSetsTime(f);
                 hvtest::TypeWhereTheKeyboardIs(QString::fromLatin1(typing.keys));
                 hv::DateTimeEdit *editor = TimeEditor(f);
                 if (!editor || hvtest::LineOf(editor)->text() != QString::fromLatin1(typing.keys)) {
@@ -453,5 +456,19 @@ TEST_F(EditorTest, TimesTypedIntoASetAreReadWholeOrShownRefused) {
             });
             main->InvokeNewItem(0);
         }
+    // Escape drops what was typed: nothing to refuse, the set keeps its time.
+    WhileShown([&](TfrmMaintenance &f) {
+        onTheSetsTime(f);
+        hvtest::TypeWhereTheKeyboardIs("99:99");
+        QPointer<hv::DateTimeEdit> editor = TimeEditor(f);
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(f.vwSets->Editing());
+        EXPECT_FALSE(editor && editor->ShowsRefusal());
+        f.DetailDataSet()->First();
+        EXPECT_EQ(DateTimeToQDateTime(f.DetailDataSet()->FieldByName("time")->AsDateTime()).time(), before);
+    });
+    main->InvokeNewItem(0);
     EXPECT_EQ(wrong.join('\n').toStdString(), "");
 }
