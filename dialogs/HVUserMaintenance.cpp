@@ -484,6 +484,9 @@ void TUserMaintenance::dxmNewAthleteClick() {
 }
 
 void TUserMaintenance::btnOKClick() {
+    // A measurement cell still open (a save from the ribbon takes no keyboard from it) is
+    // written before the athlete, whose posting shows the measurements anew.
+    grdStatistics->PostEditor();
     TfrmHVRibbonDialog::btnOKClick();
     if (!SaveAthlete())
         SetModalResult(mrNone);

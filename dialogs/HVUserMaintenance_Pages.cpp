@@ -12,6 +12,7 @@
 #include "mainwindow/Form_Main.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/DateTimeEdit.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -36,6 +37,18 @@ QAction *NewCommand(QObject *AOwner, const char *AName, const QString &ACaption)
     auto *a = new QAction(ACaption, AOwner);
     a->setObjectName(QString::fromLatin1(AName));
     return a;
+}
+
+// A date field's display format as a date pattern of the grid's cells (its "M" is "m").
+QString DatePatternOfField(const QString &AFormat) {
+    QString pattern;
+    bool quoted = false;
+    for (const QChar c : AFormat) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        pattern += !quoted && c == QLatin1Char('M') ? QLatin1Char('m') : c;
+    }
+    return pattern;
 }
 
 // A row of buttons above a page's grid.
@@ -77,14 +90,11 @@ void TUserMaintenance::BuildMeasurementsPage() {
         if (AText == QLatin1String("0"))
             AText.clear();
     };
+    // A date is typed into the program's date field; the cell shows it as that field does.
     hv::GridColumn &date = view.AddColumn(QStringLiteral("vwStatisticsDate"), QStringLiteral("Date"), QStringLiteral("Date"));
-    date.displayFormat = hv::formatSettings().shortDatePattern;
-    date.OnSetText = [](const hv::GridColumn &, QString &AText) {
-        TDateTime day = 0;
-        if (!TryStrToDate(AText.trimmed(), day))
-            day = Date();
-        AText = DateToStr(DateOf(day));
-    };
+    date.editor = hv::GridEditor::Date;
+    date.displayFormat = DatePatternOfField(hv::DateEditFormat(hv::formatSettings(), false));
+    date.width = 110;
     const struct {
         const char *caption;
         const char *field;
@@ -170,21 +180,23 @@ void TUserMaintenance::btnAddStatisticClick() {
         return;
     // One new row at a time: the last one goes unless it was filled in.
     SettleNewMeasurement();
-    // A new row before the first one, in which only what the user completes is written: the
-    // date shows today in its editor and enters the row when the user takes it.
+    // A new row before the first one, of today, its date being edited; a row left without a
+    // value goes again (SettleNewMeasurement).
     if (grdStatistics->Data().RowCount() > 0)
         grdStatistics->FocusDataRow(grdStatistics->Data().DataRowAt(0));
     const int row = grdStatistics->AppendRow(false);
     if (row < 0)
         return;
     FNewMeasurement = FStatistics->GetBookmark();
-    grdStatistics->setFocus();
-    if (!grdStatistics->EditCell(row, grdStatistics->Data().ColumnIndex(QStringLiteral("vwStatisticsDate"))))
+    const int date = grdStatistics->Data().ColumnIndex(QStringLiteral("vwStatisticsDate"));
+    grdStatistics->CancelEditor();
+    grdStatistics->SetCellValue(row, date, Date());
+    // Where the dated row now stands.
+    if (!FStatistics->BookmarkValid(FNewMeasurement))
         return;
-    if (auto *edit = qobject_cast<QLineEdit *>(grdStatistics->ActiveEditor())) {
-        edit->setText(DateToStr(Date()));
-        edit->selectAll();
-    }
+    FStatistics->GotoBookmark(FNewMeasurement);
+    grdStatistics->setFocus();
+    grdStatistics->EditCell(FStatistics->RecNo() - 1, date);
 }
 
 void TUserMaintenance::SettleNewMeasurement() {

@@ -9,6 +9,7 @@
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/grid/GridEditors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,7 @@ public:
         if (AIndex.column() == TProgrammeGrid::colDuration) {
             auto *edit = new hv::DateTimeEdit(hv::DateTimeEdit::TimeOnly, AParent);
             edit->setDisplayFormat(QStringLiteral("H:mm:ss"));
+            hv::KeepRefusalsInCell(edit);
             return edit;
         }
         auto *edit = new QDoubleSpinBox(AParent);
@@ -79,8 +81,9 @@ public:
     }
     void setModelData(QWidget *AEditor, QAbstractItemModel *AModel, const QModelIndex &AIndex) const override {
         if (auto *time = qobject_cast<hv::DateTimeEdit *>(AEditor)) {
-            time->EndTyping();
-            AModel->setData(AIndex, DurationOfTime(time->time()), TProgrammeGrid::ValueRole);
+            // A refused text leaves the duration as it was.
+            if (time->EndTyping())
+                AModel->setData(AIndex, DurationOfTime(time->time()), TProgrammeGrid::ValueRole);
         }
         else if (auto *spin = qobject_cast<QDoubleSpinBox *>(AEditor))
             AModel->setData(AIndex, spin->value(), TProgrammeGrid::ValueRole);
@@ -166,6 +169,15 @@ void TProgrammeGrid::ApplyRowHeights() {
     const int height = this->height() - horizontalHeader()->height() - rows - FAdjust;
     for (int row = 0; row < rows; ++row)
         setRowHeight(row, ProgrammeRowHeight(height, rows, row));
+}
+
+void TProgrammeGrid::PostEditor() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void TProgrammeGrid::resizeEvent(QResizeEvent *AEvent) {
@@ -486,6 +498,8 @@ void TfrmProgramme::LoadWeekTarget(int AWeek) {
 }
 
 void TfrmProgramme::RefreshGrid() {
+    // What a cell still open holds reaches its row before the rows are shown anew.
+    grdWeek->PostEditor();
     FRefreshing = true;
     const int current = grdWeek->currentRow();
     grdWeek->clearSpans();
@@ -596,6 +610,9 @@ int TfrmProgramme::DayOfRow(int ARow) const {
 // ---- saving ---------------------------------------------------------------------------------------
 
 void TfrmProgramme::SaveProgrammeWeek(const QString &ADescription, int AWeeks, double ATarget, int ATabIndex) {
+    // A cell still open (a click on the ribbon or on a week's tab takes no keyboard from it)
+    // reaches the week first.
+    grdWeek->PostEditor();
     if (Trim(ADescription).isEmpty() || AWeeks > kMaxWeeks || !ProgrammeObject)
         return;
     TProgrammeObject *programme = ProgrammeObject;

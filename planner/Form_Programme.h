@@ -44,6 +44,8 @@ public:
     explicit TProgrammeGrid(TfrmProgramme *AForm, QWidget *AParent);
     // Row heights that fill the grid (see ProgrammeRowHeight).
     void ApplyRowHeights();
+    // Writes the cell being edited, if any, and closes its editor.
+    void PostEditor();
     int Adjust() const { return FAdjust; }
 
 protected:

@@ -3,14 +3,19 @@
 #include "platform/core/HVCompat.h"
 #include "platform/dataset/DataSet.h"
 
+#include "platform/ui/DateTimeEdit.h"
+
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
-#include "platform/ui/DateTimeEdit.h"
+#include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace hv {
 
@@ -30,15 +35,147 @@ QStringList SortedItems(QStringList AItems) {
     return AItems;
 }
 
+// The time of day a date cell's editor keeps from the value it was loaded with.
+const char *const kKeptTime = "hvKeptTime";
+
+bool ShowsDates(const DateTimeEdit *AEditor) { return AEditor->displayedSections() & QDateTimeEdit::DateSections_Mask; }
+
+bool EndsCellTyping(const QKeyEvent *AKey) {
+    switch (AKey->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Watches one date or time cell editor from the application's events, so that it sees the
+// keys and the loss of the keyboard before the view's delegate closes the editor on them, and
+// the clicks before the widgets they fall on.
+class RefusalKeeper : public QObject {
+public:
+    explicit RefusalKeeper(DateTimeEdit *AEditor) : QObject(AEditor), m_editor(AEditor) { qApp->installEventFilter(this); }
+    ~RefusalKeeper() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override {
+        const bool wasTyping = m_wasTyping;
+        const bool swallow = Handle(AWatched, AEvent, wasTyping);
+        m_wasTyping = m_editor->Typing();
+        return swallow;
+    }
+
+private:
+    bool Inside(const QObject *AObject) const {
+        // The calendar of a date field is a window of its own, still the editor's.
+        for (const QObject *o = AObject; o; o = o->parent())
+            if (o == m_editor)
+                return true;
+        return false;
+    }
+
+    // The application's watches are asked last installed first.
+    void GoFirst() {
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+    bool Handle(QObject *AWatched, QEvent *AEvent, bool AWasTyping) {
+        switch (AEvent->type()) {
+        case QEvent::KeyPress:
+            if (!Inside(AWatched))
+                return false;
+            // The first key starts the field's own watch of the clicks: this one goes before it.
+            if (!m_editor->Typing())
+                QTimer::singleShot(0, this, [this] { GoFirst(); });
+            // Escape drops what was typed before the view closes the editor on it.
+            if (m_editor->Typing() && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Escape) {
+                AWatched->event(AEvent);
+                return false;
+            }
+            // Enter or Tab on a refused text: the editor stays, the grid does not move on.
+            return m_editor->Typing() && EndsCellTyping(static_cast<QKeyEvent *>(AEvent)) && !m_editor->EndTyping();
+        case QEvent::FocusOut: {
+            if (!Inside(AWatched) || !m_editor->Typing() || Inside(QApplication::focusWidget()))
+                return false;
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(AEvent)->reason();
+            // Another window taking the keyboard is no end of the editing: the field decides
+            // about its typing, and the editor waits for the window to come back.
+            if (reason != Qt::ActiveWindowFocusReason && m_editor->EndTyping())
+                return false;
+            if (reason == Qt::MouseFocusReason) {
+                m_clickRefused = true;
+                QTimer::singleShot(0, this, [this] { m_clickRefused = false; });
+            }
+            // The field lets go of the keyboard as it always does; the delegate is not told,
+            // so the editor stays on its cell.
+            AWatched->event(AEvent);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            if (!AWatched->isWidgetType() || Inside(AWatched) || !m_editor->isVisible())
+                return false;
+            bool refused = std::exchange(m_clickRefused, false);
+            if (m_editor->Typing())
+                refused = !m_editor->EndTyping();
+            else if (AWasTyping && m_editor->ShowsRefusal())
+                refused = true;   // the field refused its text on this very click
+            if (!refused)
+                return false;
+            m_swallowRelease = static_cast<QMouseEvent *>(AEvent)->button();
+            if (!m_editor->hasFocus())
+                m_editor->setFocus(Qt::OtherFocusReason);
+            // Once the field's tip shows, this watch goes before the tip's own, so that the
+            // release of this click does not take the tip away with it.
+            QTimer::singleShot(0, this, [this] { GoFirst(); });
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (m_swallowRelease == Qt::NoButton || static_cast<QMouseEvent *>(AEvent)->button() != m_swallowRelease)
+                return false;
+            m_swallowRelease = Qt::NoButton;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    DateTimeEdit *m_editor;
+    bool m_wasTyping = false;
+    bool m_clickRefused = false;   // the keyboard went with a click that is not to act
+    Qt::MouseButton m_swallowRelease = Qt::NoButton;
+};
+
 } // namespace
+
+void KeepRefusalsInCell(DateTimeEdit *AEditor) {
+    static const char *const kWatched = "hvRefusalsKept";
+    if (AEditor && !AEditor->property(kWatched).toBool()) {
+        AEditor->setProperty(kWatched, true);
+        new RefusalKeeper(AEditor);
+    }
+}
 
 QWidget *CreateCellEditor(const GridColumn &AColumn, const Field *AField, QWidget *AParent) {
     const GridEditProperties &p = AColumn.edit;
     QWidget *editor = nullptr;
     switch (AColumn.editor) {
+    case GridEditor::Date: {
+        auto *e = new DateTimeEdit(DateTimeEdit::DateOnly, AParent);
+        e->setDisplayFormat(DateEditFormat(formatSettings(), false));
+        e->setCalendarPopup(true);
+        KeepRefusalsInCell(e);
+        editor = e;
+        break;
+    }
     case GridEditor::Time: {
-        auto *e = new hv::DateTimeEdit(hv::DateTimeEdit::TimeOnly, AParent);
+        auto *e = new DateTimeEdit(DateTimeEdit::TimeOnly, AParent);
         e->setDisplayFormat(p.timeFormat);
+        KeepRefusalsInCell(e);
         editor = e;
         break;
     }
@@ -85,7 +222,11 @@ QWidget *CreateCellEditor(const GridColumn &AColumn, const Field *AField, QWidge
 }
 
 void SetCellEditorValue(QWidget *AEditor, const QVariant &AValue, const QString &AText) {
-    if (auto *e = qobject_cast<hv::DateTimeEdit *>(AEditor)) {
+    if (auto *e = qobject_cast<DateTimeEdit *>(AEditor); e && ShowsDates(e)) {
+        const QDateTime value = DateTimeToQDateTime(AValue.isNull() || !AValue.isValid() ? Date() : AValue.toDouble());
+        e->setProperty(kKeptTime, AValue.isNull() || !AValue.isValid() ? QTime(0, 0) : value.time());
+        e->setDate(value.date());
+    } else if (auto *e = qobject_cast<DateTimeEdit *>(AEditor)) {
         const qint64 ms = qint64(RoundHalfUp(Frac(AValue.toDouble()) * MSecsPerDay)) % qint64(MSecsPerDay);
         e->setTime(QTime::fromMSecsSinceStartOfDay(int(ms)));
     } else if (auto *e = qobject_cast<QDoubleSpinBox *>(AEditor)) {
@@ -103,8 +244,10 @@ void SetCellEditorValue(QWidget *AEditor, const QVariant &AValue, const QString 
 }
 
 QVariant CellEditorValue(QWidget *AEditor) {
-    if (auto *e = qobject_cast<hv::DateTimeEdit *>(AEditor)) {
+    if (auto *e = qobject_cast<DateTimeEdit *>(AEditor)) {
         e->EndTyping();
+        if (ShowsDates(e))
+            return QDateTimeToDateTime(QDateTime(e->date(), e->property(kKeptTime).toTime()));
         return e->time().msecsSinceStartOfDay() / MSecsPerDay;
     }
     if (auto *e = qobject_cast<const QDoubleSpinBox *>(AEditor))

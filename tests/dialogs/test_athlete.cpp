@@ -198,7 +198,7 @@ TEST_F(AthleteTest, ZeroMeasurementsAreNeitherShownNorPlotted) {
     OpenAthlete(nullptr, TUserMaintenance::pgGeneral, Date());
 }
 
-TEST_F(AthleteTest, MeasurementCellsAreTypedIntoAndAnInvalidDateBecomesToday) {
+TEST_F(AthleteTest, MeasurementCellsAreTypedIntoAndATextThatIsNoDateKeepsTheDate) {
     Users()->AppendRecord({"Ann"});
     dm->cdsStatistics->AppendRecord({EncodeDate(2024, 5, 1), "Ann", 70});
     Next<TUserMaintenance>([](TUserMaintenance &AForm) {
@@ -206,14 +206,16 @@ TEST_F(AthleteTest, MeasurementCellsAreTypedIntoAndAnInvalidDateBecomesToday) {
         const int weight = grid->Data().ColumnIndex("vwStatisticsWeight");
         const int date = grid->Data().ColumnIndex("vwStatisticsDate");
         EXPECT_TRUE(grid->SetCellText(0, weight, "71.5"));
-        EXPECT_TRUE(grid->SetCellText(0, date, "not a date"));
+        ASSERT_TRUE(grid->EditCell(0, date));
+        QTest::keyClicks(grid->ActiveEditor(), "not a date");
+        QTest::keyClick(grid->ActiveEditor(), Qt::Key_Return);
         EXPECT_FALSE(grid->SetCellText(0, weight, "700"));  // the field's range
         AForm.ClickButton(AForm.btnCancel);
     });
     OpenAthlete(nullptr, TUserMaintenance::pgMeasurements, Date());
     dm->cdsStatistics->First();
     EXPECT_EQ(dm->cdsStatistics->FieldByName("Weight")->AsFloat(), 71.5);
-    EXPECT_EQ(dm->cdsStatistics->FieldByName("Date")->AsDateTime(), Date());
+    EXPECT_EQ(dm->cdsStatistics->FieldByName("Date")->AsDateTime(), EncodeDate(2024, 5, 1));
     EXPECT_TRUE(hvtest::dialogs().lastText().contains("700")) << hvtest::dialogs().lastText().toStdString();
 }
 

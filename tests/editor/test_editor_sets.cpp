@@ -1,5 +1,6 @@
 // The exercise editor's sets page, its printed text, favourites, categories, the race
-// fields, the user field labels, new list entries and the Custom page's layout menu.
+// fields, the user field labels, new list entries, the Custom page's layout menu, and times
+// typed into the sets.
 #include "EditorFixture.h"
 #include "editor/ExerciseSets.h"
 #include "editor/HVCommentEdit.h"
@@ -8,6 +9,8 @@
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/GridView.h"
 #include "platform/registry/Registry.h"
+#include "support/CellTyping.h"
+#include "support/TypingWays.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +19,8 @@
 #include <QTest>
 #include "platform/ui/DateTimeEdit.h"
 #include <QToolButton>
+#include <QTreeView>
+#include <optional>
 
 namespace editor_sets_test {
 
@@ -373,3 +378,97 @@ TEST_F(EditorTest, MoveAndLockFieldsSwapAndLockingOrdersTheTabsByPlace) {
 }
 
 } // namespace editor_sets_test
+
+namespace editor_sets_test {
+
+// The time cell's editor while it is open (closed ones wait hidden to be freed).
+hv::DateTimeEdit *TimeEditor(TfrmMaintenance &AForm) {
+    return qobject_cast<hv::DateTimeEdit *>(AForm.vwSets->ActiveEditor());
+}
+
+} // namespace editor_sets_test
+
+// A time typed into a set's Time cell, in a new exercise of the editor as the log opens it, is
+// read whole with each way the cell's editing ends; a text that is no time is shown refused on
+// the cell, which keeps its time, and the key or click that ended it (the sets' Add, the
+// ribbon's Save) does nothing more.
+TEST_F(EditorTest, TimesTypedIntoASetAreReadWholeOrShownRefused) {
+    using namespace editor_sets_test;
+    using hvtest::CellOut;
+    main->SetActivePage(apLog);
+    const struct {
+        const char *keys;
+        std::optional<QTime> expected;
+    } typings[] = {{"0:45:30", QTime(0, 45, 30)}, {"1:05", QTime(1, 5)}, {"99:99", std::nullopt}, {"45", std::nullopt}};
+    const QTime before(0, 2, 30);
+    // A new exercise's first set given its time, then the keyboard back on that time.
+    auto onTheSetsTime = [](TfrmMaintenance &f) {
+        Choose(f, "Ann", "Cycling");
+        f.resize(900, 700);
+        QApplication::setActiveWindow(&f);
+        f.tabMaintenance->setCurrentWidget(f.tabSets);
+        QApplication::processEvents();
+        hvtest::TypeWhereTheKeyboardIs("0:02:30");
+        for (const int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::processEvents();
+        }
+    };
+    QStringList wrong;
+    for (const auto &typing : typings)
+        for (const CellOut out : hvtest::kCellOuts) {
+            const QString how = QStringLiteral("\"%1\", out by %2").arg(typing.keys, hvtest::Describe(out));
+            const QTime expected = typing.expected.value_or(before);
+            const int exercises = Master()->RecordCount();
+            WhileShown([&](TfrmMaintenance &f) {
+                onTheSetsTime(f);
+                hvtest::TypeWhereTheKeyboardIs(QString::fromLatin1(typing.keys));
+                hv::DateTimeEdit *editor = TimeEditor(f);
+                if (!editor || hvtest::LineOf(editor)->text() != QString::fromLatin1(typing.keys)) {
+                    wrong << how + ": the keys did not go into the set's time field";
+                    return;
+                }
+                auto *tree = qobject_cast<QAbstractItemView *>(f.vwSets->TreeWidget());
+                switch (out) {
+                case CellOut::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+                case CellOut::Tab: QTest::keyClick(editor, Qt::Key_Tab); break;
+                case CellOut::ClickInGrid: hvtest::ClickCell(tree, tree->currentIndex().siblingAtColumn(3)); break;
+                case CellOut::ClickOutside: hvtest::ClickAsAHand(f.btnSetsAdd); break;
+                case CellOut::Save: hvtest::ClickAsAHand(hvtest::CommandButton(&f, f.dxmSave)); break;
+                }
+                QApplication::processEvents();
+                hv::DataSet *sets = f.DetailDataSet();
+                sets->First();
+                const QTime held = DateTimeToQDateTime(sets->FieldByName("time")->AsDateTime()).time();
+                if (held != expected)
+                    wrong << how + ": the set holds " + held.toString();
+                if (typing.expected) {
+                    if ((out == CellOut::Enter || out == CellOut::Tab) && f.vwSets->EditingColumn() != f.vwSets->Data().ColumnIndex("vwSetsweight"))
+                        wrong << how + ": Enter or Tab did not move on to the amount";
+                    return;
+                }
+                if (const QString missing = hvtest::RefusalShown(TimeEditor(f), typing.keys); !missing.isEmpty())
+                    wrong << how + ": refused with " + missing;
+                else if (f.vwSets->EditingColumn() != f.vwSets->Data().ColumnIndex("vwSetstime") || TimeEditor(f)->time() != before)
+                    wrong << how + ": the refusal moved on or changed the time shown";
+                if (sets->RecordCount() != 1 || Master()->RecordCount() != exercises)
+                    wrong << how + ": the click that ended a refused time added a set or saved";
+            });
+            main->InvokeNewItem(0);
+        }
+    // Escape drops what was typed: nothing to refuse, the set keeps its time.
+    WhileShown([&](TfrmMaintenance &f) {
+        onTheSetsTime(f);
+        hvtest::TypeWhereTheKeyboardIs("99:99");
+        QPointer<hv::DateTimeEdit> editor = TimeEditor(f);
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(f.vwSets->Editing());
+        EXPECT_FALSE(editor && editor->ShowsRefusal());
+        f.DetailDataSet()->First();
+        EXPECT_EQ(DateTimeToQDateTime(f.DetailDataSet()->FieldByName("time")->AsDateTime()).time(), before);
+    });
+    main->InvokeNewItem(0);
+    EXPECT_EQ(wrong.join('\n').toStdString(), "");
+}

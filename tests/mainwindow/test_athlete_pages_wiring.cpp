@@ -1,8 +1,8 @@
 // The athletes, goals and programmes pages as the program installs them (InstallModules and
 // the real main window, over a small diary): their exports, the training-zone link to the
 // athlete editor, New inside that editor, a measurement added and abandoned, where the
-// athlete cards keep their rows, the goals view's kept layout, and a deleted athlete leaving
-// the training chart's filter.
+// athlete cards keep their rows, the goals view's kept layout, a deleted athlete leaving
+// the training chart's filter, and dates typed into measurements.
 #include "app/Modules.h"
 #include "dialogs/HVUserGrid.h"
 #include "dialogs/HVUserMaintenance.h"
@@ -20,13 +20,16 @@
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerData.h"
 #include "planner/PlannerModule.h"
+#include "platform/core/FormatSettingsLocale.h"
 #include "platform/credentials/Credentials.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/GridView.h"
 #include "platform/ipc/Programs.h"
 #include "platform/mail/SmtpTestListener.h"
+#include "support/CellTyping.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/TypingWays.h"
 #include "support/Waits.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +42,11 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeView>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -286,14 +291,14 @@ TEST_F(AthletePagesWiring, AMeasurementAddedAndAbandonedLeavesNoTrace) {
     Start();
     const QString today = DateToStr(Date());
     // Add, then Cancel: the date was offered, nothing was completed.
-    Next<TUserMaintenance>([&today](TUserMaintenance &AForm) {
+    Next<TUserMaintenance>([](TUserMaintenance &AForm) {
         EXPECT_EQ(AForm.Page(), TUserMaintenance::pgMeasurements);
         AForm.btnAddStatisticClick();
-        auto *date = qobject_cast<QLineEdit *>(AForm.grdStatistics->ActiveEditor());
+        auto *date = qobject_cast<hv::DateTimeEdit *>(AForm.grdStatistics->ActiveEditor());
         ASSERT_NE(date, nullptr);
         EXPECT_EQ(AForm.grdStatistics->EditingColumn(),
                   AForm.grdStatistics->Data().ColumnIndex("vwStatisticsDate"));
-        EXPECT_EQ(date->text(), today);
+        EXPECT_EQ(date->date(), DateTimeToQDateTime(Date()).date());
         AForm.ClickButton(AForm.btnCancel);
     });
     AthletesPage()->dxmAthleteListClick("Ann");
@@ -390,4 +395,157 @@ TEST_F(AthletePagesWiring, ADeletedAthleteLeavesTheTrainingChartsAthleteFilter) 
     form->actDelete->trigger();
     ASSERT_EQ(Athlete("Bob", "Name"), "<none>");
     EXPECT_EQ(items(), QStringList{"Ann"});
+}
+
+namespace measurement_dates {
+
+// One date typed into a measurement's Date cell: the keys and the date they give (none:
+// refused, the date before kept).
+struct TDateTyping {
+    QString keys;
+    std::optional<QDate> expected;
+};
+
+QList<TDateTyping> DateTypings(const QString &AOrder) {
+    QString otherOrder = AOrder;
+    std::swap(otherOrder[otherOrder.indexOf('d')], otherOrder[otherOrder.indexOf('M')]);
+    return {
+        {hvtest::KeysForDate(AOrder, {2025, 12, 31}, hvtest::DateKeys::Whole), QDate(2025, 12, 31)},
+        {hvtest::KeysForDate(AOrder, {2025, 12, 31}, hvtest::DateKeys::MonthName), QDate(2025, 12, 31)},
+        {hvtest::KeysForDate(AOrder, {2025, 12, 31}, hvtest::DateKeys::Digits), QDate(2025, 12, 31)},
+        {hvtest::KeysForDate(otherOrder, {2025, 12, 31}, hvtest::DateKeys::Whole), std::nullopt},
+        {hvtest::KeysForDate(AOrder, {2025, 2, 28}, hvtest::DateKeys::Whole).replace("28", "30"), QDate(2025, 2, 28)},
+    };
+}
+
+// The date and time of day the measurement row holds: the one with a weight, or the new one.
+QDateTime Held(hv::DataSet *ARows, bool ANew) {
+    hv::DataSet rows;
+    rows.CloneCursor(*ARows, true);
+    for (rows.First(); !rows.Eof(); rows.Next())
+        if ((rows.FieldByName("Weight")->AsFloat() == 0) == ANew)
+            return DateTimeToQDateTime(rows.FieldByName("Date")->AsDateTime());
+    return {};
+}
+
+// Where the grid shows that row.
+int PositionOf(hv::GridTableView *AGrid, bool ANew) {
+    const hv::GridViewData &view = AGrid->Data();
+    hv::DataSet *rows = view.dataSet();
+    const int weight = rows->FieldByName("Weight")->Index();
+    for (int position = 0; position < view.RowCount(); ++position)
+        if ((rows->ValueAt(view.DataRowAt(position), weight).toDouble() == 0) == ANew)
+            return position;
+    return -1;
+}
+
+} // namespace measurement_dates
+
+// A date typed into the Date cell of a measurement, in the athlete editor as the athletes page
+// opens it, under the system's date formats: read by the program's date field whole, with each
+// way the cell's editing ends; a text that is no date is shown refused on the cell, which keeps
+// its date (and a measurement's time of day), and the key or click that ended it does nothing
+// more. A new row's date starts at today.
+TEST_F(AthletePagesWiring, DatesTypedIntoMeasurementsAreReadWholeOrShownRefused) {
+    using namespace measurement_dates;
+    using hvtest::CellOut;
+    struct TRestore {
+        ~TRestore() {
+            hv::setFormatSettings(hv::FormatSettings::english());
+            hv::setClock({});
+        }
+    } restore;
+    hv::setClock([] { return EncodeDate(2026, 6, 15) + 0.5; });
+    const QDate today(2026, 6, 15);
+    const QDateTime before(QDate(2024, 5, 1), QTime(10, 30));
+    Start();
+    QStringList wrong;
+    for (const hvtest::TTypingLocale &locale : hvtest::kTypingLocales) {
+        if (locale.locale.language() == QLocale::C)
+            continue;
+        hv::setFormatSettings(hv::FormatSettingsOf(locale.locale));
+        const QString format = hv::DateEditFormat(hv::formatSettings(), false);
+        const QList<TDateTyping> typings = DateTypings(hv::DateOrderOf(format));
+        for (const bool added : {false, true})
+            for (const TDateTyping &typing : typings)
+                for (const CellOut out : hvtest::kCellOuts) {
+                    // A new row: a month name, and the refusal. A new row left without a value by
+                    // a click on Add or a save goes, as it should.
+                    if (added && typing.expected && (typing.keys != typings.at(1).keys || out == CellOut::ClickOutside || out == CellOut::Save))
+                        continue;
+                    dm->cdsStatistics->EmptyDataSet();
+                    dm->cdsStatistics->AppendRecord({QDateTimeToDateTime(before), "Ann", 70});
+                    const QString how = QStringLiteral("%1%2 \"%3\", out by %4")
+                                            .arg(QString::fromLatin1(locale.name), added ? " new row" : "", typing.keys,
+                                                 hvtest::Describe(out));
+                    const QDateTime start = added ? QDateTime(today, QTime(0, 0)) : before;
+                    const QDateTime expected = typing.expected ? QDateTime(*typing.expected, start.time()) : start;
+                    Next<TUserMaintenance>([&](TUserMaintenance &AForm) {
+                        AForm.resize(1000, 600);
+                        QApplication::setActiveWindow(&AForm);
+                        QApplication::processEvents();
+                        hv::GridTableView *grid = AForm.grdStatistics;
+                        auto *tree = qobject_cast<QTreeView *>(grid->TreeWidget());
+                        const int dateColumn = grid->Data().ColumnIndex("vwStatisticsDate");
+                        const int rows = dm->cdsStatistics->RecordCount();
+                        if (added) {
+                            hvtest::ClickAsAHand(AForm.btnAddStatistic);
+                        } else {
+                            // The measurement's date cell has the keyboard; the first key opens it.
+                            grid->FocusDataRow(0);
+                            tree->setCurrentIndex(tree->currentIndex().siblingAtColumn(0));
+                            tree->setFocus();
+                        }
+                        auto *date = qobject_cast<hv::DateTimeEdit *>(grid->ActiveEditor());
+                        if (added && (!date || date->date() != today || grid->EditingColumn() != dateColumn))
+                            wrong << how + ": Add did not start at today's date";
+                        hvtest::TypeWhereTheKeyboardIs(typing.keys);
+                        date = qobject_cast<hv::DateTimeEdit *>(grid->ActiveEditor());
+                        if (!date || hvtest::LineOf(date)->text() != typing.keys) {
+                            wrong << how + ": the keys did not go into a date field of the cell";
+                            AForm.ClickButton(AForm.btnCancel);
+                            return;
+                        }
+                        switch (out) {
+                        case CellOut::Enter: QTest::keyClick(date, Qt::Key_Return); break;
+                        case CellOut::Tab: QTest::keyClick(date, Qt::Key_Tab); break;
+                        case CellOut::ClickInGrid:
+                            hvtest::ClickCell(tree, tree->currentIndex().siblingAtColumn(5));
+                            break;
+                        case CellOut::ClickOutside: hvtest::ClickAsAHand(AForm.btnAddStatistic); break;
+                        case CellOut::Save: hvtest::ClickAsAHand(hvtest::CommandButton(&AForm, AForm.dxmSaveAndClose)); break;
+                        }
+                        QApplication::processEvents();
+                        const bool open = AForm.ModalResult() == mrNone;
+                        const QDateTime held = Held(dm->cdsStatistics, added);
+                        if (held != expected)
+                            wrong << how + ": the table holds " + held.toString(Qt::ISODate);
+                        if (!open) {
+                            if (!typing.expected)
+                                wrong << how + ": the editor closed on a refused date";
+                            return;
+                        }
+                        const QString shown = grid->Data().CellText(PositionOf(grid, added), dateColumn);
+                        if (shown != expected.date().toString(format))
+                            wrong << how + ": the cell shows \"" + shown + "\"";
+                        if (!typing.expected) {
+                            auto *still = qobject_cast<hv::DateTimeEdit *>(grid->ActiveEditor());
+                            if (const QString missing = hvtest::RefusalShown(still, typing.keys); !missing.isEmpty())
+                                wrong << how + ": refused with " + missing;
+                            else if (grid->EditingColumn() != dateColumn || still->text() != start.date().toString(format))
+                                wrong << how + ": the refusal moved on or showed \"" + still->text() + "\"";
+                            if (dm->cdsStatistics->RecordCount() != rows + (added ? 1 : 0))
+                                wrong << how + ": the click that ended a refused date added a row";
+                        } else if ((out == CellOut::Enter || out == CellOut::Tab) &&
+                                   grid->EditingColumn() != grid->Data().ColumnIndex("vwStatisticsMaxHR")) {
+                            wrong << how + ": Enter or Tab did not move on to Max HR";
+                        }
+                        AForm.ClickButton(AForm.btnOK);
+                    });
+                    AthletesPage()->dxmAthleteListClick("Ann");
+                    if (!added && Held(dm->cdsStatistics, false) != expected)
+                        wrong << how + ": saved " + Held(dm->cdsStatistics, false).toString(Qt::ISODate);
+                }
+    }
+    EXPECT_EQ(wrong.join('\n').toStdString(), "");
 }

@@ -1,10 +1,14 @@
 // The training programme editor: weeks stored as they are left, clearing and copying on
-// the stored rows, dropped favourites, adjustments of the selected exercises, row heights.
+// the stored rows, dropped favourites, adjustments of the selected exercises, row heights,
+// durations typed into a week.
 #include "test_planner_cmds_fixture.h"
 
 #include "planner/Form_MaintainProgramme.h"
 #include "planner/Form_Programme.h"
 #include "foundation/HVSpinEdit.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "support/CellTyping.h"
+#include "support/TypingWays.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -13,6 +17,9 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTest>
+#include <cmath>
+#include <optional>
 
 using namespace plannercmds;
 
@@ -300,4 +307,85 @@ TEST_F(ProgrammeEditor, EntryProceduresOpenAndDeleteOnlyStoredProgrammes) {
         p.dxmClose->trigger();
     });
     EXPECT_FALSE(OpenProgramme("Other"));
+}
+
+namespace programme_durations {
+
+// The duration cell's editor while it is open (closed ones wait hidden to be freed).
+hv::DateTimeEdit *DurationEditor(const TfrmProgramme &AForm) {
+    for (hv::DateTimeEdit *e : AForm.grdWeek->viewport()->findChildren<hv::DateTimeEdit *>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+} // namespace programme_durations
+
+// A duration typed into a week's Duration cell is read whole with each way the cell's editing
+// ends; a text that is no time is shown refused on the cell, which keeps its duration, and the
+// key or click that ended it (the week's tab, the save) does nothing more.
+TEST_F(ProgrammeEditor, DurationsTypedIntoAWeekAreReadWholeOrShownRefused) {
+    using namespace programme_durations;
+    using hvtest::CellOut;
+    const struct {
+        const char *keys;
+        std::optional<QTime> expected;
+    } typings[] = {{"0:45:30", QTime(0, 45, 30)}, {"1:05", QTime(1, 5)}, {"99:99", std::nullopt}, {"45", std::nullopt}};
+    QStringList wrong;
+    for (const auto &typing : typings)
+        for (const CellOut out : hvtest::kCellOuts) {
+            const int id = Store("Base", 2, {0, 1}, {"0:1:Long Ride"});
+            const QString how = QStringLiteral("\"%1\", out by %2").arg(typing.keys, hvtest::Describe(out));
+            const QTime expected = typing.expected.value_or(QTime(1, 0));
+            Next<TfrmProgramme>([&](TfrmProgramme &p) {
+                p.resize(900, 600);
+                QApplication::setActiveWindow(&p);
+                QApplication::processEvents();
+                const int row = RowOf(p, "Monday");
+                p.grdWeek->setCurrentCell(row, TProgrammeGrid::colDuration);
+                p.grdWeek->setFocus();
+                QTest::keyClick(p.grdWeek, Qt::Key_F2);
+                hvtest::TypeWhereTheKeyboardIs(QString::fromLatin1(typing.keys));
+                hv::DateTimeEdit *editor = DurationEditor(p);
+                if (!editor || hvtest::LineOf(editor)->text() != QString::fromLatin1(typing.keys)) {
+                    wrong << how + ": the keys did not go into the cell's time field";
+                    p.dxmClose->trigger();
+                    return;
+                }
+                switch (out) {
+                case CellOut::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+                case CellOut::Tab: QTest::keyClick(editor, Qt::Key_Tab); break;
+                case CellOut::ClickInGrid:
+                    hvtest::ClickCell(p.grdWeek, p.grdWeek->model()->index(row, TProgrammeGrid::colDistance));
+                    break;
+                case CellOut::ClickOutside:
+                    hvtest::ClickAsAHand(p.tabWeeks, p.tabWeeks->tabRect(1).center());
+                    break;
+                case CellOut::Save: hvtest::ClickAsAHand(hvtest::CommandButton(&p, p.dxmSaveAndClose)); break;
+                }
+                QApplication::processEvents();
+                if (p.ModalResult() != mrNone) {
+                    if (!typing.expected)
+                        wrong << how + ": the editor closed on a refused duration";
+                    return;
+                }
+                if (!typing.expected) {
+                    if (const QString missing = hvtest::RefusalShown(DurationEditor(p), typing.keys); !missing.isEmpty())
+                        wrong << how + ": refused with " + missing;
+                    else if (DurationEditor(p)->time() != expected || p.ShownWeek() != 0)
+                        wrong << how + ": the refusal changed the duration shown or the week";
+                }
+                if (p.ShownWeek() == 0 && p.grdWeek->item(row, TProgrammeGrid::colDuration)->text() != expected.toString("H:mm:ss"))
+                    wrong << how + ": the cell shows " + p.grdWeek->item(row, TProgrammeGrid::colDuration)->text();
+                hvtest::ClickAsAHand(hvtest::CommandButton(&p, p.dxmSaveAndClose));
+            });
+            OpenProgramme("Base");
+            ASSERT_TRUE(ProgrammeObject->Locate("ID", id));
+            ASSERT_TRUE(ProgrammeObject->Weeks()->Locate("Week", 0));
+            TExerciseObject *e = ProgrammeObject->Weeks()->Exercises();
+            if (!e->Locate("Exercise", "Long Ride") || std::abs(e->Duration() - QTime(0, 0).secsTo(expected) / 86400.0) > 1e-9)
+                wrong << how + ": stored " + QString::number(e->Duration() * 86400) + " s";
+            ASSERT_TRUE(DeleteProgramme(id));
+        }
+    EXPECT_EQ(wrong.join('\n').toStdString(), "");
 }
