@@ -149,14 +149,32 @@ bool isText(const hv::Field *AField) {
 }
 
 bool sameValue(const hv::Field *AKept, const hv::Field *ADiary) {
-    if (AKept->IsNull() && ADiary->IsNull())
-        return true;
     // An empty text is no text, whichever way it was stored.
     if (isText(AKept) && isText(ADiary))
         return AKept->AsString() == ADiary->AsString();
-    if (AKept->DataType() == hv::FieldType::Blob || ADiary->DataType() == hv::FieldType::Blob)
+    const bool null = AKept->IsNull();
+    if (null != ADiary->IsNull())
+        return false;
+    if (null)
+        return true;
+    if (AKept->DataType() != ADiary->DataType())
+        return AKept->Value() == ADiary->Value();
+    switch (AKept->DataType()) {
+    case hv::FieldType::Integer:
+    case hv::FieldType::LargeInt:
+        return AKept->AsLargeInt() == ADiary->AsLargeInt();
+    case hv::FieldType::Boolean:
+        return AKept->AsBoolean() == ADiary->AsBoolean();
+    case hv::FieldType::Float:
+    case hv::FieldType::DateTime:
+    case hv::FieldType::Date:
+    case hv::FieldType::Time:
+        return AKept->AsFloat() == ADiary->AsFloat();
+    case hv::FieldType::Blob:
         return AKept->AsBytes() == ADiary->AsBytes();
-    return AKept->Value() == ADiary->Value();
+    default:
+        return AKept->Value() == ADiary->Value();
+    }
 }
 
 // "a", "a and b", "a, b and c".

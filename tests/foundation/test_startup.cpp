@@ -318,9 +318,11 @@ TEST(KeptBeside, NamesTheRowsTheDiaryLacksOrHoldsOtherwise) {
            {3, day + 2, "Ann", "Run", 1 / 24.0, 1.5, ""},
            {4, day + 3, "Dan", "Ride", 2 / 24.0, 40.0, QVariant()},
            {5, day + 4, "Cat", "Run", 1 / 24.0, 8.0, "the same"}});
-    const QList<std::pair<QString, FT>> athlete = {{"Name", FT::String}, {"LoginEmail", FT::String}};
-    table("athletes40.hvd", athlete, {{"Ann", "a@example.org"}, {"Bob", QVariant()}});
-    table("athletes40.hvd.unsaved-ann-1", athlete, {{"Ann", "changed@example.org"}, {"Bob", ""}});
+    const QList<std::pair<QString, FT>> athlete = {{"Name", FT::String}, {"LoginEmail", FT::String}, {"Picture", FT::Blob}};
+    table("athletes40.hvd", athlete,
+          {{"Ann", "a@example.org", QByteArray("face")}, {"Bob", QVariant(), QByteArray("face")}, {"Cat", "", QVariant()}});
+    table("athletes40.hvd.unsaved-ann-1", athlete,
+          {{"Ann", "changed@example.org", QByteArray("face")}, {"Bob", "", QByteArray("new face")}, {"Cat", QVariant(), QVariant()}});
     const QList<std::pair<QString, FT>> set = {{"detailkey", FT::LargeInt}, {"exercise", FT::String}, {"reps", FT::Integer}};
     table("sets30.hvd", set, {{1, "Squat", 10}});
     table("sets30.hvd.unsaved-ann-1", set, {{1, "Squat", 10}, {1, "Squat", 12}});
@@ -344,7 +346,8 @@ TEST(KeptBeside, NamesTheRowsTheDiaryLacksOrHoldsOtherwise) {
           DateTimeToStr(day + 2) + ", Ann, Run, 1:00:00 (in the diary with sport Swim and duration 0:30:00)",
           DateTimeToStr(day + 3) + ", Dan, Ride, 2:00:00 (in the diary with athlete Bob and no distance)"},
          1, 3},
-        {"athletes40.hvd.unsaved-ann-1", true, {"Ann (in the diary with another LoginEmail)"}, 0, 1},
+        {"athletes40.hvd.unsaved-ann-1", true,
+         {"Ann (in the diary with another LoginEmail)", "Bob (in the diary with another Picture)"}, 0, 2},
         {"sets30.hvd.unsaved-ann-1", true, {"Squat"}, 1, 0},
         {"types30.hvd.unsaved-ann-1", true, {"Aerobic", "Strength"}, 2, 0},
         {"sports30.hvd.unsaved-ann-1", true, {}, 0, 0},
@@ -361,7 +364,7 @@ TEST(KeptBeside, NamesTheRowsTheDiaryLacksOrHoldsOtherwise) {
     const QString message =
         KeptBesideMessage(folder, {"athletes40.hvd.unsaved-ann-1", "events30.hvd.unsaved-ann-1", "sports30.hvd.unsaved-ann-1"});
     EXPECT_TRUE(message.contains("athletes40.hvd.unsaved-ann-1: kept when its rows could not be saved into the table file. "
-                                 "The diary holds this row otherwise:\r\n    Ann (in the diary with another LoginEmail)"))
+                                 "The diary holds these 2 rows otherwise:\r\n    Ann (in the diary with another LoginEmail)"))
         << message.toStdString();
     EXPECT_TRUE(message.contains("events30.hvd.unsaved-ann-1: its rows could not be read.")) << message.toStdString();
     EXPECT_TRUE(message.contains("sports30.hvd.unsaved-ann-1: kept when its rows could not be saved into the table file. "
