@@ -222,16 +222,15 @@ void THVDataSet::CloseAndSave() {
         // The old file is whole and the rows are kept beside it where they could be; the table
         // is not saved again, so the words say where they are rather than to save again.
         QString told = "The table file \"" + FileName() + "\" could not be saved.\r\n" + QString::fromUtf8(e.what());
-        if (const QString kept = RowsKeptBeside(); !kept.isEmpty())
+        if (const QString kept = RowsKeptBeside(); !kept.isEmpty()) {
             told += "\r\nThe Halvoran Runvale names \"" + kept + "\" again when it next starts; the rows in it are "
                     "not in the diary until they are entered again.";
-        else
+        } else {
             // Neither saved nor kept: nothing is left of them once the program has ended.
-            told += SessionEnding()
-                        ? "\r\nThe Halvoran Runvale is closing, and the rows entered or changed in this table since it "
-                          "was last saved are lost."
-                        : "\r\nThe Halvoran Runvale is closing, and the rows entered or changed in this table since it "
-                          "was last saved are lost when you choose OK.";
+            told += "\r\nThe Halvoran Runvale is closing, and the rows entered or changed in this table since it was "
+                    "last saved are lost";
+            told += SessionEnding() ? "." : " when you choose OK.";
+        }
         // At the end of the session nobody answers a box.
         std::fprintf(stderr, "Halvoran Runvale: %s\n", QString(told).replace("\r\n", " ").toLocal8Bit().constData());
         if (!SessionEnding()) MessageDlg(told, mtError, mbOK);
