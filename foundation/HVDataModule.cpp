@@ -7,7 +7,10 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -139,10 +142,41 @@ QStringList TdmHalvoran::TableFileNames()
     return out;
 }
 
-bool TdmHalvoran::IsNewDiary() const
+bool TdmHalvoran::IsNewDiary(const QList<const hv::DataSet *> &AOtherTables) const
 {
-    return cdsSport && cdsSport->Active() && !cdsSport->NotRead() && !cdsSport->ReadDamaged() &&
-           cdsSport->StoredRecordCount() == 0 && cdsSport->FileProperty(kSportsFromDamaged).isEmpty();
+    if (!cdsSport || !cdsSport->Active() || !cdsSport->FileProperty(kSportsFromDamaged).isEmpty())
+        return false;
+    QList<const hv::DataSet *> tables{cdsSport, cdsZones, cdsPZones, cdsProgrammes, cdsProgrammeWeeks,
+                                      cdsProgrammeExercises, cdsGoals, cdsEvents, cdsTypes, cdsStatistics, cdsUser};
+    tables += AOtherTables;
+    QSet<QString> files;
+    QSet<QString> folders;
+    for (const hv::DataSet *t : std::as_const(tables)) {
+        if (!t)
+            continue;
+        if (!t->Active() || t->StoredRecordCount() > 0)
+            return false;
+        if (const auto *own = qobject_cast<const THVDataSet *>(t); own && (own->NotRead() || own->ReadDamaged()))
+            return false;
+        if (!t->FileName().isEmpty()) {
+            const QFileInfo info(t->FileName());
+            files.insert(info.absoluteFilePath());
+            folders.insert(info.absolutePath());
+        }
+    }
+    // A copy of one of its tables kept beside (a file set aside as damaged, rows a save could not
+    // write): the diary was in use, whatever its tables hold now.
+    for (const QString &folder : std::as_const(folders)) {
+        const QDir dir(folder);
+        for (const QString &kept : dir.entryList({QStringLiteral("*.damaged-*"), QStringLiteral("*.unsaved-*")},
+                                                 QDir::Files | QDir::Hidden)) {
+            const qsizetype damaged = kept.lastIndexOf(QLatin1String(".damaged-"));
+            const qsizetype unsaved = kept.lastIndexOf(QLatin1String(".unsaved-"));
+            if (files.contains(dir.absoluteFilePath(kept.left(std::max(damaged, unsaved)))))
+                return false;
+        }
+    }
+    return true;
 }
 
 TdmHalvoran::~TdmHalvoran()
@@ -193,6 +227,9 @@ THVDataSet *TdmHalvoran::NewTable(const char *AName, const char *AFileName)
 void TdmHalvoran::DeclareTables()
 {
     cdsSport = NewTable("cdsSport", kSportsFile);
+    // Its file missing is the sign of a new diary: one that does not read whole is replaced at
+    // once, marked, so that no later start takes the diary for new.
+    cdsSport->WriteAnewAtOnce(kSportsFromDamaged, QStringLiteral("1"));
     cdsSport->AddField(QStringLiteral("Sport"), FT::String, 32);
     cdsSport->AddField(QStringLiteral("Unit"), FT::String, 10);
     cdsSport->AddField(QStringLiteral("Speed"), FT::String, 10);

@@ -81,10 +81,13 @@ public:
 
     // The table files of the eleven tables (bare names, in the data folder).
     static QStringList TableFileNames();
-    // A diary that was never set up: its sports table did not exist, or was read whole and is
-    // empty. A sports table that did not read whole (damaged, or not a table file), or that was
-    // written anew from such a file, is no sign of a new diary, whatever it holds.
-    bool IsNewDiary() const;
+    // A diary that was never set up, which the first-run wizard may fill: its sports table did
+    // not exist or was read whole and is empty, none of its other tables (this module's and
+    // AOtherTables, those other owners open) holds a row or failed to read whole, and no copy of
+    // one of its table files is kept beside it ("<table>.damaged-…", "<table>.unsaved-…"). A
+    // sports table written anew from a file that did not read whole is no sign of a new diary,
+    // whatever it holds.
+    bool IsNewDiary(const QList<const hv::DataSet *> &AOtherTables = {}) const;
 
     // A restore cut short is finished or undone and the user told once; before any table
     // opens (the constructor calls it too). Throws when the diary cannot be recovered, and

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include <QFile>
+#include <sys/stat.h>
 
 namespace {
 // Tells the user where an unreadable table file was kept, once a save has written the table
@@ -34,6 +35,15 @@ QList<THVDataSet *> &liveTables() {
 }
 
 bool g_tellNotRead = true;
+
+// A file as it lies now (device, inode, size, time); empty when there is none.
+QByteArray stampOf(const QString &APath) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(APath).constData(), &st) != 0) return QByteArray();
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
+           QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(st.st_mtim.tv_nsec));
+}
 } // namespace
 
 THVDataSet::THVDataSet(QObject *parent) : hv::DataSet(parent) {
@@ -60,11 +70,22 @@ QList<THVDataSet::TNotRead> THVDataSet::TablesNotRead() {
 
 void THVDataSet::SetTellNotRead(bool on) { g_tellNotRead = on; }
 
+void THVDataSet::WriteAnewAtOnce(const QString &AName, const QString &AValue) {
+    m_markName = AName;
+    m_markValue = AValue;
+}
+
 void THVDataSet::ForgetFiles() {
     for (THVDataSet *t : liveTables()) {
-        if (!t->m_damagedKeptAs.isEmpty() && !t->FileName().isEmpty() && !FileExists(t->FileName()))
-            QFile::rename(t->m_damagedKeptAs, t->FileName());
+        // Back in its place where nothing is there, or over the table written anew at the open,
+        // in one step: a kill on the way leaves the one or the other.
+        if (!t->m_damagedKeptAs.isEmpty() && !t->FileName().isEmpty()) {
+            const QByteArray now = stampOf(t->FileName());
+            if (now.isEmpty() ? !FileExists(t->FileName()) : now == t->m_writtenAnew)
+                ::rename(QFile::encodeName(t->m_damagedKeptAs).constData(), QFile::encodeName(t->FileName()).constData());
+        }
         t->m_damagedKeptAs.clear();
+        t->m_writtenAnew.clear();
         t->SetFileName(QString());
         t->FRegistryPath.clear();
     }
@@ -112,17 +133,40 @@ void THVDataSet::openFromUnreadableFile() {
     } catch (const std::exception &) {
         rows = 0;
     }
+    // Written now, with its mark, where it is asked: a program killed before its close leaves it.
+    bool written = false;
+    QString notWritten;
+    if (!m_markName.isEmpty() && !keptAs.isEmpty()) {
+        // Saved as a copy is: one that fails keeps nothing beside, for the rows are in memory and
+        // in the file set aside; the close writes them.
+        SetFileName(QString());
+        try {
+            SetFileProperty(m_markName, m_markValue);
+            SaveToFile(file);
+            m_writtenAnew = stampOf(file);
+            written = true;
+        } catch (const std::exception &e) {
+            notWritten = QString::fromUtf8(e.what());
+        }
+        SetFileName(file);
+    }
     QString what;
     if (rows == 0) what = "could not be read, and none of its rows could be taken from it.";
     else if (stated > rows) what = QString("could not be read whole: %1 of its %2 rows were read back, the others could not be read.").arg(rows).arg(stated);
     else if (stated == rows) what = QString("could not be read whole, but all of its %1 rows were read back.").arg(rows);
     else what = QString("could not be read whole: %1 rows were read back, any others could not be read.").arg(rows);
-    const QString where =
-        keptAs.isEmpty()
-            ? "The file could not be moved aside now and stays as it is; a save of this table keeps it beside under "
-              "another name before it writes the table file anew."
-            : "The file has been kept as \"" + keptAs + "\". The table file is written anew at the next save or when "
-              "the program closes.";
+    QString where;
+    if (keptAs.isEmpty())
+        where = "The file could not be moved aside now and stays as it is; a save of this table keeps it beside under "
+                "another name before it writes the table file anew.";
+    else if (written)
+        where = "The file has been kept as \"" + keptAs + "\", and the table file has been written anew in its place.";
+    else if (!notWritten.isEmpty())
+        where = "The file has been kept as \"" + keptAs + "\". The table file could not be written anew now, and is "
+                "written at the next save or when the program closes: " + notWritten;
+    else
+        where = "The file has been kept as \"" + keptAs + "\". The table file is written anew at the next save or when "
+                "the program closes.";
     MessageDlg("The table file \"" + file + "\" " + what + " " + where, mtWarning, mbOK);
 }
 
@@ -178,9 +222,15 @@ void THVDataSet::CloseAndSave() {
         // The old file is whole and the rows are kept beside it where they could be; the table
         // is not saved again, so the words say where they are rather than to save again.
         QString told = "The table file \"" + FileName() + "\" could not be saved.\r\n" + QString::fromUtf8(e.what());
-        if (const QString kept = RowsKeptBeside(); !kept.isEmpty())
+        if (const QString kept = RowsKeptBeside(); !kept.isEmpty()) {
             told += "\r\nThe Halvoran Runvale names \"" + kept + "\" again when it next starts; the rows in it are "
                     "not in the diary until they are entered again.";
+        } else {
+            // Neither saved nor kept: nothing is left of them once the program has ended.
+            told += "\r\nThe Halvoran Runvale is closing, and the rows entered or changed in this table since it was "
+                    "last saved are lost";
+            told += SessionEnding() ? "." : " when you choose OK.";
+        }
         // At the end of the session nobody answers a box.
         std::fprintf(stderr, "Halvoran Runvale: %s\n", QString(told).replace("\r\n", " ").toLocal8Bit().constData());
         if (!SessionEnding()) MessageDlg(told, mtError, mbOK);

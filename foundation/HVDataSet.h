@@ -33,6 +33,12 @@ public:
     // Its file was there but did not read whole (damaged, or not a table at all): the rows that
     // still read were opened, and the file was kept aside. Not known to be the diary's whole table.
     bool ReadDamaged() const { return m_damaged; }
+    // Set before Loaded: when its file does not read whole, the table is written anew as soon as
+    // that file has been set aside, carrying the file property AName = AValue, rather than at the
+    // next save or the close. A program that ends without its close (killed) leaves the table
+    // in place, marked, beside the file set aside. A start that ends with nothing written puts
+    // that file back over it (ForgetFiles).
+    void WriteAnewAtOnce(const QString &AName, const QString &AValue);
     struct TNotRead {
         QString FileName;
         QString Why;
@@ -65,4 +71,7 @@ private:
     QString m_notReadWhy;
     bool m_damaged = false;
     QString m_damagedKeptAs;
+    QString m_markName, m_markValue;
+    // The file the table was written anew to at its open, as it was then; empty when it was not.
+    QByteArray m_writtenAnew;
 };

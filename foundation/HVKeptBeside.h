@@ -1,27 +1,32 @@
 #pragma once
 // Rows a refused save kept beside their table file, as "<table>.hvd.unsaved-<user>-<date_time>"
 // (a table file of its own, holding the whole table as that program had it), are not in the
-// diary. Nothing in the program opens such a file, so the user is told which of its rows the
-// diary lacks: an exercise by its date, athlete, sport and duration, a row of another table by
-// its name. A row counts as in the diary when the diary's table holds one of the same key (an
-// exercise's key, a sport's name, an athlete's name, ...).
+// diary. Nothing in the program opens such a file, so the user is told why each was kept and
+// which of its rows the diary lacks or holds otherwise: an exercise by its date, athlete, sport
+// and duration, a row of another table by its name. A row counts as in the diary when the
+// diary's table holds one of the same key (an exercise's key, a sport's name, an athlete's
+// name, ...); it is held otherwise when any of its values differs there.
 
 #include <QString>
 #include <QStringList>
 
 struct TKeptBesideRows {
     bool Read = false;      // the file read as a table
-    QStringList Missing;    // the first few rows the diary lacks, as the user knows them
+    QString Because;        // why it was kept (hv::DataSet::kKeptBecause...); "" when it does not say
+    QString Why;            // the refused save's own words; "" when it does not say
+    QStringList Named;      // the first few rows the diary lacks or holds otherwise, as the user knows them
     int MissingCount = 0;   // all the rows the diary lacks
+    int ChangedCount = 0;   // all the rows the diary holds otherwise
 };
 
 // How many rows of a file the box names before "and N more".
 inline constexpr int kKeptBesideRowsNamed = 5;
 
 // The rows of the kept file APath that the diary's table file (APath without its ".unsaved-"
-// part) lacks; all of them when that table file cannot be read. Only reads.
+// part) lacks or holds otherwise; all of them lacking when that table file cannot be read.
+// Only reads.
 TKeptBesideRows RowsKeptBeside(const QString &APath);
 
 // The start's box naming the kept files AFiles (bare names) of the data folder AFolder, each
-// with the rows the diary lacks.
+// with why it was kept and the rows the diary lacks or holds otherwise.
 QString KeptBesideMessage(const QString &AFolder, const QStringList &AFiles);

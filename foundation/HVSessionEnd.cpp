@@ -117,8 +117,16 @@ void InstallSessionEndHandlers() {
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
+        // Ctrl+C in the terminal the program was started from is the user's own polite end. A
+        // signal ignored from the start stays so: a program started in the background, or under
+        // nohup, is not ended from its terminal.
         ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGHUP, &action, nullptr);
+        for (const int signal : {SIGHUP, SIGINT}) {
+            struct sigaction before {};
+            if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+                continue;
+            ::sigaction(signal, &action, nullptr);
+        }
     }
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager &) { EndSession(); });

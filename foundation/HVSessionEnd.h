@@ -1,5 +1,5 @@
 #pragma once
-// The end of the desktop session (its commit-data request), SIGTERM and SIGHUP end the
+// The end of the desktop session (its commit-data request), SIGTERM, SIGHUP and SIGINT end the
 // program as the main window's close does, with no question asked: open dialogs are
 // dismissed, the window closes, and the tables and settings are saved on the way out.
 // Before the window is up, the start is told instead (SessionEnding) and ends at its next

@@ -153,7 +153,8 @@ const QString kKeptBesideKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Diary"
 const QString kKeptBesideNamed = QStringLiteral("UnsavedRowsNamed");
 
 // Rows a refused save kept beside their table file are not in the diary: each such file that
-// appeared since the last start is named once, in one box, with the rows the diary lacks.
+// appeared since the last start is named once, in one box, with why it was kept and the rows the
+// diary lacks or holds otherwise.
 void nameRowsKeptBeside(const QString &AFolder) {
     const QStringList there = QDir(AFolder).entryList({QStringLiteral("*.hvd.unsaved-*")}, QDir::Files, QDir::Name);
     const QStringList named =

@@ -43,8 +43,9 @@ struct TMainBlock {
 // cannot be read, one box names each such file and why, with Retry and Quit; Quit ends the
 // start (1) having written nothing. A table that could not be read when the data module or
 // the main window loaded it ends the start too, with nothing written. Files of rows that
-// refused saves kept beside their table files since the last start are named once, with the
-// rows the diary lacks (HVKeptBeside.h); a box a session end took away has named nothing.
+// refused saves kept beside their table files since the last start are named once, with why
+// they were kept and the rows the diary lacks or holds otherwise (HVKeptBeside.h); a box a
+// session end took away has named nothing.
 //
 // A session end (SessionEnding) before the window is up ends the start at its next step,
 // with no further box and nothing written (0); once the loop runs it closes the window.

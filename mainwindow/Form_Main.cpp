@@ -1,6 +1,7 @@
 #include "mainwindow/Form_Main.h"
 #include "platform/registry/Registry.h"
 #include "mainwindow/ExerciseTables.h"
+#include "mainwindow/Form_Main_DataFiles.h"
 #include "mainwindow/Form_Main_Hooks.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVDataSet.h"
@@ -184,10 +185,10 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     for (const auto &build : Hooks().PageBuilders)
         if (build)
             build(this);
-    // A diary without sports has never been set up; a sports table that did not read whole is
-    // no sign of that. One whose tables were not all read is not known to be empty, and one
-    // whose session has ended is not set up now.
-    if (dmHalvoran && dmHalvoran->IsNewDiary() && THVDataSet::TablesNotRead().isEmpty() && !SessionEnding())
+    // A diary without sports, rows or copies kept beside has never been set up; a sports table
+    // that did not read whole is no sign of that. One whose tables were not all read is not
+    // known to be empty, and one whose session has ended is not set up now.
+    if (DiaryIsNew(this) && THVDataSet::TablesNotRead().isEmpty() && !SessionEnding())
         RunHook(Hooks().FirstRun, this);
     RunHook(Hooks().HideMapBrowser);
 

@@ -28,6 +28,10 @@ struct TDiaryTable {
 
 // The diary's tables in backup order (the fourteen of a backup), then the power zones.
 QList<TDiaryTable> DiaryTables(TfrmMain *AForm);
+// A diary never set up, which the first-run wizard may fill: new to the data module over every
+// table the window opens (TdmHalvoran::IsNewDiary), and no table's older generation lies in
+// place of its missing file.
+bool DiaryIsNew(TfrmMain *AForm);
 
 // ---- upgrade ----------------------------------------------------------------------------------
 // A new empty table with ATable's data fields and indexes.

@@ -44,6 +44,22 @@ QList<TDiaryTable> DiaryTables(TfrmMain *AForm) {
     return tables;
 }
 
+bool DiaryIsNew(TfrmMain *AForm) {
+    if (!dmHalvoran)
+        return false;
+    QList<const hv::DataSet *> tables;
+    const QString folder = GetDataFolder();
+    for (const TDiaryTable &table : DiaryTables(AForm)) {
+        tables << table.Table;
+        if (QFileInfo::exists(folder + table.FileName))
+            continue;
+        for (const QString &older : table.OlderFiles)
+            if (QFileInfo::exists(folder + older))
+                return false;
+    }
+    return dmHalvoran->IsNewDiary(tables);
+}
+
 // ---- table files written safely ------------------------------------------------------------------
 
 std::unique_ptr<hv::DataSet> NewTableLike(const hv::DataSet &ATable) {

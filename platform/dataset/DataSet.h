@@ -310,7 +310,15 @@ public:
     // A save of the table's own file (its FileName) that fails in any other way keeps the rows
     // beside it too, and its error names where. The copy the last save of this table kept its
     // rows in; "" when it kept none (it went through, or no copy could be made either).
+    // The copy says why it was kept, in two file properties: kKeptBecause (one of the
+    // kKeptBecause... words below) and kKeptWhy (the save's error, as the save told it).
     QString RowsKeptBeside() const;
+    static constexpr const char *kKeptBecause = "KeptBecause";
+    static constexpr const char *kKeptWhy = "KeptWhy";
+    static constexpr const char *kKeptBecauseChanged = "changed";          // another program saved the file since
+    static constexpr const char *kKeptBecauseUnavailable = "unavailable";  // in use, or not this user's to open or write
+    static constexpr const char *kKeptBecauseNotRead = "not read";         // not read when the table was opened
+    static constexpr const char *kKeptBecauseNotWritten = "not written";   // failed otherwise (a full disk)
     // Takes every row that still reads from a damaged table file (each chunk of rows whose
     // columns all read) in place of this table's rows, and returns how many; rowsStated gets
     // how many rows the file says it holds (-1 when that is unreadable). The file is only

@@ -137,7 +137,15 @@ QString DataSet::MoveUnreadableFileAside(bool tell) {
 // The rows of a save that was refused (another program's save, or a file in use or this
 // user may not open) or failed, kept beside the file it was for: in the copy an earlier
 // refusal made, else in a new one.
-static QString keepRowsBeside(Store &s, const QString &path) {
+static QString keepRowsBeside(Store &s, const QString &path, const QString &because, const QString &why) {
+    // The copy says why it was kept; the table keeps its own properties.
+    struct TReason {
+        Store &s;
+        const QMap<QString, QString> own;
+        ~TReason() { s.fileProperties = own; }
+    } reason{s, s.fileProperties};
+    s.fileProperties.insert(DataSet::kKeptBecause, because);
+    s.fileProperties.insert(DataSet::kKeptWhy, why);
     const QString target = canonicalOrAbsolute(path);
     const QString earlier = s.keptBeside.value(target);
     if (!earlier.isEmpty()) {
@@ -175,12 +183,12 @@ void DataSet::SaveToFile(const QString &pathIn) {
     s.storedIndexFieldNames = d->indexFieldNames;
     const QString target = canonicalOrAbsolute(path);
     // The file stays as it is; this table's rows go beside it, where the user finds them.
-    auto keptBeside = [&](const EDatabaseError &e) {
+    auto keptBeside = [&](const EDatabaseError &e, const char *because) {
         QString message = e.message();
         if (!message.endsWith('.')) message += '.';
         QString copy;
         try {
-            copy = keepRowsBeside(s, path);
+            copy = keepRowsBeside(s, path, QString::fromLatin1(because), message);
         } catch (const EDatabaseError &kept) {
             return message + QString(" This program's rows could not be kept beside it either: %1").arg(kept.message());
         }
@@ -190,7 +198,9 @@ void DataSet::SaveToFile(const QString &pathIn) {
     // A save of the table's own file that fails for any other reason keeps its rows beside it
     // too: they are what would be lost. A copy written elsewhere loses nothing when it fails.
     const bool ownFile = !d->fileName.isEmpty() && canonicalOrAbsolute(d->fileName) == target;
-    auto failed = [&](const QString &why) { return EDatabaseError(ownFile ? keptBeside(EDatabaseError(why)) : why); };
+    auto failed = [&](const QString &why) {
+        return EDatabaseError(ownFile ? keptBeside(EDatabaseError(why), kKeptBecauseNotWritten) : why);
+    };
     QString movedAs;
     if (!s.unreadablePath.isEmpty() && s.unreadablePath == target && QFileInfo::exists(path)) {
         // The file there could not be read: keep it beside, never write over it.
@@ -202,18 +212,19 @@ void DataSet::SaveToFile(const QString &pathIn) {
     if (!s.notReadPath.isEmpty() && s.notReadPath == target && QFileInfo::exists(path))
         throw ETableFileUnavailable(keptBeside(EDatabaseError(QString("Table file '%1' could not be read when this table "
                                                                       "was opened, so the table was not saved over it.")
-                                                                  .arg(path))) +
+                                                                  .arg(path)),
+                                               kKeptBecauseNotRead) +
                                     " Start the program again once the file can be read.");
     QString damagedKeptAs;
     try {
         detail::writeTableFile(s, path, &damagedKeptAs);
     } catch (const detail::ETableFileChangedByOther &e) {
-        throw EDatabaseError(keptBeside(e));
+        throw EDatabaseError(keptBeside(e, kKeptBecauseChanged));
     } catch (const ETableFileUnavailable &e) {
         // In use, or not this user's to open: never written over, never set aside. A table that
         // stays open may be saved again; one that closes is not.
         const QString again = d->closing ? QString() : QString(" Save again once the file can be read and written.");
-        throw ETableFileUnavailable(keptBeside(e) + again);
+        throw ETableFileUnavailable(keptBeside(e, kKeptBecauseUnavailable) + again);
     } catch (const EDatabaseError &e) {
         if (!ownFile && movedAs.isEmpty()) throw;
         // Not written: the handler's words would say it was; the error says where the file went.
@@ -223,6 +234,8 @@ void DataSet::SaveToFile(const QString &pathIn) {
         if (!ownFile) throw;
         throw failed(QString("Table file '%1' could not be written: %2").arg(path, QString::fromUtf8(e.what())));
     }
+    // The file there now is this table's: a later save writes over it, never sets it aside.
+    if (s.unreadablePath == canonicalOrAbsolute(path)) s.unreadablePath.clear();
     // Told once the table has taken the file's place.
     if (!movedAs.isEmpty()) tellMovedAside(path, movedAs);
     if (!damagedKeptAs.isEmpty()) tellMovedAside(path, damagedKeptAs);

@@ -278,11 +278,13 @@ TEST(MainBlock, DefaultDataModuleLoadsAndSavesTheTables) {
 
 // ---- rows kept beside -----------------------------------------------------------------------------
 
-// What a file of rows kept beside holds that the diary lacks: an exercise is in the diary when
-// an exercise of its key is (whatever else changed), an athlete when one of the name is, a set
-// only when one like it in every value is; without a readable table of the diary, every row is
-// lacking; a kept file that is no table says so.
-TEST(KeptBeside, NamesTheRowsTheDiaryLacksByTheirKey) {
+// What a file of rows kept beside holds that the diary lacks or holds otherwise: an exercise
+// the diary lacks when no exercise of its key is there, and holds otherwise when one is with
+// another value (the date, athlete, sport, duration or distance told as the diary has them, any
+// other field by its name); an athlete by the name; a set only when one like it in every value
+// is there. Without a readable table of the diary, every row is lacking; a kept file that is no
+// table says so.
+TEST(KeptBeside, NamesTheRowsTheDiaryLacksOrHoldsOtherwise) {
     const QString folder = hvtest::homeDir() + "/diary/";
     ASSERT_TRUE(QDir().mkpath(folder));
     using FT = hv::FieldType;
@@ -302,18 +304,31 @@ TEST(KeptBeside, NamesTheRowsTheDiaryLacksByTheirKey) {
     };
     const QList<std::pair<QString, FT>> exercise = {{"Key", FT::LargeInt}, {"DateTime", FT::DateTime},
                                                     {"Person", FT::String}, {"Sport", FT::String},
-                                                    {"Duration", FT::DateTime}, {"Comment", FT::String}};
+                                                    {"Duration", FT::DateTime}, {"Distance", FT::Float},
+                                                    {"Comment", FT::Memo}};
     const double day = EncodeDate(2015, 4, 14) + 0.5;
-    table("exercises41.hvd", exercise, {{1, day, "Ann", "Run", 1 / 24.0, "as saved"}});
+    table("exercises41.hvd", exercise,
+          {{1, day, "Ann", "Run", 1 / 24.0, 10.0, "as saved"},
+           {3, day + 2, "Ann", "Swim", 0.5 / 24, 1.5, ""},
+           {4, day + 3, "Bob", "Ride", 2 / 24.0, QVariant(), ""},
+           {5, day + 4, "Cat", "Run", 1 / 24.0, 8.0, "the same"}});
     table("exercises41.hvd.unsaved-ann-1", exercise,
-          {{1, day, "Ann", "Run", 1 / 24.0, "edited"}, {2, day + 1, "Bob", "Swim", 1.5 / 24.0, ""}});
-    const QList<std::pair<QString, FT>> athlete = {{"Name", FT::String}, {"LoginEmail", FT::String}};
-    table("athletes40.hvd", athlete, {{"Ann", "a@example.org"}});
-    table("athletes40.hvd.unsaved-ann-1", athlete, {{"Ann", "changed@example.org"}});
+          {{1, day, "Ann", "Run", 1 / 24.0, 10.0, "edited"},
+           {2, day + 1, "Bob", "Swim", 1.5 / 24.0, 2.0, ""},
+           {3, day + 2, "Ann", "Run", 1 / 24.0, 1.5, ""},
+           {4, day + 3, "Dan", "Ride", 2 / 24.0, 40.0, QVariant()},
+           {5, day + 4, "Cat", "Run", 1 / 24.0, 8.0, "the same"}});
+    const QList<std::pair<QString, FT>> athlete = {{"Name", FT::String}, {"LoginEmail", FT::String}, {"Picture", FT::Blob}};
+    table("athletes40.hvd", athlete,
+          {{"Ann", "a@example.org", QByteArray("face")}, {"Bob", QVariant(), QByteArray("face")}, {"Cat", "", QVariant()}});
+    table("athletes40.hvd.unsaved-ann-1", athlete,
+          {{"Ann", "changed@example.org", QByteArray("face")}, {"Bob", "", QByteArray("new face")}, {"Cat", QVariant(), QVariant()}});
     const QList<std::pair<QString, FT>> set = {{"detailkey", FT::LargeInt}, {"exercise", FT::String}, {"reps", FT::Integer}};
     table("sets30.hvd", set, {{1, "Squat", 10}});
     table("sets30.hvd.unsaved-ann-1", set, {{1, "Squat", 10}, {1, "Squat", 12}});
     table("types30.hvd.unsaved-ann-1", {{"Type", FT::String}}, {{"Aerobic"}, {"Strength"}});
+    table("sports30.hvd", {{"Sport", FT::String}}, {{"Run"}});
+    table("sports30.hvd.unsaved-ann-1", {{"Sport", FT::String}}, {{"Run"}});
     {
         QFile noTable(folder + "events30.hvd.unsaved-ann-1");
         ASSERT_TRUE(noTable.open(QIODevice::WriteOnly));
@@ -322,24 +337,43 @@ TEST(KeptBeside, NamesTheRowsTheDiaryLacksByTheirKey) {
     struct Case {
         const char *file;
         bool read;
-        QStringList missing;
+        QStringList named;
+        int missing, changed;
     } cases[] = {
-        {"exercises41.hvd.unsaved-ann-1", true, {DateTimeToStr(day + 1) + ", Bob, Swim, 1:30:00"}},
-        {"athletes40.hvd.unsaved-ann-1", true, {}},
-        {"sets30.hvd.unsaved-ann-1", true, {"Squat"}},
-        {"types30.hvd.unsaved-ann-1", true, {"Aerobic", "Strength"}},
-        {"events30.hvd.unsaved-ann-1", false, {}},
+        {"exercises41.hvd.unsaved-ann-1", true,
+         {DateTimeToStr(day) + ", Ann, Run, 1:00:00 (in the diary with another Comment)",
+          DateTimeToStr(day + 1) + ", Bob, Swim, 1:30:00",
+          DateTimeToStr(day + 2) + ", Ann, Run, 1:00:00 (in the diary with sport Swim and duration 0:30:00)",
+          DateTimeToStr(day + 3) + ", Dan, Ride, 2:00:00 (in the diary with athlete Bob and no distance)"},
+         1, 3},
+        {"athletes40.hvd.unsaved-ann-1", true,
+         {"Ann (in the diary with another LoginEmail)", "Bob (in the diary with another Picture)"}, 0, 2},
+        {"sets30.hvd.unsaved-ann-1", true, {"Squat"}, 1, 0},
+        {"types30.hvd.unsaved-ann-1", true, {"Aerobic", "Strength"}, 2, 0},
+        {"sports30.hvd.unsaved-ann-1", true, {}, 0, 0},
+        {"events30.hvd.unsaved-ann-1", false, {}, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const TKeptBesideRows rows = RowsKeptBeside(folder + c.file);
         EXPECT_EQ(rows.Read, c.read);
-        EXPECT_EQ(rows.Missing, c.missing);
-        EXPECT_EQ(rows.MissingCount, c.missing.size());
+        EXPECT_EQ(rows.Named, c.named);
+        EXPECT_EQ(rows.MissingCount, c.missing);
+        EXPECT_EQ(rows.ChangedCount, c.changed);
     }
-    const QString message = KeptBesideMessage(folder, {"athletes40.hvd.unsaved-ann-1", "events30.hvd.unsaved-ann-1"});
-    EXPECT_TRUE(message.contains("athletes40.hvd.unsaved-ann-1: every row it holds is in the diary.")) << message.toStdString();
+    const QString message =
+        KeptBesideMessage(folder, {"athletes40.hvd.unsaved-ann-1", "events30.hvd.unsaved-ann-1", "sports30.hvd.unsaved-ann-1"});
+    EXPECT_TRUE(message.contains("athletes40.hvd.unsaved-ann-1: kept when its rows could not be saved into the table file. "
+                                 "The diary holds these 2 rows otherwise:\r\n    Ann (in the diary with another LoginEmail)"))
+        << message.toStdString();
     EXPECT_TRUE(message.contains("events30.hvd.unsaved-ann-1: its rows could not be read.")) << message.toStdString();
+    EXPECT_TRUE(message.contains("sports30.hvd.unsaved-ann-1: kept when its rows could not be saved into the table file. "
+                                 "Every row it holds is in the diary."))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains("not in it")) << "no row is missing: " << message.toStdString();
+    EXPECT_TRUE(message.endsWith("The rows it holds otherwise are in it as it holds them, not as they were kept; change "
+                                 "them again where you need to."))
+        << message.toStdString();
 }
 
 // ---- constants and start ------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// The end of the desktop session or a polite kill (SIGTERM, SIGHUP) saves what was entered
+// The end of the desktop session, a polite kill (SIGTERM, SIGHUP) or Ctrl+C (SIGINT) saves what was entered
 // since the last Save, as the window's close does, and asks nothing.
 #include "LogFixture.h"
 #include "foundation/HVSessionEnd.h"
@@ -49,6 +49,14 @@ TEST_F(SessionEnd, DISABLED_Child) {
         form->actSaveExecute();
     AddExercise(At(2015, 4, 14), "Run", 1, 10, "Ann", "entered before the end");
     RegWriteString("\\Software\\Halvoran\\RV3\\Options\\", "Marker", "set before the end");
+    // Which of the terminal's signals end it.
+    QStringList handled;
+    for (const auto &[number, name] : {std::pair{SIGINT, "Ctrl+C"}, std::pair{SIGHUP, "hang-up"}}) {
+        struct sigaction now {};
+        ::sigaction(number, nullptr, &now);
+        handled << QString("%1 %2").arg(name, now.sa_handler == SIG_IGN ? "ignored" : "handled");
+    }
+    hvtest::touch(home + "/signals", handled.join(", ").toUtf8());
     hvtest::touch(home + "/ready");
     QApplication::exec();
     // What the program's main does after its loop.
@@ -59,21 +67,45 @@ TEST_F(SessionEnd, DISABLED_Child) {
     hvtest::touch(home + "/ended");
 }
 
+// A polite kill, a hang-up of its terminal or Ctrl+C there ends the program as its close does. A
+// program that was started with Ctrl+C and hang-ups ignored (in the background, under nohup)
+// keeps them ignored.
 TEST(SessionEndSignals, APoliteKillSavesTheTablesAndEndsTheProgram) {
-    for (const int signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        const QString home = hvtest::homeDir() + QStringLiteral("/child%1").arg(signal);
+    struct Case {
+        int signal;
+        bool startedIgnoring;   // Ctrl+C and hang-ups ignored from the start
+        const char *handled;
+    } cases[] = {
+        {SIGTERM, false, "Ctrl+C handled, hang-up handled"},
+        {SIGHUP, false, "Ctrl+C handled, hang-up handled"},
+        {SIGINT, false, "Ctrl+C handled, hang-up handled"},
+        {SIGTERM, true, "Ctrl+C ignored, hang-up ignored"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.signal);
+        SCOPED_TRACE(c.startedIgnoring ? "started ignoring the terminal's signals" : "started from a terminal");
+        const QString home = hvtest::homeDir() + QStringLiteral("/child%1%2").arg(c.signal).arg(c.startedIgnoring);
         QDir().mkpath(home);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildHome, home);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const bool ignoring = c.startedIgnoring;
+        child.setChildProcessModifier([ignoring] {
+            struct sigaction start {};
+            start.sa_handler = ignoring ? SIG_IGN : SIG_DFL;
+            ::sigaction(SIGINT, &start, nullptr);
+            ::sigaction(SIGHUP, &start, nullptr);
+        });
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_also_run_disabled_tests", "--gtest_filter=SessionEnd.DISABLED_Child"});
         ASSERT_TRUE(child.waitForStarted(hvtest::kWaitMs));
         ASSERT_TRUE(hvtest::waitForFile(home + "/ready"));
-        ::kill(pid_t(child.processId()), signal);
+        QFile said(home + "/signals");
+        ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(said.readAll()).toStdString(), c.handled);
+        ::kill(pid_t(child.processId()), c.signal);
         ASSERT_TRUE(child.waitForFinished(hvtest::kWaitMs));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0);

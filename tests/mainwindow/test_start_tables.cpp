@@ -1,11 +1,13 @@
 // The diary opens whole or not at all. The program (this test program run again, starting
 // as the program starts) meets table files another program holds: one box names them, Quit
 // leaves every file as it was, Retry once they are free opens the diary whole; no other file of
-// the data folder counts. A damaged sports table never starts the first-run wizard. Rows a
-// refused save kept beside are named once at the next start, with the rows the diary lacks. A
-// session end during the start ends it with no further box and nothing written, and one while
-// the program ends is never swallowed. In the running window, a table that was not read is
-// neither backed up nor lets a restore write over it.
+// the data folder counts. A damaged sports table never starts the first-run wizard, however the
+// program that set it aside ended (killed, Ctrl+C, a full disk), and the wizard runs only over a
+// diary never set up. Rows a refused save kept beside are named once at the next start, with why
+// they were kept and the rows the diary lacks or holds otherwise. A session end or Ctrl+C during
+// the start ends it with no further box and nothing written, and one while the program ends is
+// never swallowed. In the running window, a table that was not read is neither backed up nor
+// lets a restore write over it.
 #include "MainCommands.h"
 #include "app/Modules.h"
 #include "app/Program.h"
@@ -20,11 +22,13 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_DataFiles.h"
+#include "planner/Frame_Planner.h"
 #include "platform/credentials/Credentials.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/registry/Registry.h"
 #include "support/ChildFiles.h"
 #include "support/HeldTableFiles.h"
+#include "support/OrdinaryUser.h"
 #include "support/SettingsSnapshot.h"
 #include "support/Waits.h"
 
@@ -38,7 +42,16 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <memory>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <linux/magic.h>
+#include <unistd.h>
 
 namespace start_tables_test {
 
@@ -166,8 +179,9 @@ struct TScriptedBoxes : hv::DialogService {
 // The program, as it starts, in the home the parent names. Its script: "boxes=<answers>"
 // (comma-separated), "wizard=close" (the first-run wizard closes at once) or "wizard=real",
 // and "window=close" (it closes as soon as it is up) or "window=add" (an exercise is entered
-// and the window stays). What it did goes into the parent's folder: "window" (the tables it
-// opened with), "wizard" (the wizard was up), "result" (the start's exit code).
+// and the window stays, or closes with "then=close"). What it did goes into the parent's
+// folder: "window" (the tables it opened with), "wizard" (the wizard was up), "result" (the
+// start's exit code).
 TEST(StartTablesChild, Program) {
     const QString home = qEnvironmentVariable(kHome);
     if (home.isEmpty())
@@ -214,6 +228,10 @@ TEST(StartTablesChild, Program) {
             t.dsPomvexDuration->SetAsDateTime(1 / 24.0);
             t.cdsMaster->Post();
             hvtest::touch(dir + "/entered");
+            if (script.value("then") == "close") {
+                Options.ConfirmExit = false;
+                frmMain->close();
+            }
         } else {
             Options.ConfirmExit = false;
             frmMain->close();
@@ -225,13 +243,53 @@ TEST(StartTablesChild, Program) {
     hvtest::touch(dir + "/result", QByteArray::number(result));
 }
 
+// Every file and folder under APath (and APath) made AUser's, as files of that user's home are.
+void ChownTree(const QString &APath, uid_t AUser) {
+    const auto own = [AUser](const QString &APath) {
+        (void)!::lchown(QFile::encodeName(APath).constData(), AUser, gid_t(AUser));
+    };
+    own(APath);
+    QDirIterator it(APath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        own(it.next());
+}
+
+// How a run's process is started: as another user (uid_t(-1): as the test), and in the
+// namespaces of another process (-1: the test's).
+struct TRunAs {
+    uid_t User = uid_t(-1);
+    int UserNamespace = -1;
+    int MountNamespace = -1;
+};
+
 // One run of the program in its own process, over the test's home.
 class TProgramRun {
 public:
-    TProgramRun(const QString &AScript) {
+    TProgramRun(const QString &AScript, const TRunAs &AAs = {}) {
         static int count = 0;
         m_dir = hvtest::homeDir() + QString("/runs/%1").arg(++count);
         QDir().mkpath(m_dir);
+        if (AAs.User != uid_t(-1)) {
+            // The home is that user's, and so is what this test wrote into it since.
+            ChownTree(hvtest::homeDir(), AAs.User);
+            ::chmod(QFile::encodeName(m_dir).constData(), 0777);
+        }
+        // Ctrl+C and a hang-up reach it as they reach a program started from a terminal, whatever
+        // this test inherited; then it joins the namespaces and becomes the user it is to be.
+        m_process.setChildProcessModifier([AAs] {
+            struct sigaction fresh {};
+            fresh.sa_handler = SIG_DFL;
+            ::sigaction(SIGINT, &fresh, nullptr);
+            ::sigaction(SIGHUP, &fresh, nullptr);
+            if (AAs.UserNamespace >= 0 && ::setns(AAs.UserNamespace, CLONE_NEWUSER) != 0)
+                ::_exit(126);
+            if (AAs.MountNamespace >= 0 && ::setns(AAs.MountNamespace, CLONE_NEWNS) != 0)
+                ::_exit(126);
+            if (AAs.User != uid_t(-1) &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(AAs.User)) != 0 || ::setuid(AAs.User) != 0))
+                ::_exit(126);
+        });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kHome, hvtest::homeDir());
         env.insert(kDir, m_dir);
@@ -287,6 +345,90 @@ private:
     QString m_dir;
     QProcess m_process;
     bool m_started = false;
+};
+
+// A small file system over the diary's data folder, for the program's runs alone: a process of
+// its own holds a mount namespace in which a tmpfs of AKb KiB lies over the folder, holding a copy
+// of what the folder held. The runs join that namespace (As); the test reaches the folder through
+// that process's root (Path). It goes with the process.
+class TSmallDataFolder {
+public:
+    TSmallDataFolder(const QString &AFolder, int AKb) : m_folder(QDir::cleanPath(AFolder)) {
+        const QByteArray where = QFile::encodeName(m_folder);
+        const QByteArray options = "size=" + QByteArray::number(AKb) + "k,mode=0777";
+        const bool root = ::geteuid() == 0;
+        const QByteArray uidMap = "0 " + QByteArray::number(::geteuid()) + " 1";
+        const QByteArray gidMap = "0 " + QByteArray::number(::getegid()) + " 1";
+        m_holder.setChildProcessModifier([=] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const auto put = [](const char *AFile, const QByteArray &AText) {
+                const int fd = ::open(AFile, O_WRONLY);
+                const bool ok = fd >= 0 && ::write(fd, AText.constData(), size_t(AText.size())) == AText.size();
+                if (fd >= 0)
+                    ::close(fd);
+                return ok;
+            };
+            const bool own = root ? ::unshare(CLONE_NEWNS) == 0
+                                  : ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && put("/proc/self/setgroups", "deny") &&
+                                        put("/proc/self/uid_map", uidMap) && put("/proc/self/gid_map", gidMap);
+            if (!own || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) != 0)
+                ::_exit(77);
+        });
+        m_holder.start("sleep", {"infinity"});
+        if (!m_holder.waitForStarted(hvtest::kWaitMs))
+            return;
+        // Up once the tmpfs lies over the folder in its namespace.
+        const QByteArray seen = QFile::encodeName(Path(QString()));
+        QDeadlineTimer deadline(hvtest::kWaitMs);
+        struct statfs fs {};
+        while (!(::statfs(seen.constData(), &fs) == 0 && fs.f_type == TMPFS_MAGIC)) {
+            if (m_holder.state() == QProcess::NotRunning || deadline.hasExpired())
+                return;
+            m_holder.waitForFinished(20);
+        }
+        const QString ns = QString("/proc/%1/ns/").arg(m_holder.processId());
+        m_as.MountNamespace = ::open(QFile::encodeName(ns + "mnt").constData(), O_RDONLY | O_CLOEXEC);
+        if (!root)
+            m_as.UserNamespace = ::open(QFile::encodeName(ns + "user").constData(), O_RDONLY | O_CLOEXEC);
+        for (const QString &name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden))
+            QFile::copy(m_folder + "/" + name, Path(name));
+        m_ready = m_as.MountNamespace >= 0 && (root || m_as.UserNamespace >= 0);
+    }
+    ~TSmallDataFolder() {
+        for (int fd : {m_as.MountNamespace, m_as.UserNamespace})
+            if (fd >= 0)
+                ::close(fd);
+        m_holder.kill();
+        m_holder.waitForFinished(10000);
+    }
+    bool Ready() const { return m_ready; }
+    QString Path(const QString &AName) const {
+        return QString("/proc/%1/root%2/%3").arg(m_holder.processId()).arg(m_folder, AName);
+    }
+    TRunAs As(uid_t AUser) const {
+        TRunAs as = m_as;
+        as.User = AUser;
+        return as;
+    }
+    // Nothing more can be written to it until Free.
+    void Fill() {
+        QFile filler(Path("filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        for (const qsizetype block : {qsizetype(65536), qsizetype(4096), qsizetype(1)}) {
+            const QByteArray bytes(block, 'f');
+            while (filler.write(bytes) == block) {
+            }
+        }
+    }
+    void Free() { QFile::remove(Path("filler")); }
+
+private:
+    QString m_folder;
+    QProcess m_holder;
+    TRunAs m_as;
+    bool m_ready = false;
 };
 
 struct StartTables : ::testing::Test {
@@ -492,21 +634,292 @@ TEST_F(StartTables, ADamagedSportsTableNeverStartsTheFirstRunWizard) {
     EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
 }
 
+// The users the program runs as in the tests below: the test's own, and an ordinary user when the
+// test runs as root (which permissions do not hold back).
+struct TStartUser {
+    const char *what;
+    uid_t uid;
+};
+QList<TStartUser> StartUsers() {
+    QList<TStartUser> users{{"as the test's user", uid_t(-1)}};
+    if (::geteuid() == 0)
+        users.append({"as an ordinary user", hvtest::kOrdinaryUid});
+    return users;
+}
+
+// Athlete1's run at 10:00 on the day ADay of April 2015, lasting ADuration, keyed by its day.
+void AddExercise(hv::DataSet &ATable, int ADay, double ADuration) {
+    ATable.Append();
+    ATable.FieldByName("Key")->SetAsLargeInt(1400000000 + ADay);
+    ATable.FieldByName("DateTime")->SetAsDateTime(EncodeDate(2015, 4, ADay) + 10 / 24.0);
+    ATable.FieldByName("Person")->SetAsString("Athlete1");
+    ATable.FieldByName("Sport")->SetAsString("Running");
+    ATable.FieldByName("Duration")->SetAsDateTime(ADuration);
+    ATable.Post();
+}
+
+// The mark a sports table written anew from a file that did not read whole carries.
+QString SportsMark(const QString &APath) {
+    hv::DataSet t;
+    try {
+        t.LoadFromFile(APath);
+    } catch (const std::exception &e) {
+        return QString("not read: ") + e.what();
+    }
+    return t.FileProperty("FromDamagedFile");
+}
+
+// A damaged sports table set aside at the start is written anew at once, marked. However the
+// program then ends without its close (killed at the start's box or with its window up, Ctrl+C
+// at the box or in the window, a full disk from the start to the close), the next start runs no
+// first-run wizard over the diary: the athletes, the favourites and the stored passwords stay.
+// Ctrl+C at the box ends the start as a session end does, with the damaged file back in its
+// place and nothing else changed; Ctrl+C in the window closes it, saving what was entered. A
+// close on a full disk says of each table it could neither save nor keep beside that what was
+// entered in it is lost once OK is chosen.
+TEST_F(StartTables, NoWizardOverADiaryWhoseDamagedSportsTableWasSetAside) {
+    MakeDiary();
+    ASSERT_TRUE(hv::WriteLoginPassword("Athlete1", "first secret"));
+    const QString favourite = "\\Software\\Halvoran\\RV3\\Favourites\\Entry\\Short Run";
+    RegWriteString(favourite, "cbxSport", "Trail");
+    const QByteArray damaged = Noise(8192);
+    const QString diaryAsItWas = "sports 0, athletes 3, power zones 2, not read 0";
+    auto diaryKept = [&](const QString &AAthletes) {
+        EXPECT_EQ(RowsOf(AAthletes), 3);
+        EXPECT_EQ(RegReadString(favourite, "cbxSport", "").toStdString(), "Trail");
+        EXPECT_EQ(hv::ReadLoginPassword("Athlete1").toStdString(), "first secret");
+        EXPECT_EQ(hv::ReadLoginPassword("Ann").toStdString(), "stored secret");
+    };
+    enum class End { KillAtBox, KillInWindow, CtrlCAtBox, CtrlCInWindow };
+    struct Case {
+        const char *what;
+        End end;
+    } cases[] = {
+        {"killed at the start's box", End::KillAtBox},
+        {"killed with its window up", End::KillInWindow},
+        {"Ctrl+C at the start's box", End::CtrlCAtBox},
+        {"Ctrl+C with its window up", End::CtrlCInWindow},
+    };
+    for (const TStartUser &user : StartUsers()) {
+        SCOPED_TRACE(user.what);
+        const TRunAs as{user.uid};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            for (const QString &kept : QDir(data).entryList({"sports30.hvd.*"}, QDir::Files))
+                ASSERT_TRUE(QFile::remove(data + kept));
+            Write(data + "sports30.hvd", damaged);
+            const bool inWindow = c.end == End::KillInWindow || c.end == End::CtrlCInWindow;
+            const bool ctrlC = c.end == End::CtrlCAtBox || c.end == End::CtrlCInWindow;
+            const QMap<QString, QByteArray> before = HomeFiles(hvtest::homeDir());
+            {
+                TProgramRun run(inWindow ? "window=add" : "boxes=real", as);
+                ASSERT_TRUE(run.Started());
+                ASSERT_TRUE(run.WaitFor(inWindow ? "entered" : "box-1"));
+                run.Signal(ctrlC ? SIGINT : SIGKILL);
+                EXPECT_EQ(run.Finish(), ctrlC ? "0" : "crashed");
+            }
+            const QStringList kept = QDir(data).entryList({"sports30.hvd.damaged-*"}, QDir::Files);
+            if (c.end == End::CtrlCAtBox) {
+                EXPECT_EQ(ChangedFiles(before, HomeFiles(hvtest::homeDir())).join(", ").toStdString(), "")
+                    << "the damaged file is back in its place, and nothing was written";
+            } else {
+                EXPECT_EQ(SportsMark(data + "sports30.hvd").toStdString(), "1") << "written anew at once, marked";
+                ASSERT_EQ(kept.size(), 1);
+                EXPECT_EQ(BytesOf(data + kept[0]), damaged);
+            }
+            if (c.end == End::CtrlCInWindow) {
+                hv::DataSet exercises;
+                exercises.LoadFromFile(data + "exercises41.hvd");
+                EXPECT_TRUE(exercises.Locate("Key", qlonglong(1400000001))) << "the close saved what was entered";
+            }
+            TProgramRun next("window=close", as);
+            ASSERT_TRUE(next.Started());
+            EXPECT_EQ(next.Finish(), "0");
+            EXPECT_FALSE(next.Was("wizard"));
+            EXPECT_EQ(next.Window(), diaryAsItWas);
+            diaryKept(data + "athletes40.hvd");
+        }
+
+        SCOPED_TRACE("a full disk from the start to the close");
+        for (const QString &kept : QDir(data).entryList({"sports30.hvd.*"}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(data + kept));
+        Write(data + "sports30.hvd", damaged);
+        qint64 used = 0;
+        for (const QFileInfo &f : QDir(data).entryInfoList(QDir::Files | QDir::Hidden))
+            used += f.size() + 4096;
+        TSmallDataFolder small(data, int(used / 1024) + 512);
+        if (!small.Ready()) {
+            std::fprintf(stderr, "[  NOTE    ] a full disk left out: no mount namespace with a tmpfs can be made here\n");
+            continue;
+        }
+        if (user.uid != uid_t(-1))
+            ChownTree(small.Path(QString()), user.uid);
+        small.Fill();
+        {
+            TProgramRun run("window=add;then=close", small.As(user.uid));
+            ASSERT_TRUE(run.Started());
+            EXPECT_EQ(run.Finish(), "0");
+            const QStringList boxes = run.Boxes();
+            ASSERT_EQ(boxes.size(), 3) << boxes.join("\n").toStdString();
+            EXPECT_TRUE(boxes[0].contains("sports30.hvd\" could not be read, and none of its rows could be taken from it"))
+                << boxes[0].toStdString();
+            EXPECT_TRUE(boxes[0].contains("The table file could not be written anew now, and is written at the next save "
+                                          "or when the program closes: "))
+                << boxes[0].toStdString();
+            for (const QString &table : {QString("exercises41.hvd"), QString("sports30.hvd")}) {
+                SCOPED_TRACE(table.toStdString());
+                const QStringList said = boxes.filter("The table file \"" + data + table + "\" could not be saved.");
+                ASSERT_EQ(said.size(), 1) << boxes.join("\n").toStdString();
+                EXPECT_TRUE(said[0].contains("This program's rows could not be kept beside it either: ")) << said[0].toStdString();
+                EXPECT_TRUE(said[0].endsWith("\r\nThe Halvoran Runvale is closing, and the rows entered or changed in this "
+                                             "table since it was last saved are lost when you choose OK."))
+                    << said[0].toStdString();
+            }
+        }
+        small.Free();
+        TProgramRun next("window=close", small.As(user.uid));
+        ASSERT_TRUE(next.Started());
+        EXPECT_EQ(next.Finish(), "0");
+        EXPECT_FALSE(next.Was("wizard"));
+        EXPECT_EQ(next.Window(), diaryAsItWas);
+        diaryKept(small.Path("athletes40.hvd"));
+    }
+}
+
+// Each file of rows kept beside is named at the next start with why it was kept, as the file
+// itself says (another program's save, the table file in use, not read when it was opened, not
+// written), in neutral words where it does not say, and with the rows the diary lacks or holds
+// otherwise (with what the diary holds). A file whose rows are all in the diary says so, and the
+// box says that rows are missing only where they are.
+TEST_F(StartTables, RowsKeptBesideAreNamedWithWhyTheyWereKept) {
+    MakeDiary();
+    const QString exercisesFile = data + "exercises41.hvd";
+    auto addExercise = [](hv::DataSet &ATable, int ADay) { AddExercise(ATable, ADay, 1 / 24.0); };
+    auto rowOf = [](int ADay, const QString &ASport) {
+        return DateTimeToStr(EncodeDate(2015, 4, ADay) + 10 / 24.0) + ", Athlete1, " + ASport + ", 1:00:00";
+    };
+    auto refusal = [](hv::DataSet &ATable, const QString &APath) {
+        try {
+            ATable.SaveToFile(APath);
+        } catch (const hv::EDatabaseError &e) {
+            return e.message();
+        }
+        return QString("saved");
+    };
+    auto keptOf = [&](const QString &ATable) {
+        const QStringList kept = QDir(data).entryList({ATable + ".unsaved-*"}, QDir::Files);
+        return kept.size() == 1 ? kept[0] : QString("%1 copies").arg(kept.size());
+    };
+    {
+        hv::DataSet exercises;
+        exercises.LoadFromFile(exercisesFile);
+        addExercise(exercises, 1);
+        addExercise(exercises, 2);
+        exercises.SaveToFile(exercisesFile);
+    }
+    // Another program saved the exercises after this one read them: this one's edit of the first
+    // and its new exercise are kept beside.
+    hv::DataSet mine;
+    mine.LoadFromFile(exercisesFile);
+    {
+        hv::DataSet other;
+        other.LoadFromFile(exercisesFile);
+        addExercise(other, 3);
+        other.SaveToFile(exercisesFile);
+    }
+    ASSERT_TRUE(mine.Locate("Key", qlonglong(1400000001)));
+    mine.Edit();
+    mine.FieldByName("Sport")->SetAsString("Cycling");
+    mine.Post();
+    addExercise(mine, 4);
+    ASSERT_TRUE(refusal(mine, exercisesFile).contains("was changed by another program"));
+    // The athletes' file in use by another program.
+    {
+        hv::DataSet athletes;
+        athletes.LoadFromFile(data + "athletes40.hvd");
+        athletes.AppendRecord({"Zoe"});
+        hvtest::HeldTableFiles other({data + "athletes40.hvd"});
+        ASSERT_TRUE(other.Holding());
+        ASSERT_TRUE(refusal(athletes, data + "athletes40.hvd").contains("another program is writing it"));
+    }
+    // The events' file in use when they were opened, and so never saved over.
+    {
+        hv::DataSet events;
+        events.AddField("Event", hv::FieldType::String, 32);
+        events.AddField("Colour", hv::FieldType::Integer);
+        events.AddField("Description", hv::FieldType::Memo);
+        {
+            hvtest::HeldTableFiles other({data + "events30.hvd"});
+            ASSERT_TRUE(other.Holding());
+            EXPECT_THROW(events.LoadFromFile(data + "events30.hvd"), hv::ETableFileUnavailable);
+        }
+        events.CreateDataSet();
+        events.AppendRecord({"Relay"});
+        ASSERT_TRUE(refusal(events, data + "events30.hvd").contains("could not be read when this table was opened"));
+    }
+    // The goals' file could not be written: a folder lies where the save writes first.
+    QString goalsWhy;
+    {
+        const QString obstacle = data + "goals30.hvd.saving/in the way";
+        ASSERT_TRUE(QDir().mkpath(obstacle));
+        hv::DataSet goals;
+        goals.SetFileName(data + "goals30.hvd");
+        goals.LoadFromFile();
+        goals.AppendRecord({"Ann", "Marathon"});
+        goalsWhy = refusal(goals, data + "goals30.hvd");
+        ASSERT_TRUE(QDir(data + "goals30.hvd.saving").removeRecursively());
+        goals.SetFileName(QString());
+    }
+    // A copy an earlier build kept, which says nothing of why; its rows are all in the diary.
+    {
+        hv::DataSet types;
+        types.LoadFromFile(data + "types30.hvd");
+        types.SaveToFile(data + "types30.hvd.unsaved-ann-20240302_080000");
+    }
+    const QString box = "Rows that could not be saved into your diary were kept beside it, each file a table of its "
+                        "own, in \"" + QDir::cleanPath(data) + "\":";
+    const QStringList expected = {
+        keptOf("exercises41.hvd") + ": kept because another program had saved the table file after the Runvale read "
+                                    "it. The diary lacks 1 of these 2 rows and holds the other 1 otherwise:\r\n    " +
+            rowOf(1, "Cycling") + " (in the diary with sport Running)\r\n    " + rowOf(4, "Running") + "\r\n",
+        keptOf("athletes40.hvd") + ": kept because the table file could not be written then: another program is "
+                                   "writing it. The diary lacks this row:\r\n    Zoe",
+        keptOf("events30.hvd") + ": kept because the table file could not be read when the Runvale opened it, so "
+                                 "nothing was saved over it. The diary lacks this row:\r\n    Relay",
+        keptOf("goals30.hvd") + ": kept because the table file could not be written then: ",
+        "types30.hvd.unsaved-ann-20240302_080000: kept when its rows could not be saved into the table file. Every row "
+        "it holds is in the diary.",
+        "\r\n\r\nThe rows the diary lacks are not in it; enter them again where you need them.",
+        "\r\n\r\nThe rows it holds otherwise are in it as it holds them, not as they were kept; change them again where "
+        "you need to.",
+    };
+    for (const TStartUser &user : StartUsers()) {
+        SCOPED_TRACE(user.what);
+        // Named again, as at the first start after they were kept.
+        RegWriteString("\\Software\\Halvoran\\RV3\\Diary", "UnsavedRowsNamed", "");
+        TProgramRun run("window=close", TRunAs{user.uid});
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(run.Finish(), "0");
+        const QStringList boxes = run.Boxes();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(box)) << boxes[0].toStdString();
+        for (const QString &part : expected)
+            EXPECT_TRUE(boxes[0].contains(part)) << part.toStdString() << "\nin\n" << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(keptOf("goals30.hvd") + ": kept because the table file could not be written then: " +
+                                      goalsWhy.section("': ", 1, 1).section(". This program's rows", 0, 0) +
+                                      ". The diary lacks this row:\r\n    Ann, Marathon"))
+            << goalsWhy.toStdString() << "\nin\n" << boxes[0].toStdString();
+        EXPECT_FALSE(boxes[0].contains("another program had changed or was using their table file"));
+    }
+}
+
 // Rows a refused save kept beside their table are not in the diary: the next start names each
 // such file once, with the rows it holds that the diary lacks (a few, and how many more). A
 // box a session end took away has not named them; the start after it does, and the one after
 // that does not again.
 TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
     MakeDiary();
-    auto addExercise = [](hv::DataSet &ATable, int ADay) {
-        ATable.Append();
-        ATable.FieldByName("Key")->SetAsLargeInt(1400000000 + ADay);
-        ATable.FieldByName("DateTime")->SetAsDateTime(EncodeDate(2015, 4, ADay) + 10 / 24.0);
-        ATable.FieldByName("Person")->SetAsString("Athlete1");
-        ATable.FieldByName("Sport")->SetAsString("Running");
-        ATable.FieldByName("Duration")->SetAsDateTime((60 + ADay) / 1440.0);
-        ATable.Post();
-    };
+    auto addExercise = [](hv::DataSet &ATable, int ADay) { AddExercise(ATable, ADay, (60 + ADay) / 1440.0); };
     auto rowOf = [](int ADay) {
         return DateTimeToStr(EncodeDate(2015, 4, ADay) + 10 / 24.0) + QString(", Athlete1, Running, 1:%1:00").arg(ADay, 2, 10, QChar('0'));
     };
@@ -551,12 +964,16 @@ TEST_F(StartTables, RowsKeptBesideAreNamedOnceAtTheNextStart) {
         if (!step.named)
             continue;
         const QString box = boxes[0];
-        EXPECT_TRUE(box.contains("are not in the diary; enter them again")) << box.toStdString();
-        EXPECT_TRUE(box.contains(keptExercises + ": the diary lacks these 8 rows:\r\n    " + rowOf(2) + "\r\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains("The rows the diary lacks are not in it; enter them again")) << box.toStdString();
+        EXPECT_TRUE(box.contains(keptExercises + ": kept when its rows could not be saved into the table file. The diary "
+                                 "lacks these 8 rows:\r\n    " + rowOf(2) + "\r\n"))
+            << box.toStdString();
         EXPECT_TRUE(box.contains(rowOf(6) + "\r\n    and 3 more")) << box.toStdString();
         EXPECT_FALSE(box.contains(rowOf(1))) << "the diary has it";
         EXPECT_FALSE(box.contains(rowOf(7))) << "past the few named";
-        EXPECT_TRUE(box.contains(keptAthletes + ": the diary lacks this row:\r\n    Zoe")) << box.toStdString();
+        EXPECT_TRUE(box.contains(keptAthletes + ": kept when its rows could not be saved into the table file. The diary "
+                                 "lacks this row:\r\n    Zoe"))
+            << box.toStdString();
         EXPECT_FALSE(box.contains("Enter the rows it holds again")) << "nothing opens such a file";
     }
 }
@@ -760,6 +1177,90 @@ TEST_F(NotReadInTheWindow, BackupAndRestoreRefuseATableThatWasNotRead) {
     EXPECT_EQ(hvtest::dialogs().lastText(), "You will need to restart the Runvale to complete the restoration process.");
     EXPECT_EQ(RowsOf(data + "pzones41.hvd"), 2);
     EXPECT_EQ(RowsOf(data + "athletes40.hvd"), 3);
+}
+
+// The first-run wizard runs over a diary that was never set up: no table file at all, or every
+// table read whole and empty. It never runs over one that holds a row in any table (an athlete,
+// an exercise, a planner day), nor over one with a copy of a table file kept beside it (the
+// sports table's file set aside as damaged by a start that was killed before it wrote the table
+// anew, rows a save could not write), nor over one whose table lies in an older generation's file.
+TEST_F(NotReadInTheWindow, TheFirstRunWizardRunsOnlyOverADiaryNeverSetUp) {
+    int wizards = 0;
+    SetModalRunner([&wizards](QDialog *AForm) {
+        if (!qobject_cast<TfrmSetup *>(AForm))
+            return AForm->exec();
+        ++wizards;
+        return int(QDialog::Rejected);
+    });
+    auto rowIn = [this](const QString &AFile, const QVariantList &ARow) {
+        hv::DataSet t;
+        t.LoadFromFile(data + AFile);
+        t.AppendRecord(ARow);
+        t.SaveToFile(data + AFile);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> diary;   // made over a diary of empty tables, where one is
+        bool emptyTables;
+        bool wizard;
+        int rows;   // the rows the window's tables then hold, where no wizard filled them
+    } cases[] = {
+        {"no table file at all", [] {}, false, true, -1},
+        {"every table read whole and empty", [] {}, true, true, -1},
+        {"an athlete", [&] { rowIn("athletes40.hvd", {"Ann"}); }, true, false, 1},
+        {"an exercise",
+         [&] {
+             TExerciseTables tables;
+             tables.cdsMaster->AppendRecord({qlonglong(1400000001), EncodeDate(2015, 4, 14)});
+         },
+         true, false, 1},
+        {"a note on a planner day",
+         [&] {
+             hv::DataSet days;
+             days.AddField("athlete", hv::FieldType::String, 32);
+             days.AddField("date", hv::FieldType::String, 8);
+             days.AddField("notes", hv::FieldType::Memo);
+             days.AddField("style", hv::FieldType::Integer);
+             days.AddField("description", hv::FieldType::String, 64);
+             days.CreateDataSet();
+             days.AppendRecord({"Ann", "20150414", "rest"});
+             days.SaveToFile(data + "days35.hvd");
+         },
+         true, false, 1},
+        {"the sports table's file set aside as damaged, and no sports table",
+         [&] {
+             ASSERT_TRUE(QFile::rename(data + "sports30.hvd", data + "sports30.hvd.damaged-20240101_120000"));
+         },
+         true, false, 0},
+        {"rows a save could not write kept beside a table",
+         [&] { ASSERT_TRUE(QFile::copy(data + "goals30.hvd", data + "goals30.hvd.unsaved-ann-20240101_120000")); },
+         true, false, 0},
+        {"the exercises in an older generation's file", [&] { Write(data + "exercises31.hvd", Noise(4096)); }, false,
+         false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(data).removeRecursively();
+        QDir().mkpath(data);
+        if (c.emptyTables) {
+            dm = std::make_unique<TdmHalvoran>();
+            { TExerciseTables tables; }
+            dm.reset();
+        }
+        c.diary();
+        wizards = 0;
+        dm = std::make_unique<TdmHalvoran>();
+        frmMain = form = new TfrmMain(nullptr);
+        EXPECT_EQ(wizards, c.wizard ? 1 : 0);
+        if (c.rows >= 0) {
+            int rows = 0;
+            for (const TDiaryTable &table : DiaryTables(form))
+                rows += table.Table ? table.Table->StoredRecordCount() : 0;
+            EXPECT_EQ(rows, c.rows) << "the diary as it was made";
+        }
+        End();
+        dm.reset();
+    }
 }
 
 // The diary's table files, the files the start checks, are the files of the tables the data

@@ -209,6 +209,37 @@ TEST(DataSetFile, UnreadableFileIsMovedAsideBeforeTheFirstSaveAndReported) {
     }
 }
 
+// An unreadable file is set aside once, whether at the open or by the first save: every save
+// after the first writes over the table file it wrote, and the file set aside stays the one copy.
+TEST(DataSetFile, AnUnreadableFileIsSetAsideOnceWhateverSavesFollow) {
+    for (const bool atOpen : {true, false}) {
+        SCOPED_TRACE(atOpen ? "set aside at the open" : "set aside by the first save");
+        const QString file = path(atOpen ? "aside-at-open.hvd" : "aside-at-save.hvd");
+        const QByteArray original("this is not a table file at all");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        DataSet t;
+        t.AddField("Event", FieldType::String, 32);
+        t.SetFileName(file);
+        EXPECT_THROW(t.LoadFromFile(file), EDatabaseError);
+        if (atOpen) ASSERT_FALSE(t.MoveUnreadableFileAside(false).isEmpty());
+        t.CreateDataSet();
+        for (const char *event : {"Race day", "Long run", "Rest"}) {
+            t.AppendRecord({event});
+            t.SaveToFile(file);
+        }
+        const QStringList aside = QDir(QFileInfo(file).path()).entryList({QFileInfo(file).fileName() + ".*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << aside.join(", ").toStdString();
+        EXPECT_EQ(bytesOf(path(aside[0])), original);
+        DataSet check;
+        check.LoadFromFile(file);
+        EXPECT_EQ(check.RecordCount(), 3);
+    }
+}
+
 // A child saves a large table again and again and is killed at a random moment; the file
 // left behind is always either the old or the new table, complete.
 TEST(DataSetFile, SaveKilledAtRandomMomentsLeavesOldOrNewTableWhole) {
