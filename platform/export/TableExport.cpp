@@ -8,7 +8,9 @@
 #include <QXmlStreamWriter>
 #include <xlsxwriter.h>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <locale.h>
 #include <map>
 
 namespace hv {
@@ -41,6 +43,32 @@ QString quoteField(const QString &value, const QString &separator) {
 QString summaryKindName(ExportRow::Type t) { return t == ExportRow::Footer ? QStringLiteral("footer") : QStringLiteral("group"); }
 
 QString titleOf(const ExportTable &table) { return table.title.isEmpty() ? table.name : table.title; }
+
+// Numbers printed by the C run-time on this thread with a decimal point while it lives.
+class CNumbers {
+public:
+    CNumbers() {
+        // The thread's locale with a C decimal point; the rest (texts) stays as it is.
+        const locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        m_c = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(nullptr);
+        if (!m_c && base)
+            freelocale(base);
+        if (m_c)
+            m_before = uselocale(m_c);
+    }
+    ~CNumbers() {
+        if (m_c) {
+            uselocale(m_before);
+            freelocale(m_c);
+        }
+    }
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
+
+private:
+    locale_t m_c = locale_t(nullptr);
+    locale_t m_before = locale_t(nullptr);
+};
 
 // Tells the rows written: at the start, every kExportProgressRows rows and at the end.
 class RowsWritten {
@@ -456,6 +484,9 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName, const 
     const QString tmpName = tmp.fileName();
     tmp.close();
     const QByteArray path = QFile::encodeName(tmpName);
+    // The library prints its numbers with the C run-time, whose decimal point follows the
+    // user's locale: a workbook takes "10.5" alone, whatever the locale.
+    const CNumbers cNumbers;
 
     lxw_workbook *wb = workbook_new(path.constData());
     if (!wb)

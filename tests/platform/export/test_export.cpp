@@ -3,12 +3,16 @@
 #include "platform/core/FormatSettingsLocale.h"
 #include "support/TestEnv.h"
 #include "support/Waits.h"
+#include "support/XlsxCells.h"
 #include <gtest/gtest.h>
 #include <QLocale>
 #include <QXmlStreamReader>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace export_test {
@@ -87,6 +91,34 @@ TEST(TableExport, SpreadsheetHoldsTheSameCells) {
     EXPECT_TRUE(readAll(path).startsWith("PK"));
     EXPECT_EQ(readXlsxCells(path), QStringList({"A1=Sport", "B1=Distance", "A2=Run, \"easy\"", "B2=10.5",
                                                 "A3=Bike <&>", "B3=40"}));
+}
+
+// A program runs in its user's locale, whose decimal point may be a comma: the workbook's
+// numbers and column widths are written with a point all the same, or a spreadsheet reads
+// 10,5 as 10 (or not at all).
+TEST(TableExport, SpreadsheetNumbersHaveAPointInEveryLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated here";
+    struct TRestore {
+        std::string locale;
+        ~TRestore() { std::setlocale(LC_ALL, locale.c_str()); }
+    } restore{saved};
+    ExportTable t = twoByTwo();
+    t.widths = {75, 45};
+    t.rows[1].cells[1] = ExportCell::fromDateTime(42364.5, "26/12/2015 12:00", "dd/mm/yyyy hh:mm");
+    const QString path = hvtest::homeDir() + "/komma.xlsx";
+    ExportTableToXlsx(t, path);
+    const QMap<QString, hvtest::XlsxCell> cells = hvtest::ReadXlsxCells(path);
+    EXPECT_EQ(cells.value("B2"), (hvtest::XlsxCell{true, "10.5", ""}));
+    EXPECT_EQ(cells.value("B3"), (hvtest::XlsxCell{true, "42364.5", "dd/mm/yyyy hh:mm"}));
+    // The program's own printing takes the locale again afterwards.
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 10.5);
+    EXPECT_STREQ(text, "10,5");
+    QTemporaryDir dir;
+    hv::ExtractZip(path, dir.path());
+    EXPECT_FALSE(readAll(dir.path() + "/xl/worksheets/sheet1.xml").contains(","));
 }
 
 TEST(TableExport, HtmlAndXmlCarryTheSameValues) {
