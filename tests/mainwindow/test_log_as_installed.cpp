@@ -34,6 +34,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -362,6 +364,110 @@ TEST_F(LogAsInstalled, TheSpreadsheetShowsWhatTheLogShows) {
         }
         Finish();
     }
+}
+
+// Paint events of a widget and the steps of the status bar's progress item, in the order
+// they come.
+struct TBusyWatch : QObject {
+    TfrmMain *form;
+    QStringList order;
+    struct TSeen {
+        bool hourglass;
+        QString status;
+        bool progressShown;
+    };
+    QList<TSeen> seen;
+    std::function<void()> onProgress;
+    explicit TBusyWatch(TfrmMain *AForm) : form(AForm) {
+        form->stbMain->installEventFilter(this);
+        connect(form->dxmStatusProgress, &QProgressBar::valueChanged, this, [this](int AValue) {
+            if (AValue <= 0)
+                return;
+            order << "progress";
+            const QCursor *cursor = QApplication::overrideCursor();
+            seen << TSeen{cursor && cursor->shape() == Qt::WaitCursor, form->StatusPanelText(),
+                          form->dxmStatusProgress->isVisible()};
+            if (onProgress)
+                onProgress();
+        });
+    }
+    bool eventFilter(QObject *, QEvent *AEvent) override {
+        if (AEvent->type() == QEvent::Paint)
+            order << "paint";
+        return false;
+    }
+};
+
+// Every document export shows that the program is busy once its file is chosen: the window
+// paints again where the save dialog was, then the hourglass shows, the status bar names the
+// file and its progress item moves; all of it goes when the export ends, also when it fails.
+TEST_F(LogAsInstalled, ExportsShowThatTheProgramIsBusy) {
+    Create();
+    AddRaceAndEasyRun();
+    dm->cdsGoals->AppendRecord({"Ann", "10 km under 45 minutes", 1, EncodeDate(2016, 4, 10), QString()});
+    Show();
+    TBusyWatch watch(form);
+    QTemporaryDir dir;
+    auto settled = [&](const char *AWhat) {
+        SCOPED_TRACE(AWhat);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(form->StatusPanelText(), "Ready");
+        EXPECT_FALSE(form->dxmStatusProgress->isVisible());
+    };
+    const struct {
+        THVActivePage page;
+        QAction *command;
+        const char *file;
+    } exports[] = {
+        {apLog, form->actExportExcel, "log.xlsx"},      {apLog, form->actExportXML, "log.xml"},
+        {apLog, form->actExportHTML, "log.html"},       {apLog, form->actExportText, "log.txt"},
+        {apUser, form->actExportExcel, "athletes.xlsx"}, {apGoal, form->actExportXML, "goals.xml"},
+        {apPlanner, form->actExportExcel, "plan.xlsx"},
+    };
+    auto show = [&](THVActivePage APage) {
+        form->SetActivePage(APage);
+        QApplication::processEvents();
+        form->StatusText("Ready");
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.file);
+        show(e.page);
+        settled("before the export");
+        watch.order.clear();
+        watch.seen.clear();
+        // Something to paint, as where a dialog closed over the window.
+        form->stbMain->update();
+        const QString path = dir.path() + "/" + e.file;
+        hvtest::dialogs().answerFiles({path});
+        e.command->trigger();
+        ASSERT_TRUE(QFile::exists(path));
+        ASSERT_FALSE(watch.seen.isEmpty());
+        EXPECT_EQ(watch.order.first().toStdString(), "paint") << watch.order.join(" ").toStdString();
+        for (const TBusyWatch::TSeen &s : watch.seen) {
+            EXPECT_TRUE(s.hourglass);
+            EXPECT_EQ(s.status, hv::ExportingText(path));
+            EXPECT_TRUE(s.progressShown);
+        }
+        settled("after the export");
+    }
+
+    // The folder of the file goes while the export runs: the log's export fails to its
+    // caller, the athletes' says so; both put everything back.
+    const QString gone = dir.path() + "/gone";
+    watch.onProgress = [&gone] { QDir(gone).removeRecursively(); };
+    show(apLog);
+    ASSERT_TRUE(QDir().mkpath(gone));
+    hvtest::dialogs().answerFiles({gone + "/log.xlsx"});
+    EXPECT_THROW(Page().ExportDocument(0), hv::EExportError);
+    settled("after the log's failure");
+    show(apUser);
+    ASSERT_TRUE(QDir().mkpath(gone));
+    hvtest::dialogs().shown.clear();
+    hvtest::dialogs().answerFiles({gone + "/athletes.xlsx"});
+    form->actExportExcel->trigger();
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 2) << hvtest::dialogs().texts().join("|").toStdString();
+    EXPECT_EQ(hvtest::dialogs().shown.at(1).dlgType, mtError);
+    settled("after the athletes' failure");
 }
 
 // The preset chosen in "Current View" is ticked again after a restart; a layout changed by
