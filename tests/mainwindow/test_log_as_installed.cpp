@@ -362,6 +362,22 @@ TEST_F(LogAsInstalled, TheSpreadsheetShowsWhatTheLogShows) {
             EXPECT_EQ(written, e.written);
             EXPECT_EQ(hvtest::SpreadsheetShows(written, formats), e.shows);
         }
+
+        // Grouped by sport: the group row is its text, the group's footer adds up as the footer does.
+        d.GroupBy(d.ColumnIndex("vwMasterSport"));
+        Page().vwMaster->Refresh();
+        const QString grouped = dir.path() + "/grouped.xlsx";
+        hvtest::dialogs().answerFiles({grouped});
+        form->actExportExcel->trigger();
+        const QMap<QString, hvtest::XlsxCell> groupCells = hvtest::ReadXlsxCells(grouped);
+        EXPECT_EQ(groupCells.value("A2"), (C{false, "Sport : Run", ""}));
+        const QString duration = column.value("Duration");
+        EXPECT_TRUE(groupCells.value(duration + "5").number);
+        EXPECT_EQ(hvtest::SpreadsheetShows(groupCells.value(duration + "5"), formats), "30:05:07");
+        EXPECT_EQ(hvtest::SpreadsheetShows(groupCells.value(duration + "6"), formats), "30:05:07");
+        // The next window starts ungrouped.
+        d.ClearGrouping();
+        Page().vwMaster->Refresh();
         Finish();
     }
 }
