@@ -2,6 +2,7 @@
 
 #include "dialogs/HVUserMaintenance.h"
 #include "dialogs/HVUserManager.h"
+#include "foundation/HVBusy.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVGrid.h"
@@ -145,6 +146,8 @@ void THVUserGrid::Export(int AKind, bool AAll) {
     dialog.DefaultExt = QString::fromLatin1(kinds[AKind].ext);
     if (!dialog.Execute())
         return;
+    THVBusy busy(hv::ExportingText(dialog.FileName));
+    const hv::ExportProgress progress = busy.ExportProgress();
     // The first view is written; the view shown (an athlete's measurements) stays.
     const QPointer<hv::GridView> shown = ActiveView();
     struct TShown {
@@ -159,20 +162,22 @@ void THVUserGrid::Export(int AKind, bool AAll) {
     const hv::ExportRows rows = AAll ? hv::ExportRows::All : hv::ExportRows::Selected;
     try {
         switch (AKind) {
-        case 0: ExportToXlsx(dialog.FileName, rows, true); break;
-        case 1: ExportToHtml(dialog.FileName, rows, true); break;
+        case 0: ExportToXlsx(dialog.FileName, rows, true, progress); break;
+        case 1: ExportToHtml(dialog.FileName, rows, true, progress); break;
         case 2: {
             hv::TextExportOptions options;
             options.separator = QStringLiteral(",");
-            hv::Grid::ExportToText(dialog.FileName, rows, true, options);
+            hv::Grid::ExportToText(dialog.FileName, rows, true, options, progress);
             break;
         }
-        default: ExportToXml(dialog.FileName, rows, true); break;
+        default: ExportToXml(dialog.FileName, rows, true, progress); break;
         }
     } catch (const hv::EExportError &E) {
+        busy.Finish();
         MessageDlg(E.message(), mtError, mbOK);
         return;
     }
+    busy.Finish();
     LastExportFileName = dialog.FileName;
     MessageDlg(hv::ExportFinishedText(dialog.FileName), mtInformation, mbOK);
 }

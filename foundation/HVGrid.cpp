@@ -1,5 +1,6 @@
 #include "foundation/HVGrid.h"
 
+#include "foundation/HVBusy.h"
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/GridLayout.h"
@@ -315,16 +316,20 @@ void THVGrid::Export(int AKind, bool AFlag) {
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += '.' + QString::fromLatin1(kinds[AKind].ext);
     const hv::ExportRows rows = AFlag ? hv::ExportRows::All : hv::ExportRows::Visible;
-    switch (AKind) {
-    case 0: ExportToXlsx(fileName, rows, false); break;
-    case 1: ExportToHtml(fileName, rows, false); break;
-    case 2: {
-        hv::TextExportOptions o;
-        o.separator = QStringLiteral(",");
-        hv::Grid::ExportToText(fileName, rows, false, o);
-        break;
-    }
-    default: ExportToXml(fileName, rows, false); break;
+    {
+        THVBusy busy(hv::ExportingText(fileName));
+        const hv::ExportProgress progress = busy.ExportProgress();
+        switch (AKind) {
+        case 0: ExportToXlsx(fileName, rows, false, progress); break;
+        case 1: ExportToHtml(fileName, rows, false, progress); break;
+        case 2: {
+            hv::TextExportOptions o;
+            o.separator = QStringLiteral(",");
+            hv::Grid::ExportToText(fileName, rows, false, o, progress);
+            break;
+        }
+        default: ExportToXml(fileName, rows, false, progress); break;
+        }
     }
     FLastExportFileName = fileName;
     MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);

@@ -3,6 +3,7 @@
 // hide and enable them by page.
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/ExerciseTables.h"
+#include "foundation/HVBusy.h"
 #include "foundation/HVPanels.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/ui/Ribbon.h"
@@ -346,6 +347,8 @@ void TfrmMain::BuildBars() {
     dxmStatusProgress->setMaximumWidth(160);
     dxmStatusProgress->setVisible(false);
     stbMain->addPermanentWidget(dxmStatusProgress);
+    // Long work elsewhere in the program shows its text and progress here.
+    THVBusy::SetStatusBar(stbPanel0, dxmStatusProgress);
     dxmStatusSize = new QLabel(stbMain);
     dxmStatusSize->setObjectName(QStringLiteral("dxmStatusSize"));
     dxmStatusSize->setToolTip(QStringLiteral("Size of the heart rate chart"));

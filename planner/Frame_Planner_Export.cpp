@@ -4,6 +4,7 @@
 #include "planner/HVWeeklyReport.h"
 #include "planner/PlannerGrid.h"
 #include "mainwindow/Form_Main.h"
+#include "foundation/HVBusy.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Units.h"
@@ -238,25 +239,29 @@ void ExportCalendar(TframePlanner &AFrame, TGridExport AKind, bool AAllRows) {
     const QString fileName = AskFileName(kinds[AKind].ext, kinds[AKind].filter);
     if (fileName.isEmpty())
         return;
-    const hv::ExportTable table = CalendarTable(AFrame, AAllRows);
-    switch (AKind) {
-    case geExcel:
-        hv::ExportTableToXlsx(table, fileName);
-        break;
-    case geHTML: {
-        const QByteArray bytes = TopAlignedHtml(hv::TableToHtml(table)).toUtf8();
-        SaveWhole(fileName, [&bytes](QSaveFile &AFile) { return AFile.write(bytes) == bytes.size(); });
-        break;
-    }
-    case geText: {
-        hv::TextExportOptions options;
-        options.separator = QStringLiteral(",");
-        hv::ExportTableToText(table, fileName, options);
-        break;
-    }
-    case geXML:
-        hv::ExportTableToXml(table, fileName);
-        break;
+    {
+        THVBusy busy(hv::ExportingText(fileName));
+        const hv::ExportProgress progress = busy.ExportProgress();
+        const hv::ExportTable table = CalendarTable(AFrame, AAllRows);
+        switch (AKind) {
+        case geExcel:
+            hv::ExportTableToXlsx(table, fileName, progress);
+            break;
+        case geHTML: {
+            const QByteArray bytes = TopAlignedHtml(hv::TableToHtml(table, progress)).toUtf8();
+            SaveWhole(fileName, [&bytes](QSaveFile &AFile) { return AFile.write(bytes) == bytes.size(); });
+            break;
+        }
+        case geText: {
+            hv::TextExportOptions options;
+            options.separator = QStringLiteral(",");
+            hv::ExportTableToText(table, fileName, options, progress);
+            break;
+        }
+        case geXML:
+            hv::ExportTableToXml(table, fileName, progress);
+            break;
+        }
     }
     AFrame.SetLastExportFileName(fileName);
     MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);

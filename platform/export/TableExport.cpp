@@ -7,6 +7,10 @@
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 #include <xlsxwriter.h>
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <locale.h>
 #include <map>
 
 namespace hv {
@@ -40,12 +44,61 @@ QString summaryKindName(ExportRow::Type t) { return t == ExportRow::Footer ? QSt
 
 QString titleOf(const ExportTable &table) { return table.title.isEmpty() ? table.name : table.title; }
 
+// Numbers printed by the C run-time on this thread with a decimal point while it lives.
+class CNumbers {
+public:
+    CNumbers() {
+        // The thread's locale with a C decimal point; the rest (texts) stays as it is.
+        const locale_t base = duplocale(uselocale(locale_t(nullptr)));
+        m_c = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(nullptr);
+        if (!m_c && base)
+            freelocale(base);
+        if (m_c)
+            m_before = uselocale(m_c);
+    }
+    ~CNumbers() {
+        if (m_c) {
+            uselocale(m_before);
+            freelocale(m_c);
+        }
+    }
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
+
+private:
+    locale_t m_c = locale_t(nullptr);
+    locale_t m_before = locale_t(nullptr);
+};
+
+// Tells the rows written: at the start, every kExportProgressRows rows and at the end.
+class RowsWritten {
+public:
+    RowsWritten(const ExportProgress &progress, size_t total) : m_progress(progress), m_total(qint64(total)) {
+        if (m_progress)
+            m_progress(0, m_total);
+    }
+    void next() {
+        if (++m_done % kExportProgressRows == 0 && m_progress)
+            m_progress(m_done, m_total);
+    }
+    void finish() {
+        if (m_progress && m_done % kExportProgressRows != 0)
+            m_progress(m_done, m_total);
+    }
+
+private:
+    const ExportProgress &m_progress;
+    qint64 m_total;
+    qint64 m_done = 0;
+};
+
 } // namespace
 
 // ---- text ---------------------------------------------------------------------------------
 
-QString TableToText(const ExportTable &table, const TextExportOptions &o) {
+QString TableToText(const ExportTable &table, const TextExportOptions &o, const ExportProgress &progress) {
     QString out;
+    RowsWritten written(progress, table.rows.size());
     auto line = [&](const QStringList &values) {
         QStringList parts;
         for (const QString &v : values)
@@ -55,6 +108,7 @@ QString TableToText(const ExportTable &table, const TextExportOptions &o) {
     if (o.headers)
         line(table.captions);
     for (const ExportRow &r : table.rows) {
+        written.next();
         if (r.type == ExportRow::Group) {
             line({r.groupText});
             continue;
@@ -64,17 +118,20 @@ QString TableToText(const ExportTable &table, const TextExportOptions &o) {
             values << c.text;
         line(values);
     }
+    written.finish();
     return out;
 }
 
-void ExportTableToText(const ExportTable &table, const QString &fileName, const TextExportOptions &options) {
-    writeWhole(fileName, TableToText(table, options).toUtf8());
+void ExportTableToText(const ExportTable &table, const QString &fileName, const TextExportOptions &options,
+                       const ExportProgress &progress) {
+    writeWhole(fileName, TableToText(table, options, progress).toUtf8());
 }
 
 // ---- HTML ---------------------------------------------------------------------------------
 
-QString TableToHtml(const ExportTable &table) {
+QString TableToHtml(const ExportTable &table, const ExportProgress &progress) {
     const int n = table.captions.size();
+    RowsWritten written(progress, table.rows.size());
     QString h;
     h += QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>%1</title>\r\n")
              .arg(titleOf(table).toHtmlEscaped());
@@ -87,6 +144,7 @@ QString TableToHtml(const ExportTable &table) {
         h += QStringLiteral("<th>") + c.toHtmlEscaped() + QStringLiteral("</th>");
     h += QStringLiteral("</tr>\r\n");
     for (const ExportRow &r : table.rows) {
+        written.next();
         if (r.type == ExportRow::Group) {
             h += QStringLiteral("<tr class=\"group\"><td colspan=\"%1\">%2%3</td></tr>\r\n")
                      .arg(n)
@@ -102,17 +160,19 @@ QString TableToHtml(const ExportTable &table) {
         h += QStringLiteral("</tr>\r\n");
     }
     h += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
+    written.finish();
     return h;
 }
 
-void ExportTableToHtml(const ExportTable &table, const QString &fileName) {
-    writeWhole(fileName, TableToHtml(table).toUtf8());
+void ExportTableToHtml(const ExportTable &table, const QString &fileName, const ExportProgress &progress) {
+    writeWhole(fileName, TableToHtml(table, progress).toUtf8());
 }
 
 // ---- XML ----------------------------------------------------------------------------------
 
-QString TableToXml(const ExportTable &table) {
+QString TableToXml(const ExportTable &table, const ExportProgress &progress) {
     QString out;
+    RowsWritten written(progress, table.rows.size());
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(true);
     w.writeStartDocument();
@@ -137,6 +197,7 @@ QString TableToXml(const ExportTable &table) {
         w.writeEndElement();
     };
     for (const ExportRow &r : table.rows) {
+        written.next();
         switch (r.type) {
         case ExportRow::Group:
             w.writeStartElement(QStringLiteral("group"));
@@ -165,11 +226,12 @@ QString TableToXml(const ExportTable &table) {
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
+    written.finish();
     return out;
 }
 
-void ExportTableToXml(const ExportTable &table, const QString &fileName) {
-    writeWhole(fileName, TableToXml(table).toUtf8());
+void ExportTableToXml(const ExportTable &table, const QString &fileName, const ExportProgress &progress) {
+    writeWhole(fileName, TableToXml(table, progress).toUtf8());
 }
 
 // ---- spreadsheet ------------------------------------------------------------------------------
@@ -210,26 +272,209 @@ QString SpreadsheetNumberFormat(const QString &pattern) {
     return out;
 }
 
-QString SpreadsheetDateFormat(const QString &pattern) {
+QString SpreadsheetLiteral(const QString &text) {
     QString out;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar ch = pattern.at(i);
-        if (ch == '\'' || ch == '"') {
-            const int end = pattern.indexOf(ch, i + 1);
-            out += '"' + pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1) + '"';
-            i = end < 0 ? pattern.size() : end;
-        } else if (ch == 'n' || ch == 'N') {
-            out += 'm';
-        } else if (ch == 'z' || ch == 'Z') {
-            out += '0';
+    QString run;
+    auto flush = [&]() {
+        if (!run.isEmpty()) {
+            out += '"' + run + '"';
+            run.clear();
+        }
+    };
+    for (const QChar ch : text) {
+        if (ch == '"') {
+            flush();
+            out += QStringLiteral("\\\"");
         } else {
-            out += ch;
+            run += ch;
         }
     }
+    flush();
     return out;
 }
 
-void ExportTableToXlsx(const ExportTable &table, const QString &fileName) {
+QString SpreadsheetElapsedFormat() { return QStringLiteral("[hh]:mm:ss"); }
+
+QString ElapsedText(double value) {
+    // Whole milliseconds first, so 5 minutes never reads as 4:59.
+    const qint64 ms = std::llround(std::fabs(value) * 86400000.0);
+    const qint64 seconds = ms / 1000;
+    return (value < 0 && ms > 0 ? QStringLiteral("-") : QString()) +
+           QString::asprintf("%2.2lld:%2.2lld:%2.2lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+namespace {
+
+// The first day a spreadsheet numbers as the format routines do (1 March 1900): before it,
+// spreadsheets count a 29 February 1900 that never was.
+constexpr double kFirstSpreadsheetDay = 61;
+
+// A date-time pattern in spreadsheet syntax, as FormatDateTime reads it (the same letters,
+// case and the minutes after an hour), written into out.
+struct SheetDatePattern {
+    SheetDatePattern(const FormatSettings &AFormats, bool AHasTime) : fs(AFormats), hasTime(AHasTime) {}
+    const FormatSettings &fs;
+    bool hasTime;              // the value has a time of day ("c" shows it)
+    QString out;
+    bool date = false;         // a day, month or year was written
+    bool twelveHour = false;   // an am/pm marker was written
+    int firstHour = -1;        // where the first hour was written
+    QChar lastToken;
+
+    void literal(const QString &text) {
+        // Blanks and the usual separators stand as they are; the rest is quoted, since
+        // letters and most signs have meanings of their own in a spreadsheet format.
+        QString quoted;
+        for (const QChar ch : text) {
+            if (ch == ' ' || ch == '/' || ch == ':' || ch == '-') {
+                if (!quoted.isEmpty()) {
+                    out += SpreadsheetLiteral(quoted);
+                    quoted.clear();
+                }
+                out += ch;
+            } else {
+                quoted += ch;
+            }
+        }
+        if (!quoted.isEmpty())
+            out += SpreadsheetLiteral(quoted);
+    }
+
+    void append(const QString &p, int depth) {
+        if (depth > 3)
+            return;
+        int i = 0;
+        while (i < p.size()) {
+            const QChar c = p[i];
+            QChar token = c.toUpper();
+            if (token >= 'A' && token <= 'Z') {
+                if (token == 'M' && lastToken == 'H')
+                    token = 'N';
+                lastToken = token;
+            }
+            int count = 1;
+            auto takeRun = [&]() {
+                count = 1;
+                while (i + count < p.size() && p[i + count].toUpper() == c.toUpper())
+                    ++count;
+                i += count;
+            };
+            switch (token.unicode()) {
+            case 'Y':
+                takeRun();
+                out += QStringLiteral("yyyy");
+                date = true;
+                break;
+            case 'M':
+                takeRun();
+                out += QString(std::min(count, 4), QLatin1Char('m'));
+                date = true;
+                break;
+            case 'D':
+                takeRun();
+                if (count <= 4)
+                    out += QString(count, QLatin1Char('d'));
+                else
+                    append(count == 5 ? fs.shortDatePattern : QStringLiteral("dddd d mmmm yyyy"), depth + 1);
+                date = true;
+                break;
+            case 'H':
+                takeRun();
+                if (firstHour < 0)
+                    firstHour = int(out.size());
+                out += count == 1 ? QStringLiteral("h") : QStringLiteral("hh");
+                break;
+            case 'N':
+                takeRun();
+                out += count == 1 ? QStringLiteral("m") : QStringLiteral("mm");
+                break;
+            case 'S':
+                takeRun();
+                out += count == 1 ? QStringLiteral("s") : QStringLiteral("ss");
+                break;
+            case 'Z':
+                takeRun();
+                // Fractions of the second: the point before them is the format's own.
+                if (out.endsWith(QLatin1String("\".\"")))
+                    out.chop(3), out += '.';
+                out += QString(std::min(count, 3), QLatin1Char('0'));
+                break;
+            case 'T':
+                takeRun();
+                append(count == 1 ? fs.shortTimePattern : fs.longTimePattern, depth + 1);
+                break;
+            case 'C':
+                ++i;
+                append(fs.shortDatePattern, depth + 1);
+                if (hasTime) {
+                    out += ' ';
+                    append(fs.longTimePattern, depth + 1);
+                }
+                break;
+            case 'A':
+                if (p.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+                    out += p.mid(i, 5);
+                    i += 5;
+                    twelveHour = true;
+                } else if (p.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+                    out += p.mid(i, 3);
+                    i += 3;
+                    twelveHour = true;
+                } else if (p.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
+                    out += QStringLiteral("AM/PM");
+                    i += 4;
+                    twelveHour = true;
+                } else {
+                    literal(QString(c));
+                    ++i;
+                }
+                break;
+            case '/':
+                literal(QString(fs.dateSeparator));
+                ++i;
+                break;
+            case ':':
+                literal(QString(fs.timeSeparator));
+                ++i;
+                break;
+            case '\'':
+            case '"': {
+                int j = p.indexOf(c, i + 1);
+                if (j < 0)
+                    j = p.size();
+                literal(p.mid(i + 1, j - i - 1));
+                i = j + 1;
+                break;
+            }
+            default:
+                literal(QString(c));
+                ++i;
+                break;
+            }
+        }
+    }
+};
+
+} // namespace
+
+QString SpreadsheetDateFormat(const QString &pattern, double value, const FormatSettings &formats) {
+    if (!std::isfinite(value) || value < 0)
+        return {};
+    const qint64 ms = std::llround(value * 86400000.0) % 86400000;
+    SheetDatePattern p(formats, ms != 0);
+    p.append(pattern.isEmpty() ? QStringLiteral("c") : pattern, 0);
+    if (p.date)
+        return value < kFirstSpreadsheetDay ? QString() : p.out;
+    // A time alone of a value under a day is a length of time: its hours run on past 24.
+    if (value < 1 && !p.twelveHour && p.firstHour >= 0) {
+        const int n = p.out.mid(p.firstHour, 2) == QLatin1String("hh") ? 2 : 1;
+        p.out.insert(p.firstHour + n, ']');
+        p.out.insert(p.firstHour, '[');
+    }
+    return p.out;
+}
+
+void ExportTableToXlsx(const ExportTable &table, const QString &fileName, const ExportProgress &progress) {
     // The library writes a file of its own when the workbook closes, readable by the user
     // alone: it writes to a private temporary file, and the workbook reaches the target the
     // way every export does, with the permissions any new file of the user gets.
@@ -239,6 +484,9 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName) {
     const QString tmpName = tmp.fileName();
     tmp.close();
     const QByteArray path = QFile::encodeName(tmpName);
+    // The library prints its numbers with the C run-time, whose decimal point follows the
+    // user's locale: a workbook takes "10.5" alone, whatever the locale.
+    const CNumbers cNumbers;
 
     lxw_workbook *wb = workbook_new(path.constData());
     if (!wb)
@@ -285,7 +533,15 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName) {
             check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), table.widths[size_t(c)] / 7.0, nullptr));
     }
     lxw_row_t row = 1;
+    // Filling the sheet is the first half of the work, writing the workbook out the second.
+    const qint64 steps = qint64(table.rows.size()) * 2;
+    const ExportProgress filling = [&progress, steps](qint64 ADone, qint64) {
+        if (progress)
+            progress(ADone, steps);
+    };
+    RowsWritten written(filling, table.rows.size());
     for (const ExportRow &r : table.rows) {
+        written.next();
         if (r.type == ExportRow::Group) {
             check(worksheet_write_string(ws, row, 0, (QString(r.level * 2, ' ') + r.groupText).toUtf8().constData(), groupFmt));
         } else {
@@ -308,14 +564,21 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName) {
         }
         ++row;
     }
+    written.finish();
     const lxw_error closed = workbook_close(wb);
     check(closed);
     if (err != LXW_NO_ERROR)
         throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, QString::fromUtf8(lxw_strerror(err))));
-    QFile written(tmpName);
-    if (!written.open(QIODevice::ReadOnly))
-        throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, written.errorString()));
-    writeWhole(fileName, written.readAll());
+    QFile workbook(tmpName);
+    if (!workbook.open(QIODevice::ReadOnly))
+        throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, workbook.errorString()));
+    writeWhole(fileName, workbook.readAll());
+    if (progress)
+        progress(steps, steps);
+}
+
+QString ExportingText(const QString &fileName) {
+    return QStringLiteral("Exporting to %1.  Please wait...").arg(QFileInfo(fileName).fileName());
 }
 
 QString ExportFinishedText(const QString &fileName) {

@@ -23,10 +23,16 @@
 //   </table>
 // Every cell holds the text the view shows; a cell whose value is a number also carries
 // it as value="..." with "." decimals.
+//
+// The spreadsheet holds numbers, dates and times as values, each with a number format that
+// shows the text the view shows (units and other words around a number are part of the
+// format); a cell no format can show as the view does is written as its text.
 
+#include "platform/core/HVCompat.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -45,7 +51,7 @@ struct ExportCell {
     Kind kind = Empty;
     QString text;       // what the view shows
     double number = 0;  // Number and DateTime (days since 1899-12-30)
-    QString format;     // spreadsheet number format (Excel syntax); empty: general / the kind's default
+    QString format;     // spreadsheet number format (Excel syntax); empty: general
 
     static ExportCell fromText(const QString &t) { ExportCell c; c.kind = t.isEmpty() ? Empty : Text; c.text = t; return c; }
     static ExportCell fromNumber(double v, const QString &t, const QString &fmt = {}) {
@@ -81,23 +87,42 @@ struct TextExportOptions {
     bool headers = true;
 };
 
+// How far an export has come: ADone of ATotal steps. Told at the start, every
+// kExportProgressRows rows and at the end, so that telling it costs next to nothing.
+using ExportProgress = std::function<void(qint64 ADone, qint64 ATotal)>;
+constexpr int kExportProgressRows = 4096;
+
 // Lines end with CR LF; UTF-8 without a byte-order mark. A value holding the separator,
 // a double quote or a line break is quoted with double quotes (quotes doubled).
-void ExportTableToText(const ExportTable &table, const QString &fileName, const TextExportOptions &options = {});
-QString TableToText(const ExportTable &table, const TextExportOptions &options = {});
-void ExportTableToHtml(const ExportTable &table, const QString &fileName);
-QString TableToHtml(const ExportTable &table);
-void ExportTableToXml(const ExportTable &table, const QString &fileName);
-QString TableToXml(const ExportTable &table);
-void ExportTableToXlsx(const ExportTable &table, const QString &fileName);
+void ExportTableToText(const ExportTable &table, const QString &fileName, const TextExportOptions &options = {},
+                       const ExportProgress &progress = {});
+QString TableToText(const ExportTable &table, const TextExportOptions &options = {}, const ExportProgress &progress = {});
+void ExportTableToHtml(const ExportTable &table, const QString &fileName, const ExportProgress &progress = {});
+QString TableToHtml(const ExportTable &table, const ExportProgress &progress = {});
+void ExportTableToXml(const ExportTable &table, const QString &fileName, const ExportProgress &progress = {});
+QString TableToXml(const ExportTable &table, const ExportProgress &progress = {});
+void ExportTableToXlsx(const ExportTable &table, const QString &fileName, const ExportProgress &progress = {});
 
 // The information a finished export gives the user, naming the file written.
 QString ExportFinishedText(const QString &fileName);
+// The status text while an export writes the file.
+QString ExportingText(const QString &fileName);
 
 // A number pattern of the format routines ("0.0%", "0 Items", "#,##0.00") as a
 // spreadsheet format that shows the same text (literals quoted, "%" not scaling).
 QString SpreadsheetNumberFormat(const QString &pattern);
-// A date-time pattern of the format routines ("dd/mm/yyyy", "hh:nn:ss") in spreadsheet syntax.
-QString SpreadsheetDateFormat(const QString &pattern);
+// Text shown as it stands, as a piece of a spreadsheet format (a unit after a number).
+QString SpreadsheetLiteral(const QString &text);
+// A date-time pattern of the format routines ("ddddd", "tt", "dd/mm/yyyy", "hh:nn:ss") as the
+// spreadsheet format that shows AValue as the pattern does under AFormats: the short date in
+// its order and separators, years with four digits, "c" without the time at midnight, and a
+// time without a date on a value under one day as elapsed hours ("[hh]:mm:ss"), so that sums
+// run past 24 hours. Empty where a spreadsheet cannot show the value so: a negative value, or
+// a date before 1 March 1900 (spreadsheets count the days before it differently).
+QString SpreadsheetDateFormat(const QString &pattern, double value, const FormatSettings &formats = formatSettings());
+// The format of a duration of any length: hours past 24, minutes, seconds ("30:05:07"), and
+// the text it shows of AValue ("%2.2d:%2.2d:%2.2d" of the whole hours, minutes and seconds).
+QString SpreadsheetElapsedFormat();
+QString ElapsedText(double value);
 
 } // namespace hv

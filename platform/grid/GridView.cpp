@@ -3,6 +3,9 @@
 #include "platform/core/HVCompat.h"
 #include "platform/dataset/DataSet.h"
 #include <QStackedLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace hv {
 
@@ -172,20 +175,6 @@ bool GridView::writeCell(int dataRow, int column, const QVariant &value, bool as
 
 namespace {
 
-QString datePatternFor(const GridViewData &d, const GridColumn &c) {
-    if (!c.displayFormat.isEmpty())
-        return c.displayFormat;
-    const Field *f = d.dataSet()->Fields(c.fieldIndex);
-    if (!f->DisplayFormat().isEmpty())
-        return f->DisplayFormat();
-    const FieldType t = f->DataType();
-    if (t == FieldType::Time)
-        return formatSettings().longTimePattern;
-    if (t == FieldType::Date)
-        return formatSettings().shortDatePattern;
-    return formatSettings().shortDatePattern + ' ' + formatSettings().longTimePattern;
-}
-
 // A cell's text as a file takes it: a line break at its end shows nothing in the cell.
 QString exportText(QString text) {
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
@@ -193,45 +182,190 @@ QString exportText(QString text) {
     return text;
 }
 
-ExportCell exportCell(const GridViewData &d, int dataRow, int col) {
-    const GridColumn &c = d.Column(col);
-    if (c.password)
-        return ExportCell();
-    // A picture's words, not the value it is drawn from.
-    if (c.OnGetPicture)
-        return ExportCell::fromText(exportText(d.ShownTextOfDataRow(dataRow, col)));
-    if (c.fieldIndex < 0 || !d.dataSet())
-        return ExportCell::fromText(exportText(d.CellTextOfDataRow(dataRow, col)));
-    const QString text = exportText(d.CellTextOfDataRow(dataRow, col));
-    const QVariant v = d.dataSet()->ValueAt(dataRow, c.fieldIndex);
-    if (v.isNull() || text != d.CellTextOfDataRow(dataRow, col, false))
-        return ExportCell::fromText(text);
-    if (d.IsDateColumn(col))
-        return ExportCell::fromDateTime(v.toDouble(), text, SpreadsheetDateFormat(datePatternFor(d, c)));
-    const FieldType t = d.dataSet()->Fields(c.fieldIndex)->DataType();
-    if (d.IsNumericColumn(col) && t != FieldType::Boolean) {
-        const QString fmt = !c.displayFormat.isEmpty() ? c.displayFormat : d.dataSet()->Fields(c.fieldIndex)->DisplayFormat();
-        return ExportCell::fromNumber(v.toDouble(), text, SpreadsheetNumberFormat(fmt));
-    }
-    return ExportCell::fromText(text);
+bool numberEditor(GridEditor e) { return e == GridEditor::Numeric || e == GridEditor::Spin || e == GridEditor::FloatSpin; }
+
+// The text a field of the type gives a value when nothing else makes it.
+QString defaultDatePattern(FieldType t) {
+    if (t == FieldType::Time)
+        return QStringLiteral("tt");
+    if (t == FieldType::Date)
+        return QStringLiteral("ddddd");
+    return QStringLiteral("c");
 }
 
-ExportCell summaryCell(const GridViewData &d, int col, bool footer, const GridGroup *g) {
-    const GridColumn &c = d.Column(col);
-    const SummaryKind kind = footer ? c.footerKind : c.groupKind;
-    if (kind == SummaryKind::None)
+// The spreadsheet format of a number pattern that shows a value with no digits after the
+// point as a whole number ("#.##" shows 12 as "12", where a spreadsheet would show "12.").
+QString wholeNumberFormat(const QString &format) {
+    const int point = format.indexOf(QLatin1Char('.'));
+    if (point < 0 || format.contains(QLatin1Char(';')) || format.contains(QLatin1Char('"')))
         return {};
-    const QVariant v = footer ? d.FooterSummary(col) : g->summaries[size_t(col)];
-    const QString text = d.SummaryText(col, footer, g);
-    const QString plain = d.FormatSummary(c, kind, v, footer ? c.footerFormat : c.groupFormat);
-    if (v.isNull() || text != plain || v.typeId() == QMetaType::QString || (kind != SummaryKind::Count && d.IsDateColumn(col)))
-        return ExportCell::fromText(text);
-    return ExportCell::fromNumber(v.toDouble(), text, SpreadsheetNumberFormat(footer ? c.footerFormat : c.groupFormat));
+    int end = point + 1;
+    while (end < format.size() && format.at(end) == QLatin1Char('#'))
+        ++end;
+    if (end == point + 1 || format.indexOf(QLatin1Char('0'), point) >= 0)
+        return {};
+    return format.left(point) + format.mid(end);
 }
+
+// How one column's cells are written, worked out once per export. A cell is written as a
+// number or a date only where a spreadsheet format shows it as the view does; the rest is
+// written as the text the view shows.
+struct ExportColumn {
+    enum Kind { Text, Number, Date };
+    const GridViewData &d;
+    int column;
+    const GridColumn &def;
+    Kind kind = Text;
+    FieldType type = FieldType::String;
+    // The field's own text handler writes the text: which pattern it is, is read off each cell.
+    bool fieldText = false;
+    QStringList datePatterns;      // Date: the patterns the text may be made by (the first one otherwise)
+    int lastPattern = 0;
+    std::map<int, QString> dateFormats;
+    QString numberFormat;          // Number: its spreadsheet format (empty: general)
+    QString wholeFormat;           // Number: the same for a value shown without decimals, where it differs
+    bool units = false;            // words the view adds around a number are its unit
+
+    ExportColumn(const GridViewData &AData, int AColumn) : d(AData), column(AColumn), def(AData.Column(AColumn)) {
+        const DataSet *ds = d.dataSet();
+        if (def.password || def.OnGetPicture || def.fieldIndex < 0 || !ds)
+            return;
+        const Field *f = ds->Fields(def.fieldIndex);
+        type = f->DataType();
+        if (d.IsDateColumn(column)) {
+            kind = Date;
+            if (!def.displayFormat.isEmpty()) {
+                datePatterns << def.displayFormat;
+            } else if (f->OnGetText) {
+                // Durations are written by their fields as clock times.
+                fieldText = true;
+                const FormatSettings &fs = formatSettings();
+                datePatterns << defaultDatePattern(type) << QStringLiteral("hh:nn:ss") << fs.longTimePattern
+                             << fs.shortTimePattern << QStringLiteral("hh:nn");
+            } else {
+                datePatterns << (f->DisplayFormat().isEmpty() ? defaultDatePattern(type) : f->DisplayFormat());
+            }
+        } else if (d.IsNumericColumn(column) && type != FieldType::Boolean) {
+            kind = Number;
+            units = numberEditor(def.editor);
+            QString pattern = def.displayFormat;
+            if (pattern.isEmpty()) {
+                fieldText = bool(f->OnGetText);
+                pattern = fieldText ? QString() : f->DisplayFormat();
+            }
+            numberFormat = SpreadsheetNumberFormat(pattern);
+            wholeFormat = wholeNumberFormat(numberFormat);
+        }
+    }
+
+    QString dateFormat(int APattern, double AValue) {
+        const int key = APattern * 16 + (AValue < 0 ? 8 : 0) + (AValue < 61 ? 4 : 0) + (AValue < 1 ? 2 : 0) +
+                        (std::llround(AValue * 86400000.0) % 86400000 != 0 ? 1 : 0);
+        auto it = dateFormats.find(key);
+        if (it == dateFormats.end())
+            it = dateFormats.emplace(key, SpreadsheetDateFormat(datePatterns.at(APattern), AValue)).first;
+        return it->second;
+    }
+
+    // Which of the patterns makes APlain of AValue; -1 none.
+    int matchDate(double AValue, const QString &APlain) {
+        if (FormatDateTime(datePatterns.at(lastPattern), AValue) == APlain)
+            return lastPattern;
+        for (int i = 0; i < datePatterns.size(); ++i)
+            if (i != lastPattern && FormatDateTime(datePatterns.at(i), AValue) == APlain)
+                return lastPattern = i;
+        return -1;
+    }
+
+    ExportCell cell(int dataRow) {
+        if (def.password)
+            return ExportCell();
+        // A picture's words, not the value it is drawn from.
+        if (def.OnGetPicture)
+            return ExportCell::fromText(exportText(d.ShownTextOfDataRow(dataRow, column)));
+        if (kind == Text)
+            return ExportCell::fromText(exportText(d.CellTextOfDataRow(dataRow, column)));
+        const QString plain = d.CellTextOfDataRow(dataRow, column, false);
+        QString shown = plain;
+        if (def.OnGetDisplayText)
+            def.OnGetDisplayText(def, dataRow, shown);
+        const QString text = exportText(shown);
+        const QVariant v = d.dataSet()->ValueAt(dataRow, def.fieldIndex);
+        if (v.isNull())
+            return ExportCell::fromText(text);
+        const double value = v.toDouble();
+        if (kind == Date) {
+            if (shown != plain)
+                return ExportCell::fromText(text);
+            const int pattern = fieldText ? matchDate(value, plain) : 0;
+            const QString format = pattern < 0 ? QString() : dateFormat(pattern, value);
+            return format.isEmpty() ? ExportCell::fromText(text) : ExportCell::fromDateTime(value, text, format);
+        }
+        // A number shown as a word (a month's name for its number) is that word.
+        if (fieldText && plain != (type == FieldType::Float ? FloatToStr(value) : QString::number(v.toLongLong())))
+            return ExportCell::fromText(text);
+        QString format = numberFormat;
+        if (!wholeFormat.isEmpty() && !plain.contains(formatSettings().decimalSeparator))
+            format = wholeFormat;
+        if (shown == plain)
+            return ExportCell::fromNumber(value, text, format);
+        // A unit after (or before) the number goes into the format, so the value still adds up.
+        if (!units || format.contains(QLatin1Char(';')))
+            return ExportCell::fromText(text);
+        QString before, after;
+        if (shown.startsWith(plain))
+            after = shown.mid(plain.size());
+        else if (shown.endsWith(plain))
+            before = shown.left(shown.size() - plain.size());
+        else
+            return ExportCell::fromText(text);
+        return ExportCell::fromNumber(value, text,
+                                      SpreadsheetLiteral(before) + (format.isEmpty() ? QStringLiteral("General") : format) +
+                                          SpreadsheetLiteral(after));
+    }
+
+    ExportCell summary(bool footer, const GridGroup *g) const {
+        const SummaryKind kind = footer ? def.footerKind : def.groupKind;
+        if (kind == SummaryKind::None)
+            return {};
+        const QVariant v = footer ? d.FooterSummary(column) : g->summaries[size_t(column)];
+        const QString &summaryFormat = footer ? def.footerFormat : def.groupFormat;
+        const QString text = d.SummaryText(column, footer, g);
+        if (v.isNull() || v.typeId() == QMetaType::QString)
+            return ExportCell::fromText(text);
+        const double value = v.toDouble();
+        if (kind != SummaryKind::Count && d.IsDateColumn(column)) {
+            // Sums of durations are shown in hours past 24.
+            if (value >= 0 && text == ElapsedText(value))
+                return ExportCell::fromNumber(value, text, SpreadsheetElapsedFormat());
+            if (text != d.FormatSummary(def, kind, v, summaryFormat))
+                return ExportCell::fromText(text);
+            QString pattern = !summaryFormat.isEmpty() ? summaryFormat : def.displayFormat;
+            if (pattern.isEmpty())
+                pattern = type == FieldType::Time ? formatSettings().longTimePattern : QStringLiteral("c");
+            const QString format = SpreadsheetDateFormat(pattern, value);
+            return format.isEmpty() ? ExportCell::fromText(text) : ExportCell::fromDateTime(value, text, format);
+        }
+        if (text != d.FormatSummary(def, kind, v, summaryFormat))
+            return ExportCell::fromText(text);
+        // As the summary's text is made: its own format, else the column's, else the field's.
+        QString pattern = summaryFormat;
+        if (pattern.isEmpty() && kind != SummaryKind::Count) {
+            pattern = def.displayFormat;
+            if (pattern.isEmpty() && d.dataSet() && def.fieldIndex >= 0)
+                pattern = d.dataSet()->Fields(def.fieldIndex)->DisplayFormat();
+        }
+        QString format = SpreadsheetNumberFormat(pattern);
+        const QString whole = wholeNumberFormat(format);
+        if (!whole.isEmpty() && !text.contains(formatSettings().decimalSeparator))
+            format = whole;
+        return ExportCell::fromNumber(value, text, format);
+    }
+};
 
 } // namespace
 
-ExportTable GridView::BuildExportTable(ExportRows rows, bool expandGroups) {
+ExportTable GridView::BuildExportTable(ExportRows rows, bool expandGroups, const ExportProgress &progress) {
     if (expandGroups) {
         m_data.SetAllExpanded(true);
         Refresh();
@@ -246,25 +380,45 @@ ExportTable GridView::BuildExportTable(ExportRows rows, bool expandGroups) {
     const int preview = d.previewVisible ? d.ColumnIndex(d.previewColumn) : -1;
     if (preview >= 0 && std::find(cols.begin(), cols.end(), preview) == cols.end())
         cols.push_back(preview);
+    std::vector<ExportColumn> columns;
+    columns.reserve(cols.size());
     for (int c : cols) {
         t.columnNames << d.Column(c).name;
         t.captions << d.Column(c).caption;
         t.widths.push_back(d.Column(c).width);
+        columns.emplace_back(d, c);
     }
+    std::vector<int> selected;
+    if (rows == ExportRows::Selected) {
+        for (int dr : SelectedDataRows()) {
+            const int p = d.PositionOfDataRow(dr);
+            if (p >= 0)
+                selected.push_back(p);
+        }
+        std::sort(selected.begin(), selected.end());
+    }
+    const qint64 total = rows == ExportRows::Selected ? qint64(selected.size()) : qint64(d.RowCount());
+    qint64 read = 0;
+    if (progress)
+        progress(0, total);
+    t.rows.reserve(size_t(total) + 1);
     auto dataRow = [&](int position) {
         ExportRow r;
         const int dr = d.DataRowAt(position);
-        for (int c : cols)
-            r.cells.push_back(exportCell(d, dr, c));
+        r.cells.reserve(columns.size());
+        for (ExportColumn &c : columns)
+            r.cells.push_back(c.cell(dr));
         t.rows.push_back(std::move(r));
+        if (++read % kExportProgressRows == 0 && progress)
+            progress(read, total);
     };
     auto summaryRow = [&](bool footer, const GridGroup *g) {
         ExportRow r;
         r.type = footer ? ExportRow::Footer : ExportRow::GroupFooter;
         r.level = g ? g->level : 0;
         bool any = false;
-        for (int c : cols) {
-            r.cells.push_back(summaryCell(d, c, footer, g));
+        for (const ExportColumn &c : columns) {
+            r.cells.push_back(c.summary(footer, g));
             any |= r.cells.back().kind != ExportCell::Empty;
         }
         if (any)
@@ -272,15 +426,7 @@ ExportTable GridView::BuildExportTable(ExportRows rows, bool expandGroups) {
     };
 
     if (rows == ExportRows::Selected) {
-        std::vector<int> sel = SelectedDataRows();
-        std::vector<int> positions;
-        for (int dr : sel) {
-            const int p = d.PositionOfDataRow(dr);
-            if (p >= 0)
-                positions.push_back(p);
-        }
-        std::sort(positions.begin(), positions.end());
-        for (int p : positions)
+        for (int p : selected)
             dataRow(p);
     } else if (d.GroupCount() == 0) {
         for (int p = 0; p < d.RowCount(); ++p)
@@ -310,6 +456,8 @@ ExportTable GridView::BuildExportTable(ExportRows rows, bool expandGroups) {
     }
     if (d.footerVisible && rows != ExportRows::Selected)
         summaryRow(true, nullptr);
+    if (progress && read % kExportProgressRows != 0)
+        progress(read, total);
     return t;
 }
 
@@ -362,25 +510,44 @@ void Grid::SetGridStyle(const GridStyle &s) {
         v->SetStyle(s);
 }
 
-ExportTable Grid::activeTable(ExportRows rows, bool expandGroups) const {
+template <typename Write>
+void Grid::exportActive(ExportRows rows, bool expandGroups, const ExportProgress &progress, Write write) const {
     if (!m_active)
         throw EExportError(QStringLiteral("The grid has no view to export."));
-    ExportTable t = m_active->BuildExportTable(rows, expandGroups);
+    // Reading the rows is the first half of the steps, writing them the second.
+    qint64 half = 0;
+    ExportProgress reading, writing;
+    if (progress) {
+        reading = [&progress, &half](qint64 ADone, qint64 ATotal) {
+            half = std::max<qint64>(ATotal, 1);
+            progress(std::min(ADone, half), 2 * half);
+        };
+        writing = [&progress, &half](qint64 ADone, qint64 ATotal) {
+            const qint64 done = ATotal > 0 ? half * std::min(ADone, ATotal) / ATotal : half;
+            progress(half + done, 2 * half);
+        };
+    }
+    ExportTable t = m_active->BuildExportTable(rows, expandGroups, reading);
     t.title = m_exportTitle;
-    return t;
+    write(t, writing);
 }
 
-void Grid::ExportToXlsx(const QString &fileName, ExportRows rows, bool expandGroups) {
-    ExportTableToXlsx(activeTable(rows, expandGroups), fileName);
+void Grid::ExportToXlsx(const QString &fileName, ExportRows rows, bool expandGroups, const ExportProgress &progress) {
+    exportActive(rows, expandGroups, progress,
+                 [&](const ExportTable &t, const ExportProgress &p) { ExportTableToXlsx(t, fileName, p); });
 }
-void Grid::ExportToHtml(const QString &fileName, ExportRows rows, bool expandGroups) {
-    ExportTableToHtml(activeTable(rows, expandGroups), fileName);
+void Grid::ExportToHtml(const QString &fileName, ExportRows rows, bool expandGroups, const ExportProgress &progress) {
+    exportActive(rows, expandGroups, progress,
+                 [&](const ExportTable &t, const ExportProgress &p) { ExportTableToHtml(t, fileName, p); });
 }
-void Grid::ExportToXml(const QString &fileName, ExportRows rows, bool expandGroups) {
-    ExportTableToXml(activeTable(rows, expandGroups), fileName);
+void Grid::ExportToXml(const QString &fileName, ExportRows rows, bool expandGroups, const ExportProgress &progress) {
+    exportActive(rows, expandGroups, progress,
+                 [&](const ExportTable &t, const ExportProgress &p) { ExportTableToXml(t, fileName, p); });
 }
-void Grid::ExportToText(const QString &fileName, ExportRows rows, bool expandGroups, const TextExportOptions &o) {
-    ExportTableToText(activeTable(rows, expandGroups), fileName, o);
+void Grid::ExportToText(const QString &fileName, ExportRows rows, bool expandGroups, const TextExportOptions &o,
+                        const ExportProgress &progress) {
+    exportActive(rows, expandGroups, progress,
+                 [&](const ExportTable &t, const ExportProgress &p) { ExportTableToText(t, fileName, o, p); });
 }
 
 } // namespace hv

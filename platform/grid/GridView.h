@@ -63,7 +63,8 @@ public:
     void EndUpdate();
     bool Updating() const { return m_updateCount > 0; }
 
-    virtual ExportTable BuildExportTable(ExportRows rows, bool expandGroups);
+    // The rows and cells of an export; progress is told of the data rows read.
+    virtual ExportTable BuildExportTable(ExportRows rows, bool expandGroups, const ExportProgress &progress = {});
     virtual std::vector<int> SelectedDataRows() const = 0;
     virtual int FocusedDataRow() const = 0;
 
@@ -275,11 +276,13 @@ public:
     // page the grid is on. Empty: the view's name.
     void SetExportTitle(const QString &ATitle) { m_exportTitle = ATitle; }
     QString ExportTitle() const { return m_exportTitle; }
-    // Exports of the active view; failures throw EExportError.
-    void ExportToXlsx(const QString &fileName, ExportRows rows, bool expandGroups);
-    void ExportToHtml(const QString &fileName, ExportRows rows, bool expandGroups);
-    void ExportToXml(const QString &fileName, ExportRows rows, bool expandGroups);
-    void ExportToText(const QString &fileName, ExportRows rows, bool expandGroups, const TextExportOptions &o = {});
+    // Exports of the active view; failures throw EExportError. progress is told of the
+    // rows read and written (the first half of its steps reading, the second writing).
+    void ExportToXlsx(const QString &fileName, ExportRows rows, bool expandGroups, const ExportProgress &progress = {});
+    void ExportToHtml(const QString &fileName, ExportRows rows, bool expandGroups, const ExportProgress &progress = {});
+    void ExportToXml(const QString &fileName, ExportRows rows, bool expandGroups, const ExportProgress &progress = {});
+    void ExportToText(const QString &fileName, ExportRows rows, bool expandGroups, const TextExportOptions &o = {},
+                      const ExportProgress &progress = {});
 
 Q_SIGNALS:
     void activeViewChanged(hv::GridView *view);
@@ -291,7 +294,8 @@ protected:
     QStackedLayout *m_stack = nullptr;
     GridStyle m_style;
     QString m_exportTitle;
-    ExportTable activeTable(ExportRows rows, bool expandGroups) const;
+    template <typename Write>
+    void exportActive(ExportRows rows, bool expandGroups, const ExportProgress &progress, Write write) const;
 };
 
 } // namespace hv

@@ -8,6 +8,7 @@
 #include "foundation/Form_Email.h"
 #include "foundation/HVComboBox.h"
 #include "platform/mail/SmtpTestListener.h"
+#include "support/XlsxCells.h"
 
 #include <QFileInfo>
 #include <QAction>
@@ -66,6 +67,14 @@ QByteArray ZipEntry(const QString &AFile, const char *AName) {
     }
     zip_close(za);
     return data;
+}
+
+// Every cell of a spreadsheet as a spreadsheet program shows it, one a line.
+QByteArray SpreadsheetTexts(const QString &AFile) {
+    QStringList texts;
+    for (const hvtest::XlsxCell &c : hvtest::ReadXlsxCells(AFile))
+        texts << hvtest::SpreadsheetShows(c, hv::formatSettings());
+    return texts.join('\n').toUtf8();
 }
 
 QByteArray ReadAll(const QString &AFile) {
@@ -238,15 +247,15 @@ TEST_F(FindReplace, EachExportWrittenAndReadBack) {
         QByteArray text = ReadAll(path);
         if (QString(c.file).endsWith("xlsx")) {
             const QByteArray sheet = ZipEntry(path, "xl/worksheets/sheet1.xml");
-            text = ZipEntry(path, "xl/sharedStrings.xml") + sheet + ZipEntry(path, "xl/styles.xml");
             // Header, two exercises and the footer.
             EXPECT_EQ(sheet.count("<row "), 4) << sheet.toStdString();
+            // What a spreadsheet shows of the cells: numbers with their formats.
+            text = SpreadsheetTexts(path);
         }
         EXPECT_TRUE(text.contains("10 km")) << c.file;
         EXPECT_TRUE(text.contains("21.1 km")) << c.file;
         EXPECT_FALSE(text.contains("1500 m")) << c.file;
-        // The count footer: a number with its format in the spreadsheet, the text elsewhere.
-        EXPECT_TRUE(text.contains(QString(c.file).endsWith("xlsx") ? "Items" : "2 Items")) << c.file;
+        EXPECT_TRUE(text.contains("2 Items")) << c.file;
     }
     EXPECT_EQ(form->actExportXML->text(), "Export to &XML...");
 }
@@ -261,7 +270,7 @@ TEST_F(FindReplace, ExportsByPage) {
     const QString path = hvtest::homeDir() + "/chart.xlsx";
     hvtest::dialogs().answerFiles({path});
     Page().ExportDocument(0);
-    EXPECT_TRUE(ZipEntry(path, "xl/sharedStrings.xml").contains("10 km"));
+    EXPECT_TRUE(SpreadsheetTexts(path).contains("10 km"));
 
     // The calendar's page exports the calendar grid, and "Export in email" finds that file.
     form->SetActivePage(apPlanner);

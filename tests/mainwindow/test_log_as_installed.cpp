@@ -14,12 +14,14 @@
 #include "mainwindow/Form_Main_Log.h"
 #include "planner/PlannerModule.h"
 #include "platform/archive/ZipArchive.h"
+#include "platform/core/FormatSettingsLocale.h"
 #include "platform/credentials/Credentials.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/export/TableExport.h"
 #include "platform/grid/GridView.h"
 #include "platform/ipc/Programs.h"
 #include "support/ScriptedDialogs.h"
+#include "support/XlsxCells.h"
 #include "support/TestEnv.h"
 #include "support/Waits.h"
 
@@ -32,6 +34,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -223,7 +227,11 @@ TEST_F(LogAsInstalled, ExportsWriteWhatTheLogShows) {
         if (QFileInfo(path).suffix() == "xlsx") {
             ASSERT_TRUE(bytes.startsWith("PK"));
             hv::ExtractZip(path, unzipped);
-            bytes = ReadAll(unzipped + "/xl/sharedStrings.xml") + ReadAll(unzipped + "/xl/workbook.xml");
+            // What a spreadsheet shows of the cells, and the sheet's name.
+            QStringList shows;
+            for (const hvtest::XlsxCell &c : hvtest::ReadXlsxCells(path))
+                shows << hvtest::SpreadsheetShows(c, hv::formatSettings());
+            bytes = shows.join('\n').toUtf8() + ReadAll(unzipped + "/xl/workbook.xml");
             EXPECT_TRUE(bytes.contains("name=\"Runvale\"")) << bytes.toStdString();
         }
         const QString text = QString::fromUtf8(bytes);
@@ -272,6 +280,210 @@ TEST_F(LogAsInstalled, ExportsWriteWhatTheLogShows) {
     hvtest::dialogs().answerFiles({});
     form->actExportHTML->trigger();
     EXPECT_EQ(hvtest::dialogs().shown.size(), 1);
+}
+
+// The spreadsheet holds the log's numbers, dates and times as values a spreadsheet can add
+// up, each with the format that shows what the log shows under the system's settings: the
+// date in its order with a four-digit year, the time of day, durations in hours that run past
+// 24, distances and speeds with their sport's unit; a month's name and the words for the
+// codes are the words. The footer adds up the same way.
+TEST_F(LogAsInstalled, TheSpreadsheetShowsWhatTheLogShows) {
+    const struct {
+        const char *locale;
+        const char *dateFormat, *date, *timeFormat, *time, *distance, *month;
+    } locales[] = {
+        {"en_GB", "dd/mm/yyyy", "26/12/2015", "hh:mm:ss", "00:13:30", "10.5 km", "Dec"},
+        {"en_US", "m/d/yyyy", "12/26/2015", "h:mm:ss AM/PM", "12:13:30 AM", "10.5 km", "Dec"},
+        {"de_DE", "dd\".\"mm\".\"yyyy", "26.12.2015", "hh:mm:ss", "00:13:30", "10,5 km", "Dez."},
+    };
+    for (const auto &l : locales) {
+        SCOPED_TRACE(l.locale);
+        const hv::FormatSettings formats = hv::FormatSettingsOf(QLocale(QString::fromLatin1(l.locale)));
+        hv::setFormatSettings(formats);
+        Create();
+        // The diary the window before kept is not this one's.
+        Tables().cdsMaster->EmptyDataSet();
+        AddExercise(1230000001, EncodeDateTime(2015, 12, 26, 0, 13, 30, 0),
+                    {{"Sport", "Run"}, {"Person", "Ann"}, {"Duration", 20 / 24.0}, {"Distance", 10.5},
+                     {"Average", 14.0}, {"Intensity", 4}, {"Morale", 2}});
+        AddExercise(1230000002, EncodeDateTime(2015, 12, 28, 18, 0, 0, 0),
+                    {{"Sport", "Run"}, {"Person", "Ann"}, {"Duration", (10 * 3600 + 5 * 60 + 7) / 86400.0},
+                     {"Distance", 6.0}, {"Intensity", 1}});
+        Show();
+        // The month and the body's words shown too.
+        hv::GridViewData &d = Page().vwMaster->Data();
+        d.BandById(2)->visible = true;
+        d.ColumnByName("vwMasterMonth")->visible = true;
+        Page().vwMaster->Refresh();
+
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/log.xlsx";
+        hvtest::dialogs().answerFiles({path});
+        form->actExportExcel->trigger();
+        const QMap<QString, hvtest::XlsxCell> cells = hvtest::ReadXlsxCells(path);
+        ASSERT_FALSE(cells.isEmpty());
+        // Columns by caption, rows: the newest exercise, the race, the footer.
+        QHash<QString, QString> column;
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            if (it.key().endsWith(QLatin1String("1")) && it.key().size() <= 3)
+                column.insert(it->value, it.key().chopped(1));
+        auto cell = [&](const char *ACaption, int ARow) {
+            EXPECT_TRUE(column.contains(ACaption)) << ACaption;
+            return cells.value(column.value(ACaption) + QString::number(ARow));
+        };
+        using C = hvtest::XlsxCell;
+        const double raceStart = EncodeDateTime(2015, 12, 26, 0, 13, 30, 0);
+        const struct {
+            const char *caption;
+            int row;
+            C written;
+            QString shows;
+        } expected[] = {
+            {"Date", 3, C{true, QString::number(raceStart, 'g', 15), l.dateFormat}, l.date},
+            {"Time", 3, C{true, QString::number(raceStart, 'g', 15), l.timeFormat}, l.time},
+            {"Duration", 3, C{true, QString::number(20 / 24.0, 'g', 15), "[hh]:mm:ss"}, "20:00:00"},
+            // As the field shows them: no point without decimals.
+            {"Distance", 3, C{true, "10.5", "#####.##\" km\""}, l.distance},
+            {"Distance", 2, C{true, "6", "#####\" km\""}, "6 km"},
+            {"Average", 3, C{true, "14", "#####\" km/h\""}, "14 km/h"},
+            {"Month", 3, C{false, l.month, ""}, l.month},
+            {"Intensity", 3, C{false, "4 - Medium Low", ""}, "4 - Medium Low"},
+            {"Intensity", 2, C{false, "7 - High", ""}, "7 - High"},
+            {"Morale", 3, C{false, "Good", ""}, "Good"},
+            {"Date", 4, C{true, "2", "0\" Items\""}, "2 Items"},
+            {"Duration", 4, C{true, QString::number((30 * 3600 + 5 * 60 + 7) / 86400.0, 'g', 15), "[hh]:mm:ss"}, "30:05:07"},
+            {"Distance", 4, C{true, "16.5", "#####.##"}, QString("16.5").replace('.', formats.decimalSeparator)},
+        };
+        for (const auto &e : expected) {
+            SCOPED_TRACE(std::string(e.caption) + " row " + std::to_string(e.row));
+            hvtest::XlsxCell written = cell(e.caption, e.row);
+            if (written.number && e.written.number)   // the digits a number is written with
+                written.value = QString::number(written.value.toDouble(), 'g', 15);
+            EXPECT_EQ(written, e.written);
+            EXPECT_EQ(hvtest::SpreadsheetShows(written, formats), e.shows);
+        }
+
+        // Grouped by sport: the group row is its text, the group's footer adds up as the footer does.
+        d.GroupBy(d.ColumnIndex("vwMasterSport"));
+        Page().vwMaster->Refresh();
+        const QString grouped = dir.path() + "/grouped.xlsx";
+        hvtest::dialogs().answerFiles({grouped});
+        form->actExportExcel->trigger();
+        const QMap<QString, hvtest::XlsxCell> groupCells = hvtest::ReadXlsxCells(grouped);
+        EXPECT_EQ(groupCells.value("A2"), (C{false, "Sport : Run", ""}));
+        const QString duration = column.value("Duration");
+        EXPECT_TRUE(groupCells.value(duration + "5").number);
+        EXPECT_EQ(hvtest::SpreadsheetShows(groupCells.value(duration + "5"), formats), "30:05:07");
+        EXPECT_EQ(hvtest::SpreadsheetShows(groupCells.value(duration + "6"), formats), "30:05:07");
+        // The next window starts ungrouped.
+        d.ClearGrouping();
+        Page().vwMaster->Refresh();
+        Finish();
+    }
+}
+
+// Paint events of a widget and the steps of the status bar's progress item, in the order
+// they come.
+struct TBusyWatch : QObject {
+    TfrmMain *form;
+    QStringList order;
+    struct TSeen {
+        bool hourglass;
+        QString status;
+        bool progressShown;
+    };
+    QList<TSeen> seen;
+    std::function<void()> onProgress;
+    explicit TBusyWatch(TfrmMain *AForm) : form(AForm) {
+        form->stbMain->installEventFilter(this);
+        connect(form->dxmStatusProgress, &QProgressBar::valueChanged, this, [this](int AValue) {
+            if (AValue <= 0)
+                return;
+            order << "progress";
+            const QCursor *cursor = QApplication::overrideCursor();
+            seen << TSeen{cursor && cursor->shape() == Qt::WaitCursor, form->StatusPanelText(),
+                          form->dxmStatusProgress->isVisible()};
+            if (onProgress)
+                onProgress();
+        });
+    }
+    bool eventFilter(QObject *, QEvent *AEvent) override {
+        if (AEvent->type() == QEvent::Paint)
+            order << "paint";
+        return false;
+    }
+};
+
+// Every document export shows that the program is busy once its file is chosen: the window
+// paints again where the save dialog was, then the hourglass shows, the status bar names the
+// file and its progress item moves; all of it goes when the export ends, also when it fails.
+TEST_F(LogAsInstalled, ExportsShowThatTheProgramIsBusy) {
+    Create();
+    AddRaceAndEasyRun();
+    dm->cdsGoals->AppendRecord({"Ann", "10 km under 45 minutes", 1, EncodeDate(2016, 4, 10), QString()});
+    Show();
+    TBusyWatch watch(form);
+    QTemporaryDir dir;
+    auto settled = [&](const char *AWhat) {
+        SCOPED_TRACE(AWhat);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(form->StatusPanelText(), "Ready");
+        EXPECT_FALSE(form->dxmStatusProgress->isVisible());
+    };
+    const struct {
+        THVActivePage page;
+        QAction *command;
+        const char *file;
+    } exports[] = {
+        {apLog, form->actExportExcel, "log.xlsx"},      {apLog, form->actExportXML, "log.xml"},
+        {apLog, form->actExportHTML, "log.html"},       {apLog, form->actExportText, "log.txt"},
+        {apUser, form->actExportExcel, "athletes.xlsx"}, {apGoal, form->actExportXML, "goals.xml"},
+        {apPlanner, form->actExportExcel, "plan.xlsx"},
+    };
+    auto show = [&](THVActivePage APage) {
+        form->SetActivePage(APage);
+        QApplication::processEvents();
+        form->StatusText("Ready");
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.file);
+        show(e.page);
+        settled("before the export");
+        watch.order.clear();
+        watch.seen.clear();
+        // Something to paint, as where a dialog closed over the window.
+        form->stbMain->update();
+        const QString path = dir.path() + "/" + e.file;
+        hvtest::dialogs().answerFiles({path});
+        e.command->trigger();
+        ASSERT_TRUE(QFile::exists(path));
+        ASSERT_FALSE(watch.seen.isEmpty());
+        EXPECT_EQ(watch.order.first().toStdString(), "paint") << watch.order.join(" ").toStdString();
+        for (const TBusyWatch::TSeen &s : watch.seen) {
+            EXPECT_TRUE(s.hourglass);
+            EXPECT_EQ(s.status, hv::ExportingText(path));
+            EXPECT_TRUE(s.progressShown);
+        }
+        settled("after the export");
+    }
+
+    // The folder of the file goes while the export runs: the log's export fails to its
+    // caller, the athletes' says so; both put everything back.
+    const QString gone = dir.path() + "/gone";
+    watch.onProgress = [&gone] { QDir(gone).removeRecursively(); };
+    show(apLog);
+    ASSERT_TRUE(QDir().mkpath(gone));
+    hvtest::dialogs().answerFiles({gone + "/log.xlsx"});
+    EXPECT_THROW(Page().ExportDocument(0), hv::EExportError);
+    settled("after the log's failure");
+    show(apUser);
+    ASSERT_TRUE(QDir().mkpath(gone));
+    hvtest::dialogs().shown.clear();
+    hvtest::dialogs().answerFiles({gone + "/athletes.xlsx"});
+    form->actExportExcel->trigger();
+    ASSERT_EQ(hvtest::dialogs().shown.size(), 2) << hvtest::dialogs().texts().join("|").toStdString();
+    EXPECT_EQ(hvtest::dialogs().shown.at(1).dlgType, mtError);
+    settled("after the athletes' failure");
 }
 
 // The preset chosen in "Current View" is ticked again after a restart; a layout changed by

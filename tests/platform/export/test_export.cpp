@@ -1,12 +1,18 @@
 // Table exports: exact text, a spreadsheet a reader opens with the same cells, HTML and XML.
 #include "platform/export/TableExport.h"
+#include "platform/core/FormatSettingsLocale.h"
 #include "support/TestEnv.h"
 #include "support/Waits.h"
+#include "support/XlsxCells.h"
 #include <gtest/gtest.h>
+#include <QLocale>
 #include <QXmlStreamReader>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace export_test {
@@ -87,6 +93,34 @@ TEST(TableExport, SpreadsheetHoldsTheSameCells) {
                                                 "A3=Bike <&>", "B3=40"}));
 }
 
+// A program runs in its user's locale, whose decimal point may be a comma: the workbook's
+// numbers and column widths are written with a point all the same, or a spreadsheet reads
+// 10,5 as 10 (or not at all).
+TEST(TableExport, SpreadsheetNumbersHaveAPointInEveryLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated here";
+    struct TRestore {
+        std::string locale;
+        ~TRestore() { std::setlocale(LC_ALL, locale.c_str()); }
+    } restore{saved};
+    ExportTable t = twoByTwo();
+    t.widths = {75, 45};
+    t.rows[1].cells[1] = ExportCell::fromDateTime(42364.5, "26/12/2015 12:00", "dd/mm/yyyy hh:mm");
+    const QString path = hvtest::homeDir() + "/komma.xlsx";
+    ExportTableToXlsx(t, path);
+    const QMap<QString, hvtest::XlsxCell> cells = hvtest::ReadXlsxCells(path);
+    EXPECT_EQ(cells.value("B2"), (hvtest::XlsxCell{true, "10.5", ""}));
+    EXPECT_EQ(cells.value("B3"), (hvtest::XlsxCell{true, "42364.5", "dd/mm/yyyy hh:mm"}));
+    // The program's own printing takes the locale again afterwards.
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 10.5);
+    EXPECT_STREQ(text, "10,5");
+    QTemporaryDir dir;
+    hv::ExtractZip(path, dir.path());
+    EXPECT_FALSE(readAll(dir.path() + "/xl/worksheets/sheet1.xml").contains(","));
+}
+
 TEST(TableExport, HtmlAndXmlCarryTheSameValues) {
     const ExportTable t = twoByTwo();
     const QString html = TableToHtml(t);
@@ -149,9 +183,9 @@ TEST(TableExport, EveryFormatIsWrittenWithTheUsersPermissions) {
     using Writer = void (*)(const ExportTable &, const QString &);
     const struct { const char *name; Writer write; } formats[] = {
         {"view.txt", [](const ExportTable &t, const QString &f) { ExportTableToText(t, f); }},
-        {"view.html", ExportTableToHtml},
-        {"view.xml", ExportTableToXml},
-        {"view.xlsx", ExportTableToXlsx},
+        {"view.html", [](const ExportTable &t, const QString &f) { ExportTableToHtml(t, f); }},
+        {"view.xml", [](const ExportTable &t, const QString &f) { ExportTableToXml(t, f); }},
+        {"view.xlsx", [](const ExportTable &t, const QString &f) { ExportTableToXlsx(t, f); }},
     };
     const mode_t saved = umask(022);
     for (const auto &c : formats) {
@@ -170,8 +204,79 @@ TEST(TableExport, SpreadsheetFormats) {
         {"0.0%", "0.0\"%\""}, {"0 Items", "0\" Items\""}, {"#,##0.00", "#,##0.00"}, {"", ""}, {"0 'Sets'", "0\" Sets\""}};
     for (const auto &c : numbers)
         EXPECT_EQ(SpreadsheetNumberFormat(c.in), c.out) << c.in;
-    EXPECT_EQ(SpreadsheetDateFormat("dd/mm/yyyy"), "dd/mm/yyyy");
-    EXPECT_EQ(SpreadsheetDateFormat("hh:nn:ss"), "hh:mm:ss");
+    EXPECT_EQ(SpreadsheetLiteral(" km"), "\" km\"");
+    EXPECT_EQ(SpreadsheetLiteral("a \"b\""), "\"a \"\\\"\"b\"\\\"");
+}
+
+// The grid's date and time patterns become the spreadsheet formats that show the grid's
+// texts under the system's settings: the short date in its order with a four-digit year, the
+// time of day as the long time shows it, and clock times of less than a day as elapsed hours.
+TEST(TableExport, SpreadsheetDateFormatsShowTheGridsTexts) {
+    const double morning = EncodeDateTime(2026, 12, 3, 7, 30, 0, 0);
+    const double midnight = EncodeDate(2026, 12, 3);
+    const double duration = 2 / 24.0 + 40 / 1440.0;
+    const struct {
+        const char *locale, *pattern;
+        double value;
+        const char *format;
+    } cases[] = {
+        {"en_GB", "ddddd", morning, "dd/mm/yyyy"},
+        {"en_US", "ddddd", morning, "m/d/yyyy"},
+        {"de_DE", "ddddd", morning, "dd\".\"mm\".\"yyyy"},
+        {"en_GB", "tt", morning, "hh:mm:ss"},
+        {"en_US", "tt", morning, "h:mm:ss AM/PM"},
+        {"de_DE", "tt", morning, "hh:mm:ss"},
+        {"en_US", "t", morning, "h:mm AM/PM"},
+        {"en_GB", "c", morning, "dd/mm/yyyy hh:mm:ss"},
+        {"en_GB", "c", midnight, "dd/mm/yyyy"},
+        {"de_DE", "dd/mm/yyyy", morning, "dd\".\"mm\".\"yyyy"},
+        {"en_GB", "ddd dd mmm yy", morning, "ddd dd mmm yyyy"},
+        {"en_GB", "hh:nn:ss", duration, "[hh]:mm:ss"},
+        {"de_DE", "hh:nn:ss", duration, "[hh]:mm:ss"},
+        {"en_GB", "h:nn", duration, "[h]:mm"},
+        {"en_GB", "tt", duration, "[hh]:mm:ss"},
+        {"en_US", "tt", duration, "h:mm:ss AM/PM"},
+        // A time of day of a date stays a clock time.
+        {"en_GB", "hh:nn:ss", morning, "hh:mm:ss"},
+        {"en_GB", "hh:nn 'h'", duration, "[hh]:mm \"h\""},
+        // What a spreadsheet counts otherwise is written as text.
+        {"en_GB", "ddddd", 1.0, ""},
+        {"en_GB", "hh:nn:ss", -duration, ""},
+    };
+    for (const auto &c : cases) {
+        const FormatSettings fs = FormatSettingsOf(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(SpreadsheetDateFormat(c.pattern, c.value, fs), c.format) << c.locale << " " << c.pattern;
+    }
+}
+
+// Every writer tells how far it is: first none of the rows, then every few thousand, at the
+// end all of them, never going back.
+TEST(TableExport, WritersTellTheirProgress) {
+    ExportTable t = twoByTwo();
+    const ExportRow row = t.rows.front();
+    t.rows.assign(size_t(kExportProgressRows) * 2 + 10, row);
+    const qint64 n = qint64(t.rows.size());
+    using Writer = std::function<void(const ExportTable &, const QString &, const ExportProgress &)>;
+    const struct { const char *name; Writer write; qint64 total; } writers[] = {
+        {"p.txt", [](const ExportTable &a, const QString &f, const ExportProgress &p) { ExportTableToText(a, f, {}, p); }, n},
+        {"p.html", [](const ExportTable &a, const QString &f, const ExportProgress &p) { ExportTableToHtml(a, f, p); }, n},
+        {"p.xml", [](const ExportTable &a, const QString &f, const ExportProgress &p) { ExportTableToXml(a, f, p); }, n},
+        // The workbook written out after its rows is half of the work.
+        {"p.xlsx", [](const ExportTable &a, const QString &f, const ExportProgress &p) { ExportTableToXlsx(a, f, p); }, 2 * n},
+    };
+    for (const auto &w : writers) {
+        QList<QPair<qint64, qint64>> told;
+        w.write(t, hvtest::homeDir() + "/" + w.name, [&told](qint64 d, qint64 all) { told << qMakePair(d, all); });
+        ASSERT_GE(told.size(), 3) << w.name;
+        EXPECT_EQ(told.first(), qMakePair(qint64(0), w.total)) << w.name;
+        EXPECT_EQ(told.last(), qMakePair(w.total, w.total)) << w.name;
+        for (int i = 1; i < told.size(); ++i) {
+            EXPECT_GE(told[i].first, told[i - 1].first) << w.name;
+            EXPECT_EQ(told[i].second, w.total) << w.name;
+        }
+        // Cheap: a few reports, not one a row.
+        EXPECT_LE(told.size(), 8) << w.name;
+    }
 }
 
 } // namespace export_test
