@@ -484,6 +484,9 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
 
     // Date column: the relative dates after "(All)" and "(Custom...)".
     SetRelativeDateFilter(view, QStringLiteral("vwMasterDate"));
+    // The race splits show durations as text: their filters read and compare durations.
+    for (const QString &name : kDurationColumns)
+        d.ColumnByName(name)->valueKind = hv::GridValueKind::Duration;
 
     // View options as designed.
     d.footerVisible = true;
