@@ -588,6 +588,8 @@ TLogPage::TLogPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     AForm->InstallPage(apLog, Grid);
 
     connect(vwMaster, &hv::GridView::filterChanged, this, &TLogPage::FilterChanged);
+    // The filter the grid brought back from the last run is there already.
+    FilterChanged();
     connect(vwMaster, &hv::GridView::doubleClicked, this, [this](int) {
         if (Form->Tables()->cdsMaster->RecordCount() > 0)
             Form->actOpenAnyExecute();
