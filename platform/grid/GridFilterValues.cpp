@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QSet>
 #include <cmath>
+#include <cstring>
 
 namespace hv {
 
@@ -178,7 +179,7 @@ std::optional<double> ReadValueOfKind(GridValueKind AKind, const QString &AText,
         break;
     }
     if (!value && ARefusal)
-        *ARefusal = refusal;
+        *ARefusal = text.isEmpty() ? refusal.left(refusal.lastIndexOf(QLatin1Char(':'))) : refusal;
     return value;
 }
 

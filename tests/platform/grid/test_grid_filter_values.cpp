@@ -152,6 +152,8 @@ TEST_F(SmallDiary, TypedValuesAreReadByTheColumnsKindOrRefused) {
         {"de_DE", "vwDistance", "60.5", {}, "Not a number (alone or with km): 60.5"},
         {"en_US", "vwDistance", "40 miles", {}, "Not a number (alone or with km): 40 miles"},
         {"en_GB", "vwDistance", "forty", {}, "Not a number (alone or with km): forty"},
+        {"en_GB", "vwDistance", " ", {}, "Not a number (alone or with km)"},
+        {"de_DE", "vwDate", "", {}, "Not a date (day/month/year)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.column + " '" + c.typed + "'");
