@@ -416,8 +416,10 @@ QString GridViewData::FilterText(const GridFilter &f) const {
         const QString cap = QStringLiteral("[") + (ci >= 0 ? Column(ci).caption : c.column) + QStringLiteral("]");
         // A value as the column shows it: numbers bare, dates, times and texts quoted.
         auto val = [&](const QVariant &v) -> QString {
-            if (v.typeId() == QMetaType::QString || ci < 0)
-                return v.typeId() == QMetaType::QString ? QuotedStr(v.toString()) : v.toString();
+            if (v.typeId() == QMetaType::QString)
+                return QuotedStr(v.toString());
+            if (ci < 0)
+                return v.toString();
             const QString text = FilterValueText(ci, v);
             return ValueKind(ci) == GridValueKind::Number ? text : QuotedStr(text);
         };
