@@ -172,6 +172,7 @@ void THVGrid::LoadView(hv::GridView *AView, const QString &AName, bool ADefault)
     if (!RegKeyExists(L))
         return;
     hv::GridViewData &d = AView->Data();
+    const hv::GridFilter filterBefore = d.Filter();
     AView->BeginUpdate();
     try {
         hv::LoadGridLayoutFromRegistry(d, L, ADefault ? 0 : (hv::gloFilter | hv::gloSummaries));
@@ -204,6 +205,9 @@ void THVGrid::LoadView(hv::GridView *AView, const QString &AName, bool ADefault)
         throw;
     }
     AView->EndUpdate();
+    // The layout's filter is a change of the filter like any other.
+    if (!(d.Filter() == filterBefore))
+        emit AView->filterChanged();
 }
 
 void THVGrid::DeleteView(hv::GridView *AView, const QString &AName) {

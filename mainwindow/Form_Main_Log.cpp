@@ -484,6 +484,9 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
 
     // Date column: the relative dates after "(All)" and "(Custom...)".
     SetRelativeDateFilter(view, QStringLiteral("vwMasterDate"));
+    // The race splits show durations as text: their filters read and compare durations.
+    for (const QString &name : kDurationColumns)
+        d.ColumnByName(name)->valueKind = hv::GridValueKind::Duration;
 
     // View options as designed.
     d.footerVisible = true;
@@ -585,6 +588,8 @@ TLogPage::TLogPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     AForm->InstallPage(apLog, Grid);
 
     connect(vwMaster, &hv::GridView::filterChanged, this, &TLogPage::FilterChanged);
+    // The filter the grid brought back from the last run is there already.
+    FilterChanged();
     connect(vwMaster, &hv::GridView::doubleClicked, this, [this](int) {
         if (Form->Tables()->cdsMaster->RecordCount() > 0)
             Form->actOpenAnyExecute();

@@ -1,5 +1,6 @@
 // The table view's menus and its customization and filter dialogs.
 #include "platform/grid/GridTableViewPrivate.h"
+#include "platform/grid/GridFilterDialogs.h"
 
 namespace hv {
 
@@ -298,50 +299,19 @@ void GridTableView::ShowQuickCustomization() {
 void GridTableView::ShowCustomFilter(int column) {
     if (column < 0 || column >= Data().ColumnCount())
         return;
-    const GridColumn &c = Data().Column(column);
-    QDialog dlg(this);
-    dlg.setWindowTitle(QStringLiteral("Custom Filter"));
-    auto *lay = new QVBoxLayout(&dlg);
-    lay->addWidget(new QLabel(QStringLiteral("Show rows where %1").arg(c.caption.isEmpty() ? c.name : c.caption), &dlg));
-    auto *row = new QHBoxLayout;
-    auto *op = new QComboBox(&dlg);
-    op->setObjectName(QStringLiteral("cbxOperator"));
-    const struct { const char *text; FilterOp op; } ops[] = {
-        {"equals", FilterOp::Equal}, {"does not equal", FilterOp::NotEqual}, {"is less than", FilterOp::Less},
-        {"is less than or equal to", FilterOp::LessEqual}, {"is greater than", FilterOp::Greater},
-        {"is greater than or equal to", FilterOp::GreaterEqual}, {"is like", FilterOp::Like},
-        {"is not like", FilterOp::NotLike}, {"is blank", FilterOp::IsNull}, {"is not blank", FilterOp::IsNotNull}};
-    for (const auto &o : ops)
-        op->addItem(QString::fromLatin1(o.text), int(o.op));
-    auto *value = new QLineEdit(&dlg);
-    value->setObjectName(QStringLiteral("edtValue"));
-    value->setToolTip(QStringLiteral("Use _ for any one character and % for any characters"));
-    row->addWidget(op);
-    row->addWidget(value, 1);
-    lay->addLayout(row);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    lay->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    GridCustomFilterDialog dlg(Data(), column, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    FilterCondition cond;
-    cond.op = FilterOp(op->currentData().toInt());
-    const QString text = value->text();
-    if (cond.op == FilterOp::Like || cond.op == FilterOp::NotLike || !Data().IsNumericColumn(column)) {
-        cond.value = text;
-    } else {
-        // Numbers and dates as the user's settings write them; what cannot be read stays text.
-        TDateTime dt = 0;
-        double number = 0;
-        if (Data().IsDateColumn(column) && TryStrToDateTime(text, dt))
-            cond.value = dt;
-        else if (TryStrToFloat(text, number))
-            cond.value = number;
-        else
-            cond.value = text;
-    }
-    Data().SetColumnCondition(column, cond);
+    Data().SetColumnCondition(column, dlg.Condition());
+    Refresh();
+    emit filterChanged();
+}
+
+void GridTableView::ShowFilterBuilder() {
+    GridFilterBuilder dlg(Data(), this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    Data().SetFilter(dlg.Filter(), !dlg.Filter().isEmpty());
     Refresh();
     emit filterChanged();
 }

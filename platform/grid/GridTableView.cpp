@@ -77,6 +77,8 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
     p->filterMru->setText(QStringLiteral("v"));
     p->filterMru->setToolTip(QStringLiteral("Recently used filters"));
     p->filterCustomize = new QPushButton(QStringLiteral("Customize..."), p->filterPanel);
+    p->filterCustomize->setObjectName(QStringLiteral("btnFilterCustomize"));
+    p->filterCustomize->setToolTip(QStringLiteral("Change or remove the conditions of the filter"));
     fl->addWidget(clear);
     fl->addWidget(p->filterActive);
     fl->addWidget(p->filterLabel, 1);
@@ -97,7 +99,7 @@ GridTableView::GridTableView(QWidget *parent) : GridView(parent), p(std::make_un
         emit filterChanged();
     });
     connect(p->filterMru, &QToolButton::clicked, this, [this] { p->mruMenu(); });
-    connect(p->filterCustomize, &QPushButton::clicked, this, [this] { ShowCustomization(); });
+    connect(p->filterCustomize, &QPushButton::clicked, this, [this] { ShowFilterBuilder(); });
 
     QHeaderView *h = p->tree->header();
     auto *headerDrag = new GridHeaderDrag(p.get(), this);

@@ -63,6 +63,18 @@ struct GridBand {
 
 class GridViewData;
 
+// What a column's values are, as its cells show them: how a filter value typed for the column
+// is read, and how the column's values compare with it.
+enum class GridValueKind {
+    Auto = 0,   // from the column's display format, its editor and its field's type
+    Text,
+    Number,
+    Date,       // a day: the time of day, which the cells do not show, is passed over
+    DateTime,
+    TimeOfDay,  // the time of a date and time: its day, which the cells do not show, is passed over
+    Duration
+};
+
 struct GridColumn {
     QString name;            // the component name ("vwMasterSport"): what layouts store
     QString caption;
@@ -76,6 +88,7 @@ struct GridColumn {
     bool password = false;   // shown masked; never exported
     GridEditor editor = GridEditor::Text;
     bool showCaption = true; // false: the header shows no caption (the choosers still name the column)
+    GridValueKind valueKind = GridValueKind::Auto;
 
     SummaryKind footerKind = SummaryKind::None;
     QString footerFormat;    // e.g. "0 Items"

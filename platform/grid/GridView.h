@@ -191,6 +191,8 @@ public:
     int ColumnHeaderHeight() const;
     // The custom filter of a column: a comparison and a value ("(Custom...)" of its filter list).
     void ShowCustomFilter(int column);
+    // The view's filter, each condition to change or remove (the filter box's Customize button).
+    void ShowFilterBuilder();
     void BestFit(int column = -1);   // -1: every column
     int RowHeight() const;
 

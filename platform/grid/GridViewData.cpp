@@ -3,6 +3,7 @@
 
 #include "platform/core/HVCompat.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/grid/GridFilterValues.h"
 #include <QRegularExpression>
 #include <QHash>
 #include <QSet>
@@ -95,6 +96,7 @@ struct CompiledCondition {
     int column = -1;
     FilterOp op = FilterOp::Equal;
     bool numeric = false;
+    GridValueKind kind = GridValueKind::Number;   // numeric: what the values compare by
     double a = 0, b = 0;
     QString sa, sb;
     QRegularExpression re;
@@ -412,12 +414,14 @@ QString GridViewData::FilterText(const GridFilter &f) const {
     for (const FilterCondition &c : f.conditions) {
         const int ci = ColumnIndex(c.column);
         const QString cap = QStringLiteral("[") + (ci >= 0 ? Column(ci).caption : c.column) + QStringLiteral("]");
+        // A value as the column shows it: numbers bare, dates, times and texts quoted.
         auto val = [&](const QVariant &v) -> QString {
-            if (ci >= 0 && IsDateColumn(ci) && v.canConvert<double>() && v.typeId() != QMetaType::QString)
-                return QuotedStr(DateToStr(v.toDouble()));
             if (v.typeId() == QMetaType::QString)
                 return QuotedStr(v.toString());
-            return v.toString();
+            if (ci < 0)
+                return v.toString();
+            const QString text = FilterValueText(ci, v);
+            return ValueKind(ci) == GridValueKind::Number ? text : QuotedStr(text);
         };
         QString s;
         switch (c.op) {
@@ -907,7 +911,7 @@ bool GridViewData::rowPasses(int r) const {
                 break;
             }
             if (cc.numeric) {
-                const double v = c.num[size_t(r)];
+                const double v = FilterCompareKey(cc.kind, c.num[size_t(r)]);
                 switch (cc.op) {
                 case FilterOp::Equal: ok = v == cc.a; break;
                 case FilterOp::NotEqual: ok = v != cc.a; break;
@@ -971,7 +975,13 @@ void GridViewData::Rebuild() {
         prefetchNumbers(needed);
     }
 
-    // Filter.
+    // Filter. A value kept as text (by a run that did not read it) is read as the column's are.
+    auto conditionNumber = [this](int column, const QVariant &v, bool date) {
+        QVariant read;
+        if (v.typeId() == QMetaType::QString && ReadFilterValue(column, v.toString(), read))
+            return read.toDouble();
+        return toNumber(v, date);
+    };
     d->compiled.clear();
     if (m_filter.active) {
         for (const FilterCondition &fc : m_filter.conditions) {
@@ -992,9 +1002,12 @@ void GridViewData::Rebuild() {
                     cc.op = FilterOp::IsNull;
                     cc.column = cc.column;
                 }
+                cc.kind = GridValueKind::Date;
             } else if (cc.numeric) {
-                cc.a = toNumber(fc.value, date);
-                cc.b = toNumber(fc.value2, date);
+                // Compared as the cells show the values: a column of dates by the day.
+                cc.kind = ValueKind(cc.column);
+                cc.a = FilterCompareKey(cc.kind, conditionNumber(cc.column, fc.value, date));
+                cc.b = FilterCompareKey(cc.kind, conditionNumber(cc.column, fc.value2, date));
             } else {
                 cc.sa = fc.value.toString();
                 cc.sb = fc.value2.toString();

@@ -170,6 +170,20 @@ public:
     bool IsDateColumn(int column) const;
     bool IsTextColumn(int column) const;
 
+    // ---- filter values ------------------------------------------------------------------------------
+    // What the column's values are: its valueKind, or else what its display format, its
+    // editor and its field show.
+    GridValueKind ValueKind(int column) const;
+    // A filter value typed for the column, read as the column shows its values: a date as the
+    // date fields read one, a time or a duration as the time fields do, a number alone or with
+    // a unit the cells show after it; any text on a text column. False, with the reason in
+    // words, when the text is none of these.
+    bool ReadFilterValue(int column, const QString &text, QVariant &value, QString *refusal = nullptr) const;
+    // A filter value as the column shows it; read back, it is the same value.
+    QString FilterValueText(int column, const QVariant &value) const;
+    // The words the column's cells show after their numbers ("km", "%"), each once.
+    QStringList ShownUnits(int column) const;
+
     struct Cache;
 
 private:

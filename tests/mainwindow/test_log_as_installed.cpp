@@ -2,6 +2,7 @@
 // small diary): its exports write what the grid shows, at 1024 by 768 every view preset fits
 // the page with readable captions and whole values, the preset chosen is ticked again after
 // a restart, and the filter bar goes when the filter does.
+#include "InstalledLog.h"
 #include "app/Modules.h"
 #include "foundation/HVBaseForm.h"
 #include "foundation/HVDataModule.h"
@@ -48,8 +49,6 @@
 
 namespace logasinstalled {
 
-const QString kOptionsKey = QStringLiteral("\\Software\\Halvoran\\RV3\\Options\\");
-
 QByteArray ReadAll(const QString &AFile) {
     QFile f(AFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -92,82 +91,13 @@ QList<QStringList> ParseCsv(const QString &AText) {
     return lines;
 }
 
-struct LogAsInstalled : ::testing::Test {
-    std::unique_ptr<TdmHalvoran> dm;
-    TfrmMain *form = nullptr;
-    TfrmHVMaintenanceClass savedEditor;
-
+struct LogAsInstalled : installedlog::InstalledLog {
+    LogAsInstalled() : InstalledLog(EncodeDateTime(2016, 1, 20, 10, 0, 0, 0)) {}
     void SetUp() override {
-        hv::setClock([] { return EncodeDateTime(2016, 1, 20, 10, 0, 0, 0); });
-        TfrmHVMain::StartupPause() = 0;
-        TfrmHVMain::SetPrinterCounter([] { return 1; });
-        hv::SetKeyringAllowed(false);
-        hv::setProgramFolder(QFileInfo(QStringLiteral(HV_TEST_OUTPUT_DIR)).absolutePath());
-        RegWriteBool("\\Software\\Halvoran", "Agent", false);
-        RegWriteString("\\Software\\Halvoran\\RV3", "Version", GetFileVersionString());
-        RegWriteBool(kOptionsKey, "Tips", false);
-        RegWriteInteger(kOptionsKey, "TabIndex", int(apLog));
+        InstalledLog::SetUp();
         // The user's own name of the red category.
-        RegWriteString(kOptionsKey, "ExerciseCategoryRed", "Hard Sessions");
-        savedEditor = MaintenanceFormClass();
-        dm = std::make_unique<TdmHalvoran>();
-        dm->cdsSport->AppendRecord({"Run"});
-        dm->cdsSport->Locate("Sport", "Run");
-        dm->cdsSport->Edit();
-        dm->cdsSport->FieldByName("Unit")->SetAsString("km");
-        dm->cdsSport->FieldByName("Speed")->SetAsString("km/h");
-        dm->cdsSport->Post();
-        dm->cdsUser->AppendRecord({"Ann"});
-        InstallModules();
+        RegWriteString(installedlog::kOptionsKey, "ExerciseCategoryRed", "Hard Sessions");
     }
-    void TearDown() override {
-        if (form)
-            Finish();
-        SetModalRunner({});
-        TfrmMain::Hooks() = TMainPageHooks();
-        TfrmMain::SelectedCountHook() = {};
-        TfrmMain::PlannerSelectedDaysHook() = {};
-        TfrmMain::PageShownHook() = {};
-        TfrmMain::NewUserHook() = {};
-        TfrmMain::NewGoalHook() = {};
-        TfrmMain::NewProgrammeHook() = {};
-        TfrmMain::NewHeartExerciseHook() = {};
-        PlannerEntryPoints() = TPlannerEntryPoints();
-        MaintenanceFormClass() = savedEditor;
-        TfrmHVMain::SetPrinterCounter({});
-        TfrmHVBase::SetScreenSizeOverride(QSize());
-        hv::setProgramFolder(QString());
-        hv::SetKeyringAllowed(true);
-        hv::setClock({});
-        ThemeIndex = 0;
-        ApplySkinIndex(0);
-        dm.reset();
-    }
-
-    // The window as the program creates it; ASize: the screen it is maximised on.
-    void Create(QSize AScreen = QSize(1600, 1000)) {
-        TfrmHVBase::SetScreenSizeOverride(AScreen);
-        form = new TfrmMain(nullptr);
-        frmMain = form;
-    }
-    void Show(QSize AWindow = QSize()) {
-        if (AWindow.isValid())
-            form->resize(AWindow);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, hvtest::kWaitMs));
-        form->timTip->stop();
-        form->SetActivePage(apLog);
-        QApplication::processEvents();
-    }
-    void Finish() {
-        Options.ConfirmExit = false;
-        form->close();
-        form->FormDestroyOnce();
-        delete form;
-        form = frmMain = nullptr;
-    }
-    TLogPage &Page() { return *LogPage(); }
-    TExerciseTables &Tables() { return *form->Tables(); }
 
     // An exercise with the values of AFields (field name, value).
     void AddExercise(qint64 AKey, TDateTime AWhen, const QList<QPair<const char *, QVariant>> &AFields) {
@@ -641,7 +571,7 @@ TEST_F(LogAsInstalled, EveryPresetFitsA1024PageReadably) {
 // A start on the calendar leaves the log's rows for later, and makes them once the program
 // is idle, before the user asks for the log: its first showing has nothing left to make.
 TEST_F(LogAsInstalled, AStartElsewhereMakesTheLogsRowsWhenIdle) {
-    RegWriteInteger(kOptionsKey, "TabIndex", int(apPlanner));
+    RegWriteInteger(installedlog::kOptionsKey, "TabIndex", int(apPlanner));
     Create();
     AddRaceAndEasyRun();
     form->show();

@@ -86,7 +86,8 @@ TEST_F(GridData, FiltersAndRecentlyUsedFilters) {
         {"value list", {"vwMasterSport", FilterOp::InDisplayList, {}, {}, {"Run", "Swim"}}, {"Run", "Run", "Swim"}},
         {"like, any case", {"vwMasterComment", FilterOp::Like, "%RIDE%", {}, {}}, {"bike"}},
         {"greater", {"vwMasterDistance", FilterOp::Greater, 10.0, {}, {}}, {"Bike", "bike"}},
-        {"between dates", {"vwMasterDate", FilterOp::Between, EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 4), {}}, {"Run", "Swim"}},
+        // The column shows days: the evening run of the last day is one of them.
+        {"between dates", {"vwMasterDate", FilterOp::Between, EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 4), {}}, {"Run", "Run", "Swim"}},
         {"today", {"vwMasterDate", FilterOp::Today, {}, {}, {}}, {"Swim"}},
         {"last week", {"vwMasterDate", FilterOp::LastWeek, {}, {}, {}}, {"Bike"}},
         {"not like", {"vwMasterComment", FilterOp::NotLike, "%o%", {}, {}}, {"Bike", "Run"}},

@@ -1,0 +1,267 @@
+#include "platform/grid/GridFilterValues.h"
+
+#include "platform/core/HVCompat.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/grid/GridViewData.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/TypedDateTime.h"
+
+#include <QLocale>
+#include <QSet>
+#include <cmath>
+#include <cstring>
+
+namespace hv {
+
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// A number and the word after it ("40 km" gives "40" and "km"); the word is empty when the
+// text ends in a digit.
+std::pair<QString, QString> NumberAndUnit(const QString &AText) {
+    qsizetype last = AText.size();
+    while (last > 0 && !IsAsciiDigit(AText.at(last - 1)))
+        --last;
+    return {AText.left(last).trimmed(), AText.mid(last).trimmed()};
+}
+
+QString DateOrder() { return DateOrderOf(DateEditFormat(formatSettings(), false)); }
+
+// "day/month/year" in the system's order.
+QString DateInWords() {
+    QStringList parts;
+    for (const QChar c : DateOrder())
+        parts << (c == QLatin1Char('d') ? QStringLiteral("day") : c == QLatin1Char('M') ? QStringLiteral("month") : QStringLiteral("year"));
+    return parts.join(QLatin1Char('/'));
+}
+
+const QString kTimeInWords = QStringLiteral("hours:minutes:seconds");
+
+std::optional<double> ReadDate(const QString &AText) {
+    const QDate today = DateTimeToQDateTime(Date()).date();
+    const std::optional<QDate> day = ReadTypedDate(AText, DateOrder(), today, formatSettings(), QLocale());
+    TDateTime value = 0;
+    if (!day || !TryEncodeDate(day->year(), day->month(), day->day(), value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ReadTime(const QString &AText) {
+    const std::optional<QTime> time = ReadTypedTime(AText, formatSettings(), QLocale());
+    if (!time)
+        return std::nullopt;
+    return time->msecsSinceStartOfDay() / MSecsPerDay;
+}
+
+// A date with a time or without one: the time is the text from the number before its first
+// ':' on.
+std::optional<double> ReadDateTime(const QString &AText) {
+    const qsizetype colon = AText.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return ReadDate(AText);
+    qsizetype start = colon;
+    while (start > 0 && AText.at(start - 1).isSpace())
+        --start;
+    while (start > 0 && IsAsciiDigit(AText.at(start - 1)))
+        --start;
+    const std::optional<double> day = ReadDate(AText.left(start));
+    const std::optional<double> time = ReadTime(AText.mid(start));
+    if (!day || !time)
+        return std::nullopt;
+    return *day + *time;
+}
+
+std::optional<double> ReadNumber(const QString &AText, const QStringList &AUnits) {
+    double value = 0;
+    if (TryStrToFloat(AText, value, formatSettings()))
+        return value;
+    const auto [number, unit] = NumberAndUnit(AText);
+    if (unit.isEmpty() || !AUnits.contains(unit, Qt::CaseInsensitive) || !TryStrToFloat(number, value, formatSettings()))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+GridValueKind ValueKindOfPattern(const QString &APattern) {
+    bool date = false, time = false, afterHour = false;
+    QChar quote;
+    for (qsizetype i = 0; i < APattern.size();) {
+        const QChar c = APattern.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            ++i;
+            continue;
+        }
+        bool marked = false;
+        for (const char *mark : {"am/pm", "ampm", "a/p"})
+            if (APattern.mid(i, qsizetype(strlen(mark))).compare(QLatin1String(mark), Qt::CaseInsensitive) == 0) {
+                time = marked = true;
+                i += qsizetype(strlen(mark));
+                break;
+            }
+        if (marked)
+            continue;
+        const QChar letter = c.toLower();
+        qsizetype end = i + 1;
+        while (end < APattern.size() && APattern.at(end).toLower() == letter)
+            ++end;
+        switch (letter.unicode()) {
+        case 'c': date = time = true; break;
+        case 'd':
+        case 'y': date = true; afterHour = false; break;
+        // Minutes right after the hour, else the month.
+        case 'm': (afterHour ? time : date) = true; afterHour = false; break;
+        case 'h': time = afterHour = true; break;
+        case 'n':
+        case 's':
+        case 'z':
+        case 't': time = true; break;
+        default: break;
+        }
+        i = end;
+    }
+    if (date && time)
+        return GridValueKind::DateTime;
+    if (date)
+        return GridValueKind::Date;
+    if (time)
+        return GridValueKind::TimeOfDay;
+    return GridValueKind::Auto;
+}
+
+double FilterCompareKey(GridValueKind AKind, double AValue) {
+    switch (AKind) {
+    case GridValueKind::Date: return DateOf(AValue);
+    case GridValueKind::TimeOfDay: return std::round(TimeOf(AValue) * MSecsPerDay);
+    case GridValueKind::Duration:
+    case GridValueKind::DateTime: return std::round(AValue * MSecsPerDay);
+    default: return AValue;
+    }
+}
+
+std::optional<double> ReadValueOfKind(GridValueKind AKind, const QString &AText, const QStringList &AUnits,
+                                      QString *ARefusal) {
+    const QString text = AText.trimmed();
+    std::optional<double> value;
+    QString refusal;
+    switch (AKind) {
+    case GridValueKind::Date:
+        value = ReadDate(text);
+        refusal = QStringLiteral("Not a date (%1): %2").arg(DateInWords(), text);
+        break;
+    case GridValueKind::DateTime:
+        value = ReadDateTime(text);
+        refusal = QStringLiteral("Not a date and time (%1 %2): %3").arg(DateInWords(), kTimeInWords, text);
+        break;
+    case GridValueKind::TimeOfDay:
+        value = ReadTime(text);
+        refusal = QStringLiteral("Not a time (%1): %2").arg(kTimeInWords, text);
+        break;
+    case GridValueKind::Duration:
+        value = ReadTime(text);
+        refusal = QStringLiteral("Not a duration (%1): %2").arg(kTimeInWords, text);
+        break;
+    case GridValueKind::Number:
+        value = ReadNumber(text, AUnits);
+        refusal = AUnits.isEmpty() ? QStringLiteral("Not a number: %1").arg(text)
+                                   : QStringLiteral("Not a number (alone or with %1): %2").arg(AUnits.join(QStringLiteral(", ")), text);
+        break;
+    default:
+        refusal = QStringLiteral("Not a value: %1").arg(text);
+        break;
+    }
+    if (!value && ARefusal)
+        *ARefusal = text.isEmpty() ? refusal.left(refusal.lastIndexOf(QLatin1Char(':'))) : refusal;
+    return value;
+}
+
+QString ValueOfKindText(GridValueKind AKind, double AValue) {
+    switch (AKind) {
+    case GridValueKind::Date: return DateToStr(AValue);
+    case GridValueKind::DateTime: return DateTimeToStr(AValue);
+    case GridValueKind::TimeOfDay: return TimeToStr(AValue);
+    case GridValueKind::Duration: {
+        // Whole seconds; hours past a day go on counting.
+        const qint64 seconds = std::llround(std::fabs(AValue) * SecsPerDay);
+        return (AValue < 0 && seconds > 0 ? QStringLiteral("-") : QString()) +
+               QString::asprintf("%2.2lld:%2.2lld:%2.2lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+    }
+    default: return FloatToStr(AValue);
+    }
+}
+
+// ---- a view's columns ------------------------------------------------------------------------------
+
+GridValueKind GridViewData::ValueKind(int column) const {
+    if (column < 0 || column >= ColumnCount() || !IsNumericColumn(column))
+        return GridValueKind::Text;
+    const GridColumn &c = Column(column);
+    if (c.valueKind != GridValueKind::Auto)
+        return c.valueKind;
+    if (!IsDateColumn(column))
+        return GridValueKind::Number;
+    const Field *field = m_ds->Fields(c.fieldIndex);
+    const GridValueKind shown = ValueKindOfPattern(!c.displayFormat.isEmpty() ? c.displayFormat : field->DisplayFormat());
+    if (shown != GridValueKind::Auto)
+        return shown;
+    // A date or time editor over the field's own text.
+    if (c.editor == GridEditor::Date)
+        return GridValueKind::Date;
+    if (c.editor == GridEditor::Time)
+        return GridValueKind::Duration;
+    switch (field->DataType()) {
+    case FieldType::Date: return GridValueKind::Date;
+    case FieldType::Time: return GridValueKind::TimeOfDay;
+    default: return GridValueKind::DateTime;
+    }
+}
+
+bool GridViewData::ReadFilterValue(int column, const QString &text, QVariant &value, QString *refusal) const {
+    const GridValueKind kind = ValueKind(column);
+    if (kind == GridValueKind::Text) {
+        value = text;
+        return true;
+    }
+    // The units of the cells are looked at only for a text that is no plain number.
+    std::optional<double> read = ReadValueOfKind(kind, text, {}, refusal);
+    if (!read && kind == GridValueKind::Number)
+        read = ReadValueOfKind(kind, text, ShownUnits(column), refusal);
+    if (!read)
+        return false;
+    value = *read;
+    return true;
+}
+
+QString GridViewData::FilterValueText(int column, const QVariant &value) const {
+    const GridValueKind kind = ValueKind(column);
+    if (kind == GridValueKind::Text || value.typeId() == QMetaType::QString || !value.canConvert<double>())
+        return value.toString();
+    return ValueOfKindText(kind, value.toDouble());
+}
+
+QStringList GridViewData::ShownUnits(int column) const {
+    QStringList units;
+    if (column < 0 || column >= ColumnCount() || !m_ds || !m_ds->Active())
+        return units;
+    QSet<QString> seen;
+    for (const QString &text : displayCacheOf(column)) {
+        if (text.isEmpty() || seen.contains(text))
+            continue;
+        seen.insert(text);
+        const auto [number, unit] = NumberAndUnit(text);
+        double x = 0;
+        if (!unit.isEmpty() && !units.contains(unit) && TryStrToFloat(number, x, formatSettings()))
+            units << unit;
+    }
+    return units;
+}
+
+} // namespace hv
