@@ -74,8 +74,8 @@ TEST_F(GoToDateTyping, TheCalendarGoesToTheDateTypedOrStays) {
         for (const Case &c : cases)
             typings.append({QString::fromLatin1(c.keys), monthFirst ? c.monthFirst : c.dayFirst});
         typings.append({QString::fromUtf8(l.month), QDate(2026, 12, 31)});
-        // What the field shows of a date, typed back, is that date.
-        for (const QDate date : {QDate(1965, 12, 24), QDate(2045, 12, 3)}) {
+        // What the field shows of a date, typed back, is that date (the clock stands in 2015).
+        for (const QDate date : {QDate(1945, 12, 3), QDate(2075, 12, 24)}) {
             field->setDate(date);
             typings.append({field->text(), date});
         }

@@ -605,20 +605,26 @@ TEST(DateTimeEditField, PastedTextIsTyped) {
         {Way::MenuCut, "", "", "15.06.", {2026, 6, 15}},
     };
     QClipboard *clipboard = QApplication::clipboard();
-    // Chooses the action named AName in the context menu, once it is open.
+    // Chooses the action named AName, or captioned ACaption, in the context menu once it is open.
     QTimer chooser;
     chooser.setInterval(0);
-    auto chooseInMenu = [&chooser](const QString &AName) {
+    auto chooseInMenu = [&chooser](const QString &AName, const QString &ACaption) {
         QObject::disconnect(&chooser, nullptr, nullptr, nullptr);
-        QObject::connect(&chooser, &QTimer::timeout, [&chooser, AName] {
+        QObject::connect(&chooser, &QTimer::timeout, [&chooser, AName, ACaption] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             if (!menu || !menu->isVisible())
                 return;
             chooser.stop();
-
+            QAction *chosen = nullptr;
             for (QAction *action : menu->actions())
-                if (action->objectName() == AName)
-                    menu->setActiveAction(action);
+                if (action->objectName() == AName || action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == ACaption)
+                    chosen = action;
+            if (!chosen) {
+                ADD_FAILURE() << "no " << AName.toStdString() << " in the menu";
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(chosen);
             QTest::keyClick(menu, Qt::Key_Return);
         });
         chooser.start();
@@ -640,7 +646,10 @@ TEST(DateTimeEditField, PastedTextIsTyped) {
             break;
         case Way::MenuPaste:
         case Way::MenuCut:
-            chooseInMenu(c.way == Way::MenuCut ? QStringLiteral("edit-cut") : QStringLiteral("edit-paste"));
+            if (c.way == Way::MenuCut)
+                chooseInMenu(QStringLiteral("edit-cut"), QStringLiteral("Cut"));
+            else
+                chooseInMenu(QStringLiteral("edit-paste"), QStringLiteral("Paste"));
             QApplication::sendEvent(win.Line(), &menuAt);
             break;
         case Way::MiddleButton:
