@@ -51,7 +51,7 @@ TfrmGoal::TfrmGoal(QWidget *AOwner) : TfrmHVRibbonDialog(AOwner, QStringLiteral(
     dtCompleted->setObjectName(QStringLiteral("dtCompleted"));
     dtCompleted->setCalendarPopup(true);
     dtCompleted->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    dtCompleted->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), false, false));
+    dtCompleted->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), false));
     edtComment = new THVLinkMemo(tabGeneral);
     edtComment->setObjectName(QStringLiteral("edtComment"));
     lblTip = NewLinkTip(tabGeneral);

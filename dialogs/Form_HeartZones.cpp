@@ -51,7 +51,7 @@ hv::DateTimeEdit *NewDatePicker(QWidget *AParent, const QString &AName) {
     picker->setObjectName(AName);
     picker->setCalendarPopup(true);
     picker->calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    picker->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), false, false));
+    picker->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), false));
     return picker;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/HVGrid.h"
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
@@ -335,7 +336,8 @@ hv::GridCardView *AddAthleteCards(THVUserGrid &AGrid, hv::DataSet *AUsers) {
     for (const auto &r : rows)
         data.AddColumn(QString::fromLatin1(r.name), QString::fromLatin1(r.caption), QString::fromLatin1(r.field)).visible =
             r.visible;
-    data.ColumnByName(QStringLiteral("vwUserBirthDate"))->displayFormat = hv::formatSettings().shortDatePattern;
+    // The date as its field shows it, the year with four digits.
+    data.ColumnByName(QStringLiteral("vwUserBirthDate"))->displayFormat = hv::DateEditFormat(hv::formatSettings(), false);
     // A colour is shown by its value, as a colour picker names it.
     data.ColumnByName(QStringLiteral("vwUserColour"))->OnGetDisplayText = [](const hv::GridColumn &, int, QString &AText) {
         bool ok = false;

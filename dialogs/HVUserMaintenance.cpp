@@ -115,6 +115,8 @@ void TUserMaintenance::BuildGeneralPage() {
     // A date of birth may be unknown: the picker's lowest date stands for none and shows empty.
     dtDOB->setMinimumDate(kNoBirthDate);
     dtDOB->setSpecialValueText(QStringLiteral(" "));
+    // A birth is never to come: "65" is 1965.
+    dtDOB->SetPastTwoDigitYears(true);
     dtDOB->calendarWidget()->installEventFilter(this);
     cbxSex = new QComboBox(page);
     cbxSex->setObjectName(QStringLiteral("cbxSex"));

@@ -405,6 +405,8 @@ void TfrmMaintenance::BuildGeneralPage() {
     edtRollingAverage = NewSpin(page, "edtRollingAverage", 1);
     edtMaximum = NewSpin(page, "edtMaximum", 1);
     dtPaceAvg = NewTime(page, "dtPaceAvg");
+    // A pace is minutes and seconds a distance: "5:30" is not five and a half hours.
+    dtPaceAvg->SetTimeReading(hv::TimeReading::MinutesFirst);
     lblDistance = NewLabel(page, "Distance", "lblDistance");
     lblSpeed = NewLabel(page, "Speed", "lblSpeed");
     lblMaximum = NewLabel(page, "Max", "lblMaximum");

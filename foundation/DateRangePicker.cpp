@@ -25,7 +25,7 @@ TfrmDateRangePicker::TfrmDateRangePicker(QWidget *AOwner) : TfrmHVBase(AOwner, Q
     lblStart->setObjectName(QStringLiteral("lblStart"));
     lblEnd = new QLabel(QStringLiteral("End"), this);
     lblEnd->setObjectName(QStringLiteral("lblEnd"));
-    const QString format = hv::DateEditFormat(hv::formatSettings(), false, false);
+    const QString format = hv::DateEditFormat(hv::formatSettings(), false);
     auto makePicker = [this, &format](const char *AName) {
         auto *p = new THVDateTime(this);
         p->setObjectName(QString::fromLatin1(AName));

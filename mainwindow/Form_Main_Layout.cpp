@@ -13,6 +13,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCalendarWidget>
 #include <QCursor>
 #include "platform/ui/DateTimeEdit.h"
 #include <QEvent>
@@ -393,6 +394,7 @@ void TfrmMain::BuildBars() {
     dtpGoToDate = new hv::DateTimeEdit(hv::DateTimeEdit::DateOnly, barGoTo);
     dtpGoToDate->setObjectName(QStringLiteral("dtpGoToDate"));
     dtpGoToDate->setCalendarPopup(true);
+    dtpGoToDate->setDisplayFormat(hv::DateEditFormat(hv::formatSettings(), false));
     barGoTo->addWidget(dtpGoToDate);
     actGoToDate = new QAction(QStringLiteral("&Go"), this);
     actGoToDate->setObjectName(QStringLiteral("actGoToDate"));
@@ -401,6 +403,10 @@ void TfrmMain::BuildBars() {
             return;
         RunHook(Hooks().GoToDate, DateOf(QDateTimeToDateTime(dtpGoToDate->dateTime())));
     });
+    // The date alone goes there: Enter after it, or a day picked in its calendar.
+    connect(dtpGoToDate, &hv::DateTimeEdit::Entered, actGoToDate, &QAction::trigger);
+    for (auto picked : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(dtpGoToDate->calendarWidget(), picked, actGoToDate, &QAction::trigger, Qt::QueuedConnection);
     barGoTo->addSmallButton(actGoToDate);
     actTodayAtStartup = new QAction(QStringLiteral("Today at Start-up"), this);
     actTodayAtStartup->setObjectName(QStringLiteral("actTodayAtStartup"));

@@ -5,11 +5,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolTip>
 
+#include <functional>
 #include <optional>
 
 namespace hv {
@@ -93,6 +99,7 @@ void DateTimeEdit::Init() {
     m_markTimer = new QTimer(this);
     m_markTimer->setSingleShot(true);
     connect(m_markTimer, &QTimer::timeout, this, &DateTimeEdit::ClearRefusal);
+    lineEdit()->installEventFilter(this);
     // A value the program sets while keys wait drops them: the field shows what it holds.
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (m_typing && !m_taking)
@@ -135,10 +142,12 @@ bool DateTimeEdit::EndTyping() {
     bool empty = text.isEmpty();
     if (!empty) {
         const auto [dateText, timeText] = dates && times ? DateAndTimeParts(text) : std::pair{text, text};
+        // The date with no value is not one to type.
+        const TypedDateRules rules{specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1), maximumDate(), m_pastTwoDigitYears};
         if (dates && !(times && dateText.trimmed().isEmpty()))
-            date = ReadTypedDate(dateText, DateOrderOf(displayFormat()), shown.date(), formatSettings(), locale());
+            date = ReadTypedDate(dateText, DateOrderOf(displayFormat()), shown.date(), formatSettings(), locale(), rules);
         if (times && !(dates && timeText.isEmpty()))
-            clock = ReadTypedTime(timeText, formatSettings(), locale());
+            clock = ReadTypedTime(timeText, formatSettings(), locale(), m_timeReading);
     }
     bool taken = date && clock;
     if (taken && !empty) {
@@ -184,7 +193,9 @@ QString DateTimeEdit::PartsInWords() const {
     if (!dateParts.isEmpty())
         words << dateParts.join(QLatin1Char('/'));
     if (displayedSections() & TimeSections_Mask)
-        words << (displayedSections() & SecondSection ? QStringLiteral("hours:minutes:seconds") : QStringLiteral("hours:minutes"));
+        words << (m_timeReading == TimeReading::MinutesFirst ? QStringLiteral("minutes:seconds")
+                  : displayedSections() & SecondSection      ? QStringLiteral("hours:minutes:seconds")
+                                                             : QStringLiteral("hours:minutes"));
     return words.join(QLatin1Char(' '));
 }
 
@@ -256,13 +267,45 @@ bool DateTimeEdit::event(QEvent *AEvent) {
     return QDateTimeEdit::event(AEvent);
 }
 
+bool DateTimeEdit::OwnsWidget(const QWidget *AWidget) const {
+    // Across windows: the field's menu and calendar are windows of their own.
+    for (const QWidget *w = AWidget; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
 bool DateTimeEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    const bool press = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick;
+    // The middle button's paste is typed text, as Ctrl+V is.
+    if (AWatched == lineEdit() && AEvent->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(AEvent)->button() == Qt::MiddleButton && !isReadOnly()) {
+        const QString text = QApplication::clipboard()->text(QClipboard::Selection);
+        if (!text.isEmpty()) {
+            lineEdit()->deselect();
+            PasteAsTyped(text);
+            return true;
+        }
+    }
+    // A press on the drop-down button closes the calendar as a press on its arrow does, not
+    // to open it again at once.
+    if (press && calendarPopup() && calendarWidget() && AWatched == calendarWidget()->window() &&
+        DropDownButtonRect().contains(mapFromGlobal(static_cast<QMouseEvent *>(AEvent)->globalPosition().toPoint())))
+        calendarWidget()->window()->setAttribute(Qt::WA_NoMouseReplay);
     // While keys wait, a click elsewhere ends the typing before it does its work. A click on a
-    // widget that takes the keyboard has ended it already, as the field lost the keyboard.
-    if ((m_typing || m_refusedByClick) && (AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick) &&
-        AWatched->isWidgetType()) {
+    // widget that takes the keyboard has ended it already, as the field lost the keyboard. The
+    // field's own menu does not end it, nor a box that came up over the field's window and
+    // holds it back until answered.
+    if ((m_typing || m_refusedByClick) && press && AWatched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(AWatched);
-        if (widget != this && !isAncestorOf(widget)) {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool answersBox = modal && widget->window() == modal && !OwnsWidget(modal) && [&] {
+            for (const QWidget *w = window(); w; w = w->parentWidget())
+                if (w == modal)
+                    return false;
+            return true;
+        }();
+        if (!OwnsWidget(widget) && !answersBox) {
             const bool taken = m_refusedByClick ? false : EndTyping();
             if (m_refusedByClick) {
                 m_refusedByClick = false;
@@ -285,7 +328,7 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *AEvent) {
     if (AEvent->key() == Qt::Key_F4 || ((AEvent->key() == Qt::Key_Down || AEvent->key() == Qt::Key_Up) && (AEvent->modifiers() & Qt::AltModifier)))
         PickOnlyInCalendar();
     if (isReadOnly()) {
-        QDateTimeEdit::keyPressEvent(AEvent);
+        PressKey(AEvent);
         return;
     }
     if (!m_typing) {
@@ -295,7 +338,7 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *AEvent) {
         else if (AEvent->matches(QKeySequence::Paste) || TypesCharacter(AEvent))
             StartTyping(false);
         else {
-            QDateTimeEdit::keyPressEvent(AEvent);
+            PressKey(AEvent);
             return;
         }
     }
@@ -319,10 +362,24 @@ void DateTimeEdit::keyPressEvent(QKeyEvent *AEvent) {
         AEvent->accept();
         return;
     }
+    PressKey(AEvent);
+}
+
+void DateTimeEdit::PressKey(QKeyEvent *AEvent) {
+    const QPointer<DateTimeEdit> self = this;
     QDateTimeEdit::keyPressEvent(AEvent);
+    if (self && IsEnterKey(AEvent->key()))
+        emit Entered();
 }
 
 void DateTimeEdit::focusOutEvent(QFocusEvent *AEvent) {
+    // The keyboard gone to another window, or to the field's own menu: the typing goes on when
+    // it comes back, the text as it stands.
+    if (m_typing && (AEvent->reason() == Qt::ActiveWindowFocusReason || AEvent->reason() == Qt::PopupFocusReason)) {
+        static_cast<QObject *>(lineEdit())->event(AEvent);
+        QWidget::focusOutEvent(AEvent);
+        return;
+    }
     // A click that takes the keyboard away comes here before the click itself: a button it
     // falls on must not act on a text that was refused.
     if (!EndTyping() && AEvent->reason() == Qt::MouseFocusReason && !m_refusedByClick) {
@@ -338,13 +395,100 @@ void DateTimeEdit::hideEvent(QHideEvent *AEvent) {
 }
 
 void DateTimeEdit::mousePressEvent(QMouseEvent *AEvent) {
+    // The field's menu is no step: the typing goes on into it.
+    if (AEvent->button() == Qt::RightButton) {
+        QDateTimeEdit::mousePressEvent(AEvent);
+        return;
+    }
     // The spin buttons and the calendar's arrow: the typing ends first.
     if (!EndTyping()) {
         AEvent->accept();
         return;
     }
     PickOnlyInCalendar();
+    if (calendarPopup() && AEvent->button() == Qt::LeftButton) {
+        // The style's frame around its arrow counts as the spin box's step up, and its edit
+        // field as the step down: a press anywhere on the button opens the calendar, and a
+        // press on the frame does nothing.
+        AEvent->accept();
+        if (!DropDownButtonRect().contains(AEvent->position().toPoint()))
+            return;
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        const QPoint arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+        QMouseEvent onArrow(AEvent->type(), QPointF(arrow), mapToGlobal(QPointF(arrow)), AEvent->button(), AEvent->buttons(), AEvent->modifiers(),
+                            AEvent->pointingDevice());
+        QDateTimeEdit::mousePressEvent(&onArrow);
+        if (calendarWidget())
+            calendarWidget()->window()->installEventFilter(this);
+        return;
+    }
     QDateTimeEdit::mousePressEvent(AEvent);
+}
+
+QRect DateTimeEdit::DropDownButtonRect() const {
+    if (!calendarPopup())
+        return {};
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    if (arrow.isEmpty())
+        return {};
+    return layoutDirection() == Qt::RightToLeft ? QRect(QPoint(0, 0), QPoint(arrow.right(), height() - 1))
+                                                : QRect(QPoint(arrow.left(), 0), QPoint(width() - 1, height() - 1));
+}
+
+void DateTimeEdit::contextMenuEvent(QContextMenuEvent *AEvent) {
+    // The field's own menu: Paste, Cut and Delete edit the text as the keys do, starting a
+    // typing where none was; the steps end it first.
+    QLineEdit *line = lineEdit();
+    const bool editable = !isReadOnly(), selected = line->hasSelectedText();
+    // On the heap: the field may go while its menu is open.
+    const QPointer<QMenu> menu = new QMenu(this);
+    auto add = [&](const char *AName, const QString &AText, QKeySequence::StandardKey AKey, bool AEnabled, std::function<void()> ADo) {
+        QAction *action = menu->addAction(AText, this, std::move(ADo));
+        action->setObjectName(QString::fromLatin1(AName));
+        if (AKey != QKeySequence::UnknownKey)
+            action->setShortcut(AKey);
+        action->setEnabled(AEnabled);
+        return action;
+    };
+    auto typed = [this](void (QLineEdit::*AEdit)()) {
+        return [this, AEdit] {
+            if (!m_typing)
+                StartTyping(true);
+            (lineEdit()->*AEdit)();
+        };
+    };
+    add("edit-undo", tr("&Undo"), QKeySequence::Undo, editable && m_typing && line->isUndoAvailable(), [line] { line->undo(); });
+    add("edit-redo", tr("&Redo"), QKeySequence::Redo, editable && m_typing && line->isRedoAvailable(), [line] { line->redo(); });
+    menu->addSeparator();
+    add("edit-cut", tr("Cu&t"), QKeySequence::Cut, editable && selected, typed(&QLineEdit::cut));
+    add("edit-copy", tr("&Copy"), QKeySequence::Copy, selected, [line] { line->copy(); });
+    add("edit-paste", tr("&Paste"), QKeySequence::Paste, editable && !QApplication::clipboard()->text().isEmpty(),
+        [this] { PasteAsTyped(QApplication::clipboard()->text()); });
+    add("edit-delete", tr("Delete"), QKeySequence::UnknownKey, editable && selected, typed(&QLineEdit::del));
+    menu->addSeparator();
+    add("select-all", tr("Select All"), QKeySequence::SelectAll, !line->text().isEmpty(), [line] { line->selectAll(); });
+    menu->addSeparator();
+    const StepEnabled steps = stepEnabled();
+    add("step-up", tr("&Step up"), QKeySequence::UnknownKey, steps & StepUpEnabled, [this] { stepBy(1); });
+    add("step-down", tr("Step &down"), QKeySequence::UnknownKey, steps & StepDownEnabled, [this] { stepBy(-1); });
+    menu->exec(AEvent->reason() == QContextMenuEvent::Mouse ? AEvent->globalPos() : mapToGlobal(QPoint(width() / 2, height() / 2)));
+    delete menu.data();
+    AEvent->accept();
+}
+
+void DateTimeEdit::PasteAsTyped(const QString &AText) {
+    if (isReadOnly() || AText.isEmpty())
+        return;
+    if (!m_typing)
+        StartTyping(false);
+    lineEdit()->insert(AText);
 }
 
 void DateTimeEdit::PickOnlyInCalendar() {

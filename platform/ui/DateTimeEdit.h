@@ -5,7 +5,10 @@
 // the field got the keyboard and wherever its cursor stood. Text that is no date or time is
 // refused where it was typed (a beep, a red frame and a tip for a moment) and the last value
 // kept. The wheel, the arrow keys, the spin buttons and the calendar end the typing first,
-// then change the value at once.
+// then change the value at once. The keyboard going to another window does not end the
+// typing: it goes on when the field has the keyboard back.
+
+#include "platform/ui/TypedDateTime.h"
 
 #include <QDateTimeEdit>
 
@@ -37,6 +40,22 @@ public:
     // Whether the last text typed was refused and the field still says so.
     bool ShowsRefusal() const { return m_marked; }
 
+    // A date of birth: a year typed with two digits is that of a date in the hundred years up
+    // to today, never one to come.
+    void SetPastTwoDigitYears(bool APast) { m_pastTwoDigitYears = APast; }
+    bool PastTwoDigitYears() const { return m_pastTwoDigitYears; }
+    // A pace: two numbers typed are minutes and seconds.
+    void SetTimeReading(TimeReading AReading) { m_timeReading = AReading; }
+    TimeReading TimeReadingOf() const { return m_timeReading; }
+
+    // The drop-down button of a field with a calendar, in the field's coordinates: the
+    // style's arrow to the field's edge, its whole height.
+    QRect DropDownButtonRect() const;
+
+signals:
+    // Enter was pressed and what was typed, if anything, was read.
+    void Entered();
+
 protected:
     bool event(QEvent *AEvent) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
@@ -44,6 +63,7 @@ protected:
     void focusOutEvent(QFocusEvent *AEvent) override;
     void hideEvent(QHideEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
+    void contextMenuEvent(QContextMenuEvent *AEvent) override;
 #if QT_CONFIG(wheelevent)
     void wheelEvent(QWheelEvent *AEvent) override;
 #endif
@@ -59,6 +79,9 @@ private:
     void StopTyping();
     bool EditsText(const QKeyEvent *AKey) const;
     void PickOnlyInCalendar();
+    void PressKey(QKeyEvent *AEvent);
+    void PasteAsTyped(const QString &AText);
+    bool OwnsWidget(const QWidget *AWidget) const;
     void ShowRefusal(const QString &ATyped);
     void ClearRefusal();
     QString PartsInWords() const;
@@ -68,6 +91,8 @@ private:
     int m_swallowKey = 0;        // a key that ended a refused typing, not to act after all
     bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
     bool m_marked = false;
+    bool m_pastTwoDigitYears = false;
+    TimeReading m_timeReading = TimeReading::HoursFirst;
     QString m_sheetBefore;
     QTimer *m_markTimer = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace hv {
@@ -88,17 +89,27 @@ int MonthOfName(const QString &AWord, const FormatSettings &AFormats, const QLoc
     return found;
 }
 
-// A year of two digits in the program's window of a hundred years; four digits as they are.
-std::optional<int> YearOf(const QString &ADigits) {
+// A year as typed: four digits as they stand, two still to be put in a century.
+struct Year {
+    int value = 0;
+    bool twoDigits = false;
+};
+
+std::optional<Year> YearOf(const QString &ADigits) {
     if (ADigits.size() == 4) {
         const int year = ADigits.toInt();
-        return year >= 1 ? std::optional<int>(year) : std::nullopt;
+        return year >= 1 ? std::optional<Year>(Year{year, false}) : std::nullopt;
     }
     if (ADigits.size() != 2)
         return std::nullopt;
+    return Year{ADigits.toInt(), true};
+}
+
+// A year of two digits in the program's window of a hundred years.
+int WindowYear(int ATwoDigits) {
     const int window = formatSettings().twoDigitYearCenturyWindow;
     const int start = ::YearOf(Now()) - window;
-    int year = start / 100 * 100 + ADigits.toInt();
+    int year = start / 100 * 100 + ATwoDigits;
     if (window > 0 && year < start)
         year += 100;
     return year;
@@ -112,51 +123,91 @@ std::optional<int> PartOf(const QString &ADigits, int AMost) {
     return value >= 1 && value <= AMost ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<QDate> MakeDate(const std::optional<int> &ADay, const std::optional<int> &AMonth, const std::optional<int> &AYear) {
+// The date of the parts; a day past the end of its month is the month's last, or with
+// AExactDay no date at all. A year of two digits is in the program's window, or for a date
+// of the past the latest that does not put the date after today.
+std::optional<QDate> MakeDate(const std::optional<int> &ADay, const std::optional<int> &AMonth, const std::optional<Year> &AYear,
+                              const TypedDateRules &ARules, bool AExactDay = false) {
     if (!ADay || !AMonth || !AYear)
         return std::nullopt;
-    const QDate first(*AYear, *AMonth, 1);
-    if (!first.isValid())
-        return std::nullopt;
-    // An impossible day is the month's last, as the field shows it.
-    return QDate(*AYear, *AMonth, qMin(*ADay, first.daysInMonth()));
+    auto in = [&](int AYearValue) -> std::optional<QDate> {
+        const QDate first(AYearValue, *AMonth, 1);
+        if (!first.isValid() || (AExactDay && *ADay > first.daysInMonth()))
+            return std::nullopt;
+        return QDate(AYearValue, *AMonth, qMin(*ADay, first.daysInMonth()));
+    };
+    if (!AYear->twoDigits)
+        return in(AYear->value);
+    if (!ARules.pastTwoDigitYears)
+        return in(WindowYear(AYear->value));
+    const QDate today = DateTimeToQDateTime(Now()).date();
+    const std::optional<QDate> date = in(today.year() - (today.year() - AYear->value) % 100);
+    return date && *date > today ? in(date->year() - 100) : date;
 }
 
-// Digits alone, in the field's order: a day or month takes two digits, or one where no second
-// could follow it ("5" of a day, "3" of a month); a year the rest, two or four. The parts
-// after the digits typed are those shown.
-std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, const QDate &AShown) {
-    std::optional<int> day = AShown.day(), month = AShown.month(), year = AShown.year();
-    if (AOrder.startsWith(QLatin1Char('y'))) {
-        // The year first: 2026, 261231 or 20261231.
-        const qsizetype yearDigits = ADigits.size() == 2 || ADigits.size() == 6 ? 2 : ADigits.size() == 4 || ADigits.size() == 8 ? 4 : 0;
-        if (yearDigits == 0)
-            return std::nullopt;
-        year = YearOf(ADigits.left(yearDigits));
-        QString rest = ADigits.mid(yearDigits);
-        for (int i = 1; i < AOrder.size() && !rest.isEmpty(); ++i) {
-            (AOrder.at(i) == QLatin1Char('d') ? day : month) = PartOf(rest.left(2), AOrder.at(i) == QLatin1Char('d') ? 31 : 12);
-            rest = rest.mid(2);
+bool InRange(const QDate &ADate, const TypedDateRules &ARules) {
+    return (!ARules.earliest.isValid() || ADate >= ARules.earliest) && (!ARules.latest.isValid() || ADate <= ARules.latest);
+}
+
+// Digits alone, in the field's order, cut into a day or month of one or two digits and a year
+// of two or four (one or two digits are the first part alone); the parts after them are those
+// shown. Written with two digits for each day and month given, they are that date or none;
+// otherwise they are the one cut that makes a real date within the field's range, or none
+// where no cut or more than one does.
+std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, const QDate &AShown, const TypedDateRules &ARules) {
+    struct Cut {
+        std::optional<QDate> date;
+        bool written;
+        int parts;
+    };
+    std::vector<Cut> cuts;
+    QStringList taken;
+    std::function<void(qsizetype)> cutFrom = [&](qsizetype AAt) {
+        // One or two digits are the first part alone ("15" the 15th, not 1 May).
+        if (AAt == ADigits.size() && !taken.isEmpty() && (ADigits.size() > 2 || taken.size() == 1)) {
+            std::optional<int> day = AShown.day(), month = AShown.month();
+            std::optional<Year> year = Year{AShown.year(), false};
+            bool written = true;
+            for (int i = 0; i < taken.size(); ++i) {
+                const QChar part = AOrder.at(i);
+                if (part == QLatin1Char('y')) {
+                    year = YearOf(taken.at(i));
+                    continue;
+                }
+                (part == QLatin1Char('d') ? day : month) = PartOf(taken.at(i), part == QLatin1Char('d') ? 31 : 12);
+                written = written && taken.at(i).size() == 2;
+            }
+            // Digits that are no day, month or year make no cut at all.
+            if (day && month && year)
+                cuts.push_back({MakeDate(day, month, year, ARules, true), written, int(taken.size())});
+            return;
         }
-        return MakeDate(day, month, year);
-    }
-    QString rest = ADigits;
-    for (const QChar part : AOrder) {
-        if (rest.isEmpty())
-            break;
-        if (part == QLatin1Char('y')) {
-            year = YearOf(rest);
-            rest.clear();
-            break;
+        if (AAt == ADigits.size() || taken.size() == AOrder.size())
+            return;
+        const bool year = AOrder.at(taken.size()) == QLatin1Char('y');
+        for (const qsizetype length : {year ? 2 : 1, year ? 4 : 2}) {
+            if (AAt + length > ADigits.size())
+                continue;
+            taken << ADigits.mid(AAt, length);
+            cutFrom(AAt + length);
+            taken.removeLast();
         }
-        const int most = part == QLatin1Char('d') ? 31 : 12;
-        const qsizetype take = rest.size() == 1 || rest.left(1).toInt() * 10 > most ? 1 : 2;
-        (part == QLatin1Char('d') ? day : month) = PartOf(rest.left(take), most);
-        rest = rest.mid(take);
-    }
-    if (!rest.isEmpty())
-        return std::nullopt;
-    return MakeDate(day, month, year);
+    };
+    cutFrom(0);
+    const Cut *written = nullptr;
+    for (const Cut &c : cuts)
+        if (c.written && (!written || c.parts > written->parts))
+            written = &c;
+    if (written)
+        return written->date && InRange(*written->date, ARules) ? written->date : std::nullopt;
+    std::optional<QDate> found;
+    for (const Cut &c : cuts)
+        if (c.date && InRange(*c.date, ARules)) {
+            if (found)
+                return std::nullopt;
+            found = c.date;
+        }
+    return found;
 }
 
 } // namespace
@@ -188,7 +239,7 @@ bool ShowsTwoDigitYear(const QString &ADisplayFormat) {
 }
 
 std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, const QDate &AShown,
-                                   const FormatSettings &AFormats, const QLocale &ANames) {
+                                   const FormatSettings &AFormats, const QLocale &ANames, const TypedDateRules &ARules) {
     if (AOrder.size() != 3 || !AShown.isValid())
         return std::nullopt;
     QStringList numbers;
@@ -210,32 +261,33 @@ std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, 
     if (month != 0) {
         // The month by its name, with a day, and a year or not.
         if (numbers.size() == 1)
-            return MakeDate(PartOf(numbers.at(0), 31), month, AShown.year());
+            return MakeDate(PartOf(numbers.at(0), 31), month, Year{AShown.year(), false}, ARules);
         if (numbers.size() != 2)
             return std::nullopt;
         const bool firstIsYear = numbers.at(0).size() > 2 || (numbers.at(1).size() <= 2 && !dayBeforeYear);
         const QString &day = firstIsYear ? numbers.at(1) : numbers.at(0);
         const QString &year = firstIsYear ? numbers.at(0) : numbers.at(1);
-        return MakeDate(PartOf(day, 31), month, YearOf(year));
+        return MakeDate(PartOf(day, 31), month, YearOf(year), ARules);
     }
     if (numbers.size() == 1)
-        return ReadDigits(numbers.at(0), AOrder, AShown);
+        return ReadDigits(numbers.at(0), AOrder, AShown, ARules);
     if (numbers.size() == 2) {
         // A day and month alone, in the field's order, of the year shown.
         const QString order = QString(AOrder).remove(QLatin1Char('y'));
         const QString &day = numbers.at(int(order.indexOf(QLatin1Char('d'))));
         const QString &monthDigits = numbers.at(int(order.indexOf(QLatin1Char('M'))));
-        return MakeDate(PartOf(day, 31), PartOf(monthDigits, 12), AShown.year());
+        return MakeDate(PartOf(day, 31), PartOf(monthDigits, 12), Year{AShown.year(), false}, ARules);
     }
     if (numbers.size() != 3)
         return std::nullopt;
     // A year of four digits first is the year first, whatever the field's order.
     const QString order = numbers.at(0).size() == 4 && !AOrder.startsWith(QLatin1Char('y')) ? QStringLiteral("yMd") : AOrder;
     auto part = [&](QChar APart) { return numbers.at(int(order.indexOf(APart))); };
-    return MakeDate(PartOf(part(QLatin1Char('d')), 31), PartOf(part(QLatin1Char('M')), 12), YearOf(part(QLatin1Char('y'))));
+    return MakeDate(PartOf(part(QLatin1Char('d')), 31), PartOf(part(QLatin1Char('M')), 12), YearOf(part(QLatin1Char('y'))), ARules);
 }
 
-std::optional<QTime> ReadTypedTime(const QString &AText, const FormatSettings &AFormats, const QLocale &ANames) {
+std::optional<QTime> ReadTypedTime(const QString &AText, const FormatSettings &AFormats, const QLocale &ANames, TimeReading AReading) {
+    const bool minutesFirst = AReading == TimeReading::MinutesFirst;
     QStringList numbers;
     int half = 0;   // 1 before noon, 2 after, 0 no mark
     auto marks = [&](const QString &AWord, int AHalf) {
@@ -254,12 +306,28 @@ std::optional<QTime> ReadTypedTime(const QString &AText, const FormatSettings &A
         }
         const QString word = NameKey(t.text);
         const int mark = marks(word, 1) ? 1 : marks(word, 2) ? 2 : 0;
-        if (mark == 0 || half != 0 || numbers.isEmpty())
+        if (mark == 0 || half != 0 || numbers.isEmpty() || minutesFirst)
             return std::nullopt;
         half = mark;
     }
-    QString hours, minutes = QStringLiteral("0"), seconds = QStringLiteral("0");
-    if (numbers.size() == 1) {
+    QString hours = QStringLiteral("0"), minutes = QStringLiteral("0"), seconds = QStringLiteral("0");
+    if (numbers.size() == 1 && minutesFirst) {
+        // Digits alone from their end: two of seconds after the minutes, hours before them.
+        const QString &digits = numbers.at(0);
+        if (digits.size() > 6)
+            return std::nullopt;
+        const qsizetype secondDigits = digits.size() > 2 ? 2 : 0;
+        const qsizetype minuteDigits = qMin<qsizetype>(2, digits.size() - secondDigits);
+        const qsizetype hourDigits = digits.size() - secondDigits - minuteDigits;
+        if (hourDigits > 0)
+            hours = digits.left(hourDigits);
+        minutes = digits.mid(hourDigits, minuteDigits);
+        if (secondDigits > 0)
+            seconds = digits.right(secondDigits);
+    } else if (numbers.size() == 2 && minutesFirst) {
+        minutes = numbers.at(0);
+        seconds = numbers.at(1);
+    } else if (numbers.size() == 1) {
         // Digits alone: hours, then two digits of minutes and of seconds.
         const QString &digits = numbers.at(0);
         const qsizetype hourDigits = digits.size() <= 2 ? digits.size() : 2 - digits.size() % 2;

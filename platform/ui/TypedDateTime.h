@@ -20,19 +20,40 @@ QString DateOrderOf(const QString &ADisplayFormat);
 // Whether a display format shows its year with two digits.
 bool ShowsTwoDigitYear(const QString &ADisplayFormat);
 
+// What a date field asks of a typed date besides its order: the dates it can hold (an invalid
+// end is no bound), and whether a year of two digits is that of a date in the hundred years up
+// to today (a date of birth) rather than in the program's window.
+struct TypedDateRules {
+    QDate earliest, latest;
+    bool pastTwoDigitYears = false;
+};
+
 // The date a typed text gives, in a field whose parts stand in AOrder: the short date in that
 // order with one or two digits for the day and month and two or four for the year (two fall in
 // the program's window of a hundred years); a year first with four digits; the month by its
 // name, short or long, in AFormats' language or in ANames'; a day and month alone, of AShown's
-// year; the digits alone, in the field's order. A weekday's name is passed over. A day past
-// the end of its month is the month's last day. Nothing when the text is no such date.
+// year. A weekday's name is passed over. A day past the end of its month is the month's last.
+// Digits alone are read in the field's order, one or two as its first part alone: written
+// with two digits for the day and month (and two or four for the year), they are that date or
+// none; otherwise they are the one way of cutting them into the parts that makes a real date
+// within ARules' range, or none where no way or more than one does. Nothing when the text is
+// no such date.
 std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, const QDate &AShown,
-                                   const FormatSettings &AFormats, const QLocale &ANames = QLocale::c());
+                                   const FormatSettings &AFormats, const QLocale &ANames = QLocale::c(),
+                                   const TypedDateRules &ARules = {});
+
+// The order in which the numbers of a typed time are read.
+enum class TimeReading {
+    HoursFirst,     // a time of day or a duration: "7:30" is 07:30:00
+    MinutesFirst,   // a pace: "5:30" is 00:05:30, three numbers still hours first
+};
 
 // The time of day a typed text gives, hours first: "7" is 07:00:00, "7:30" 07:30:00,
 // "07:30:15" itself, "0730" 07:30:00; an AM or PM mark, in AFormats' or ANames' language or in
-// English, counts. Nothing when the text is no such time.
+// English, counts. Minutes first, two numbers are minutes and seconds and digits alone are
+// read from their end ("530" is 00:05:30, "5" five minutes); a mark of the day's half is no
+// part of a pace. Nothing when the text is no such time.
 std::optional<QTime> ReadTypedTime(const QString &AText, const FormatSettings &AFormats,
-                                   const QLocale &ANames = QLocale::c());
+                                   const QLocale &ANames = QLocale::c(), TimeReading AReading = TimeReading::HoursFirst);
 
 } // namespace hv

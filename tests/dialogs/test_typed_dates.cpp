@@ -8,6 +8,7 @@
 
 #include "dialogs/Form_Goal.h"
 #include "dialogs/Form_SendTo.h"
+#include "dialogs/HVUserGrid.h"
 #include "foundation/DateRangePicker.h"
 #include "foundation/HVDateTime.h"
 #include "platform/core/FormatSettingsLocale.h"
@@ -30,10 +31,12 @@ using hvtest::Out;
 
 TDateTime TypingToday() { return EncodeDate(2026, 6, 15); }
 
-// One typing: the keys and the date they give (none: refused).
+// One typing: the keys (none: what the field shows) and the date they give (none: refused);
+// in a date of birth, where a year of two digits is of the past, the date they give there.
 struct TTyping {
     QString keys;
     std::optional<QDate> expected;
+    std::optional<QDate> birth = expected;
 };
 
 QList<TTyping> TypingsFor(const QString &AOrder) {
@@ -43,7 +46,9 @@ QList<TTyping> TypingsFor(const QString &AOrder) {
         {hvtest::KeysForDate(AOrder, {2024, 3, 5}, DateKeys::TwoDigitYear), QDate(2024, 3, 5)},
         {hvtest::KeysForDate(AOrder, {2026, 12, 31}, DateKeys::DayAndMonth), QDate(2026, 12, 31)},
         {hvtest::KeysForDate(AOrder, {1985, 12, 24}, DateKeys::MonthName), QDate(1985, 12, 24)},
-        {hvtest::KeysForDate(AOrder, {2075, 12, 31}, DateKeys::OtherSeparator).replace(QStringLiteral("2075"), QStringLiteral("75")), QDate(2075, 12, 31)},
+        {hvtest::KeysForDate(AOrder, {2075, 12, 31}, DateKeys::OtherSeparator).replace(QStringLiteral("2075"), QStringLiteral("75")), QDate(2075, 12, 31),
+         QDate(1975, 12, 31)},
+        {hvtest::KeysForDate(AOrder, {2045, 12, 3}, DateKeys::TwoDigitYear), QDate(2045, 12, 3), QDate(1945, 12, 3)},
         {hvtest::KeysForDate(AOrder, {1976, 1, 1}, DateKeys::Digits), QDate(1976, 1, 1)},
         {hvtest::KeysForDate(AOrder, {2026, 2, 28}, DateKeys::Whole).replace(QStringLiteral("28"), QStringLiteral("30")), QDate(2026, 2, 28)},
         {monthFirst ? QStringLiteral("31/12/1999") : QStringLiteral("12/31/1999"), std::nullopt},
@@ -69,6 +74,7 @@ QToolButton *RibbonButton(QWidget *AForm, QAction *ACommand) {
 
 // What one typing left in the field while its dialog was still open.
 struct TSeen {
+    QString keys;
     bool open = false;
     QDate held;
     QString shown, expectShown, typedShown;
@@ -79,8 +85,9 @@ struct TSeen {
 // and the dialog saved as it stands.
 void Type(hv::DateTimeEdit *AField, const TTyping &ATyping, const hvtest::TWayIn &AIn, Out AOut, QWidget *ASave, TSeen &ASeen) {
     QPointer<QWidget> window = AField->window();
+    ASeen.keys = ATyping.keys.isEmpty() ? AField->text() : ATyping.keys;
     hvtest::GetInto(AField, AIn.in, AIn.part);
-    QTest::keyClicks(AField, ATyping.keys);
+    QTest::keyClicks(AField, ASeen.keys);
     QApplication::processEvents();
     ASeen.typedShown = hvtest::LineOf(AField)->text();
     hvtest::GetOutOf(AField, AOut, ASave);
@@ -117,13 +124,17 @@ protected:
         const char *name;
         QDate before;   // invalid: the field shows no date
         std::function<QDate(const TTyping &, const hvtest::TWayIn &, Out, TSeen &)> type;
+        bool birth = false;   // a date of birth
     };
+
+    // The date each field holds when its dialog opens.
+    TDateTime held = TypingToday();
 
     std::vector<TField> Fields() {
         std::vector<TField> fields;
-        const QDate today = DateTimeToQDateTime(TypingToday()).date();
-        auto zoneDialog = [](auto *AForm, const TTyping &ATyping, const hvtest::TWayIn &AIn, Out AOut, TSeen &ASeen) {
-            AForm->SetEffectiveDate(TypingToday());
+        const QDate today = DateTimeToQDateTime(held).date();
+        auto zoneDialog = [held = held](auto *AForm, const TTyping &ATyping, const hvtest::TWayIn &AIn, Out AOut, TSeen &ASeen) {
+            AForm->SetEffectiveDate(held);
             Type(AForm->dtEffectiveDate, ATyping, AIn, AOut, AForm->btnOK, ASeen);
         };
         fields.push_back({"heart zone date", today, [this, zoneDialog](const TTyping &T, const hvtest::TWayIn &I, Out O, TSeen &S) {
@@ -147,7 +158,7 @@ protected:
                               Next<TfrmGoal>([&](TfrmGoal &f) {
                                   f.edtGoal->setText(goal);
                                   f.cbxPerson->setCurrentText(QStringLiteral("Ann"));
-                                  f.SetCompletionDate(TypingToday());
+                                  f.SetCompletionDate(held);
                                   Type(f.dtCompleted, T, I, O, RibbonButton(&f, f.dxmSaveAndClose), S);
                               });
                               EXPECT_TRUE(NewGoal());
@@ -162,19 +173,20 @@ protected:
                                   if (empty)
                                       Users()->FieldByName(QStringLiteral("BirthDate"))->Clear();
                                   else
-                                      Users()->FieldByName(QStringLiteral("BirthDate"))->SetAsDateTime(TypingToday());
+                                      Users()->FieldByName(QStringLiteral("BirthDate"))->SetAsDateTime(held);
                                   Users()->Post();
                                   Next<TUserMaintenance>([&](TUserMaintenance &f) { Type(f.dtDOB, T, I, O, RibbonButton(&f, f.dxmSaveAndClose), S); });
                                   OpenAthlete(nullptr, TUserMaintenance::pgGeneral, Date());
                                   Users()->First();
                                   hv::Field *birth = Users()->FieldByName(QStringLiteral("BirthDate"));
                                   return birth->IsNull() ? QDate() : DateTimeToQDateTime(birth->AsDateTime()).date();
-                              }});
+                              },
+                              true});
         for (const bool from : {true, false})
-            fields.push_back({from ? "send from date" : "send to date", today, [from](const TTyping &T, const hvtest::TWayIn &I, Out O, TSeen &S) {
+            fields.push_back({from ? "send from date" : "send to date", today, [held = held, from](const TTyping &T, const hvtest::TWayIn &I, Out O, TSeen &S) {
                                   TfrmSendTo form;
                                   // The other date far off, so that neither follows the other.
-                                  form.SetPeriod(from ? TypingToday() : EncodeDate(1800, 1, 1), from ? EncodeDate(2200, 1, 1) : TypingToday());
+                                  form.SetPeriod(from ? held : EncodeDate(1800, 1, 1), from ? EncodeDate(2200, 1, 1) : held);
                                   form.show();
                                   // Its OK asks for an address first and keeps the dialog open.
                                   hvtest::dialogs().answer(mrOk);
@@ -185,7 +197,7 @@ protected:
         for (const bool start : {true, false})
             fields.push_back({start ? "range start" : "range end", today, [this, start](const TTyping &T, const hvtest::TWayIn &I, Out O, TSeen &S) {
                                   Next<TfrmDateRangePicker>([&](TfrmDateRangePicker &f) { Type(start ? f.dtStart : f.dtEnd, T, I, O, f.btnOK, S); });
-                                  TDateTime from = start ? TypingToday() : EncodeDate(1800, 1, 1), to = start ? EncodeDate(2200, 1, 1) : TypingToday();
+                                  TDateTime from = start ? held : EncodeDate(1800, 1, 1), to = start ? EncodeDate(2200, 1, 1) : held;
                                   bool today = false;
                                   EXPECT_TRUE(GetDateRange(from, to, today));
                                   return DateTimeToQDateTime(start ? from : to).date();
@@ -213,11 +225,11 @@ TEST_F(TypedDates, WhatIsTypedIsReadWholeHeldShownAndHandedBack) {
                     const TTyping &typing = typings.at(next++ % typings.size());
                     TSeen seen;
                     const QDate returned = field.type(typing, way, out, seen);
-                    const QDate expected = typing.expected.value_or(field.before);
+                    const QDate expected = (field.birth ? typing.birth : typing.expected).value_or(field.before);
                     const QString how = QStringLiteral("%1 %2: \"%3\" in by %4, out by %5")
                                             .arg(QString::fromLatin1(locale.name), QString::fromLatin1(field.name), typing.keys,
                                                  hvtest::Describe(way.in, way.part), hvtest::Describe(out));
-                    if (seen.typedShown != typing.keys)
+                    if (seen.typedShown != seen.keys)
                         wrong << how + QStringLiteral(": showed \"%1\" while typed").arg(seen.typedShown);
                     if (returned != expected)
                         wrong << how + QStringLiteral(": handed back %1").arg(returned.toString(Qt::ISODate));
@@ -226,6 +238,38 @@ TEST_F(TypedDates, WhatIsTypedIsReadWholeHeldShownAndHandedBack) {
                     if (!seen.open && !typing.expected)
                         wrong << how + QStringLiteral(": the dialog closed on a text that was refused");
                 }
+        }
+    }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// What each date field shows, typed back over it and saved, is the date it held: the year shows
+// with four digits, so no date falls into another century on its way back. The athletes' card
+// shows a date of birth as its field does.
+TEST_F(TypedDates, WhatAFieldShowsTypedBackIsTheDateItHeld) {
+    QStringList wrong;
+    for (const hvtest::TTypingLocale &locale : hvtest::kTypingLocales) {
+        hv::setFormatSettings(hv::FormatSettingsOf(locale.locale));
+        for (const QDate date : {QDate(1965, 12, 24), QDate(1945, 12, 3), QDate(2065, 12, 24), QDate(2026, 6, 15)}) {
+            held = QDateTimeToDateTime(QDateTime(date, QTime(0, 0)));
+            for (const TField &field : Fields()) {
+                if (!field.before.isValid())
+                    continue;
+                TSeen seen;
+                const QDate returned = field.type({QString(), date}, {In::SelectAll, 0}, Out::Save, seen);
+                const QString how = QStringLiteral("%1 %2 holding %3, shown \"%4\"")
+                                        .arg(QString::fromLatin1(locale.name), QString::fromLatin1(field.name), date.toString(Qt::ISODate), seen.keys);
+                if (returned != date)
+                    wrong << how + QStringLiteral(": handed back %1").arg(returned.toString(Qt::ISODate));
+                if (!field.birth)
+                    continue;
+                THVUserGrid grid;
+                hv::GridViewData &cards = AddAthleteCards(grid, Users())->Data();
+                cards.Rebuild();
+                const QString card = cards.CellText(0, cards.ColumnIndex(QStringLiteral("vwUserBirthDate")));
+                if (card != seen.keys)
+                    wrong << how + QStringLiteral(": the card shows \"%1\"").arg(card);
+            }
         }
     }
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace editor_typing {
@@ -235,4 +236,51 @@ TEST_F(EditorTyping, AWheelStepAfterTypingIsKeptAndSaved) {
     // One step from the date typed, in whichever part the wheel was over.
     const QList<QDate> stepped = {{2026, 3, 6}, {2026, 4, 5}, {2027, 3, 5}};
     EXPECT_TRUE(stepped.contains(saved)) << saved.toString(Qt::ISODate).toStdString();
+}
+
+// The pace is typed as minutes and seconds, and saved so; three numbers stay hours, minutes
+// and seconds, and a text that is no pace is refused in those words. The duration beside it
+// keeps reading hours first.
+TEST_F(EditorTyping, APaceIsTypedAsMinutesAndSeconds) {
+    struct Case { const char *field; const char *keys; QTime saved; };
+    const Case cases[] = {
+        {"dtPaceAvg", "5:30", {0, 5, 30}},     {"dtPaceAvg", "05:30", {0, 5, 30}}, {"dtPaceAvg", "4.45", {0, 4, 45}},
+        {"dtPaceAvg", "530", {0, 5, 30}},      {"dtPaceAvg", "1:05:30", {1, 5, 30}}, {"dtPaceAvg", "00:05:30", {0, 5, 30}},
+        {"dtPaceAvg", "5:30 pm", {0, 0, 0}},   {"dtPaceAvg", "75:00", {0, 0, 0}},  {"dtDuration", "5:30", {5, 30, 0}},
+    };
+    QStringList wrong;
+    for (const hvtest::TTypingLocale &l : hvtest::kTypingLocales) {
+        hv::setFormatSettings(hv::FormatSettingsOf(l.locale));
+        for (const Case &c : cases) {
+            const bool pace = QByteArray(c.field) == "dtPaceAvg";
+            const bool refused = !c.saved.isValid() || c.saved == QTime(0, 0);
+            QString tip, shown;
+            while (Master()->RecordCount() > 0) {
+                Master()->First();
+                Master()->Delete();
+            }
+            Edit([&](TfrmMaintenance &f) {
+                Choose(f, "Ann", "Running");
+                hv::DateTimeEdit *edit = pace ? f.dtPaceAvg : f.dtDuration;
+                hvtest::GetInto(edit, In::SelectAll, 0);
+                QTest::keyClicks(edit, QString::fromLatin1(c.keys));
+                QTest::keyClick(edit, Qt::Key_Tab);
+                QApplication::processEvents();
+                shown = edit->text();
+                tip = edit->ShowsRefusal() ? QToolTip::text() : QString();
+                QTest::mouseClick(SaveButton(f), Qt::LeftButton);
+            });
+            const QString how = QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(l.name), QString::fromLatin1(c.field), QString::fromLatin1(c.keys));
+            if (Master()->RecordCount() != 1) {
+                wrong << how + QStringLiteral(": nothing saved");
+                continue;
+            }
+            Master()->First();
+            const QTime saved = DateTimeToQDateTime(Master()->FieldByName(pace ? "PaceAverage" : "Duration")->AsDateTime()).time();
+            const QString expectTip = refused ? QStringLiteral("Not a time (minutes:seconds): %1").arg(QString::fromLatin1(c.keys)) : QString();
+            if (saved != c.saved || shown != c.saved.toString(QStringLiteral("HH:mm:ss")) || tip != expectTip)
+                wrong << how + QStringLiteral(": saved %1, shown %2, tip \"%3\"").arg(saved.toString(Qt::ISODate), shown, tip);
+        }
+    }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/TypedDateTime.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -73,32 +74,61 @@ TEST_F(GoToDateTyping, TheCalendarGoesToTheDateTypedOrStays) {
         for (const Case &c : cases)
             typings.append({QString::fromLatin1(c.keys), monthFirst ? c.monthFirst : c.dayFirst});
         typings.append({QString::fromUtf8(l.month), QDate(2026, 12, 31)});
+        // What the field shows of a date, typed back, is that date (the clock stands in 2015).
+        for (const QDate date : {QDate(1945, 12, 3), QDate(2075, 12, 24)}) {
+            field->setDate(date);
+            typings.append({field->text(), date});
+        }
         for (const auto &[keys, expected] : typings)
-            for (const bool overAll : {true, false}) {
-                field->setDate(shown);
-                QApplication::setActiveWindow(form.get());
-                field->setFocus();
-                QApplication::processEvents();
-                if (overAll) {
-                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-                } else {
-                    // A click into the middle of the text.
-                    auto *line = field->findChild<QLineEdit *>();
-                    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 3, line->height() / 2));
+            for (const bool overAll : {true, false})
+                for (const bool enter : {false, true}) {
+                    TfrmMain::Hooks().GoToDate(EncodeDate(2001, 1, 1));
+                    field->setDate(shown);
+                    QApplication::setActiveWindow(form.get());
+                    field->setFocus();
+                    QApplication::processEvents();
+                    if (overAll) {
+                        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                    } else {
+                        // A click into the middle of the text.
+                        auto *line = field->findChild<QLineEdit *>();
+                        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 3, line->height() / 2));
+                    }
+                    QTest::keyClicks(field, keys);
+                    // The ribbon's Go takes no focus: the typing ends with the click; or Enter ends
+                    // it (and a text that is no date is not gone to, the second time the date shown).
+                    for (int times = expected == shown ? 2 : 1; times > 0; --times)
+                        if (enter)
+                            QTest::keyClick(field, Qt::Key_Return);
+                        else
+                            QTest::mouseClick(go, Qt::LeftButton);
+                    QApplication::processEvents();
+                    const QDate went = DateTimeToQDateTime(TfrmMain::Hooks().PlannerSelectedDate()).date();
+                    if (went != expected || field->date() != expected || field->ShowsRefusal() != (expected == shown))
+                        wrong << QStringLiteral("%1 %2%3%4: went to %5, shows %6%7")
+                                     .arg(QString::fromLatin1(l.name), keys, overAll ? QStringLiteral(" over all") : QStringLiteral(" after a click"),
+                                          enter ? QStringLiteral(", Enter") : QStringLiteral(", Go"),
+                                          went.toString(Qt::ISODate), field->text(), field->ShowsRefusal() ? QStringLiteral(" marked") : QString());
                 }
-                QTest::keyClicks(field, keys);
-                // The ribbon's Go takes no focus: the typing ends with the click (and a text that
-                // is no date is not gone to).
-                QTest::mouseClick(go, Qt::LeftButton);
-                if (expected == shown)
-                    QTest::mouseClick(go, Qt::LeftButton);
-                QApplication::processEvents();
-                const QDate went = DateTimeToQDateTime(TfrmMain::Hooks().PlannerSelectedDate()).date();
-                if (went != expected || field->date() != expected || field->ShowsRefusal() != (expected == shown))
-                    wrong << QStringLiteral("%1 %2%3: went to %4, shows %5%6")
-                                 .arg(QString::fromLatin1(l.name), keys, overAll ? QStringLiteral(" over all") : QStringLiteral(" after a click"),
-                                      went.toString(Qt::ISODate), field->text(), field->ShowsRefusal() ? QStringLiteral(" marked") : QString());
-            }
     }
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// A day picked in the go-to date's calendar is gone to, as a date typed is with Enter.
+TEST_F(GoToDateTyping, ADayPickedInItsCalendarIsGoneTo) {
+    Create(apPlanner);
+    Show();
+    hv::DateTimeEdit *field = form->dtpGoToDate;
+    field->setDate(QDate(2015, 4, 15));
+    TfrmMain::Hooks().GoToDate(EncodeDate(2001, 1, 1));
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->DropDownButtonRect().center());
+    QCalendarWidget *calendar = field->calendarWidget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }));
+    QWidget *days = QApplication::focusWidget();
+    ASSERT_TRUE(days && calendar->isAncestorOf(days));
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return DateTimeToQDateTime(TfrmMain::Hooks().PlannerSelectedDate()).date() == QDate(2015, 4, 16); }));
+    EXPECT_EQ(field->date(), QDate(2015, 4, 16));
 }

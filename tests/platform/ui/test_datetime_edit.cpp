@@ -10,12 +10,18 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -125,6 +131,80 @@ TEST(TypedDates, AreReadWholeInTheFieldsOrder) {
         }
 }
 
+// Digits alone are the one date they can be: written with two digits for the day and month
+// they are that date or none; otherwise the one cut into the field's parts that is a real date
+// within the field's range, none where no cut or more than one is.
+TEST(TypedDates, DigitsAloneAreTheOneDateTheyCanBe) {
+    TClock clock;
+    const QDate june(2026, 6, 15);
+    struct Case { const char *digits; const char *order; QDate shown, earliest, latest, expected; };
+    const Case cases[] = {
+        {"3122026", "dMy", june, {}, {}, {2026, 12, 3}},     // not 31 February moved to its end
+        {"3122026", "Mdy", june, {}, {}, {2026, 3, 12}},
+        {"31122026", "dMy", june, {}, {}, {2026, 12, 31}},
+        {"311226", "dMy", june, {}, {}, {2026, 12, 31}},
+        {"3112", "dMy", june, {}, {}, {2026, 12, 31}},       // not 3 January 2012
+        {"0503", "dMy", june, {}, {}, {2026, 3, 5}},
+        {"050326", "dMy", june, {}, {}, {2026, 3, 5}},
+        {"1231", "Mdy", june, {}, {}, {2026, 12, 31}},       // not 2 January 2031
+        {"123126", "Mdy", june, {}, {}, {2026, 12, 31}},
+        {"12312026", "Mdy", june, {}, {}, {2026, 12, 31}},
+        {"15", "dMy", june, {}, {}, {2026, 6, 15}},          // not 1 May
+        {"15", "Mdy", june, {}, {}, {}},                     // one or two digits: the month alone
+        {"5426", "dMy", june, {}, {}, {2026, 4, 5}},
+        {"312", "dMy", june, {}, {}, {2026, 12, 3}},
+        {"111", "dMy", june, {}, {}, {}},                    // 1 November or 11 January
+        {"11226", "dMy", june, {}, {}, {}},                  // 1 December or 11 February
+        {"31", "dMy", june, {}, {}, {}},                     // June has no 31st
+        {"2902", "dMy", june, {}, {}, {}},                   // 2026 has no 29 February
+        {"2902", "dMy", {2024, 6, 15}, {}, {}, {2024, 2, 29}},
+        {"290226", "dMy", june, {}, {}, {}},                 // not 2 September 226
+        {"3112", "dMy", june, {}, {2026, 11, 30}, {}},       // written, past the field's last date
+        {"3122026", "dMy", june, {2026, 12, 10}, {}, {}},    // its one cut before the field's first
+        {"1012026", "dMy", june, {}, {}, {}},                // 1 or 10 January
+        {"1012026", "dMy", june, {2026, 1, 5}, {}, {2026, 1, 10}},
+        {"261231", "yMd", june, {}, {}, {2026, 12, 31}},
+        {"20261231", "yMd", june, {}, {}, {2026, 12, 31}},
+        {"0", "dMy", june, {}, {}, {}},
+        {"123456789", "dMy", june, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const hv::TypedDateRules rules{c.earliest, c.latest};
+        const std::optional<QDate> read =
+            hv::ReadTypedDate(QString::fromLatin1(c.digits), QString::fromLatin1(c.order), c.shown, hv::FormatSettings::english(), QLocale::c(), rules);
+        EXPECT_EQ(read.value_or(QDate()).toString(Qt::ISODate).toStdString(), c.expected.toString(Qt::ISODate).toStdString())
+            << '"' << c.digits << "\" in " << c.order << " showing " << c.shown.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// A year of two digits is in the program's window of a hundred years, or, in a date of birth,
+// the year that puts the date in the hundred years up to today.
+TEST(TypedDates, ATwoDigitYearOfABirthIsInTheHundredYearsUpToToday) {
+    TClock clock;   // 15 June 2026
+    struct Case { const char *text; const char *order; QDate window, past; };
+    const Case cases[] = {
+        {"24.12.65", "dMy", {2065, 12, 24}, {1965, 12, 24}},
+        {"12/24/65", "Mdy", {2065, 12, 24}, {1965, 12, 24}},
+        {"3.12.45", "dMy", {2045, 12, 3}, {1945, 12, 3}},
+        {"241265", "dMy", {2065, 12, 24}, {1965, 12, 24}},
+        {"24 Dec 65", "dMy", {2065, 12, 24}, {1965, 12, 24}},
+        {"15.6.26", "dMy", {2026, 6, 15}, {2026, 6, 15}},      // today
+        {"16.6.26", "dMy", {2026, 6, 16}, {1926, 6, 16}},      // tomorrow a hundred years ago
+        {"1.1.76", "dMy", {1976, 1, 1}, {1976, 1, 1}},
+        {"30.2.25", "dMy", {2025, 2, 28}, {2025, 2, 28}},
+        {"29.2.00", "dMy", {2000, 2, 29}, {2000, 2, 29}},
+        {"24.12.2065", "dMy", {2065, 12, 24}, {2065, 12, 24}},   // four digits stand
+    };
+    for (const Case &c : cases)
+        for (const bool past : {false, true}) {
+            hv::TypedDateRules rules;
+            rules.pastTwoDigitYears = past;
+            const std::optional<QDate> read = hv::ReadTypedDate(QString::fromLatin1(c.text), QString::fromLatin1(c.order), QDate(2026, 6, 15),
+                                                                hv::FormatSettings::english(), QLocale::c(), rules);
+            EXPECT_EQ(read.value_or(QDate()), past ? c.past : c.window) << '"' << c.text << '"' << (past ? " of a birth" : "");
+        }
+}
+
 TEST(TypedDates, TakeTheLocalesMonthNames) {
     TClock clock;
     struct Case { QLocale locale; const char *text; QDate expected; };
@@ -156,6 +236,26 @@ TEST(TypedTimes, AreReadHoursFirst) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(hv::ReadTypedTime(QString::fromLatin1(c.text), hv::FormatSettings::english()).value_or(QTime()), c.expected) << '"' << c.text << '"';
+}
+
+// A pace is minutes and seconds: two numbers are minutes and seconds, three hours, minutes and
+// seconds; digits alone are read from their end. Every other time is read hours first.
+TEST(TypedTimes, APaceIsReadMinutesFirst) {
+    struct Case { const char *text; QTime hoursFirst, minutesFirst; };
+    const Case cases[] = {
+        {"5:30", {5, 30, 0}, {0, 5, 30}},       {"05:30", {5, 30, 0}, {0, 5, 30}},   {"5.30", {5, 30, 0}, {0, 5, 30}},
+        {"1:05:30", {1, 5, 30}, {1, 5, 30}},    {"00:05:30", {0, 5, 30}, {0, 5, 30}},
+        {"530", {5, 30, 0}, {0, 5, 30}},        {"0530", {5, 30, 0}, {0, 5, 30}},    {"5", {5, 0, 0}, {0, 5, 0}},
+        {"10530", {1, 5, 30}, {1, 5, 30}},      {"45:10", {}, {0, 45, 10}},          {"5:60", {}, {}},
+        {"60:00", {}, {}},                      {"5:30 pm", {17, 30, 0}, {}},        {"1234567", {}, {}},
+    };
+    for (const Case &c : cases)
+        for (const hv::TimeReading reading : {hv::TimeReading::HoursFirst, hv::TimeReading::MinutesFirst}) {
+            const bool minutesFirst = reading == hv::TimeReading::MinutesFirst;
+            EXPECT_EQ(hv::ReadTypedTime(QString::fromLatin1(c.text), hv::FormatSettings::english(), QLocale::c(), reading).value_or(QTime()),
+                      minutesFirst ? c.minutesFirst : c.hoursFirst)
+                << '"' << c.text << '"' << (minutesFirst ? " minutes first" : " hours first");
+        }
 }
 
 TEST(TypedDates, TheFieldsFormatFollowsTheSystemsShortDate) {
@@ -425,4 +525,179 @@ TEST(DateTimeEditField, AWindowsSaveReadsEveryField) {
     QTest::keyClicks(win.field, QStringLiteral("1/13/2001"));
     EXPECT_FALSE(hv::DateTimeEdit::EndTypingIn(&win.window));
     EXPECT_EQ(win.field->date(), QDate(2001, 1, 1));
+}
+
+// The keyboard going to another window (another program, a box over the field's window,
+// answered with a click or a key) does not end the typing: it goes on when the field has the
+// keyboard back. A click into another window of the program ends it, and so does the field
+// hidden: the half date is read, and what is typed after it is a text of its own.
+TEST(DateTimeEditField, TypingGoesOnAcrossAWindowChange) {
+    TClock clock;
+    enum class Away { OtherWindow, BoxAnsweredByClick, BoxAnsweredByKey, ClickInOtherWindow, FieldHidden };
+    const std::pair<Away, QDate> cases[] = {
+        {Away::OtherWindow, {2026, 12, 24}},        {Away::BoxAnsweredByClick, {2026, 12, 24}}, {Away::BoxAnsweredByKey, {2026, 12, 24}},
+        {Away::ClickInOtherWindow, {2026, 1, 24}}, {Away::FieldHidden, {2026, 1, 24}},
+    };
+    for (const auto &[away, expected] : cases) {
+        TWindow win(hv::DateTimeEdit::DateOnly, QStringLiteral("dd.MM.yyyy"));
+        win.field->setDate(QDate(2026, 6, 15));
+        GetIn(win, In::SelectAll);
+        QTest::keyClicks(win.field, QStringLiteral("24.1"));
+        auto activate = [](QWidget *AWindow) {
+            QApplication::setActiveWindow(AWindow);
+            AWindow->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(AWindow));
+        };
+        switch (away) {
+        case Away::OtherWindow:
+        case Away::ClickInOtherWindow: {
+            QWidget other;
+            auto *line = new QLineEdit(&other);
+            other.show();
+            activate(&other);
+            if (away == Away::ClickInOtherWindow)
+                QTest::mouseClick(line, Qt::LeftButton);
+            other.hide();
+            break;
+        }
+        case Away::BoxAnsweredByClick:
+        case Away::BoxAnsweredByKey: {
+            QDialog box(&win.window);
+            box.setModal(true);
+            auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+            QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+            box.show();
+            activate(&box);
+            if (away == Away::BoxAnsweredByClick)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                QTest::keyClick(&box, Qt::Key_Escape);
+            EXPECT_TRUE(box.isHidden());
+            break;
+        }
+        case Away::FieldHidden:
+            win.field->hide();
+            win.field->show();
+            win.field->setFocus();
+            break;
+        }
+        activate(&win.window);
+        EXPECT_TRUE(win.field->hasFocus()) << int(away);
+        QTest::keyClicks(win.field, QStringLiteral("2.2026"));
+        QTest::keyClick(win.field, Qt::Key_Tab);
+        EXPECT_EQ(win.field->date(), expected) << int(away);
+    }
+}
+
+// The context menu's Paste and the middle button's paste are typed text, as Ctrl+V is, over
+// the date shown or into a text being typed; the menu's Cut edits the text as the keys do.
+TEST(DateTimeEditField, PastedTextIsTyped) {
+    TClock clock;
+    enum class Way { CtrlV, MenuPaste, MiddleButton, MenuCut };
+    struct Case { Way way; const char *typedBefore; const char *clipboard; const char *lineAfter; QDate expected; };
+    const Case cases[] = {
+        {Way::CtrlV, "", "24.12.1965", "24.12.1965", {1965, 12, 24}},
+        {Way::MenuPaste, "", "24.12.1965", "24.12.1965", {1965, 12, 24}},
+        {Way::MenuPaste, "24.", "12.1965", "24.12.1965", {1965, 12, 24}},
+        {Way::MiddleButton, "", "24.12.1965", "24.12.1965", {1965, 12, 24}},
+        {Way::MiddleButton, "24.", "12.1965", "24.12.1965", {1965, 12, 24}},
+        // Shift+Tab in selects the year: Cut leaves the day and month of the year shown.
+        {Way::MenuCut, "", "", "15.06.", {2026, 6, 15}},
+    };
+    QClipboard *clipboard = QApplication::clipboard();
+    // Chooses the action named AName, or captioned ACaption, in the context menu once it is open.
+    QTimer chooser;
+    chooser.setInterval(0);
+    auto chooseInMenu = [&chooser](const QString &AName, const QString &ACaption) {
+        QObject::disconnect(&chooser, nullptr, nullptr, nullptr);
+        QObject::connect(&chooser, &QTimer::timeout, [&chooser, AName, ACaption] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            chooser.stop();
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions())
+                if (action->objectName() == AName || action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == ACaption)
+                    chosen = action;
+            if (!chosen) {
+                ADD_FAILURE() << "no " << AName.toStdString() << " in the menu";
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(chosen);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        chooser.start();
+    };
+    for (const Case &c : cases) {
+        // The selection's clipboard, which the middle button pastes, is the X11 desktop's.
+        if (c.way == Way::MiddleButton && !clipboard->supportsSelection())
+            continue;
+        TWindow win(hv::DateTimeEdit::DateOnly, QStringLiteral("dd.MM.yyyy"));
+        win.field->setDate(QDate(2026, 6, 15));
+        GetIn(win, In::Tab);
+        QTest::keyClicks(win.field, QString::fromLatin1(c.typedBefore));
+        clipboard->setText(QString::fromLatin1(c.clipboard), c.way == Way::MiddleButton ? QClipboard::Selection : QClipboard::Clipboard);
+        const QPoint end(win.Line()->width() - 4, win.Line()->height() / 2);
+        QContextMenuEvent menuAt(QContextMenuEvent::Mouse, end, win.Line()->mapToGlobal(end));
+        switch (c.way) {
+        case Way::CtrlV:
+            QTest::keyClick(win.field, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Way::MenuPaste:
+        case Way::MenuCut:
+            if (c.way == Way::MenuCut)
+                chooseInMenu(QStringLiteral("edit-cut"), QStringLiteral("Cut"));
+            else
+                chooseInMenu(QStringLiteral("edit-paste"), QStringLiteral("Paste"));
+            QApplication::sendEvent(win.Line(), &menuAt);
+            break;
+        case Way::MiddleButton:
+            QTest::mouseClick(win.Line(), Qt::MiddleButton, {}, end);
+            break;
+        }
+        QApplication::processEvents();
+        const QString line = win.Line()->text();
+        if (c.way == Way::MenuCut)
+            EXPECT_EQ(clipboard->text(), QStringLiteral("2026"));
+        QTest::keyClick(win.field, Qt::Key_Return);
+        EXPECT_EQ(line, QString::fromLatin1(c.lineAfter)) << int(c.way) << " after \"" << c.typedBefore << '"';
+        EXPECT_EQ(win.field->date(), c.expected) << int(c.way) << " after \"" << c.typedBefore << '"';
+    }
+}
+
+// No press on a field with a calendar changes its date: a press anywhere on its drop-down
+// button, to the field's edge, opens the calendar; a press on the frame around the text does
+// nothing. The presses land where the mouse does: on the text or on the field.
+TEST(DateTimeEditField, APressOnTheDropDownButtonOnlyOpensTheCalendar) {
+    TClock clock;
+    QStringList wrong;
+    for (const QSize size : {QSize(96, 22), QSize(110, 24), QSize(150, 30)}) {
+        TWindow win(hv::DateTimeEdit::DateOnly, QStringLiteral("dd.MM.yyyy"));
+        win.field->setCalendarPopup(true);
+        win.field->setFixedSize(size);
+        QApplication::processEvents();
+        QStyleOptionComboBox option;
+        option.initFrom(win.field);
+        option.editable = true;
+        const int arrowLeft = win.field->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, win.field).left();
+        QCalendarWidget *calendar = win.field->calendarWidget();
+        for (const int y : {0, 1, size.height() / 2, size.height() - 2, size.height() - 1})
+            for (int x = 0; x < size.width(); x = x == 3 ? arrowLeft - 3 : x + 1) {
+                win.field->setDate(QDate(2026, 6, 15));
+                QWidget *target = win.field->childAt(x, y);
+                if (!target)
+                    target = win.field;
+                QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(win.field, QPoint(x, y)));
+                QApplication::processEvents();
+                const bool opened = calendar->isVisible();
+                if (opened)
+                    calendar->window()->hide();
+                const bool onButton = target == win.field && x >= arrowLeft;
+                if (win.field->date() != QDate(2026, 6, 15) || opened != onButton)
+                    wrong << QStringLiteral("%1x%2 at %3,%4: %5%6").arg(size.width()).arg(size.height()).arg(x).arg(y)
+                                 .arg(win.field->date().toString(Qt::ISODate), opened ? QStringLiteral(", calendar") : QString());
+            }
+    }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }
