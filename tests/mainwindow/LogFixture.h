@@ -2,6 +2,7 @@
 // A main window with the log page (and the calendar) over a data module of its own, a
 // fixed clock (Wednesday 15 April 2015, 10:00) and an exercise editor that only records
 // what it was asked.
+#include "app/Modules.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_Log.h"
@@ -167,6 +168,27 @@ struct LogWindow : ::testing::Test {
         for (all.First(); !all.Eof(); all.Next())
             n += f->AsString() == AValue;
         return n;
+    }
+};
+
+// The log window with every module the program installs (InstallModules), for tests of what
+// the pages fill for each other; what they filled is emptied again afterwards.
+struct InstalledLogWindow : LogWindow {
+    TOptions savedOptions = Options;
+    void SetUp() override {
+        LogWindow::SetUp();
+        RegWriteBool("\\Software\\Halvoran", "Agent", false);
+        MaintenanceFormClass() = savedEditor;
+        InstallModules();
+    }
+    void TearDown() override {
+        LogWindow::TearDown();
+        TfrmMain::NewHeartExerciseHook() = {};
+        TfrmMain::NewUserHook() = {};
+        TfrmMain::NewGoalHook() = {};
+        TfrmMain::NewProgrammeHook() = {};
+        TfrmMain::PageShownHook() = {};
+        Options = savedOptions;
     }
 };
 

@@ -13,21 +13,10 @@
 
 namespace test_custom_views_click {
 
-struct CustomViewsClick : logtest::LogWindow {
+struct CustomViewsClick : logtest::InstalledLogWindow {
     void SetUp() override {
-        LogWindow::SetUp();
-        RegWriteBool("\\Software\\Halvoran", "Agent", false);
-        MaintenanceFormClass() = savedEditor;
-        InstallModules();
+        InstalledLogWindow::SetUp();
         AddAthlete("Ann");
-    }
-    void TearDown() override {
-        LogWindow::TearDown();
-        TfrmMain::NewHeartExerciseHook() = {};
-        TfrmMain::NewUserHook() = {};
-        TfrmMain::NewGoalHook() = {};
-        TfrmMain::NewProgrammeHook() = {};
-        TfrmMain::PageShownHook() = {};
     }
     THVTreeView &Tree() { return *form->findChild<THVTreeView *>(QStringLiteral("tvwLogFavourites")); }
     QTreeWidgetItem *Node(const QString &AName) {

@@ -19,24 +19,11 @@ namespace test_editor_saves_in_place {
 
 const QString kFavourite = QStringLiteral("\\Software\\Halvoran\\RV3\\Favourites\\Entry\\Tempo");
 
-struct EditorSavesInPlace : logtest::LogWindow {
-    TOptions savedOptions = Options;
+struct EditorSavesInPlace : logtest::InstalledLogWindow {
     void SetUp() override {
-        LogWindow::SetUp();
-        RegWriteBool("\\Software\\Halvoran", "Agent", false);
-        MaintenanceFormClass() = savedEditor;
-        InstallModules();
+        InstalledLogWindow::SetUp();
         AddAthlete("Ann");
         AddAthlete("Bob");
-    }
-    void TearDown() override {
-        LogWindow::TearDown();
-        TfrmMain::NewHeartExerciseHook() = {};
-        TfrmMain::NewUserHook() = {};
-        TfrmMain::NewGoalHook() = {};
-        TfrmMain::NewProgrammeHook() = {};
-        TfrmMain::PageShownHook() = {};
-        Options = savedOptions;
     }
 
     // Ann's exercises in the diary: their distances in date order, and their sets.

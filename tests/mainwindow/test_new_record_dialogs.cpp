@@ -43,23 +43,7 @@ void Activate(QWidget *AWindow) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(AWindow, hvtest::kWaitMs));
 }
 
-struct NewRecordDialogs : logtest::LogWindow {
-    TOptions savedOptions = Options;
-    void SetUp() override {
-        LogWindow::SetUp();
-        RegWriteBool("\\Software\\Halvoran", "Agent", false);
-        MaintenanceFormClass() = savedEditor;
-        InstallModules();
-    }
-    void TearDown() override {
-        LogWindow::TearDown();
-        TfrmMain::NewHeartExerciseHook() = {};
-        TfrmMain::NewUserHook() = {};
-        TfrmMain::NewGoalHook() = {};
-        TfrmMain::NewProgrammeHook() = {};
-        TfrmMain::PageShownHook() = {};
-        Options = savedOptions;
-    }
+struct NewRecordDialogs : logtest::InstalledLogWindow {
     QAction *NewGoalCommand() { return form->findChild<QAction *>(QStringLiteral("actNewGoal")); }
 
     // The athlete each single-athlete question starts with: a new season goal, a new exercise
