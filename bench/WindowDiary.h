@@ -18,19 +18,24 @@ inline void WriteReturningUser(int ATabIndex) {
     RegWriteBool("\\Software\\Halvoran", "Agent", false);
 }
 
+// The generated diary's sports, in metres for swimming and rowing, else in kilometres.
+inline void AddDiarySports(TdmHalvoran &dm) {
+    for (const QString &sport : DiarySports()) {
+        const bool metres = sport == "Swim" || sport == "Row";
+        dm.cdsSport->Append();
+        dm.cdsSport->FieldByName("Sport")->SetAsString(sport);
+        dm.cdsSport->FieldByName("Unit")->SetAsString(metres ? "m" : "km");
+        dm.cdsSport->FieldByName("Speed")->SetAsString(metres ? "m/min" : "km/h");
+        dm.cdsSport->FieldByName("Colour")->SetAsInteger(0x2050A0);
+        dm.cdsSport->FieldByName("Points")->SetAsInteger(10);
+        dm.cdsSport->Post();
+    }
+}
+
 inline void MakeWindowDiary(bool AExercises, int ATabIndex) {
     {
         TdmHalvoran dm;
-        for (const QString &sport : DiarySports()) {
-            const bool metres = sport == "Swim" || sport == "Row";
-            dm.cdsSport->Append();
-            dm.cdsSport->FieldByName("Sport")->SetAsString(sport);
-            dm.cdsSport->FieldByName("Unit")->SetAsString(metres ? "m" : "km");
-            dm.cdsSport->FieldByName("Speed")->SetAsString(metres ? "m/min" : "km/h");
-            dm.cdsSport->FieldByName("Colour")->SetAsInteger(0x2050A0);
-            dm.cdsSport->FieldByName("Points")->SetAsInteger(10);
-            dm.cdsSport->Post();
-        }
+        AddDiarySports(dm);
         for (const QString &athlete : DiaryAthletes()) {
             dm.cdsUser->Append();
             dm.cdsUser->FieldByName("Name")->SetAsString(athlete);

@@ -3,7 +3,7 @@
 // grid shows, then each file format, and the whole of each export as the user waits for it
 // (the progress the window shows included).
 #include "BenchHome.h"
-#include "DiaryGenerator.h"
+#include "WindowDiary.h"
 #include "foundation/HVDataModule.h"
 #include "mainwindow/Form_Main_Log.h"
 #include "platform/export/TableExport.h"
@@ -27,15 +27,7 @@ struct Fixture {
     Fixture() {
         hvbench::UseHome(home.path());
         dm = std::make_unique<TdmHalvoran>();
-        const char *sports[][3] = {{"Run", "km", "km/h"}, {"Bike", "km", "km/h"}, {"Swim", "m", "m/min"},
-                                   {"Strength", "", ""},  {"Ski", "km", "km/h"},  {"Row", "m", "m/min"}};
-        for (const auto &s : sports) {
-            dm->cdsSport->Append();
-            dm->cdsSport->FieldByName("Sport")->SetAsString(s[0]);
-            dm->cdsSport->FieldByName("Unit")->SetAsString(s[1]);
-            dm->cdsSport->FieldByName("Speed")->SetAsString(s[2]);
-            dm->cdsSport->Post();
-        }
+        hvbench::AddDiarySports(*dm);
         tables = std::make_unique<TExerciseTables>();
         hvbench::FillCoachDiary(*tables);
         window.resize(1200, 800);
