@@ -106,9 +106,12 @@ bool NumberEdit::EndTyping() {
     QString why;
     const std::optional<double> number = ReadTypedNumber(Digits(typed), locale(), decimals(), minimum(), maximum(), &why);
     setValue(number ? *number : m_kept);   // shows the value's own text again
-    if (!number)
-        m_mark->Show(typed.trimmed().isEmpty() ? why : QStringLiteral("%1: %2").arg(why, typed.trimmed()));
-    return number.has_value();
+    if (number)
+        return true;
+    // Selected, so that what is typed next replaces it.
+    selectAll();
+    m_mark->Show(typed.trimmed().isEmpty() ? why : QStringLiteral("%1: %2").arg(why, typed.trimmed()));
+    return false;
 }
 
 QValidator::State NumberEdit::validate(QString &AText, int &APosition) const {

@@ -478,7 +478,7 @@ TEST_F(EditorTest, TimesTypedIntoASetAreReadWholeOrShownRefused) {
 // hand does, before the click's wait for a double click is over: every key goes into the
 // cell's editor, which starts from them (a time as the time fields read it, a number as the
 // number fields do), and Enter writes them; an amount its two decimals would make 0 is refused
-// on the cell, which keeps its amount.
+// on the cell, which keeps its amount, and a number typed next replaces it.
 TEST_F(EditorTest, KeysTypedRightAfterAClickOnASetsCellGoIntoItsEditor) {
     using namespace editor_sets_test;
     main->SetActivePage(apLog);
@@ -537,8 +537,19 @@ TEST_F(EditorTest, KeysTypedRightAfterAClickOnASetsCellGoIntoItsEditor) {
             const double held = sets->FieldByName(c.field)->AsFloat();
             if (held != c.expected.value_or(20))
                 wrong << how + QStringLiteral(": the set holds %1").arg(held);
-            if (!c.expected && !(f.vwSets->ActiveEditor() == editor && QToolTip::isVisible() && QToolTip::text().endsWith(QString::fromLatin1(c.keys))))
+            if (c.expected)
+                return;
+            if (!(f.vwSets->ActiveEditor() == editor && QToolTip::isVisible() && QToolTip::text().endsWith(QString::fromLatin1(c.keys)))) {
                 wrong << how + ": not shown refused on the cell";
+                return;
+            }
+            // Typed again over what the refusal left.
+            hvtest::TypeWhereTheKeyboardIs(QStringLiteral("12.5"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            sets->First();
+            if (sets->FieldByName(c.field)->AsFloat() != 12.5)
+                wrong << how + QStringLiteral(": then \"12.5\" gives %1").arg(sets->FieldByName(c.field)->AsFloat());
         });
         main->InvokeNewItem(0);
     }
