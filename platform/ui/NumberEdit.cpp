@@ -49,8 +49,9 @@ std::optional<double> ReadTypedNumber(const QString &AText, const QLocale &ALoca
         return refuse(QStringLiteral("Not between %1 and %2")
                           .arg(ALocale.toString(AMinimum, 'f', ADecimals), ALocale.toString(AMaximum, 'f', ADecimals)));
     if (rounded == 0 && *number != 0)
-        return refuse(ADecimals > 0 ? QStringLiteral("Rounds to 0 with %1 decimals").arg(ADecimals)
-                                    : QStringLiteral("Rounds to 0 as a whole number"));
+        return refuse(ADecimals > 1    ? QStringLiteral("Rounds to 0 with %1 decimals").arg(ADecimals)
+                      : ADecimals == 1 ? QStringLiteral("Rounds to 0 with 1 decimal")
+                                       : QStringLiteral("Rounds to 0 as a whole number"));
     return rounded == 0 ? 0.0 : rounded;   // no "-0"
 }
 

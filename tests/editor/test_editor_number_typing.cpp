@@ -52,7 +52,7 @@ TEST_F(EditorNumbers, ANumberTypedAfterAClickOrTabIsThatNumberOrRefusedWhereItWa
         {false, "0.0010", std::nullopt, "Rounds to 0 with 2 decimals"},
         {false, "ten", std::nullopt, "Not a number"},
         {true, "27.5", 27.5, nullptr},
-        {true, "0.012", std::nullopt, "Rounds to 0 with 1 decimals"},
+        {true, "0.012", std::nullopt, "Rounds to 0 with 1 decimal"},
     };
     const struct {
         const char *name;
