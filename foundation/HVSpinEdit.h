@@ -1,13 +1,14 @@
 #pragma once
 // Spin edit whose value is remembered under RegistryPath\Default (value Value) when its
-// default check box is checked or RestoreLastUsed is set. "+" and "-" cannot be typed. Text
-// that is no number stands as typed until the edit is left, and then the value it had comes
-// back: a number is never made of the digits picked out of other text.
+// default check box is checked or RestoreLastUsed is set. "+" and "-" cannot be typed. What is
+// typed is read as the program's number fields read it (hv::NumberEdit): text that is no
+// number is refused and the value it had comes back: a number is never made of the digits
+// picked out of other text.
 
 #include "foundation/HVPersistent.h"
-#include <QDoubleSpinBox>
+#include "platform/ui/NumberEdit.h"
 
-class THVSpinEdit : public QDoubleSpinBox, public THVPersistent {
+class THVSpinEdit : public hv::NumberEdit, public THVPersistent {
     Q_OBJECT
 public:
     explicit THVSpinEdit(QWidget *AParent = nullptr);
@@ -22,9 +23,6 @@ public:
 
     double Value() const { return value(); }
     void SetValue(double AValue) { setValue(AValue); }
-
-    QValidator::State validate(QString &AText, int &APosition) const override;
-    void fixup(QString &AText) const override;
 
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;

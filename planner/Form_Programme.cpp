@@ -30,6 +30,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/NumberEdit.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -55,7 +56,7 @@ TDateTime DurationOfTime(const QTime &ATime) { return QTime(0, 0).secsTo(ATime) 
 
 QString DayName(int ADay) { return hv::formatSettings().longDayNames.value(ADay % 7); }
 
-// Time editor for durations, one-decimal editor for distances; they read and write the
+// Time editor for durations, one-decimal number editor for distances; they read and write the
 // item's value role, which the editor form turns into the row's field.
 class TProgrammeDelegate : public QStyledItemDelegate {
 public:
@@ -67,9 +68,10 @@ public:
             hv::KeepRefusalsInCell(edit);
             return edit;
         }
-        auto *edit = new QDoubleSpinBox(AParent);
+        auto *edit = new hv::NumberEdit(AParent);
         edit->setDecimals(1);
         edit->setRange(0, 99999);
+        hv::KeepRefusalsInCell(edit);
         return edit;
     }
     void setEditorData(QWidget *AEditor, const QModelIndex &AIndex) const override {
@@ -85,8 +87,11 @@ public:
             if (time->EndTyping())
                 AModel->setData(AIndex, DurationOfTime(time->time()), TProgrammeGrid::ValueRole);
         }
-        else if (auto *spin = qobject_cast<QDoubleSpinBox *>(AEditor))
-            AModel->setData(AIndex, spin->value(), TProgrammeGrid::ValueRole);
+        else if (auto *number = qobject_cast<hv::NumberEdit *>(AEditor)) {
+            // A refused number leaves the distance as it was.
+            if (number->EndTyping())
+                AModel->setData(AIndex, number->value(), TProgrammeGrid::ValueRole);
+        }
     }
 };
 
@@ -131,7 +136,7 @@ double ProgrammeScaledDistance(double ADistance, int APercent, bool AIncrease) {
 
 // ---- the week grid ------------------------------------------------------------------------------
 
-TProgrammeGrid::TProgrammeGrid(TfrmProgramme *AForm, QWidget *AParent) : QTableWidget(AParent), FForm(AForm) {
+TProgrammeGrid::TProgrammeGrid(TfrmProgramme *AForm, QWidget *AParent) : hv::TypedCellView<QTableWidget>(AParent), FForm(AForm) {
     setObjectName(QStringLiteral("grdWeek"));
     setColumnCount(ColumnCount);
     setHorizontalHeaderLabels({QStringLiteral("Day"), QStringLiteral("Exercise"), QStringLiteral("Duration"),
@@ -153,8 +158,7 @@ TProgrammeGrid::TProgrammeGrid(TfrmProgramme *AForm, QWidget *AParent) : QTableW
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::SelectedClicked);
+    setEditTriggers(kEditTriggers);
     setSortingEnabled(false);
     setWordWrap(false);
     setItemDelegate(new TProgrammeDelegate(this));
@@ -364,9 +368,7 @@ TfrmProgramme::TfrmProgramme(QWidget *AOwner) : TfrmHVRibbonDialog(AOwner, QStri
     connect(grdWeek, &QTableWidget::currentCellChanged, this, [this] {
         // Duration, Distance and Selected are edited only on an exercise.
         const bool exercise = !IsPlaceholder();
-        grdWeek->setEditTriggers(exercise ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                                QAbstractItemView::SelectedClicked
-                                          : QAbstractItemView::NoEditTriggers);
+        grdWeek->setEditTriggers(exercise ? TProgrammeGrid::kEditTriggers : QAbstractItemView::NoEditTriggers);
     });
 
     RebuildTabs(1, 0);

@@ -7,6 +7,7 @@
 
 #include "foundation/HVRibbonDialogForm.h"
 #include "platform/core/HVCompat.h"
+#include "platform/grid/TypedCellView.h"
 
 #include <QStringList>
 #include <QTableWidget>
@@ -33,13 +34,15 @@ double ProgrammeScaledDistance(double ADistance, int APercent, bool AIncrease);
 // The grid of the shown week: one row per exercise (a day without any shows one empty
 // placeholder row), the day written once over its rows. It takes favourites dragged from
 // the editor's list.
-class TProgrammeGrid : public QTableWidget {
+class TProgrammeGrid : public hv::TypedCellView<QTableWidget> {
     Q_OBJECT
 public:
     enum TColumn { colDay, colExercise, colDuration, colDistance, colSelected, ColumnCount };
     // The value an edit of a Duration or Distance cell writes (a fraction of a day, a distance).
     static constexpr int ValueRole = Qt::UserRole + 1;
     static constexpr int KeyRole = Qt::UserRole + 2;
+    // A double click, F2, a click on the current cell or a key typed into it opens its editor.
+    static constexpr QAbstractItemView::EditTriggers kEditTriggers = {DoubleClicked | EditKeyPressed | SelectedClicked | AnyKeyPressed};
 
     explicit TProgrammeGrid(TfrmProgramme *AForm, QWidget *AParent);
     // Row heights that fill the grid (see ProgrammeRowHeight).

@@ -4,6 +4,7 @@
 #include "platform/dataset/DataSet.h"
 
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -52,12 +53,14 @@ bool EndsCellTyping(const QKeyEvent *AKey) {
     }
 }
 
-// Watches one date or time cell editor from the application's events, so that it sees the
-// keys and the loss of the keyboard before the view's delegate closes the editor on them, and
-// the clicks before the widgets they fall on.
+// Watches one typed cell editor (a date, a time, a number) from the application's events, so
+// that it sees the keys and the loss of the keyboard before the view's delegate closes the
+// editor on them, and the clicks before the widgets they fall on.
 class RefusalKeeper : public QObject {
 public:
-    explicit RefusalKeeper(DateTimeEdit *AEditor) : QObject(AEditor), m_editor(AEditor) { qApp->installEventFilter(this); }
+    RefusalKeeper(QWidget *AWidget, TypedField *AEditor) : QObject(AWidget), m_widget(AWidget), m_editor(AEditor) {
+        qApp->installEventFilter(this);
+    }
     ~RefusalKeeper() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -72,7 +75,7 @@ private:
     bool Inside(const QObject *AObject) const {
         // The calendar of a date field is a window of its own, still the editor's.
         for (const QObject *o = AObject; o; o = o->parent())
-            if (o == m_editor)
+            if (o == m_widget)
                 return true;
         return false;
     }
@@ -117,7 +120,7 @@ private:
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
-            if (!AWatched->isWidgetType() || Inside(AWatched) || !m_editor->isVisible())
+            if (!AWatched->isWidgetType() || Inside(AWatched) || !m_widget->isVisible())
                 return false;
             bool refused = std::exchange(m_clickRefused, false);
             if (m_editor->Typing())
@@ -127,8 +130,8 @@ private:
             if (!refused)
                 return false;
             m_swallowRelease = static_cast<QMouseEvent *>(AEvent)->button();
-            if (!m_editor->hasFocus())
-                m_editor->setFocus(Qt::OtherFocusReason);
+            if (!m_widget->hasFocus())
+                m_widget->setFocus(Qt::OtherFocusReason);
             // Once the field's tip shows, this watch goes before the tip's own, so that the
             // release of this click does not take the tip away with it.
             QTimer::singleShot(0, this, [this] { GoFirst(); });
@@ -144,7 +147,8 @@ private:
         }
     }
 
-    DateTimeEdit *m_editor;
+    QWidget *m_widget;
+    TypedField *m_editor;
     bool m_wasTyping = false;
     bool m_clickRefused = false;   // the keyboard went with a click that is not to act
     Qt::MouseButton m_swallowRelease = Qt::NoButton;
@@ -152,11 +156,12 @@ private:
 
 } // namespace
 
-void KeepRefusalsInCell(DateTimeEdit *AEditor) {
+void KeepRefusalsInCell(QWidget *AEditor) {
     static const char *const kWatched = "hvRefusalsKept";
-    if (AEditor && !AEditor->property(kWatched).toBool()) {
+    auto *field = dynamic_cast<TypedField *>(AEditor);
+    if (field && !AEditor->property(kWatched).toBool()) {
         AEditor->setProperty(kWatched, true);
-        new RefusalKeeper(AEditor);
+        new RefusalKeeper(AEditor, field);
     }
 }
 
@@ -180,13 +185,14 @@ QWidget *CreateCellEditor(const GridColumn &AColumn, const Field *AField, QWidge
         break;
     }
     case GridEditor::FloatSpin: {
-        auto *e = new QDoubleSpinBox(AParent);
+        auto *e = new NumberEdit(AParent);
         e->setDecimals(p.decimals);
         e->setSingleStep(p.increment);
         if (p.minValue == 0 && p.maxValue == 0)
             e->setRange(-1e12, 1e12);
         else
             e->setRange(p.minValue, p.maxValue);
+        KeepRefusalsInCell(e);
         editor = e;
         break;
     }
@@ -249,6 +255,10 @@ QVariant CellEditorValue(QWidget *AEditor) {
         if (ShowsDates(e))
             return QDateTimeToDateTime(QDateTime(e->date(), e->property(kKeptTime).toTime()));
         return e->time().msecsSinceStartOfDay() / MSecsPerDay;
+    }
+    if (auto *e = qobject_cast<NumberEdit *>(AEditor)) {
+        e->EndTyping();
+        return e->value();
     }
     if (auto *e = qobject_cast<const QDoubleSpinBox *>(AEditor))
         return e->value();

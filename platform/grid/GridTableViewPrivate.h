@@ -6,6 +6,7 @@
 
 #include "platform/core/HVCompat.h"
 #include "platform/grid/GridEditors.h"
+#include "platform/grid/TypedCellView.h"
 #include "platform/dataset/DataSet.h"
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -409,9 +410,10 @@ private:
     GridTableViewPrivate *p;
 };
 
-class GridTree : public QTreeView {
+// Keys typed into a cell start its editor at once, also right after a click on it.
+class GridTree : public TypedCellView<QTreeView> {
 public:
-    GridTree(GridTableViewPrivate *p, QWidget *parent) : QTreeView(parent), p(p) {}
+    GridTree(GridTableViewPrivate *p, QWidget *parent) : TypedCellView<QTreeView>(parent), p(p) {}
     using QTreeView::sizeHintForColumn;
 
 protected:

@@ -1,6 +1,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/core/HVCompat.h"
 #include "platform/ui/TypedDateTime.h"
+#include "platform/ui/TypedField.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,8 +13,6 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QTimer>
-#include <QToolTip>
 
 #include <functional>
 #include <optional>
@@ -21,47 +20,6 @@
 namespace hv {
 
 namespace {
-
-const QString kRefusedSheet = QStringLiteral("\nQDateTimeEdit { border: 2px solid #d01010; background: #ffe4e4; }");
-
-bool IsEnterKey(int AKey) { return AKey == Qt::Key_Return || AKey == Qt::Key_Enter; }
-
-// A key that only changes the others (Ctrl pressed before S).
-bool IsModifierKey(int AKey) {
-    switch (AKey) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A key that types a character (a shortcut such as Ctrl+A types none).
-bool TypesCharacter(const QKeyEvent *AKey) {
-    const QString text = AKey->text();
-    return !text.isEmpty() && text.at(0).isPrint() && !(AKey->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-// Whether a press on AWidget would make something happen (a button, a ribbon command): a
-// press that ends a typing that was refused does not, so nothing acts on a value the user did
-// not mean.
-bool Acts(QWidget *AWidget) {
-    for (QWidget *w = AWidget; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        if (qobject_cast<QAbstractButton *>(w))
-            return true;
-    return false;
-}
 
 // The text of the time in a text typed into a field of date and time: from the number before
 // the first ':' on; the rest is the date. Without a ':' the text is the date alone.
@@ -96,9 +54,7 @@ DateTimeEdit::~DateTimeEdit() {
 }
 
 void DateTimeEdit::Init() {
-    m_markTimer = new QTimer(this);
-    m_markTimer->setSingleShot(true);
-    connect(m_markTimer, &QTimer::timeout, this, &DateTimeEdit::ClearRefusal);
+    m_mark = new RefusalMark(this);
     lineEdit()->installEventFilter(this);
     // A value the program sets while keys wait drops them: the field shows what it holds.
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
@@ -174,15 +130,7 @@ bool DateTimeEdit::EndTyping() {
     return taken;
 }
 
-bool DateTimeEdit::EndTypingIn(const QWidget *AWindow) {
-    bool taken = true;
-    if (!AWindow)
-        return taken;
-    for (DateTimeEdit *field : AWindow->findChildren<DateTimeEdit *>())
-        if (field->Typing())
-            taken = field->EndTyping() && taken;
-    return taken;
-}
+bool DateTimeEdit::EndTypingIn(const QWidget *AWindow) { return hv::EndTypingIn(AWindow); }
 
 QString DateTimeEdit::PartsInWords() const {
     QStringList words;
@@ -200,32 +148,15 @@ QString DateTimeEdit::PartsInWords() const {
 }
 
 void DateTimeEdit::ShowRefusal(const QString &ATyped) {
-    QApplication::beep();
-    if (!m_marked) {
-        m_sheetBefore = styleSheet();
-        setStyleSheet(m_sheetBefore + kRefusedSheet);
-        m_marked = true;
-    }
     const bool dates = displayedSections() & DateSections_Mask;
     const QString tip =
         QStringLiteral("Not a %1 (%2): %3").arg(dates ? QStringLiteral("date") : QStringLiteral("time"), PartsInWords(), ATyped.trimmed());
-    // Once the keyboard has gone where the Tab or click sent it: a change of focus hides tips.
-    QTimer::singleShot(0, this, [this, tip] {
-        if (m_marked && isVisible())
-            QToolTip::showText(mapToGlobal(QPoint(0, height())), tip, this, QRect(), 4000);
-    });
-    // The mark lasts a while from the last refusal.
-    m_markTimer->start(2500);
+    m_mark->Show(tip);
 }
 
-void DateTimeEdit::ClearRefusal() {
-    m_markTimer->stop();
-    if (!m_marked)
-        return;
-    setStyleSheet(m_sheetBefore);
-    m_marked = false;
-    QToolTip::hideText();
-}
+void DateTimeEdit::ClearRefusal() { m_mark->Clear(); }
+
+bool DateTimeEdit::ShowsRefusal() const { return m_mark->Shown(); }
 
 bool DateTimeEdit::EditsText(const QKeyEvent *AKey) const {
     switch (AKey->key()) {
@@ -267,13 +198,7 @@ bool DateTimeEdit::event(QEvent *AEvent) {
     return QDateTimeEdit::event(AEvent);
 }
 
-bool DateTimeEdit::OwnsWidget(const QWidget *AWidget) const {
-    // Across windows: the field's menu and calendar are windows of their own.
-    for (const QWidget *w = AWidget; w; w = w->parentWidget())
-        if (w == this)
-            return true;
-    return false;
-}
+bool DateTimeEdit::OwnsWidget(const QWidget *AWidget) const { return hv::OwnsWidget(this, AWidget); }
 
 bool DateTimeEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
     const bool press = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick;
@@ -298,14 +223,7 @@ bool DateTimeEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
     // holds it back until answered.
     if ((m_typing || m_refusedByClick) && press && AWatched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(AWatched);
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool answersBox = modal && widget->window() == modal && !OwnsWidget(modal) && [&] {
-            for (const QWidget *w = window(); w; w = w->parentWidget())
-                if (w == modal)
-                    return false;
-            return true;
-        }();
-        if (!OwnsWidget(widget) && !answersBox) {
+        if (!OwnsWidget(widget) && !AnswersBoxOver(this, widget)) {
             const bool taken = m_refusedByClick ? false : EndTyping();
             if (m_refusedByClick) {
                 m_refusedByClick = false;

@@ -9,16 +9,15 @@
 // typing: it goes on when the field has the keyboard back.
 
 #include "platform/ui/TypedDateTime.h"
+#include "platform/ui/TypedField.h"
 
 #include <QDateTimeEdit>
-
-class QTimer;
 
 namespace hv {
 
 struct FormatSettings;
 
-class DateTimeEdit : public QDateTimeEdit {
+class DateTimeEdit : public QDateTimeEdit, public TypedField {
     Q_OBJECT
 public:
     enum TKind { DateAndTime, DateOnly, TimeOnly };
@@ -28,17 +27,18 @@ public:
     ~DateTimeEdit() override;
 
     // Whether keys typed into the field wait to be read.
-    bool Typing() const { return m_typing; }
+    bool Typing() const override { return m_typing; }
     // Reads what was typed and ends the typing; false when it was refused (the field keeps
     // its value and says so). True when nothing was being typed.
-    bool EndTyping();
-    // Ends the typing of every such field in AWindow; false when one refused its text.
+    bool EndTyping() override;
+    // Ends the typing of every typed field in AWindow, dates, times and numbers alike; false
+    // when one refused its text.
     static bool EndTypingIn(const QWidget *AWindow);
 
     // Whether the field shows its text for no value (a date not known).
     bool ShowsNoValue() const;
     // Whether the last text typed was refused and the field still says so.
-    bool ShowsRefusal() const { return m_marked; }
+    bool ShowsRefusal() const override;
 
     // A date of birth: a year typed with two digits is that of a date in the hundred years up
     // to today, never one to come.
@@ -90,11 +90,9 @@ private:
     bool m_taking = false;       // the field sets the value typed
     int m_swallowKey = 0;        // a key that ended a refused typing, not to act after all
     bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
-    bool m_marked = false;
     bool m_pastTwoDigitYears = false;
     TimeReading m_timeReading = TimeReading::HoursFirst;
-    QString m_sheetBefore;
-    QTimer *m_markTimer = nullptr;
+    RefusalMark *m_mark = nullptr;
 };
 
 // The display format of a date field that shows the short date of AFormats: its order and

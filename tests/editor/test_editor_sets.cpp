@@ -19,6 +19,7 @@
 #include <QTest>
 #include "platform/ui/DateTimeEdit.h"
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <optional>
 
@@ -470,5 +471,87 @@ TEST_F(EditorTest, TimesTypedIntoASetAreReadWholeOrShownRefused) {
         EXPECT_EQ(DateTimeToQDateTime(f.DetailDataSet()->FieldByName("time")->AsDateTime()).time(), before);
     });
     main->InvokeNewItem(0);
+    EXPECT_EQ(wrong.join('\n').toStdString(), "");
+}
+
+// Each cell of a set clicked on the row already selected and typed into at once, as a quick
+// hand does, before the click's wait for a double click is over: every key goes into the
+// cell's editor, which starts from them (a time as the time fields read it, a number as the
+// number fields do), and Enter writes them; an amount its two decimals would make 0 is refused
+// on the cell, which keeps its amount, and a number typed next replaces it.
+TEST_F(EditorTest, KeysTypedRightAfterAClickOnASetsCellGoIntoItsEditor) {
+    using namespace editor_sets_test;
+    main->SetActivePage(apLog);
+    const struct {
+        const char *column;
+        const char *field;
+        const char *keys;
+        std::optional<double> expected;
+    } cases[] = {
+        {"vwSetstime", "time", "0:01", EncodeTime(0, 1, 0, 0)},
+        {"vwSetstime", "time", "1:05:30", EncodeTime(1, 5, 30, 0)},
+        {"vwSetsweight", "weight", "12.5", 12.5},
+        {"vwSetsweight", "weight", "0.004", std::nullopt},
+        {"vwSetssets", "sets", "4", 4},
+        {"vwSetsreps", "reps", "12", 12},
+    };
+    QStringList wrong;
+    for (const auto &c : cases) {
+        const QString how = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(c.column), QString::fromLatin1(c.keys));
+        WhileShown([&](TfrmMaintenance &f) {
+            Choose(f, "Ann", "Cycling");
+            f.resize(900, 700);
+            QApplication::setActiveWindow(&f);
+            f.tabMaintenance->setCurrentWidget(f.tabSets);
+            QApplication::processEvents();
+            hv::DataSet *sets = f.DetailDataSet();
+            sets->Edit();
+            sets->FieldByName("weight")->SetAsFloat(20);
+            sets->Post();
+            // The new set's row is the selected one; its time's editor, open on the page's
+            // showing, closed.
+            f.vwSets->CancelEditor();
+            auto *tree = qobject_cast<QAbstractItemView *>(f.vwSets->TreeWidget());
+            tree->setFocus();
+            QApplication::processEvents();
+            const int column = f.vwSets->Data().ColumnIndex(QString::fromLatin1(c.column));
+            QModelIndex cell;
+            for (int m = 0; m < tree->model()->columnCount(); ++m)
+                if (tree->model()->headerData(m, Qt::Horizontal).toString() == f.vwSets->Data().Column(column).caption)
+                    cell = tree->currentIndex().siblingAtColumn(m);
+            if (!tree->selectionModel()->isSelected(cell)) {
+                wrong << how + ": the row was not selected before the click";
+                return;
+            }
+            hvtest::ClickCell(tree, cell);
+            hvtest::TypeWhereTheKeyboardIs(QString::fromLatin1(c.keys));
+            QWidget *editor = f.vwSets->ActiveEditor();
+            QLineEdit *line = editor ? hvtest::LineOf(editor) : nullptr;
+            if (f.vwSets->EditingColumn() != column || !line || line->text() != QString::fromLatin1(c.keys)) {
+                wrong << how + ": the editor shows \"" + (line ? line->text() : QString()) + "\"";
+                return;
+            }
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            sets->First();
+            const double held = sets->FieldByName(c.field)->AsFloat();
+            if (held != c.expected.value_or(20))
+                wrong << how + QStringLiteral(": the set holds %1").arg(held);
+            if (c.expected)
+                return;
+            if (!(f.vwSets->ActiveEditor() == editor && QToolTip::isVisible() && QToolTip::text().endsWith(QString::fromLatin1(c.keys)))) {
+                wrong << how + ": not shown refused on the cell";
+                return;
+            }
+            // Typed again over what the refusal left.
+            hvtest::TypeWhereTheKeyboardIs(QStringLiteral("12.5"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            sets->First();
+            if (sets->FieldByName(c.field)->AsFloat() != 12.5)
+                wrong << how + QStringLiteral(": then \"12.5\" gives %1").arg(sets->FieldByName(c.field)->AsFloat());
+        });
+        main->InvokeNewItem(0);
+    }
     EXPECT_EQ(wrong.join('\n').toStdString(), "");
 }

@@ -320,6 +320,57 @@ TEST(PersistedSpinEdit, TypedTextIsTakenOnlyWhenItIsANumber) {
     }
 }
 
+// The click that gives the field the keyboard selects its whole text once it is over, as Tab
+// does, so that a number typed replaces it; a drag that selects a part keeps that part, and a
+// later click inside the field places the cursor.
+TEST(PersistedSpinEdit, AClickIntoTheFieldSelectsItsWholeTextOnceTheClickIsOver) {
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *spin = new THVSpinEdit(&window);
+    spin->move(0, 40);
+    spin->resize(160, spin->sizeHint().height());
+    spin->setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    spin->setDecimals(2);
+    spin->SetValue(1234.5);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QLineEdit *line = spin->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    auto xAt = [line](int APosition) {
+        const int keep = line->cursorPosition();
+        line->setCursorPosition(APosition);
+        const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        line->setCursorPosition(keep);
+        return x;
+    };
+    const int middle = line->height() / 2;
+    auto leave = [&] {
+        before->setFocus();
+        QApplication::processEvents();
+    };
+
+    leave();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 4, middle));
+    EXPECT_EQ(line->selectedText(), "1234.50") << "a click past the text";
+    QTest::keyClicks(spin, "10");
+    leave();
+    EXPECT_EQ(spin->Value(), 10);
+
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(xAt(1), middle));
+    EXPECT_EQ(line->selectedText(), "10.00") << "a click between the digits";
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(xAt(1), middle));
+    EXPECT_FALSE(line->hasSelectedText()) << "a later click places the cursor";
+    EXPECT_EQ(line->cursorPosition(), 1);
+
+    leave();
+    QTest::mousePress(line, Qt::LeftButton, {}, QPoint(xAt(3), middle));
+    const QPoint to(xAt(5), middle);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(to), QPointF(line->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(line, &drag);
+    QTest::mouseRelease(line, Qt::LeftButton, {}, to);
+    EXPECT_EQ(line->selectedText(), "00") << "a drag over part of the text";
+}
+
 TEST(PersistedDateTime, DurationStartsAtZeroAndWritesOnlyWithACheckedDefault) {
     const QString key = "\\Software\\Halvoran\\RV3\\Settings\\Duration";
     // One run of a form with a duration picker set to 1:30 before it closes.

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 #include <optional>
 
@@ -387,5 +388,57 @@ TEST_F(ProgrammeEditor, DurationsTypedIntoAWeekAreReadWholeOrShownRefused) {
                 wrong << how + ": stored " + QString::number(e->Duration() * 86400) + " s";
             ASSERT_TRUE(DeleteProgramme(id));
         }
+    EXPECT_EQ(wrong.join('\n').toStdString(), "");
+}
+
+// A week's Duration or Distance cell clicked on the row already selected and typed into at
+// once: the keys open the cell's editor and go into it, a duration as the time fields read it
+// and a distance as the number fields do, and Enter writes them; a distance its one decimal
+// would make 0 is refused on the cell, which keeps its distance.
+TEST_F(ProgrammeEditor, KeysTypedRightAfterAClickOnACellGoIntoItsEditor) {
+    const struct {
+        int column;
+        const char *keys;
+        const char *shown;   // what the cell shows after Enter
+    } cases[] = {
+        {TProgrammeGrid::colDuration, "1:30", "1:30:00"},
+        {TProgrammeGrid::colDuration, "0:45:30", "0:45:30"},
+        {TProgrammeGrid::colDistance, "12.5", "12.5"},
+        {TProgrammeGrid::colDistance, "0.04", "10.0"},
+    };
+    QStringList wrong;
+    for (const auto &c : cases) {
+        const int id = Store("Base", 1, {0}, {"0:1:Long Ride"});
+        const QString how = QStringLiteral("column %1 \"%2\"").arg(c.column).arg(QString::fromLatin1(c.keys));
+        Next<TfrmProgramme>([&](TfrmProgramme &p) {
+            p.resize(900, 600);
+            QApplication::setActiveWindow(&p);
+            QApplication::processEvents();
+            const int row = RowOf(p, "Monday");
+            p.grdWeek->setCurrentCell(row, TProgrammeGrid::colExercise);
+            p.grdWeek->setFocus();
+            QApplication::processEvents();
+            const QModelIndex cell = p.grdWeek->model()->index(row, c.column);
+            hvtest::ClickCell(p.grdWeek, cell);
+            hvtest::TypeWhereTheKeyboardIs(QString::fromLatin1(c.keys));
+            QWidget *editor = p.grdWeek->indexWidget(cell);
+            QLineEdit *line = editor ? hvtest::LineOf(editor) : nullptr;
+            if (!line || line->text() != QString::fromLatin1(c.keys)) {
+                wrong << how + ": the editor shows \"" + (line ? line->text() : QString()) + "\"";
+                p.dxmClose->trigger();
+                return;
+            }
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            if (const QString shown = p.grdWeek->item(row, c.column)->text(); shown != QString::fromLatin1(c.shown))
+                wrong << how + ": the cell shows " + shown;
+            if (QString::fromLatin1(c.keys) == "0.04" &&
+                !(p.grdWeek->indexWidget(cell) == editor && QToolTip::isVisible() && QToolTip::text().endsWith(QString::fromLatin1(c.keys))))
+                wrong << how + ": not shown refused on the cell";
+            p.dxmClose->trigger();
+        });
+        OpenProgramme("Base");
+        ASSERT_TRUE(DeleteProgramme(id));
+    }
     EXPECT_EQ(wrong.join('\n').toStdString(), "");
 }

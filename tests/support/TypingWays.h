@@ -1,5 +1,5 @@
 #pragma once
-// The ways a user gets into a date or time field before typing (Tab, a click on one of its
+// The ways a user gets into a date, time or number field before typing (Tab, a click on one of its
 // parts, Ctrl+A, its window getting the keyboard back) and the keys a user of a date order
 // types for a date, with real key and mouse events.
 #include "platform/core/HVCompat.h"
@@ -75,7 +75,7 @@ inline QList<TWayIn> WaysInto(hv::DateTimeEdit *AField) {
     return ways;
 }
 
-inline void GetInto(hv::DateTimeEdit *AField, In AIn, int APart) {
+inline void GetInto(QWidget *AField, In AIn, int APart) {
     QWidget *window = AField->window();
     QApplication::setActiveWindow(window);
     switch (AIn) {
@@ -144,7 +144,7 @@ inline QString Describe(Out AOut) {
     return {};
 }
 
-inline void GetOutOf(hv::DateTimeEdit *AField, Out AOut, QWidget *ASave) {
+inline void GetOutOf(QWidget *AField, Out AOut, QWidget *ASave) {
     switch (AOut) {
     case Out::Tab: QTest::keyClick(AField, Qt::Key_Tab); break;
     case Out::Enter: QTest::keyClick(AField, Qt::Key_Return); break;

@@ -1,0 +1,68 @@
+#pragma once
+// The program's number field. A click that gives it the keyboard selects its whole text once
+// the click is over, as Tab does, so that a number typed after it is that number (a drag that
+// selects part of the text keeps that part). What is typed is read as one number when the
+// typing ends (Enter, Tab, leaving the field, a click elsewhere, a shortcut, a save): digits,
+// the decimal point and group separators; more decimals than the field shows are rounded to
+// them. Text that is no number, a number outside the field's range and one that its decimals
+// would make 0 are refused where they were typed, as the date fields refuse, and the field
+// keeps its last value: a typed value never turns into another unseen.
+
+#include "platform/ui/TypedField.h"
+
+#include <QDoubleSpinBox>
+
+#include <optional>
+
+namespace hv {
+
+class NumberEdit : public QDoubleSpinBox, public TypedField {
+    Q_OBJECT
+public:
+    explicit NumberEdit(QWidget *AParent = nullptr);
+    ~NumberEdit() override;
+
+    bool Typing() const override { return m_typing; }
+    bool EndTyping() override;
+    bool ShowsRefusal() const override { return m_mark->Shown(); }
+
+    QValidator::State validate(QString &AText, int &APosition) const override;
+    void fixup(QString &AText) const override;
+
+protected:
+    bool event(QEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    void focusInEvent(QFocusEvent *AEvent) override;
+    void focusOutEvent(QFocusEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
+    void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseReleaseEvent(QMouseEvent *AEvent) override;
+#if QT_CONFIG(wheelevent)
+    void wheelEvent(QWheelEvent *AEvent) override;
+#endif
+    void stepBy(int ASteps) override;
+
+private:
+    void StartTyping();
+    void StopTyping();
+    void SelectAllAfterClick();
+    QString Digits(const QString &AText) const;
+
+    bool m_typing = false;
+    bool m_editing = false;          // the text changes by a key: the value read as it goes
+    double m_kept = 0;               // the value when the typing began
+    bool m_selectAfterClick = false; // the keyboard came with a click still going on
+    bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
+    int m_swallowKey = 0;            // a shortcut that ended a refused typing, not to act after all
+    RefusalMark *m_mark = nullptr;
+};
+
+// The number a text typed into a field of ADecimals decimals between AMinimum and AMaximum
+// gives, read in ALocale: digits with the decimal point and group separators, a sign before
+// them, rounded to the decimals. Nothing when the text is no such number, lies outside the
+// range, or is a number other than 0 that the decimals make 0; AWhy then says which.
+std::optional<double> ReadTypedNumber(const QString &AText, const QLocale &ALocale, int ADecimals, double AMinimum,
+                                      double AMaximum, QString *AWhy = nullptr);
+
+} // namespace hv

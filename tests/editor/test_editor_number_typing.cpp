@@ -1,0 +1,126 @@
+// The exercise editor's distance and speed as the user types them under the decimal
+// separators of en_GB and de_DE: the keyboard got by a click into the field or by Tab, a number
+// typed, the typing ended by Tab, Enter or the ribbon's Save and Close. The number typed is the
+// number held, shown and saved, and the speed and pace follow a distance typed; a number the
+// field's decimals would make 0 and a text that is no number are refused where they were typed
+// (the field's mark and tip), the value kept, and nothing is saved on them.
+#include "EditorFixture.h"
+#include "support/TypingWays.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <optional>
+
+namespace {
+
+QToolButton *SaveAndCloseButton(TfrmMaintenance &AForm) {
+    for (QToolButton *b : AForm.findChildren<QToolButton *>())
+        if (b->defaultAction() == AForm.dxmSaveAndClose && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+// Whether a field shows the red frame of a refusal, as the user sees it.
+bool ShowsRedFrame(QWidget *AField) {
+    const QImage shot = AField->grab().toImage();
+    const QColor edge = shot.pixelColor(1, shot.height() / 2);
+    return edge.red() > 160 && edge.green() < 80 && edge.blue() < 80;
+}
+
+// A new exercise of an hour's cycling.
+struct EditorNumbers : EditorTest {
+    void SetUp() override {
+        EditorTest::SetUp();
+        main->SetActivePage(apLog);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorNumbers, ANumberTypedAfterAClickOrTabIsThatNumberOrRefusedWhereItWasTyped) {
+    // Keys with '.' for the locale's decimal point; the value held after them (none: refused).
+    const struct {
+        bool speed;
+        const char *keys;
+        std::optional<double> expected;
+        const char *tip;
+    } cases[] = {
+        {false, "10", 10, nullptr},
+        {false, "12.346", 12.35, nullptr},   // more decimals than shown: rounded
+        {false, "0.0010", std::nullopt, "Rounds to 0 with 2 decimals"},
+        {false, "ten", std::nullopt, "Not a number"},
+        {true, "27.5", 27.5, nullptr},
+        {true, "0.012", std::nullopt, "Rounds to 0 with 1 decimal"},
+    };
+    const struct {
+        const char *name;
+        QLocale locale;
+    } locales[] = {{"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)}, {"de_DE", QLocale(QLocale::German, QLocale::Germany)}};
+    // In by Tab, by a click on the field's first digits or on its last ones.
+    const struct {
+        hvtest::In in;
+        bool lastPart;
+    } waysIn[] = {{hvtest::In::Tab, false}, {hvtest::In::ClickPart, false}, {hvtest::In::ClickPart, true}};
+    QStringList wrong;
+    for (const auto &l : locales)
+        for (const auto &c : cases)
+            for (const auto &way : waysIn)
+                for (const hvtest::Out out : {hvtest::Out::Tab, hvtest::Out::Enter, hvtest::Out::Save}) {
+                    const QString keys = QString::fromLatin1(c.keys).replace(QLatin1Char('.'), l.locale.decimalPoint());
+                    const QString how = QStringLiteral("%1 %2 \"%3\" in by %4%5, out by %6")
+                                            .arg(QString::fromLatin1(l.name), c.speed ? QStringLiteral("speed") : QStringLiteral("distance"),
+                                                 keys, hvtest::Describe(way.in, 0), way.lastPart ? QStringLiteral(" (last)") : QString(),
+                                                 hvtest::Describe(out));
+                    while (Master()->RecordCount() > 0) {
+                        Master()->First();
+                        Master()->Delete();
+                    }
+                    bool closed = false;
+                    WhileShown([&](TfrmMaintenance &f) {
+                        Choose(f, "Ann", "Cycling");
+                        f.SetDuration(EncodeTime(1, 0, 0, 0));
+                        THVSpinEdit *field = c.speed ? f.edtAverage : f.edtDistance;
+                        field->setLocale(l.locale);
+                        QLineEdit *line = hvtest::LineOf(field);
+                        const int part = way.lastPart ? int(hvtest::TextParts(line->text()).size()) - 1 : 0;
+                        hvtest::GetInto(field, way.in, part);
+                        QTest::keyClicks(field, keys);
+                        QApplication::processEvents();
+                        QPointer<TfrmMaintenance> guard(&f);
+                        hvtest::GetOutOf(field, out, SaveAndCloseButton(f));
+                        closed = !guard || !guard->isVisible();
+                        if (closed) {
+                            if (!c.expected)
+                                wrong << how + ": the editor closed on a number that was refused";
+                            return;
+                        }
+                        const double held = c.expected.value_or(0);
+                        if (field->value() != held || field->text() != l.locale.toString(held, 'f', field->decimals()))
+                            wrong << how + QStringLiteral(": holds %1, shows %2").arg(field->value()).arg(field->text());
+                        if (ShowsRedFrame(field) != !c.expected)
+                            wrong << how + (c.expected ? ": marked refused" : ": not marked");
+                        if (!c.expected && !(QToolTip::isVisible() && QToolTip::text() == QStringLiteral("%1: %2").arg(QString::fromLatin1(c.tip), keys)))
+                            wrong << how + ": tip \"" + (QToolTip::isVisible() ? QToolTip::text() : QString()) + "\"";
+                        // 10 km in the hour: 10 km/h, 6 minutes a km; nothing from a refused distance.
+                        if (!c.speed && (held == 10 || held == 0) &&
+                            (f.edtAverage->value() != held || f.dtPaceAvg->time() != QTime(0, held == 10 ? 6 : 0)))
+                            wrong << how + QStringLiteral(": speed %1 and pace %2 for the distance").arg(f.edtAverage->value()).arg(f.dtPaceAvg->time().toString());
+                        if (Master()->RecordCount() != 0)
+                            wrong << how + ": saved on a refused number";
+                        if (QToolButton *save = SaveAndCloseButton(f))
+                            QTest::mouseClick(save, Qt::LeftButton);
+                    });
+                    main->InvokeNewItem(0);
+                    if (Master()->RecordCount() != 1) {
+                        wrong << how + ": nothing saved";
+                        continue;
+                    }
+                    Master()->First();
+                    const double saved = Master()->FieldByName(c.speed ? "Average" : "Distance")->AsFloat();
+                    if (saved != c.expected.value_or(0))
+                        wrong << how + QStringLiteral(": saved %1").arg(saved);
+                }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
