@@ -4,6 +4,7 @@
 #include "dialogs/HVUserManager.h"
 #include "foundation/HVBusy.h"
 #include "foundation/HVDataModule.h"
+#include "foundation/HVExportFile.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVGrid.h"
 #include "foundation/HVUtilities.h"
@@ -147,40 +148,38 @@ void THVUserGrid::Export(int AKind, bool AAll) {
     dialog.DefaultExt = QString::fromLatin1(kinds[AKind].ext);
     if (!dialog.Execute())
         return;
-    THVBusy busy(hv::ExportingText(dialog.FileName));
-    const hv::ExportProgress progress = busy.ExportProgress();
-    // The first view is written; the view shown (an athlete's measurements) stays.
-    const QPointer<hv::GridView> shown = ActiveView();
-    struct TShown {
-        THVUserGrid *grid;
-        const QPointer<hv::GridView> &view;
-        ~TShown() {
-            if (view)
-                grid->SetActiveView(view);
-        }
-    } restore{this, shown};
-    SetActiveView(view);
-    const hv::ExportRows rows = AAll ? hv::ExportRows::All : hv::ExportRows::Selected;
-    try {
+    const QString fileName = dialog.FileName;
+    const bool written = WriteExportFile(fileName, [&] {
+        THVBusy busy(hv::ExportingText(fileName));
+        const hv::ExportProgress progress = busy.ExportProgress();
+        // The first view is written; the view shown (an athlete's measurements) stays.
+        const QPointer<hv::GridView> shown = ActiveView();
+        struct TShown {
+            THVUserGrid *grid;
+            const QPointer<hv::GridView> &view;
+            ~TShown() {
+                if (view)
+                    grid->SetActiveView(view);
+            }
+        } restore{this, shown};
+        SetActiveView(view);
+        const hv::ExportRows rows = AAll ? hv::ExportRows::All : hv::ExportRows::Selected;
         switch (AKind) {
-        case 0: ExportToXlsx(dialog.FileName, rows, true, progress); break;
-        case 1: ExportToHtml(dialog.FileName, rows, true, progress); break;
+        case 0: ExportToXlsx(fileName, rows, true, progress); break;
+        case 1: ExportToHtml(fileName, rows, true, progress); break;
         case 2: {
             hv::TextExportOptions options;
             options.separator = QStringLiteral(",");
-            hv::Grid::ExportToText(dialog.FileName, rows, true, options, progress);
+            hv::Grid::ExportToText(fileName, rows, true, options, progress);
             break;
         }
-        default: ExportToXml(dialog.FileName, rows, true, progress); break;
+        default: ExportToXml(fileName, rows, true, progress); break;
         }
-    } catch (const hv::EExportError &E) {
-        busy.Finish();
-        MessageDlg(E.message(), mtError, mbOK);
+    });
+    if (!written)
         return;
-    }
-    busy.Finish();
-    LastExportFileName = dialog.FileName;
-    MessageDlg(hv::ExportFinishedText(dialog.FileName), mtInformation, mbOK);
+    LastExportFileName = fileName;
+    MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
 }
 
 void THVUserGrid::ExportToExcel(bool AAll) { Export(0, AAll); }

@@ -61,6 +61,8 @@ bool THVSaveDialog::Execute() {
         FileName = WithDefaultExt(file);
         bool accepted = OwnerAccepts();
         if (!CanWrite(FileName)) {
+            // A folder that takes no file is not where the next dialog of this kind opens.
+            hv::forgetDialogFolder(FileName);
             MessageDlg(CannotWriteFileMessage, mtError, mbOK);
             accepted = false;
         }

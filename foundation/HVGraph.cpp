@@ -1,6 +1,7 @@
 #include "foundation/HVGraph.h"
 #include "platform/registry/Registry.h"
 #include "foundation/HVFileDialogs.h"
+#include "foundation/HVExportFile.h"
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ui/MessageService.h"
@@ -495,14 +496,18 @@ bool THVGraph::Export(const QString &ADefaultExt, const QString &AFilter, int AK
     if (!dialog.Execute())
         return false;
     const QString file = dialog.FileName;
-    bool ok = false;
-    switch (AKind) {
-    case 0: ok = SaveToBitmapFile(file); break;
-    case 1: ok = SaveToSvgFile(file); break;
-    default: ok = SaveToJpegFile(file); break;
-    }
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("Could not write the picture %1").arg(file).toStdString());
+    const bool written = WriteExportFile(file, [this, &file, AKind] {
+        bool ok = false;
+        switch (AKind) {
+        case 0: ok = SaveToBitmapFile(file); break;
+        case 1: ok = SaveToSvgFile(file); break;
+        default: ok = SaveToJpegFile(file); break;
+        }
+        if (!ok)
+            throw PictureNotWritten(file);
+    });
+    if (!written)
+        return false;
     FLastExportFileName = file;
     return true;
 }

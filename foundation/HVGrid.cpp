@@ -1,6 +1,7 @@
 #include "foundation/HVGrid.h"
 
 #include "foundation/HVBusy.h"
+#include "foundation/HVExportFile.h"
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/GridLayout.h"
@@ -320,7 +321,7 @@ void THVGrid::Export(int AKind, bool AFlag) {
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += '.' + QString::fromLatin1(kinds[AKind].ext);
     const hv::ExportRows rows = AFlag ? hv::ExportRows::All : hv::ExportRows::Visible;
-    {
+    const bool written = WriteExportFile(fileName, [&] {
         THVBusy busy(hv::ExportingText(fileName));
         const hv::ExportProgress progress = busy.ExportProgress();
         switch (AKind) {
@@ -334,7 +335,9 @@ void THVGrid::Export(int AKind, bool AFlag) {
         }
         default: ExportToXml(fileName, rows, false, progress); break;
         }
-    }
+    });
+    if (!written)
+        return;
     FLastExportFileName = fileName;
     MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
 }

@@ -226,7 +226,8 @@ public:
     void vwPlannerDragDrop(const QMimeData *AData, QObject *ASource, int ARow, int AColumn);
 
     // ---- exports and the weekly report (Frame_Planner_Export.cpp) ----
-    // Each asks for its file; a cancelled dialog changes nothing. Write errors throw.
+    // Each asks for its file; a cancelled dialog changes nothing. A file that cannot be
+    // written is said in a box (a JPEG named by the caller: its write errors throw).
     void ExportToOutlook();
     void ExportToBMP();
     void ExportToJPG(const QString &AFileName);   // blank: asks for the name
@@ -238,6 +239,9 @@ public:
     void WeeklyReport(const QString &AAthlete, TDateTime AStartDate, TDateTime AEndDate);
 
 private:
+    // The Outlook file of the selected days, with the wait cursor; write errors throw.
+    void WriteOutlookFile(const QString &AFileName);
+
     struct TCell {
         QString Text;
         int DayStyle = 0;

@@ -5,9 +5,11 @@
 #include "planner/PlannerGrid.h"
 #include "mainwindow/Form_Main.h"
 #include "foundation/HVBusy.h"
+#include "foundation/HVExportFile.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Units.h"
+#include "platform/core/SaveFile.h"
 #include "platform/export/TableExport.h"
 #include "platform/image/Jpeg.h"
 #include "platform/ui/MessageService.h"
@@ -51,8 +53,8 @@ QString AskFileName(const char *ADefaultExt, const char *AFilter) {
 // The file is replaced whole or not at all.
 void SaveWhole(const QString &AFileName, const std::function<bool(QSaveFile &)> &AWrite) {
     QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || !AWrite(file) || !file.commit())
-        throw hv::EExportError(QStringLiteral("Cannot write file %1: %2").arg(AFileName, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || !AWrite(file) || !hv::CommitSaveFile(file))
+        throw hv::EExportError::CannotWrite(AFileName, hv::SaveFileError(file));
 }
 
 // A value of the Outlook file: in double quotes, which no value may hold itself.
@@ -102,8 +104,13 @@ void TframePlanner::ExportToOutlook() {
     if (!FDataSet)
         return;
     const QString fileName = AskFileName("csv", "Comma Separated Values (*.csv)|*.csv");
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || !WriteExportFile(fileName, [this, &fileName] { WriteOutlookFile(fileName); }))
         return;
+    FLastExportFileName = fileName;
+    MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
+}
+
+void TframePlanner::WriteOutlookFile(const QString &AFileName) {
     TFrameBusy busy(this, true);
 
     QStringList header{QStringLiteral("Start Date"), QStringLiteral("Start Time"), QStringLiteral("End Date"),
@@ -151,9 +158,7 @@ void TframePlanner::ExportToOutlook() {
         }
     }
     const QByteArray bytes = text.toUtf8();
-    SaveWhole(fileName, [&bytes](QSaveFile &AFile) { return AFile.write(bytes) == bytes.size(); });
-    FLastExportFileName = fileName;
-    MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
+    SaveWhole(AFileName, [&bytes](QSaveFile &AFile) { return hv::WriteAll(AFile, bytes); });
 }
 
 // ---- pictures --------------------------------------------------------------------------------------------
@@ -168,17 +173,18 @@ QImage FramePicture(QWidget *AFrame) {
 
 void SaveJpegPicture(const QImage &APicture, const QString &AFileName) {
     if (!hv::SaveJpeg(APicture, AFileName))
-        throw hv::EExportError(QStringLiteral("Cannot write file %1").arg(AFileName));
+        throw PictureNotWritten(AFileName);
 }
 
 } // namespace
 
 void TframePlanner::ExportToBMP() {
     const QString fileName = AskFileName("bmp", "BMP (*.bmp)|*.bmp");
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() || !WriteExportFile(fileName, [this, &fileName] {
+            const QImage picture = FramePicture(this);
+            SaveWhole(fileName, [&picture](QSaveFile &AFile) { return picture.save(&AFile, "BMP"); });
+        }))
         return;
-    const QImage picture = FramePicture(this);
-    SaveWhole(fileName, [&picture](QSaveFile &AFile) { return picture.save(&AFile, "BMP"); });
     FLastExportFileName = fileName;
 }
 
@@ -188,9 +194,9 @@ void TframePlanner::ExportToJPG(const QString &AFileName) {
         return;
     }
     const QString fileName = AskFileName("jpg", "JPG (*.jpg)|*.jpg");
-    if (fileName.isEmpty())
+    if (fileName.isEmpty() ||
+        !WriteExportFile(fileName, [this, &fileName] { SaveJpegPicture(FramePicture(this), fileName); }))
         return;
-    SaveJpegPicture(FramePicture(this), fileName);
     FLastExportFileName = fileName;
 }
 
@@ -239,7 +245,7 @@ void ExportCalendar(TframePlanner &AFrame, TGridExport AKind, bool AAllRows) {
     const QString fileName = AskFileName(kinds[AKind].ext, kinds[AKind].filter);
     if (fileName.isEmpty())
         return;
-    {
+    const bool written = WriteExportFile(fileName, [&] {
         THVBusy busy(hv::ExportingText(fileName));
         const hv::ExportProgress progress = busy.ExportProgress();
         const hv::ExportTable table = CalendarTable(AFrame, AAllRows);
@@ -249,7 +255,7 @@ void ExportCalendar(TframePlanner &AFrame, TGridExport AKind, bool AAllRows) {
             break;
         case geHTML: {
             const QByteArray bytes = TopAlignedHtml(hv::TableToHtml(table, progress)).toUtf8();
-            SaveWhole(fileName, [&bytes](QSaveFile &AFile) { return AFile.write(bytes) == bytes.size(); });
+            SaveWhole(fileName, [&bytes](QSaveFile &AFile) { return hv::WriteAll(AFile, bytes); });
             break;
         }
         case geText: {
@@ -262,7 +268,9 @@ void ExportCalendar(TframePlanner &AFrame, TGridExport AKind, bool AAllRows) {
             hv::ExportTableToXml(table, fileName, progress);
             break;
         }
-    }
+    });
+    if (!written)
+        return;
     AFrame.SetLastExportFileName(fileName);
     MessageDlg(hv::ExportFinishedText(fileName), mtInformation, mbOK);
 }

@@ -2,10 +2,12 @@
 
 #include "planner/PlannerSettings.h"
 #include "foundation/Form_Email.h"
+#include "foundation/HVExportFile.h"
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Units.h"
 #include "foundation/HVWebBrowser.h"
+#include "platform/core/SaveFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/export/TableExport.h"
 #include "platform/ui/MessageService.h"
@@ -251,8 +253,8 @@ void WriteLines(const QString &AFileName, const QStringList &ALines) {
     for (const QString &line : ALines)
         bytes += line.toUtf8() + "\r\n";
     QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw hv::EExportError(QStringLiteral("Cannot write file %1: %2").arg(AFileName, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || !hv::WriteAll(file, bytes) || !hv::CommitSaveFile(file))
+        throw hv::EExportError::CannotWrite(AFileName, file.errorString());
 }
 
 class TWaitCursor {
@@ -461,7 +463,7 @@ void THVWeeklyReport::dxmPrintClick() {
 void THVWeeklyReport::dxmSaveAsWebPageClick() {
     dlgSave.FileName = WeeklyReportTitle(Report.StartOfWeek) + QStringLiteral(".htm");
     if (dlgSave.Execute())
-        WriteLines(dlgSave.FileName, ReportLines);
+        WriteExportFile(dlgSave.FileName, [this] { WriteLines(dlgSave.FileName, ReportLines); });
 }
 
 void THVWeeklyReport::dxmSendEmailClick() {

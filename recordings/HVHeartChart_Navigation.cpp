@@ -2,6 +2,7 @@
 // statistics of the visible range.
 #include "recordings/HVHeartChart.h"
 #include "recordings/HeartStats.h"
+#include "foundation/HVExportFile.h"
 #include "foundation/HVFileDialogs.h"
 #include "foundation/HVUtilities_Skins.h"
 
@@ -209,31 +210,43 @@ bool THeartChart::SaveToJPEG(const QString &AFileName) { return SaveToJpegFile(A
 
 namespace {
 
-// Asks for a picture file; the name chosen, or empty when cancelled.
-QString AskPictureFile(const QString &AExtension, const QString &AFilter) {
+// Asks for a picture file and saves it by ASave; the name written, or empty when cancelled or
+// when the file could not be written (which a box has said).
+QString ExportPicture(const QString &AExtension, const QString &AFilter,
+                      const std::function<bool(const QString &)> &ASave) {
     THVSaveDialog dialog;
     dialog.DefaultExt = AExtension;
     dialog.Filter = AFilter;
-    return dialog.Execute() ? dialog.FileName : QString();
+    if (!dialog.Execute())
+        return QString();
+    const QString file = dialog.FileName;
+    const bool written = WriteExportFile(file, [&ASave, &file] {
+        if (!ASave(file))
+            throw PictureNotWritten(file);
+    });
+    return written ? file : QString();
 }
 
 } // namespace
 
 void THeartChart::ExportToBitmap() {
-    const QString file = AskPictureFile(QStringLiteral("bmp"), QStringLiteral("BMP (*.bmp)|*.bmp"));
-    if (!file.isEmpty() && SaveToBitmapFile(file))
+    const QString file = ExportPicture(QStringLiteral("bmp"), QStringLiteral("BMP (*.bmp)|*.bmp"),
+                                       [this](const QString &AFile) { return SaveToBitmapFile(AFile); });
+    if (!file.isEmpty())
         LastExportFileName = file;
 }
 
 void THeartChart::ExportToMetaFile() {
-    const QString file = AskPictureFile(QStringLiteral("svg"), QStringLiteral("SVG (*.svg)|*.svg"));
-    if (!file.isEmpty() && SaveToSvgFile(file))
+    const QString file = ExportPicture(QStringLiteral("svg"), QStringLiteral("SVG (*.svg)|*.svg"),
+                                       [this](const QString &AFile) { return SaveToSvgFile(AFile); });
+    if (!file.isEmpty())
         LastExportFileName = file;
 }
 
 void THeartChart::ExportToJPEG() {
-    const QString file = AskPictureFile(QStringLiteral("jpg"), QStringLiteral("JPG (*.jpg)|*.jpg"));
-    if (!file.isEmpty() && SaveToJPEG(file))
+    const QString file = ExportPicture(QStringLiteral("jpg"), QStringLiteral("JPG (*.jpg)|*.jpg"),
+                                       [this](const QString &AFile) { return SaveToJPEG(AFile); });
+    if (!file.isEmpty())
         LastExportFileName = file;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/chart/Chart.h"
+#include "platform/core/SaveFile.h"
 #include "platform/image/Jpeg.h"
 
 #include <QMouseEvent>
@@ -31,7 +32,7 @@ bool SaveImage(const QImage &image, const QString &fileName, const char *format)
         return false;
     if (!image.save(&file, format))
         return false;
-    return file.commit();
+    return CommitSaveFile(file);
 }
 } // namespace
 
@@ -59,9 +60,7 @@ bool ChartModel::SaveToSvgFile(const QString &AFileName) {
         Draw(painter, QRect(QPoint(0, 0), FSize));
     }
     QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.data().size())
-        return false;
-    return file.commit();
+    return file.open(QIODevice::WriteOnly) && WriteAll(file, buffer.data()) && CommitSaveFile(file);
 }
 
 // ---- the widget ------------------------------------------------------------------------------------

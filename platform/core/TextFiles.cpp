@@ -1,5 +1,6 @@
 // Text routines, file names and the text files of the program and of devices.
 #include "platform/core/HVCompat.h"
+#include "platform/core/SaveFile.h"
 #include "platform/core/TextLines.h"
 #include <QDir>
 #include <algorithm>
@@ -160,7 +161,7 @@ bool WriteTextFileAtomic(const QString &path, const QByteArray &bytes) {
         f.cancelWriting();
         return false;
     }
-    return f.commit();
+    return hv::CommitSaveFile(f);
 }
 
 bool WriteTextLines(const QString &path, const QStringList &lines) {

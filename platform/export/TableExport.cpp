@@ -1,4 +1,5 @@
 #include "platform/export/TableExport.h"
+#include "platform/core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,8 @@ namespace {
 
 void writeWhole(const QString &fileName, const QByteArray &bytes) {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EExportError(QStringLiteral("Cannot create file %1: %2").arg(fileName, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, f.errorString()));
+    if (!f.open(QIODevice::WriteOnly) || !WriteAll(f, bytes) || !CommitSaveFile(f))
+        throw EExportError::CannotWrite(fileName, f.errorString());
 }
 
 QString numberText(double v) {
@@ -480,7 +479,7 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName, const 
     // way every export does, with the permissions any new file of the user gets.
     QTemporaryFile tmp(QDir::tempPath() + QStringLiteral("/hv-xlsx-XXXXXX"));
     if (!tmp.open())
-        throw EExportError(QStringLiteral("Cannot create file %1: %2").arg(fileName, tmp.errorString()));
+        throw EExportError::CannotWrite(fileName, tmp.errorString());
     const QString tmpName = tmp.fileName();
     tmp.close();
     const QByteArray path = QFile::encodeName(tmpName);
@@ -568,10 +567,10 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName, const 
     const lxw_error closed = workbook_close(wb);
     check(closed);
     if (err != LXW_NO_ERROR)
-        throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, QString::fromUtf8(lxw_strerror(err))));
+        throw EExportError::CannotWrite(fileName, QString::fromUtf8(lxw_strerror(err)));
     QFile workbook(tmpName);
     if (!workbook.open(QIODevice::ReadOnly))
-        throw EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, workbook.errorString()));
+        throw EExportError::CannotWrite(fileName, workbook.errorString());
     writeWhole(fileName, workbook.readAll());
     if (progress)
         progress(steps, steps);

@@ -40,10 +40,18 @@ namespace hv {
 
 class EExportError : public std::runtime_error {
 public:
-    explicit EExportError(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+    explicit EExportError(const QString &msg, const QString &reason = {})
+        : std::runtime_error(msg.toStdString()), m_message(msg), m_reason(reason) {}
+    // The file could not be written, for AReason (the system's words, as "No space left on device").
+    static EExportError CannotWrite(const QString &fileName, const QString &reason) {
+        return EExportError(QStringLiteral("Cannot write file %1: %2").arg(fileName, reason), reason);
+    }
     QString message() const { return m_message; }
+    // Why the file could not be written; empty when the failure was not the file's.
+    QString reason() const { return m_reason; }
 private:
     QString m_message;
+    QString m_reason;
 };
 
 struct ExportCell {

@@ -1,4 +1,5 @@
 #include "platform/image/Jpeg.h"
+#include "platform/core/SaveFile.h"
 
 #include <QFile>
 #include <QPainter>
@@ -85,10 +86,7 @@ bool SaveJpeg(const QImage &image, const QString &fileName, int quality) {
     if (data.isEmpty())
         return false;
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(data);
-    return f.commit();
+    return f.open(QIODevice::WriteOnly) && WriteAll(f, data) && CommitSaveFile(f);
 }
 
 QImage DecodeJpeg(const QByteArray &data) {

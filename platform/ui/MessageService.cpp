@@ -452,18 +452,61 @@ QString rememberedDialogFolder(const QString &purpose) {
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
+// What the last save dialog remembered, and what its purpose held before, so that a folder
+// whose file then cannot be written is not kept.
+struct TRememberedSave {
+    QString key, purpose, folder;
+    bool hadBefore = false;
+    QString before;
+};
+
+static TRememberedSave &lastRememberedSave() {
+    static TRememberedSave last;
+    return last;
+}
+
 // Remembers the folder of an accepted file dialog for its purpose. A settings store that
 // cannot be written loses only the memory, never the answer.
 static void rememberDialogFolder(const DialogRequest &req, const DialogAnswer &a) {
     const QString purpose = dialogFolderPurpose(req);
     const QString key = dialogFolderKey();
-    const QString folder = answeredFolder(req, a);
+    const QString folder = QDir::cleanPath(answeredFolder(req, a));
     if (purpose.isEmpty() || key.isEmpty() || folder.isEmpty())
         return;
     try {
         Registry reg;
-        if (reg.OpenKey(key, true))
-            reg.WriteString(purpose, QDir::cleanPath(folder));
+        if (!reg.OpenKey(key, true))
+            return;
+        if (req.kind == DialogRequest::SaveFile) {
+            TRememberedSave last{key, purpose, folder, reg.ValueExists(purpose), QString()};
+            if (last.hadBefore)
+                last.before = reg.ReadStringOr(purpose, QString());
+            QMutexLocker lock(&g_mutex);
+            lastRememberedSave() = last;
+        }
+        reg.WriteString(purpose, folder);
+    } catch (...) {
+    }
+}
+
+void forgetDialogFolder(const QString &AFileName) {
+    TRememberedSave last;
+    {
+        QMutexLocker lock(&g_mutex);
+        last = lastRememberedSave();
+        if (last.purpose.isEmpty() || AFileName.isEmpty() ||
+            QDir::cleanPath(QFileInfo(AFileName).absolutePath()) != last.folder)
+            return;
+        lastRememberedSave() = TRememberedSave();
+    }
+    try {
+        Registry reg;
+        if (!reg.OpenKey(last.key, false) || reg.ReadStringOr(last.purpose, QString()) != last.folder)
+            return;
+        if (last.hadBefore)
+            reg.WriteString(last.purpose, last.before);
+        else
+            reg.DeleteValue(last.purpose);
     } catch (...) {
     }
 }

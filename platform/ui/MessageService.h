@@ -91,6 +91,9 @@ QString dialogFolderKey();
 QString dialogFolderPurpose(const DialogRequest &req);
 // The folder remembered for a purpose (empty when none, or when it is gone).
 QString rememberedDialogFolder(const QString &purpose);
+// The file AFileName, chosen in the last save dialog, could not be written: that dialog's
+// purpose keeps the folder it had before, not the one of this file.
+void forgetDialogFolder(const QString &AFileName);
 
 // A filter of the program ("Label|*.a;*.b|...") as Qt's name filters. AHideDetails: every
 // label carries its own parentheses, so the dialog shows the labels alone.

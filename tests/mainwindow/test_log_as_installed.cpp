@@ -21,6 +21,7 @@
 #include "platform/export/TableExport.h"
 #include "platform/grid/GridView.h"
 #include "platform/ipc/Programs.h"
+#include "platform/ui/WritableFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/XlsxCells.h"
 #include "support/TestEnv.h"
@@ -397,23 +398,31 @@ TEST_F(LogAsInstalled, ExportsShowThatTheProgramIsBusy) {
         settled("after the export");
     }
 
-    // The folder of the file goes while the export runs: the log's export fails to its
-    // caller, the athletes' says so; both put everything back.
+    // The folder of the file goes while the export runs: each export says in a plain box that
+    // the file cannot be written (none fails to the application), and puts everything back.
     const QString gone = dir.path() + "/gone";
     watch.onProgress = [&gone] { QDir(gone).removeRecursively(); };
-    show(apLog);
-    ASSERT_TRUE(QDir().mkpath(gone));
-    hvtest::dialogs().answerFiles({gone + "/log.xlsx"});
-    EXPECT_THROW(Page().ExportDocument(0), hv::EExportError);
-    settled("after the log's failure");
-    show(apUser);
-    ASSERT_TRUE(QDir().mkpath(gone));
-    hvtest::dialogs().shown.clear();
-    hvtest::dialogs().answerFiles({gone + "/athletes.xlsx"});
-    form->actExportExcel->trigger();
-    ASSERT_EQ(hvtest::dialogs().shown.size(), 2) << hvtest::dialogs().texts().join("|").toStdString();
-    EXPECT_EQ(hvtest::dialogs().shown.at(1).dlgType, mtError);
-    settled("after the athletes' failure");
+    const struct {
+        THVActivePage page;
+        QAction *command;
+        const char *file;
+    } failing[] = {{apLog, form->actExportExcel, "log.xlsx"},
+                   {apUser, form->actExportExcel, "athletes.xlsx"},
+                   {apPlanner, form->actExportXML, "plan.xml"}};
+    for (const auto &e : failing) {
+        SCOPED_TRACE(e.file);
+        show(e.page);
+        ASSERT_TRUE(QDir().mkpath(gone));
+        const QString path = gone + "/" + e.file;
+        hvtest::dialogs().shown.clear();
+        hvtest::dialogs().answerFiles({path});
+        EXPECT_NO_THROW(e.command->trigger());
+        ASSERT_EQ(hvtest::dialogs().shown.size(), 2) << hvtest::dialogs().texts().join("|").toStdString();
+        EXPECT_EQ(hvtest::dialogs().shown.at(1).dlgType, mtError);
+        EXPECT_TRUE(hvtest::dialogs().lastText().startsWith(hv::CannotBeWrittenText(path, QString())))
+            << hvtest::dialogs().lastText().toStdString();
+        settled("after the failure");
+    }
 }
 
 // The preset chosen in "Current View" is ticked again after a restart; a layout changed by

@@ -7,6 +7,8 @@
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVWebBrowser.h"
 #include "platform/mail/SmtpTestListener.h"
+#include "platform/ui/WritableFile.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -378,6 +380,34 @@ TEST_F(WeeklyReport, SavedPageHoldsTheEscapedCommentAndTheBrowserShowsItAsTyped)
     EXPECT_TRUE(page.contains("&lt;script&gt;"));
     EXPECT_FALSE(page.contains("<script>"));
     EXPECT_TRUE(page.endsWith("</table></body></html>\r\n"));
+}
+
+// A page saved over one in a folder that takes no new file: a plain box says the file cannot be
+// written, and the page there stays as it was.
+TEST_F(WeeklyReport, APageThatCannotBeSavedIsSaidInABox) {
+    FillWeek();
+    TframePlanner &cal = ReportCalendar();
+    const QString folder = hvtest::homeDir() + "/locked";
+    const QString saved = folder + "/week.htm";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("last week's");
+    }
+    const hvtest::TReadOnlyFolder lock(folder);
+    if (!lock.Locked())
+        GTEST_SKIP() << "a folder cannot be kept from change here";
+    Drive([&](THVWeeklyReport &R) {
+        hvtest::dialogs().answerFiles({saved});
+        EXPECT_NO_THROW(R.dxmSaveAsWebPage->trigger());
+    });
+    cal.WeeklyReport("Ann", Day(2025, 3, 14), Day(2025, 3, 14));
+    const hv::DialogRequest &said = hvtest::dialogs().shown.last();
+    EXPECT_EQ(said.kind, hv::DialogRequest::Message);
+    EXPECT_EQ(said.dlgType, mtError);
+    EXPECT_EQ(said.text.toStdString(), hv::CannotBeWrittenText(saved, lock.WhyNot()).toStdString());
+    EXPECT_EQ(Read(saved), "last week's");
 }
 
 TEST_F(WeeklyReport, ThePageIsSetInTahomaOrASansSerifFaceThisComputerHas) {

@@ -7,9 +7,13 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/GridView.h"
 #include <QToolButton>
+#include "foundation/HVFileDialogs.h"
+#include "platform/ui/WritableFile.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -349,6 +353,51 @@ TEST_F(ChartBase, PictureExports) {
     }
     EXPECT_EQ(chart->LastExportFileName, hvtest::homeDir() + "/c.svg");
     EXPECT_TRUE(QFile::exists(hvtest::homeDir() + "/a.bmp"));   // the default extension
+}
+
+// A picture for a folder that takes no file is refused at once in a plain box: by the save
+// dialog itself where the place takes no new file, else (a picture of that name is there
+// already, which opens for writing) before anything is written. The file there stays as it was
+// and the last export stays the last.
+TEST_F(ChartBase, APictureThatCannotBeWrittenIsSaidInABox) {
+    const QString folder = hvtest::homeDir() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : {"kept.bmp", "kept.jpg", "kept.svg"}) {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    const hvtest::TReadOnlyFolder lock(folder);
+    if (!lock.Locked())
+        GTEST_SKIP() << "a folder cannot be kept from change here";
+    const QStringList listing = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const struct {
+        void (THeartChart::*exporter)();
+        const char *name;
+        bool dialogsOwnWords;
+    } cases[] = {{&THeartChart::ExportToBitmap, "new.bmp", true},
+                 {&THeartChart::ExportToBitmap, "kept.bmp", false},
+                 {&THeartChart::ExportToJPEG, "kept.jpg", false},
+                 {&THeartChart::ExportToMetaFile, "kept.svg", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder + "/" + c.name;
+        chart->LastExportFileName = "before";
+        hvtest::dialogs().shown.clear();
+        hvtest::dialogs().answerFiles({file});
+        (chart.get()->*c.exporter)();
+        QStringList errors;
+        for (const hv::DialogRequest &r : hvtest::dialogs().shown)
+            if (r.kind == hv::DialogRequest::Message && r.dlgType == mtError)
+                errors << r.text;
+        const QString said = c.dialogsOwnWords ? CannotWriteFileMessage : hv::CannotBeWrittenText(file, lock.WhyNot());
+        EXPECT_EQ(errors.join("|").toStdString(), said.toStdString());
+        EXPECT_EQ(chart->LastExportFileName, "before");
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), listing);
+    QFile kept(folder + "/kept.bmp");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
 }
 
 // ---- statistics of the visible range -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "foundation/HVUtilities.h"
 #include "platform/credentials/Credentials.h"
 #include "PolarTestFiles.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
@@ -60,49 +61,7 @@ protected:
     std::unique_ptr<TPolarChart> chart;
 };
 
-// A folder nobody may write into for a scope: its rights taken away, and where the tests run
-// with rights that ignore them, the file system's immutable flag.
-class TReadOnlyFolder {
-public:
-    explicit TReadOnlyFolder(const QString &AFolder) : FFolder(AFolder) {
-        QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::ExeOwner);
-        if (!Writable())
-            return;
-        const int fd = ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            FImmutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~TReadOnlyFolder() {
-        if (FImmutable) {
-            const int fd = ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-        QFile::setPermissions(FFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    bool Locked() const { return !Writable(); }
-
-private:
-    bool Writable() const {
-        QFile probe(FFolder + "/probe");
-        const bool ok = probe.open(QIODevice::WriteOnly);
-        if (ok)
-            probe.remove();
-        return ok;
-    }
-    QString FFolder;
-    bool FImmutable = false;
-};
+using hvtest::TReadOnlyFolder;
 
 } // namespace
 

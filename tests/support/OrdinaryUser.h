@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <grp.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,5 +58,35 @@ inline QStringList asOrdinaryUser(const std::function<void(const QString &folder
     const QString said = QString::fromUtf8(in.readAll());
     return said.isEmpty() ? QStringList() : said.split(QLatin1Char('\n'));
 }
+
+// While one lives, this thread meets files as the ordinary user does: its file-system user and
+// group are the ordinary user's, so opening, creating and removing files is allowed or refused
+// as for that user (root's rights to pass over permissions go with them). The rest of the
+// process and its other threads stay as they are. For what a test drives on its own thread
+// through the real window, which a forked child cannot run. Active() says whether it took hold.
+class TOrdinaryFileAccess {
+public:
+    TOrdinaryFileAccess() {
+        if (::geteuid() != 0)
+            return;
+        FGid = gid_t(::setfsgid(kOrdinaryUid));
+        FUid = uid_t(::setfsuid(kOrdinaryUid));
+        FActive = uid_t(::setfsuid(uid_t(-1))) == kOrdinaryUid;
+    }
+    ~TOrdinaryFileAccess() {
+        if (::geteuid() != 0)
+            return;
+        ::setfsuid(FUid);
+        ::setfsgid(FGid);
+    }
+    TOrdinaryFileAccess(const TOrdinaryFileAccess &) = delete;
+    TOrdinaryFileAccess &operator=(const TOrdinaryFileAccess &) = delete;
+    bool Active() const { return FActive || ::geteuid() != 0; }
+
+private:
+    uid_t FUid = 0;
+    gid_t FGid = 0;
+    bool FActive = false;
+};
 
 } // namespace hvtest
