@@ -1,4 +1,5 @@
 #include "foundation/HVRestoreUnit.h"
+#include "platform/core/SaveFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/registry/Registry.h"
 
@@ -155,7 +156,7 @@ void WriteRestoreManifest(const QString &AStaged, const TRestoreManifest &AManif
         bytes += "settings\t" + kRestoreSettingsName.toUtf8() + '\t' + (AManifest.Upgrade ? "1" : "0") + '\n';
     bytes += kManifestEnd + '\n';
     QSaveFile file(AStaged + QLatin1Char('/') + kRestoreManifestName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !hv::WriteAll(file, bytes) || !hv::CommitSaveFile(file))
         fail(QStringLiteral("Could not write the restore's manifest in %1").arg(AStaged));
 }
 

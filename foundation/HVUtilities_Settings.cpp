@@ -8,6 +8,7 @@
 //   =name%3Dx=...   a value name holding "=" or a line break, or starting with "[":
 //                   the line starts with "=" and %, =, [, CR, LF of the name are %XX
 #include "foundation/HVUtilities.h"
+#include "platform/core/SaveFile.h"
 #include "foundation/HVRestoreUnit.h"
 #include "platform/ui/MessageService.h"
 
@@ -187,8 +188,7 @@ public:
         QSaveFile f(fileName);
         if (!f.open(QIODevice::WriteOnly))
             return false;
-        f.write(bytes);
-        return f.commit();
+        return hv::WriteAll(f, bytes) && hv::CommitSaveFile(f);
     }
 
 private:

@@ -1,6 +1,7 @@
 // Backup of the diary's tables and settings to a dated folder on the desktop, and the
 // restore of such a folder (either generation), all or nothing.
 #include "mainwindow/Form_Main_DataFiles.h"
+#include "platform/core/SaveFile.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_Hooks.h"
@@ -112,7 +113,7 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
         for (const QString &line : list)
             bytes += line.toUtf8() + "\r\n";
         QSaveFile file(working + QLatin1Char('/') + kBackupListName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !hv::WriteAll(file, bytes) || !hv::CommitSaveFile(file))
             throw std::runtime_error("The backup's file list could not be written");
 
         // Everything read back before the folder counts as a backup.

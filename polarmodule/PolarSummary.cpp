@@ -1,4 +1,5 @@
 #include "polarmodule/PolarSummary.h"
+#include "platform/core/SaveFile.h"
 #include "polarmodule/ModuleLog.h"
 
 #include <QFile>
@@ -97,7 +98,7 @@ bool AddSummarySection(const QString &APath, const THVSummaryValues &AValues) {
     for (const QByteArray &line : lines)
         out += line + "\r\n";
     QSaveFile file(APath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !hv::WriteAll(file, out) || !hv::CommitSaveFile(file))
         throw std::runtime_error("cannot write the saved file");
     return true;
 }

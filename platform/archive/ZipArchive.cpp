@@ -1,4 +1,5 @@
 #include "platform/archive/ZipArchive.h"
+#include "platform/core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ bool copyEntry(zip_t *za, zip_uint64_t index, const QString &target) {
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return hv::CommitSaveFile(out);
 }
 
 } // namespace
