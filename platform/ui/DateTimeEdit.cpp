@@ -104,7 +104,28 @@ void DateTimeEdit::Init() {
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (m_typing && !m_taking)
             StopTyping();
+        KeepLatestToday();
     });
+}
+
+void DateTimeEdit::SetNoDateAfterToday(const QString &AWhy) {
+    m_noDateAfterToday = true;
+    m_afterTodayWhy = AWhy;
+    KeepLatestToday();
+}
+
+QDate DateTimeEdit::LatestDate() const {
+    return m_noDateAfterToday ? qMin(maximumDate(), DateTimeToQDateTime(Now()).date()) : maximumDate();
+}
+
+void DateTimeEdit::KeepLatestToday() {
+    if (!m_noDateAfterToday)
+        return;
+    // A later date held (one stored so) stays as it is; once the field holds an earlier one,
+    // nothing goes past today again.
+    const QDate latest = qMax(DateTimeToQDateTime(Now()).date(), date());
+    if (maximumDate() != latest)
+        setMaximumDate(latest);
 }
 
 bool DateTimeEdit::ShowsNoValue() const { return !specialValueText().isEmpty() && dateTime() == minimumDateTime(); }
@@ -140,18 +161,27 @@ bool DateTimeEdit::EndTyping() {
     std::optional<QDate> date = shown.date();
     std::optional<QTime> clock = shown.time();
     bool empty = text.isEmpty();
+    QString why;   // what the tip says of a refusal, where more than that it is no date
     if (!empty) {
         const auto [dateText, timeText] = dates && times ? DateAndTimeParts(text) : std::pair{text, text};
         // The date with no value is not one to type.
-        const TypedDateRules rules{specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1), maximumDate(), m_pastTwoDigitYears};
-        if (dates && !(times && dateText.trimmed().isEmpty()))
-            date = ReadTypedDate(dateText, DateOrderOf(displayFormat()), shown.date(), formatSettings(), locale(), rules);
+        TypedDateRules rules{specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1), LatestDate(), m_pastTwoDigitYears};
+        if (dates && !(times && dateText.trimmed().isEmpty())) {
+            const QString order = DateOrderOf(displayFormat());
+            date = ReadTypedDate(dateText, order, shown.date(), formatSettings(), locale(), rules);
+            if (m_noDateAfterToday && (!date || *date > rules.latest)) {
+                rules.latest = QDate();
+                const std::optional<QDate> unbound = ReadTypedDate(dateText, order, shown.date(), formatSettings(), locale(), rules);
+                if (unbound && *unbound > DateTimeToQDateTime(Now()).date())
+                    why = m_afterTodayWhy;
+            }
+        }
         if (times && !(dates && timeText.isEmpty()))
             clock = ReadTypedTime(timeText, formatSettings(), locale(), m_timeReading);
     }
     bool taken = date && clock;
     if (taken && !empty) {
-        if ((dates && (*date < minimumDate() || *date > maximumDate())) || (!dates && (*clock < minimumTime() || *clock > maximumTime())))
+        if ((dates && (*date < minimumDate() || *date > LatestDate())) || (!dates && (*clock < minimumTime() || *clock > maximumTime())))
             taken = false;
     }
     // No text is no value, where the field has one for that.
@@ -170,7 +200,7 @@ bool DateTimeEdit::EndTyping() {
         setTime(*clock);
     m_taking = false;
     if (!taken)
-        ShowRefusal(typed);
+        ShowRefusal(typed, why);
     return taken;
 }
 
@@ -199,7 +229,7 @@ QString DateTimeEdit::PartsInWords() const {
     return words.join(QLatin1Char(' '));
 }
 
-void DateTimeEdit::ShowRefusal(const QString &ATyped) {
+void DateTimeEdit::ShowRefusal(const QString &ATyped, const QString &AWhy) {
     QApplication::beep();
     if (!m_marked) {
         m_sheetBefore = styleSheet();
@@ -207,8 +237,8 @@ void DateTimeEdit::ShowRefusal(const QString &ATyped) {
         m_marked = true;
     }
     const bool dates = displayedSections() & DateSections_Mask;
-    const QString tip =
-        QStringLiteral("Not a %1 (%2): %3").arg(dates ? QStringLiteral("date") : QStringLiteral("time"), PartsInWords(), ATyped.trimmed());
+    const QString tip = AWhy.isEmpty() ? QStringLiteral("Not a %1 (%2): %3").arg(dates ? QStringLiteral("date") : QStringLiteral("time"), PartsInWords(), ATyped.trimmed())
+                                       : QStringLiteral("%1: %2").arg(AWhy, ATyped.trimmed());
     // Once the keyboard has gone where the Tab or click sent it: a change of focus hides tips.
     QTimer::singleShot(0, this, [this, tip] {
         if (m_marked && isVisible())

@@ -44,6 +44,11 @@ public:
     // to today, never one to come.
     void SetPastTwoDigitYears(bool APast) { m_pastTwoDigitYears = APast; }
     bool PastTwoDigitYears() const { return m_pastTwoDigitYears; }
+    // A date that cannot be after today (a date of birth): the field's latest date is today, so
+    // that neither the arrows, the wheel nor the calendar go past it, and a later date typed is
+    // refused with AWhy in its tip. A later date the program gives the field after raising its
+    // latest date (one stored so) is shown as it is, until the field holds an earlier one.
+    void SetNoDateAfterToday(const QString &AWhy);
     // A pace: two numbers typed are minutes and seconds.
     void SetTimeReading(TimeReading AReading) { m_timeReading = AReading; }
     TimeReading TimeReadingOf() const { return m_timeReading; }
@@ -82,7 +87,9 @@ private:
     void PressKey(QKeyEvent *AEvent);
     void PasteAsTyped(const QString &AText);
     bool OwnsWidget(const QWidget *AWidget) const;
-    void ShowRefusal(const QString &ATyped);
+    void ShowRefusal(const QString &ATyped, const QString &AWhy = QString());
+    QDate LatestDate() const;
+    void KeepLatestToday();
     void ClearRefusal();
     QString PartsInWords() const;
 
@@ -92,6 +99,8 @@ private:
     bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
     bool m_marked = false;
     bool m_pastTwoDigitYears = false;
+    bool m_noDateAfterToday = false;
+    QString m_afterTodayWhy;
     TimeReading m_timeReading = TimeReading::HoursFirst;
     QString m_sheetBefore;
     QTimer *m_markTimer = nullptr;
