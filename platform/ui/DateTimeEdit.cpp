@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolTip>
 
@@ -470,6 +472,73 @@ QRect DateTimeEdit::DropDownButtonRect() const {
         return {};
     return layoutDirection() == Qt::RightToLeft ? QRect(QPoint(0, 0), QPoint(arrow.right(), height() - 1))
                                                 : QRect(QPoint(arrow.left(), 0), QPoint(width() - 1, height() - 1));
+}
+
+int DateTimeEdit::WholeTextWidth() const {
+    // The widest text of the field's format in its language and font, with the widest digit
+    // for every digit: the days of a leap year give every weekday and month with days of one
+    // and of two digits; two times give both halves of the day with hours of two digits.
+    const QFontMetrics metrics(lineEdit()->font());
+    const QString key = displayFormat() + QLatin1Char('\n') + locale().name() + QLatin1Char('\n') + lineEdit()->font().key() +
+                        QLatin1Char('\n') + specialValueText();
+    static QHash<QString, int> widths;
+    auto known = widths.constFind(key);
+    int text = known != widths.constEnd() ? *known : -1;
+    if (text < 0) {
+        QChar widestDigit = QLatin1Char('0');
+        for (char c = '1'; c <= '9'; ++c)
+            if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widestDigit))
+                widestDigit = QLatin1Char(c);
+        text = metrics.horizontalAdvance(specialValueText());
+        const QDate first(2024, 1, 1);
+        const int days = displayedSections() & DateSections_Mask ? first.daysInYear() : 1;
+        for (int day = 0; day < days; ++day) {
+            for (const QTime time : {QTime(10, 10, 10, 100), QTime(22, 10, 10, 100)}) {
+                QString shown = textFromDateTime(QDateTime(first.addDays(day), time));
+                for (QChar &c : shown)
+                    if (c.isDigit())
+                        c = widestDigit;
+                text = qMax(text, metrics.horizontalAdvance(shown));
+            }
+        }
+        widths.insert(key, text);
+    }
+    // The text box keeps its frame and margins, two pixels each side of its text and one for
+    // its cursor; the field's frame and its buttons or the calendar's arrow take the rest.
+    const QRect nominal(0, 0, 1000, QDateTimeEdit::sizeHint().height());
+    QStyleOptionFrame boxFrame;
+    boxFrame.initFrom(lineEdit());
+    boxFrame.rect = nominal;
+    boxFrame.lineWidth = lineEdit()->hasFrame() ? lineEdit()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &boxFrame, lineEdit()) : 0;
+    const QRect boxText = lineEdit()->style()->subElementRect(QStyle::SE_LineEditContents, &boxFrame, lineEdit()) - lineEdit()->textMargins();
+    const int boxSides = nominal.width() - boxText.width() + 2 * 2 + 1;
+    QRect box;
+    if (calendarPopup()) {
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.rect = nominal;
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        box = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    } else {
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        option.rect = nominal;
+        box = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    }
+    return text + boxSides + nominal.width() - box.width();
+}
+
+QSize DateTimeEdit::sizeHint() const {
+    QSize hint = QDateTimeEdit::sizeHint();
+    hint.setWidth(qMax(hint.width(), WholeTextWidth()));
+    return hint;
+}
+
+QSize DateTimeEdit::minimumSizeHint() const {
+    QSize hint = QDateTimeEdit::minimumSizeHint();
+    hint.setWidth(qMax(hint.width(), WholeTextWidth()));
+    return hint;
 }
 
 void DateTimeEdit::contextMenuEvent(QContextMenuEvent *AEvent) {

@@ -57,6 +57,11 @@ public:
     // style's arrow to the field's edge, its whole height.
     QRect DropDownButtonRect() const;
 
+    // Wide enough for the widest text the field can show in its font, format and language:
+    // every weekday's and month's name, the widest digits.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // Enter was pressed and what was typed, if anything, was read.
     void Entered();
@@ -90,6 +95,7 @@ private:
     void ShowRefusal(const QString &ATyped, const QString &AWhy = QString());
     QDate LatestDate() const;
     void KeepLatestToday();
+    int WholeTextWidth() const;
     void ClearRefusal();
     QString PartsInWords() const;
 
