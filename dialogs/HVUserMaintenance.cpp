@@ -115,8 +115,9 @@ void TUserMaintenance::BuildGeneralPage() {
     // A date of birth may be unknown: the picker's lowest date stands for none and shows empty.
     dtDOB->setMinimumDate(kNoBirthDate);
     dtDOB->setSpecialValueText(QStringLiteral(" "));
-    // A birth is never to come: "65" is 1965.
+    // A birth is never to come: "65" is 1965, and no date after today is taken.
     dtDOB->SetPastTwoDigitYears(true);
+    dtDOB->SetNoDateAfterToday(QStringLiteral("A date of birth cannot be after today"));
     dtDOB->calendarWidget()->installEventFilter(this);
     cbxSex = new QComboBox(page);
     cbxSex->setObjectName(QStringLiteral("cbxSex"));
@@ -548,6 +549,9 @@ bool TUserMaintenance::BirthDateEmpty() const { return dtDOB->date() <= dtDOB->m
 
 void TUserMaintenance::SetBirthDate(TDateTime ADate) {
     const QDate date = ADate > 0 ? DateTimeToQDateTime(ADate).date() : QDate();
+    // A birth stored after today (a clock once set wrong) is shown as it is stored.
+    if (date.isValid() && date > dtDOB->maximumDate())
+        dtDOB->setMaximumDate(date);
     dtDOB->setDate(date.isValid() && date > dtDOB->minimumDate() ? date : dtDOB->minimumDate());
 }
 

@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 
 #include <functional>
 #include <optional>
@@ -60,7 +62,28 @@ void DateTimeEdit::Init() {
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (m_typing && !m_taking)
             StopTyping();
+        KeepLatestToday();
     });
+}
+
+void DateTimeEdit::SetNoDateAfterToday(const QString &AWhy) {
+    m_noDateAfterToday = true;
+    m_afterTodayWhy = AWhy;
+    KeepLatestToday();
+}
+
+QDate DateTimeEdit::LatestDate() const {
+    return m_noDateAfterToday ? qMin(maximumDate(), DateTimeToQDateTime(Now()).date()) : maximumDate();
+}
+
+void DateTimeEdit::KeepLatestToday() {
+    if (!m_noDateAfterToday)
+        return;
+    // A later date held (one stored so) stays as it is; once the field holds an earlier one,
+    // nothing goes past today again.
+    const QDate latest = qMax(DateTimeToQDateTime(Now()).date(), date());
+    if (maximumDate() != latest)
+        setMaximumDate(latest);
 }
 
 bool DateTimeEdit::ShowsNoValue() const { return !specialValueText().isEmpty() && dateTime() == minimumDateTime(); }
@@ -96,18 +119,27 @@ bool DateTimeEdit::EndTyping() {
     std::optional<QDate> date = shown.date();
     std::optional<QTime> clock = shown.time();
     bool empty = text.isEmpty();
+    QString why;   // what the tip says of a refusal, where more than that it is no date
     if (!empty) {
         const auto [dateText, timeText] = dates && times ? DateAndTimeParts(text) : std::pair{text, text};
         // The date with no value is not one to type.
-        const TypedDateRules rules{specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1), maximumDate(), m_pastTwoDigitYears};
-        if (dates && !(times && dateText.trimmed().isEmpty()))
-            date = ReadTypedDate(dateText, DateOrderOf(displayFormat()), shown.date(), formatSettings(), locale(), rules);
+        TypedDateRules rules{specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1), LatestDate(), m_pastTwoDigitYears};
+        if (dates && !(times && dateText.trimmed().isEmpty())) {
+            const QString order = DateOrderOf(displayFormat());
+            date = ReadTypedDate(dateText, order, shown.date(), formatSettings(), locale(), rules);
+            if (m_noDateAfterToday && (!date || *date > rules.latest)) {
+                rules.latest = QDate();
+                const std::optional<QDate> unbound = ReadTypedDate(dateText, order, shown.date(), formatSettings(), locale(), rules);
+                if (unbound && *unbound > DateTimeToQDateTime(Now()).date())
+                    why = m_afterTodayWhy;
+            }
+        }
         if (times && !(dates && timeText.isEmpty()))
             clock = ReadTypedTime(timeText, formatSettings(), locale(), m_timeReading);
     }
     bool taken = date && clock;
     if (taken && !empty) {
-        if ((dates && (*date < minimumDate() || *date > maximumDate())) || (!dates && (*clock < minimumTime() || *clock > maximumTime())))
+        if ((dates && (*date < minimumDate() || *date > LatestDate())) || (!dates && (*clock < minimumTime() || *clock > maximumTime())))
             taken = false;
     }
     // No text is no value, where the field has one for that.
@@ -126,7 +158,7 @@ bool DateTimeEdit::EndTyping() {
         setTime(*clock);
     m_taking = false;
     if (!taken)
-        ShowRefusal(typed);
+        ShowRefusal(typed, why);
     return taken;
 }
 
@@ -147,10 +179,10 @@ QString DateTimeEdit::PartsInWords() const {
     return words.join(QLatin1Char(' '));
 }
 
-void DateTimeEdit::ShowRefusal(const QString &ATyped) {
+void DateTimeEdit::ShowRefusal(const QString &ATyped, const QString &AWhy) {
     const bool dates = displayedSections() & DateSections_Mask;
-    const QString tip =
-        QStringLiteral("Not a %1 (%2): %3").arg(dates ? QStringLiteral("date") : QStringLiteral("time"), PartsInWords(), ATyped.trimmed());
+    const QString tip = AWhy.isEmpty() ? QStringLiteral("Not a %1 (%2): %3").arg(dates ? QStringLiteral("date") : QStringLiteral("time"), PartsInWords(), ATyped.trimmed())
+                                       : QStringLiteral("%1: %2").arg(AWhy, ATyped.trimmed());
     m_mark->Show(tip);
 }
 
@@ -358,6 +390,73 @@ QRect DateTimeEdit::DropDownButtonRect() const {
         return {};
     return layoutDirection() == Qt::RightToLeft ? QRect(QPoint(0, 0), QPoint(arrow.right(), height() - 1))
                                                 : QRect(QPoint(arrow.left(), 0), QPoint(width() - 1, height() - 1));
+}
+
+int DateTimeEdit::WholeTextWidth() const {
+    // The widest text of the field's format in its language and font, with the widest digit
+    // for every digit: the days of a leap year give every weekday and month with days of one
+    // and of two digits; two times give both halves of the day with hours of two digits.
+    const QFontMetrics metrics(lineEdit()->font());
+    const QString key = displayFormat() + QLatin1Char('\n') + locale().name() + QLatin1Char('\n') + lineEdit()->font().key() +
+                        QLatin1Char('\n') + specialValueText();
+    static QHash<QString, int> widths;
+    auto known = widths.constFind(key);
+    int text = known != widths.constEnd() ? *known : -1;
+    if (text < 0) {
+        QChar widestDigit = QLatin1Char('0');
+        for (char c = '1'; c <= '9'; ++c)
+            if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widestDigit))
+                widestDigit = QLatin1Char(c);
+        text = metrics.horizontalAdvance(specialValueText());
+        const QDate first(2024, 1, 1);
+        const int days = displayedSections() & DateSections_Mask ? first.daysInYear() : 1;
+        for (int day = 0; day < days; ++day) {
+            for (const QTime time : {QTime(10, 10, 10, 100), QTime(22, 10, 10, 100)}) {
+                QString shown = textFromDateTime(QDateTime(first.addDays(day), time));
+                for (QChar &c : shown)
+                    if (c.isDigit())
+                        c = widestDigit;
+                text = qMax(text, metrics.horizontalAdvance(shown));
+            }
+        }
+        widths.insert(key, text);
+    }
+    // The text box keeps its frame and margins, two pixels each side of its text and one for
+    // its cursor; the field's frame and its buttons or the calendar's arrow take the rest.
+    const QRect nominal(0, 0, 1000, QDateTimeEdit::sizeHint().height());
+    QStyleOptionFrame boxFrame;
+    boxFrame.initFrom(lineEdit());
+    boxFrame.rect = nominal;
+    boxFrame.lineWidth = lineEdit()->hasFrame() ? lineEdit()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &boxFrame, lineEdit()) : 0;
+    const QRect boxText = lineEdit()->style()->subElementRect(QStyle::SE_LineEditContents, &boxFrame, lineEdit()) - lineEdit()->textMargins();
+    const int boxSides = nominal.width() - boxText.width() + 2 * 2 + 1;
+    QRect box;
+    if (calendarPopup()) {
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.rect = nominal;
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        box = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    } else {
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        option.rect = nominal;
+        box = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    }
+    return text + boxSides + nominal.width() - box.width();
+}
+
+QSize DateTimeEdit::sizeHint() const {
+    QSize hint = QDateTimeEdit::sizeHint();
+    hint.setWidth(qMax(hint.width(), WholeTextWidth()));
+    return hint;
+}
+
+QSize DateTimeEdit::minimumSizeHint() const {
+    QSize hint = QDateTimeEdit::minimumSizeHint();
+    hint.setWidth(qMax(hint.width(), WholeTextWidth()));
+    return hint;
 }
 
 void DateTimeEdit::contextMenuEvent(QContextMenuEvent *AEvent) {

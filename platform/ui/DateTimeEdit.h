@@ -44,6 +44,11 @@ public:
     // to today, never one to come.
     void SetPastTwoDigitYears(bool APast) { m_pastTwoDigitYears = APast; }
     bool PastTwoDigitYears() const { return m_pastTwoDigitYears; }
+    // A date that cannot be after today (a date of birth): the field's latest date is today, so
+    // that neither the arrows, the wheel nor the calendar go past it, and a later date typed is
+    // refused with AWhy in its tip. A later date the program gives the field after raising its
+    // latest date (one stored so) is shown as it is, until the field holds an earlier one.
+    void SetNoDateAfterToday(const QString &AWhy);
     // A pace: two numbers typed are minutes and seconds.
     void SetTimeReading(TimeReading AReading) { m_timeReading = AReading; }
     TimeReading TimeReadingOf() const { return m_timeReading; }
@@ -51,6 +56,11 @@ public:
     // The drop-down button of a field with a calendar, in the field's coordinates: the
     // style's arrow to the field's edge, its whole height.
     QRect DropDownButtonRect() const;
+
+    // Wide enough for the widest text the field can show in its font, format and language:
+    // every weekday's and month's name, the widest digits.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     // Enter was pressed and what was typed, if anything, was read.
@@ -82,7 +92,10 @@ private:
     void PressKey(QKeyEvent *AEvent);
     void PasteAsTyped(const QString &AText);
     bool OwnsWidget(const QWidget *AWidget) const;
-    void ShowRefusal(const QString &ATyped);
+    void ShowRefusal(const QString &ATyped, const QString &AWhy = QString());
+    QDate LatestDate() const;
+    void KeepLatestToday();
+    int WholeTextWidth() const;
     void ClearRefusal();
     QString PartsInWords() const;
 
@@ -91,6 +104,8 @@ private:
     int m_swallowKey = 0;        // a key that ended a refused typing, not to act after all
     bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
     bool m_pastTwoDigitYears = false;
+    bool m_noDateAfterToday = false;
+    QString m_afterTodayWhy;
     TimeReading m_timeReading = TimeReading::HoursFirst;
     RefusalMark *m_mark = nullptr;
 };

@@ -149,11 +149,17 @@ bool InRange(const QDate &ADate, const TypedDateRules &ARules) {
     return (!ARules.earliest.isValid() || ADate >= ARules.earliest) && (!ARules.latest.isValid() || ADate <= ARules.latest);
 }
 
+// A year of four digits among digits alone lies in these years, so that a day, a month and a
+// year of two digits each ("123126") are not also read as a year far off (2 January 3126).
+constexpr int kFirstDigitsYear = 1900, kLastDigitsYear = 2099;
+
 // Digits alone, in the field's order, cut into a day or month of one or two digits and a year
-// of two or four (one or two digits are the first part alone); the parts after them are those
-// shown. Written with two digits for each day and month given, they are that date or none;
-// otherwise they are the one cut that makes a real date within the field's range, or none
-// where no cut or more than one does.
+// of two or four (one or two digits are the first part alone, four never three parts); the
+// parts after them are those shown. Written with two digits for each day and month given, and
+// no year or one of four, they are that date or none; otherwise they are the one cut that
+// makes a real date within the field's range, or none where no cut or more than one does: a
+// day, month and year of two digits each ("112026") may as well be a day and month of one
+// digit and a year of four.
 std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, const QDate &AShown, const TypedDateRules &ARules) {
     struct Cut {
         std::optional<QDate> date;
@@ -163,8 +169,10 @@ std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, c
     std::vector<Cut> cuts;
     QStringList taken;
     std::function<void(qsizetype)> cutFrom = [&](qsizetype AAt) {
-        // One or two digits are the first part alone ("15" the 15th, not 1 May).
-        if (AAt == ADigits.size() && !taken.isEmpty() && (ADigits.size() > 2 || taken.size() == 1)) {
+        // One or two digits are the first part alone ("15" the 15th, not 1 May); four are never
+        // three parts ("3112" is no 3 January 2012).
+        if (AAt == ADigits.size() && !taken.isEmpty() && (ADigits.size() > 2 || taken.size() == 1) &&
+            (ADigits.size() != 4 || taken.size() < 3)) {
             std::optional<int> day = AShown.day(), month = AShown.month();
             std::optional<Year> year = Year{AShown.year(), false};
             bool written = true;
@@ -172,6 +180,10 @@ std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, c
                 const QChar part = AOrder.at(i);
                 if (part == QLatin1Char('y')) {
                     year = YearOf(taken.at(i));
+                    if (year && !year->twoDigits && (year->value < kFirstDigitsYear || year->value > kLastDigitsYear))
+                        year.reset();
+                    // A whole date with a year of two digits is one reading among the others.
+                    written = written && !(year && year->twoDigits && taken.size() == AOrder.size());
                     continue;
                 }
                 (part == QLatin1Char('d') ? day : month) = PartOf(taken.at(i), part == QLatin1Char('d') ? 31 : 12);

@@ -33,11 +33,12 @@ struct TypedDateRules {
 // the program's window of a hundred years); a year first with four digits; the month by its
 // name, short or long, in AFormats' language or in ANames'; a day and month alone, of AShown's
 // year. A weekday's name is passed over. A day past the end of its month is the month's last.
-// Digits alone are read in the field's order, one or two as its first part alone: written
-// with two digits for the day and month (and two or four for the year), they are that date or
-// none; otherwise they are the one way of cutting them into the parts that makes a real date
-// within ARules' range, or none where no way or more than one does. Nothing when the text is
-// no such date.
+// Digits alone are read in the field's order, one or two as its first part alone, four never
+// as three parts: written with two digits for the day and month, and no year or one of four,
+// they are that date or none; otherwise (a year of two digits among them) they are the one way
+// of cutting them into the parts that makes a real date within ARules' range, or none where no
+// way or more than one does. A year of four digits among digits alone is one from 1900 to
+// 2099. Nothing when the text is no such date.
 std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, const QDate &AShown,
                                    const FormatSettings &AFormats, const QLocale &ANames = QLocale::c(),
                                    const TypedDateRules &ARules = {});

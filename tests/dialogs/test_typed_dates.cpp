@@ -32,7 +32,8 @@ using hvtest::Out;
 TDateTime TypingToday() { return EncodeDate(2026, 6, 15); }
 
 // One typing: the keys (none: what the field shows) and the date they give (none: refused);
-// in a date of birth, where a year of two digits is of the past, the date they give there.
+// in a date of birth, where a year of two digits is of the past and no date is after today,
+// the date they give there.
 struct TTyping {
     QString keys;
     std::optional<QDate> expected;
@@ -44,7 +45,8 @@ QList<TTyping> TypingsFor(const QString &AOrder) {
     return {
         {hvtest::KeysForDate(AOrder, {1999, 12, 31}, DateKeys::Whole), QDate(1999, 12, 31)},
         {hvtest::KeysForDate(AOrder, {2024, 3, 5}, DateKeys::TwoDigitYear), QDate(2024, 3, 5)},
-        {hvtest::KeysForDate(AOrder, {2026, 12, 31}, DateKeys::DayAndMonth), QDate(2026, 12, 31)},
+        // Of this year, after today: none of a birth.
+        {hvtest::KeysForDate(AOrder, {2026, 12, 31}, DateKeys::DayAndMonth), QDate(2026, 12, 31), std::nullopt},
         {hvtest::KeysForDate(AOrder, {1985, 12, 24}, DateKeys::MonthName), QDate(1985, 12, 24)},
         {hvtest::KeysForDate(AOrder, {2075, 12, 31}, DateKeys::OtherSeparator).replace(QStringLiteral("2075"), QStringLiteral("75")), QDate(2075, 12, 31),
          QDate(1975, 12, 31)},
@@ -53,6 +55,10 @@ QList<TTyping> TypingsFor(const QString &AOrder) {
         {hvtest::KeysForDate(AOrder, {2026, 2, 28}, DateKeys::Whole).replace(QStringLiteral("28"), QStringLiteral("30")), QDate(2026, 2, 28)},
         {monthFirst ? QStringLiteral("31/12/1999") : QStringLiteral("12/31/1999"), std::nullopt},
         {QStringLiteral("13/13/2020"), std::nullopt},
+        // Digits that are two dates (11/20/2026 and 1/1/2026; of a birth 11/20/1926) are refused;
+        // day first, the 20th month is none.
+        {QStringLiteral("112026"), monthFirst ? std::nullopt : std::optional<QDate>(QDate(2026, 1, 1))},
+        {hvtest::KeysForDate(AOrder, {2030, 12, 24}, DateKeys::Whole), QDate(2030, 12, 24), std::nullopt},
     };
 }
 
@@ -225,7 +231,8 @@ TEST_F(TypedDates, WhatIsTypedIsReadWholeHeldShownAndHandedBack) {
                     const TTyping &typing = typings.at(next++ % typings.size());
                     TSeen seen;
                     const QDate returned = field.type(typing, way, out, seen);
-                    const QDate expected = (field.birth ? typing.birth : typing.expected).value_or(field.before);
+                    const std::optional<QDate> &taken = field.birth ? typing.birth : typing.expected;
+                    const QDate expected = taken.value_or(field.before);
                     const QString how = QStringLiteral("%1 %2: \"%3\" in by %4, out by %5")
                                             .arg(QString::fromLatin1(locale.name), QString::fromLatin1(field.name), typing.keys,
                                                  hvtest::Describe(way.in, way.part), hvtest::Describe(out));
@@ -233,9 +240,9 @@ TEST_F(TypedDates, WhatIsTypedIsReadWholeHeldShownAndHandedBack) {
                         wrong << how + QStringLiteral(": showed \"%1\" while typed").arg(seen.typedShown);
                     if (returned != expected)
                         wrong << how + QStringLiteral(": handed back %1").arg(returned.toString(Qt::ISODate));
-                    if (seen.open && (seen.held != (expected.isValid() ? expected : seen.held) || seen.shown != seen.expectShown || seen.marked != !typing.expected))
+                    if (seen.open && (seen.held != (expected.isValid() ? expected : seen.held) || seen.shown != seen.expectShown || seen.marked != !taken))
                         wrong << how + QStringLiteral(": held %1, shown \"%2\"%3").arg(seen.held.toString(Qt::ISODate), seen.shown, seen.marked ? QStringLiteral(" marked") : QString());
-                    if (!seen.open && !typing.expected)
+                    if (!seen.open && !taken)
                         wrong << how + QStringLiteral(": the dialog closed on a text that was refused");
                 }
         }

@@ -107,7 +107,7 @@ TEST(TypedDates, AreReadWholeInTheFieldsOrder) {
         {"Thu 05/03/2026", {2026, 3, 5}, {2026, 5, 3}},   // a weekday's name is passed over
         {"31122026", {2026, 12, 31}, {}},            // digits alone, in the field's order
         {"12312026", {}, {2026, 12, 31}},
-        {"5426", {2026, 4, 5}, {2026, 5, 4}},
+        {"5426", {}, {}},                             // four digits: a day and month of two each
         {"15", {2026, 6, 15}, {}},
         {"Dec 31 2026", {2026, 12, 31}, {2026, 12, 31}},   // the month by its name
         {"31 December 2026", {2026, 12, 31}, {2026, 12, 31}},
@@ -131,9 +131,10 @@ TEST(TypedDates, AreReadWholeInTheFieldsOrder) {
         }
 }
 
-// Digits alone are the one date they can be: written with two digits for the day and month
-// they are that date or none; otherwise the one cut into the field's parts that is a real date
-// within the field's range, none where no cut or more than one is.
+// Digits alone are the one date they can be: written with two digits for the day and month,
+// and no year or one of four, they are that date or none; otherwise the one cut into the
+// field's parts that is a real date within the field's range, none where no cut or more than
+// one is.
 TEST(TypedDates, DigitsAloneAreTheOneDateTheyCanBe) {
     TClock clock;
     const QDate june(2026, 6, 15);
@@ -147,11 +148,12 @@ TEST(TypedDates, DigitsAloneAreTheOneDateTheyCanBe) {
         {"0503", "dMy", june, {}, {}, {2026, 3, 5}},
         {"050326", "dMy", june, {}, {}, {2026, 3, 5}},
         {"1231", "Mdy", june, {}, {}, {2026, 12, 31}},       // not 2 January 2031
+        {"3112", "Mdy", june, {}, {}, {}},                   // no 31st month, nor 1 March 2012
         {"123126", "Mdy", june, {}, {}, {2026, 12, 31}},
         {"12312026", "Mdy", june, {}, {}, {2026, 12, 31}},
         {"15", "dMy", june, {}, {}, {2026, 6, 15}},          // not 1 May
         {"15", "Mdy", june, {}, {}, {}},                     // one or two digits: the month alone
-        {"5426", "dMy", june, {}, {}, {2026, 4, 5}},
+        {"5426", "dMy", june, {}, {}, {}},                   // four digits are never a day, month and year
         {"312", "dMy", june, {}, {}, {2026, 12, 3}},
         {"111", "dMy", june, {}, {}, {}},                    // 1 November or 11 January
         {"11226", "dMy", june, {}, {}, {}},                  // 1 December or 11 February
@@ -163,6 +165,17 @@ TEST(TypedDates, DigitsAloneAreTheOneDateTheyCanBe) {
         {"3122026", "dMy", june, {2026, 12, 10}, {}, {}},    // its one cut before the field's first
         {"1012026", "dMy", june, {}, {}, {}},                // 1 or 10 January
         {"1012026", "dMy", june, {2026, 1, 5}, {}, {2026, 1, 10}},
+        // Six digits are a day, month and year of two digits each or a day and month of one
+        // and a year of four: refused where both are dates the field can hold.
+        {"112026", "Mdy", june, {}, {}, {}},                 // 11/20/2026 or 1/1/2026
+        {"112026", "dMy", june, {}, {}, {2026, 1, 1}},       // no 20th month
+        {"132026", "Mdy", june, {}, {}, {2026, 1, 3}},
+        {"111926", "Mdy", june, {}, {}, {}},                 // 11/19/2026 or 1/1/1926
+        {"112026", "Mdy", june, {2026, 6, 1}, {}, {2026, 11, 20}},
+        {"112026", "Mdy", june, {}, {2026, 5, 31}, {2026, 1, 1}},
+        {"123126", "Mdy", june, {}, {}, {2026, 12, 31}},     // not 1/2/3126: a year of four from 1900 to 2099
+        {"01011850", "dMy", june, {}, {}, {}},
+        {"01012099", "dMy", june, {}, {}, {2099, 1, 1}},
         {"261231", "yMd", june, {}, {}, {2026, 12, 31}},
         {"20261231", "yMd", june, {}, {}, {2026, 12, 31}},
         {"0", "dMy", june, {}, {}, {}},
@@ -446,6 +459,42 @@ TEST(DateTimeEditField, SteppingAfterTypingStepsTheTypedValue) {
         EXPECT_EQ(win.field->date(), after) << int(step) << " after leaving";
         EXPECT_FALSE(win.field->ShowsRefusal());
     }
+}
+
+// Every fourth date of 1950 to 2080 (each day of each month, many times over) typed as digits
+// alone in the field's order (en_US month first, en_GB and de_DE day first): the day and month
+// with the digits they have and a year of four, all with two digits and a year of four, and,
+// in the window of two-digit years, of two. Each is that date or refused, never another date;
+// eight digits are always that date.
+TEST(DateTimeEditField, DigitsTypedForADateAreThatDateOrRefused) {
+    TClock clock;
+    enum Way { Unpadded, Padded, TwoDigitYear };
+    const QDate shown(2026, 6, 15);
+    QStringList wrong;
+    for (const QLocale &locale : {kUS, kGB, kDE}) {
+        TWindow win(hv::DateTimeEdit::DateOnly, hv::DateEditFormat(hv::FormatSettingsOf(locale), true));
+        win.field->setLocale(locale);
+        win.field->setFocus();
+        const QString order = hv::DateOrderOf(win.field->displayFormat());
+        for (QDate date(1950, 1, 1); date.year() <= 2080; date = date.addDays(4))
+            for (const Way way : {Unpadded, Padded, TwoDigitYear}) {
+                if (way == TwoDigitYear && (date.year() < 1976 || date.year() > 2075))
+                    continue;
+                QString keys;
+                for (const QChar part : order)
+                    keys += part == QLatin1Char('y') ? QString::number(way == TwoDigitYear ? date.year() % 100 : date.year()).rightJustified(2, QLatin1Char('0'))
+                                                     : QString::number(part == QLatin1Char('d') ? date.day() : date.month())
+                                                           .rightJustified(way == Unpadded ? 1 : 2, QLatin1Char('0'));
+                win.field->setDate(shown);
+                QTest::keyClicks(win.field, keys);
+                QTest::keyClick(win.field, Qt::Key_Return);
+                const bool refused = win.field->ShowsRefusal();
+                if ((refused && (win.field->date() != shown || way == Padded)) || (!refused && win.field->date() != date))
+                    wrong << QStringLiteral("%1 %2 typed \"%3\": %4").arg(locale.name(), date.toString(Qt::ISODate), keys,
+                                                                          refused ? QStringLiteral("refused") : win.field->date().toString(Qt::ISODate));
+            }
+    }
+    EXPECT_EQ(wrong.mid(0, 40).join(QLatin1Char('\n')).toStdString(), "") << wrong.size() << " typings in all";
 }
 
 // A date field that can be empty (a date of birth not known): no text is no date, a date typed
