@@ -149,8 +149,9 @@ bool InRange(const QDate &ADate, const TypedDateRules &ARules) {
     return (!ARules.earliest.isValid() || ADate >= ARules.earliest) && (!ARules.latest.isValid() || ADate <= ARules.latest);
 }
 
-// A year of four digits among digits alone lies in these years, so that a day, a month and a
-// year of two digits each ("123126") are not also read as a year far off (2 January 3126).
+// A year of four digits among six or seven digits lies in these years, so that a day, a month
+// and a year of two digits each ("123126") are not also read as a year far off (2 January
+// 3126). Eight digits have no other reading.
 constexpr int kFirstDigitsYear = 1900, kLastDigitsYear = 2099;
 
 // Digits alone, in the field's order, cut into a day or month of one or two digits and a year
@@ -180,7 +181,8 @@ std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, c
                 const QChar part = AOrder.at(i);
                 if (part == QLatin1Char('y')) {
                     year = YearOf(taken.at(i));
-                    if (year && !year->twoDigits && (year->value < kFirstDigitsYear || year->value > kLastDigitsYear))
+                    if (year && !year->twoDigits && ADigits.size() < 8 &&
+                        (year->value < kFirstDigitsYear || year->value > kLastDigitsYear))
                         year.reset();
                     // A whole date with a year of two digits is one reading among the others.
                     written = written && !(year && year->twoDigits && taken.size() == AOrder.size());

@@ -174,7 +174,7 @@ TEST(TypedDates, DigitsAloneAreTheOneDateTheyCanBe) {
         {"112026", "Mdy", june, {2026, 6, 1}, {}, {2026, 11, 20}},
         {"112026", "Mdy", june, {}, {2026, 5, 31}, {2026, 1, 1}},
         {"123126", "Mdy", june, {}, {}, {2026, 12, 31}},     // not 1/2/3126: a year of four from 1900 to 2099
-        {"01011850", "dMy", june, {}, {}, {}},
+        {"01011850", "dMy", june, {}, {}, {1850, 1, 1}},   // eight digits: no other reading
         {"01012099", "dMy", june, {}, {}, {2099, 1, 1}},
         {"261231", "yMd", june, {}, {}, {2026, 12, 31}},
         {"20261231", "yMd", june, {}, {}, {2026, 12, 31}},
