@@ -2,6 +2,7 @@
 #include "platform/dataset/DataSetFile.h"
 #include "platform/dataset/DataSetImpl.h"
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +20,21 @@ static QString canonicalOrAbsolute(const QString &path) {
     const QFileInfo fi(path);
     const QString c = fi.canonicalFilePath();
     return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+// A path by its folder resolved, which stays the same whether a file lies there or not.
+static QString inResolvedFolder(const QString &path) {
+    const QFileInfo fi(path);
+    const QString folder = fi.absoluteDir().canonicalPath();
+    return (folder.isEmpty() ? fi.absolutePath() : folder) + QLatin1Char('/') + fi.fileName();
+}
+
+// The file whose mode a table written at path takes where no file lies there: the unreadable
+// file that was moved aside from that place.
+static QString modeSourceFor(const Store &s, const QString &path) {
+    if (!QFileInfo::exists(path) && !s.movedAsideAs.isEmpty() && s.movedAsideFrom == inResolvedFolder(path))
+        return s.movedAsideAs;
+    return path;
 }
 
 void DataSet::LoadFromFile(const QString &pathIn) {
@@ -129,6 +145,8 @@ QString DataSet::MoveUnreadableFileAside(bool tell) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return QString();
     const QString keptAs = detail::damagedFileName(path);
     if (!QFile::rename(path, keptAs)) return QString();   // the first save tries again, and never writes over it
+    s.movedAsideFrom = inResolvedFolder(path);
+    s.movedAsideAs = keptAs;
     // Kept: the save that follows still knows the path was unreadable, and finds nothing to move.
     if (tell) tellMovedAside(path, keptAs);
     return keptAs;
@@ -157,7 +175,7 @@ static QString keepRowsBeside(Store &s, const QString &path, const QString &beca
         }
     }
     const QString copy = detail::unsavedFileName(path);
-    detail::writeTableFile(s, copy, nullptr, path);
+    detail::writeTableFile(s, copy, nullptr, modeSourceFor(s, path));
     s.keptBeside.insert(target, copy);
     return copy;
 }
@@ -208,6 +226,8 @@ void DataSet::SaveToFile(const QString &pathIn) {
         if (!QFile::rename(path, movedAs))
             throw failed(QString("The unreadable table file '%1' could not be moved aside; the table was not saved").arg(path));
         s.unreadablePath.clear();
+        s.movedAsideFrom = inResolvedFolder(path);
+        s.movedAsideAs = movedAs;
     }
     if (!s.notReadPath.isEmpty() && s.notReadPath == target && QFileInfo::exists(path))
         throw ETableFileUnavailable(keptBeside(EDatabaseError(QString("Table file '%1' could not be read when this table "
@@ -217,7 +237,7 @@ void DataSet::SaveToFile(const QString &pathIn) {
                                     " Start the program again once the file can be read.");
     QString damagedKeptAs;
     try {
-        detail::writeTableFile(s, path, &damagedKeptAs);
+        detail::writeTableFile(s, path, &damagedKeptAs, movedAs.isEmpty() ? modeSourceFor(s, path) : movedAs);
     } catch (const detail::ETableFileChangedByOther &e) {
         throw EDatabaseError(keptBeside(e, kKeptBecauseChanged));
     } catch (const ETableFileUnavailable &e) {

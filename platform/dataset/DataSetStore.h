@@ -263,6 +263,9 @@ struct Store {
     // By canonical path of a table file another program saved first: where this store's rows
     // were kept instead, so later refused saves bring that copy up to date.
     QHash<QString, QString> keptBeside;
+    // A table file that could not be read and was moved aside (by the path it had, its folder
+    // resolved): the name it was kept as. A table written where it lay takes that file's mode.
+    QString movedAsideFrom, movedAsideAs;
 
     std::vector<StoreListener *> listeners;
 
