@@ -93,6 +93,7 @@ void DataSet::adoptLoaded(Store &loaded, const QString &path) {
     s.indexes = loaded.indexes;
     s.storedIndexFieldNames = loaded.storedIndexFieldNames;
     s.fileProperties = loaded.fileProperties;
+    s.replacedKeys.clear();
     if (s.unreadablePath == canonicalOrAbsolute(path)) s.unreadablePath.clear();
     if (s.notReadPath == canonicalOrAbsolute(path)) s.notReadPath.clear();
     d->active = true;
@@ -164,6 +165,10 @@ static QString keepRowsBeside(Store &s, const QString &path, const QString &beca
     } reason{s, s.fileProperties};
     s.fileProperties.insert(DataSet::kKeptBecause, because);
     s.fileProperties.insert(DataSet::kKeptWhy, why);
+    // Which of its rows replaced which, so that they are known by the diary's rows.
+    QStringList replaced;
+    for (const auto &r : s.replacedKeys) replaced << QString::number(r.newKey) + '=' + QString::number(r.oldKey);
+    if (!replaced.isEmpty()) s.fileProperties.insert(DataSet::kReplacedKeys, replaced.join(';'));
     const QString target = canonicalOrAbsolute(path);
     const QString earlier = s.keptBeside.value(target);
     if (!earlier.isEmpty()) {
@@ -178,6 +183,25 @@ static QString keepRowsBeside(Store &s, const QString &path, const QString &beca
     detail::writeTableFile(s, copy, nullptr, modeSourceFor(s, path));
     s.keptBeside.insert(target, copy);
     return copy;
+}
+
+void DataSet::NoteReplacedKey(int64_t newKey, int64_t oldKey) {
+    if (newKey == oldKey) return;
+    Store &s = *d->store;
+    s.replacedKeys.push_back({newKey, oldKey, s.log.size()});
+}
+
+QHash<int64_t, int64_t> DataSet::ReplacedKeys() const {
+    QHash<int64_t, int64_t> out;
+    const Store &s = *d->store;
+    for (const QString &pair : s.fileProperties.value(kReplacedKeys).split(';', Qt::SkipEmptyParts)) {
+        bool newOk = false, oldOk = false;
+        const qlonglong newKey = pair.section('=', 0, 0).toLongLong(&newOk);
+        const qlonglong oldKey = pair.section('=', 1, 1).toLongLong(&oldOk);
+        if (newOk && oldOk) out.insert(newKey, oldKey);
+    }
+    for (const auto &r : s.replacedKeys) out.insert(r.newKey, r.oldKey);
+    return out;
 }
 
 QString DataSet::FileProperty(const QString &name) const { return d->store->fileProperties.value(name); }
@@ -260,6 +284,8 @@ void DataSet::SaveToFile(const QString &pathIn) {
     if (!movedAs.isEmpty()) tellMovedAside(path, movedAs);
     if (!damagedKeptAs.isEmpty()) tellMovedAside(path, damagedKeptAs);
     if (d->fileName.isEmpty() || canonicalOrAbsolute(d->fileName) == target) s.changedSinceSave = false;
+    // The table's own file holds its rows as they are: no row stands for another there.
+    if (!d->fileName.isEmpty() && canonicalOrAbsolute(d->fileName) == target) s.replacedKeys.clear();
 }
 
 QString DataSet::RowsKeptBeside() const { return d->rowsKeptBeside; }

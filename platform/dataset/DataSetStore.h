@@ -267,6 +267,18 @@ struct Store {
     // resolved): the name it was kept as. A table written where it lay takes that file's mode.
     QString movedAsideFrom, movedAsideAs;
 
+    // Rows replaced by deleting them and adding their new form under a new key since the
+    // table's own file was last saved: the new key, the key it replaced, and the change log's
+    // length when it was noted (a roll-back below that drops the note).
+    struct ReplacedKey {
+        int64_t newKey = 0;
+        int64_t oldKey = 0;
+        size_t logAt = 0;
+    };
+    std::vector<ReplacedKey> replacedKeys;
+    // After a roll-back of the change log: the notes of the changes it undid go too.
+    void dropReplacedKeysPastLog();
+
     std::vector<StoreListener *> listeners;
 
     // Row access redirection while calculated fields or display texts are computed for
