@@ -9,6 +9,11 @@
 // never swallowed. In the running window, a table that was not read is neither backed up nor
 // lets a restore write over it.
 #include "StartTablesRuns.h"
+#include "editor/Form_Maintenance.h"
+#include "editor/HVCommentEdit.h"
+#include "foundation/HVComboBox.h"
+#include "foundation/HVDateTime.h"
+#include "foundation/HVSpinEdit.h"
 
 namespace start_tables_test {
 
@@ -41,12 +46,60 @@ struct TScriptedBoxes : hv::DialogService {
     }
 };
 
+// Athlete1's run at 10:00 on the day ADay of April 2015 in the editor as the window opens it,
+// new or (AOpen) the diary's exercise of that day, given its values by AStep and closed with
+// Save and Close.
+void InEditor(int ADay, bool AOpen, const std::function<void(TfrmMaintenance &)> &AStep) {
+    hvtest::whenShown<TfrmMaintenance>([ADay, AOpen, AStep](TfrmMaintenance &AEditor) {
+        if (!AOpen) {
+            AEditor.cbxPerson->setCurrentIndex(AEditor.cbxPerson->findText("Athlete1"));
+            AEditor.cbxSport->setCurrentIndex(AEditor.cbxSport->findText("Running"));
+            AEditor.dtDate->SetDateTime(EncodeDate(2015, 4, ADay) + 10 / 24.0);
+            AEditor.dtTime->SetDateTime(EncodeDate(2015, 4, ADay) + 10 / 24.0);
+            AEditor.SetDuration(1 / 24.0);
+            AEditor.edtDistance->setValue(10);
+        }
+        AStep(AEditor);
+        AEditor.dxmSaveAndClose->trigger();
+    });
+    if (!AOpen) {
+        frmMain->actNewExecute();
+        return;
+    }
+    THVDataSet *exercises = frmMain->Tables()->cdsMaster;
+    hv::DataSet all;
+    all.CloneCursor(*exercises, true);
+    for (all.First(); !all.Eof(); all.Next())
+        if (DateOf(all.FieldByName("DateTime")->AsDateTime()) == EncodeDate(2015, 4, ADay))
+            exercises->Locate("Key", all.FieldByName("Key")->Value());
+    frmMain->actOpenExecute();
+}
+
+// Exercises entered in the editor and saved (the first with a set), then the first edited, the
+// second edited twice, the fourth moved on the calendar to the sixth day and a third entered,
+// none of it saved yet.
+void EnterAndEditExercises() {
+    InEditor(1, false, [](TfrmMaintenance &AEditor) {
+        AEditor.edtComments->setPlainText("as entered");
+        AEditor.DetailDataSet()->AppendRecord({0, "Squat", 0.0, 3, 10, 0.0});
+    });
+    for (const int day : {2, 4})
+        InEditor(day, false, [](TfrmMaintenance &AEditor) { AEditor.edtComments->setPlainText("as entered"); });
+    frmMain->actSaveExecute();
+    InEditor(1, true, [](TfrmMaintenance &AEditor) { AEditor.edtComments->setPlainText("edited"); });
+    InEditor(2, true, [](TfrmMaintenance &AEditor) { AEditor.edtComments->setPlainText("edited once"); });
+    InEditor(2, true, [](TfrmMaintenance &AEditor) { AEditor.edtDistance->setValue(12.5); });
+    framePlanner->MoveExercises(dmtMove, dmpDay, EncodeDate(2015, 4, 4), EncodeDate(2015, 4, 6), QString());
+    InEditor(3, false, [](TfrmMaintenance &AEditor) { AEditor.edtComments->setPlainText("new"); });
+}
+
 // The program, as it starts, in the home the parent names. Its script: "boxes=<answers>"
 // (comma-separated), "wizard=close" (the first-run wizard closes at once) or "wizard=real",
-// and "window=close" (it closes as soon as it is up) or "window=add" (an exercise is entered
-// and the window stays, or closes with "then=close"). What it did goes into the parent's
-// folder: "window" (the tables it opened with), "wizard" (the wizard was up), "result" (the
-// start's exit code).
+// and "window=close" (it closes as soon as it is up), "window=add" (an exercise is entered
+// and the window stays, or closes with "then=close") or "window=edit" (exercises entered and
+// edited in the editor, EnterAndEditExercises, and the window stays). What it did goes into the
+// parent's folder: "window" (the tables it opened with), "wizard" (the wizard was up), "entered"
+// (what the window was to enter is), "result" (the start's exit code).
 TEST(StartTablesChild, Program) {
     const QString home = qEnvironmentVariable(kHome);
     if (home.isEmpty())
@@ -97,6 +150,9 @@ TEST(StartTablesChild, Program) {
                 Options.ConfirmExit = false;
                 frmMain->close();
             }
+        } else if (script.value("window") == "edit") {
+            EnterAndEditExercises();
+            hvtest::touch(dir + "/entered");
         } else {
             Options.ConfirmExit = false;
             frmMain->close();
@@ -481,8 +537,9 @@ TEST_F(StartTables, RowsKeptBesideAreNamedWithWhyTheyWereKept) {
         types.LoadFromFile(data + "types30.hvd");
         types.SaveToFile(data + "types30.hvd.unsaved-ann-20240302_080000");
     }
+    // Some of the files hold rows the diary lacks, one holds only rows that are in it: the box says both.
     const QString box = "Rows that could not be saved into your diary were kept beside it, each file a table of its "
-                        "own, in \"" + QDir::cleanPath(data) + "\":";
+                        "own, in \"" + QDir::cleanPath(data) + "\"; the rows of some of these files are all in the diary:";
     const QStringList expected = {
         keptOf("exercises41.hvd") + ": kept because another program had saved the table file after the Runvale read "
                                     "it. The diary lacks 1 of these 2 rows and holds the other 1 otherwise:\r\n    " +
