@@ -79,6 +79,7 @@ void TfrmMaintenance::SaveEntry(bool AEditMode) {
     const bool replace = AEditMode && FHasEditKey;
     const qlonglong oldKey = FEditKey;
     const bool onPlanner = OnPlanner();
+    std::vector<qint64> written;
     try {
         for (const TOccurrence &o : occurrences) {
             dtDate->SetDateTime(o.Date);
@@ -86,6 +87,7 @@ void TfrmMaintenance::SaveEntry(bool AEditMode) {
             edtDistance->setValue(o.Distance);
             FMasterKey = NewUniqueKey(master, t->cdsMasterKey, o.Date);
             InsertExercise(master, t->cdsDetail);
+            written.push_back(FMasterKey);
         }
     } catch (const std::exception &e) {
         // The rows already written stay; the exercise being edited is kept.
@@ -106,6 +108,12 @@ void TfrmMaintenance::SaveEntry(bool AEditMode) {
             if (rows.Locate(QStringLiteral("Key"), oldKey))
                 rows.Delete();
             DeleteDetailRows(t->cdsDetail, oldKey);
+        }
+        // The exercise and its sets under their new key stand for those of the old one, until
+        // the tables are saved.
+        for (const qint64 key : written) {
+            master->NoteReplacedKey(key, oldKey);
+            t->cdsDetail->NoteReplacedKey(key, oldKey);
         }
     }
     FEditKey = FMasterKey;

@@ -37,9 +37,6 @@ const char kEventsFile[] = "events30.hvd";
 const char kTypesFile[] = "types30.hvd";
 const char kMeasurementsFile[] = "measurements40.hvd";
 const char kAthletesFile[] = "athletes40.hvd";
-// Carried by a sports table written anew from a file that did not read whole: the rows it
-// lost make no new diary of it, at this start or a later one.
-const QString kSportsFromDamaged = QStringLiteral("FromDamagedFile");
 
 using FT = hv::FieldType;
 
@@ -144,7 +141,7 @@ QStringList TdmHalvoran::TableFileNames()
 
 bool TdmHalvoran::IsNewDiary(const QList<const hv::DataSet *> &AOtherTables) const
 {
-    if (!cdsSport || !cdsSport->Active() || !cdsSport->FileProperty(kSportsFromDamaged).isEmpty())
+    if (!cdsSport || !cdsSport->Active())
         return false;
     QList<const hv::DataSet *> tables{cdsSport, cdsZones, cdsPZones, cdsProgrammes, cdsProgrammeWeeks,
                                       cdsProgrammeExercises, cdsGoals, cdsEvents, cdsTypes, cdsStatistics, cdsUser};
@@ -156,7 +153,10 @@ bool TdmHalvoran::IsNewDiary(const QList<const hv::DataSet *> &AOtherTables) con
             continue;
         if (!t->Active() || t->StoredRecordCount() > 0)
             return false;
-        if (const auto *own = qobject_cast<const THVDataSet *>(t); own && (own->NotRead() || own->ReadDamaged()))
+        // The rows a table written anew from a damaged file lost make no new diary of it, at this
+        // start or a later one.
+        if (const auto *own = qobject_cast<const THVDataSet *>(t);
+            own && (own->NotRead() || own->ReadDamaged() || own->WrittenFromDamaged()))
             return false;
         if (!t->FileName().isEmpty()) {
             const QFileInfo info(t->FileName());
@@ -227,9 +227,6 @@ THVDataSet *TdmHalvoran::NewTable(const char *AName, const char *AFileName)
 void TdmHalvoran::DeclareTables()
 {
     cdsSport = NewTable("cdsSport", kSportsFile);
-    // Its file missing is the sign of a new diary: one that does not read whole is replaced at
-    // once, marked, so that no later start takes the diary for new.
-    cdsSport->WriteAnewAtOnce(kSportsFromDamaged, QStringLiteral("1"));
     cdsSport->AddField(QStringLiteral("Sport"), FT::String, 32);
     cdsSport->AddField(QStringLiteral("Unit"), FT::String, 10);
     cdsSport->AddField(QStringLiteral("Speed"), FT::String, 10);
@@ -377,9 +374,6 @@ void TdmHalvoran::DataModuleCreate()
     ProgrammeObject = FProgrammeObject;
     if (cdsUser->Active())
         cdsUser->SetLogChanges(false);
-    // Whatever it holds once it is written anew, it is not the sports table of a new diary.
-    if (cdsSport->ReadDamaged() && cdsSport->Active())
-        cdsSport->SetFileProperty(kSportsFromDamaged, QStringLiteral("1"));
     SetSportsTable(cdsSport);
     MoveLoginPasswordsToStore();
 }

@@ -85,8 +85,8 @@ public:
     // not exist or was read whole and is empty, none of its other tables (this module's and
     // AOtherTables, those other owners open) holds a row or failed to read whole, and no copy of
     // one of its table files is kept beside it ("<table>.damaged-…", "<table>.unsaved-…"). A
-    // sports table written anew from a file that did not read whole is no sign of a new diary,
-    // whatever it holds.
+    // table written anew from a file that did not read whole is no sign of a new diary, whatever
+    // it holds.
     bool IsNewDiary(const QList<const hv::DataSet *> &AOtherTables = {}) const;
 
     // A restore cut short is finished or undone and the user told once; before any table

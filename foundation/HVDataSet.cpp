@@ -70,11 +70,6 @@ QList<THVDataSet::TNotRead> THVDataSet::TablesNotRead() {
 
 void THVDataSet::SetTellNotRead(bool on) { g_tellNotRead = on; }
 
-void THVDataSet::WriteAnewAtOnce(const QString &AName, const QString &AValue) {
-    m_markName = AName;
-    m_markValue = AValue;
-}
-
 void THVDataSet::ForgetFiles() {
     for (THVDataSet *t : liveTables()) {
         // Back in its place where nothing is there, or over the table written anew at the open,
@@ -133,15 +128,16 @@ void THVDataSet::openFromUnreadableFile() {
     } catch (const std::exception &) {
         rows = 0;
     }
-    // Written now, with its mark, where it is asked: a program killed before its close leaves it.
+    // Marked, whatever becomes of it: what it lost makes no table of a new diary of it.
+    SetFileProperty(QLatin1String(kWrittenFromDamaged), QStringLiteral("1"));
+    // Written now, in the file's place: a program killed before its close leaves it.
     bool written = false;
     QString notWritten;
-    if (!m_markName.isEmpty() && !keptAs.isEmpty()) {
+    if (!keptAs.isEmpty()) {
         // Saved as a copy is: one that fails keeps nothing beside, for the rows are in memory and
         // in the file set aside; the close writes them.
         SetFileName(QString());
         try {
-            SetFileProperty(m_markName, m_markValue);
             SaveToFile(file);
             m_writtenAnew = stampOf(file);
             written = true;

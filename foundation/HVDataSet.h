@@ -32,13 +32,15 @@ public:
     QString NotReadWhy() const { return m_notReadWhy; }
     // Its file was there but did not read whole (damaged, or not a table at all): the rows that
     // still read were opened, and the file was kept aside. Not known to be the diary's whole table.
+    // The table is written anew with those rows as soon as that file has been set aside, marked
+    // (the file property kWrittenFromDamaged), rather than at the next save or the close: a
+    // program that ends without its close (killed) leaves the table in place beside the file set
+    // aside, and no later start takes it for a table that was never used. A start that ends with
+    // nothing written puts that file back over it (ForgetFiles).
     bool ReadDamaged() const { return m_damaged; }
-    // Set before Loaded: when its file does not read whole, the table is written anew as soon as
-    // that file has been set aside, carrying the file property AName = AValue, rather than at the
-    // next save or the close. A program that ends without its close (killed) leaves the table
-    // in place, marked, beside the file set aside. A start that ends with nothing written puts
-    // that file back over it (ForgetFiles).
-    void WriteAnewAtOnce(const QString &AName, const QString &AValue);
+    static constexpr const char *kWrittenFromDamaged = "FromDamagedFile";
+    // The table was written anew from a file that did not read whole, at this start or an earlier one.
+    bool WrittenFromDamaged() const { return !FileProperty(QLatin1String(kWrittenFromDamaged)).isEmpty(); }
     struct TNotRead {
         QString FileName;
         QString Why;
@@ -71,7 +73,6 @@ private:
     QString m_notReadWhy;
     bool m_damaged = false;
     QString m_damagedKeptAs;
-    QString m_markName, m_markValue;
     // The file the table was written anew to at its open, as it was then; empty when it was not.
     QByteArray m_writtenAnew;
 };

@@ -21,17 +21,21 @@ struct TDescribed {
 };
 
 // How the rows of a table are told apart and named. No key fields: a row is all it holds.
+// Replaced: the field that holds the keys the table's notes of replaced rows speak of (an
+// exercise saved anew under a new key, and its sets, stand for those of the old key).
 struct TRowNaming {
     const char *File;
     QStringList Key;
     QStringList Shown;
     std::vector<TDescribed> Described;
+    const char *Replaced = nullptr;
 };
 
 const TRowNaming kNamings[] = {
     {"exercises41.hvd", {"Key"}, {"DateTime", "Person", "Sport", "Duration"},
-     {{"DateTime", "date"}, {"Person", "athlete"}, {"Sport", "sport"}, {"Duration", "duration"}, {"Distance", "distance"}}},
-    {"sets30.hvd", {}, {"exercise"}, {}},
+     {{"DateTime", "date"}, {"Person", "athlete"}, {"Sport", "sport"}, {"Duration", "duration"}, {"Distance", "distance"}},
+     "Key"},
+    {"sets30.hvd", {}, {"exercise"}, {}, "detailkey"},
     {"sports30.hvd", {"Sport"}, {"Sport"}, {}},
     {"zones30.hvd", {"Name", "Sport", "Date"}, {"Name", "Sport", "Date"}, {}},
     {"pzones41.hvd", {"Name", "Sport", "Date"}, {"Name", "Sport", "Date"}, {}},
@@ -74,10 +78,11 @@ std::vector<hv::Field *> keyFieldsOf(const hv::DataSet &ATable, const QStringLis
     return out;
 }
 
-QString keyOf(const std::vector<hv::Field *> &AFields) {
+// The key of the current row; with AInstead, the value AValue in the place of that field's.
+QString keyOf(const std::vector<hv::Field *> &AFields, const hv::Field *AInstead = nullptr, const QString &AValue = {}) {
     QStringList parts;
     for (const hv::Field *f : AFields)
-        parts << (f->IsNull() ? QStringLiteral("\x01") : f->Value().toString());
+        parts << (f == AInstead ? AValue : f->IsNull() ? QStringLiteral("\x01") : f->Value().toString());
     return parts.join(QChar(0x1f));
 }
 
@@ -212,12 +217,26 @@ QString differences(const std::vector<TCompared> &AFields) {
 TKeptBesideRows rowsKeptBeside(const QString &APath, TDiaryRowsCache &ACache) {
     TKeptBesideRows out;
     const QString name = QFileInfo(APath).fileName();
-    const qsizetype at = name.indexOf(QLatin1String(".unsaved-"));
+    const qsizetype unsaved = name.indexOf(QLatin1String(".unsaved-"));
+    const qsizetype damaged = name.indexOf(QLatin1String(".damaged-"));
+    out.Damaged = damaged > 0 && (unsaved < 0 || damaged < unsaved);
+    const qsizetype at = out.Damaged ? damaged : unsaved;
     const QString tableFile = at > 0 ? name.left(at) : name;
+    const QString tablePath = QFileInfo(APath).absoluteDir().filePath(tableFile);
+    out.TableMissing = !QFileInfo::exists(tablePath);
     hv::DataSet kept;
-    if (!readTable(APath, kept))
+    if (out.Damaged) {
+        // A file that did not read whole gives what still reads of it, as its table took it.
+        try {
+            out.Read = kept.LoadReadableRows(APath) > 0;
+        } catch (const std::exception &) {
+            out.Read = false;
+        }
+    } else {
+        out.Read = readTable(APath, kept);
+    }
+    if (!out.Read)
         return out;
-    out.Read = true;
     out.Because = kept.FileProperty(QLatin1String(hv::DataSet::kKeptBecause));
     out.Why = kept.FileProperty(QLatin1String(hv::DataSet::kKeptWhy));
     const TRowNaming *naming = namingOf(tableFile);
@@ -229,7 +248,7 @@ TKeptBesideRows rowsKeptBeside(const QString &APath, TDiaryRowsCache &ACache) {
             if (kept.Fields(i)->DataType() == hv::FieldType::String)
                 shown.push_back(kept.Fields(i));
     // The diary's table, unreadable or of other key fields, holds none of the rows.
-    const TDiaryRows &diary = diaryRowsOf(QFileInfo(APath).absoluteDir().filePath(tableFile), keyNames, ACache);
+    const TDiaryRows &diary = diaryRowsOf(tablePath, keyNames, ACache);
     const bool comparable = diary.Table && diary.KeyFields == int(keptKey.size());
     // Every field both tables have, the described ones first, as the user knows them.
     std::vector<TCompared> compared;
@@ -251,13 +270,39 @@ TKeptBesideRows rowsKeptBeside(const QString &APath, TDiaryRowsCache &ACache) {
                 compared.push_back({k, o, QString()});
         }
     }
+    // A row saved anew under a new key (an exercise the editor saved, its sets) is the diary's
+    // row of the key it replaced, or of the key that one replaced, and so on: held otherwise
+    // where anything but that key differs.
+    const QHash<int64_t, int64_t> replaced = kept.ReplacedKeys();
+    hv::Field *replacedIn =
+        naming && naming->Replaced && !replaced.isEmpty() ? kept.FindField(QLatin1String(naming->Replaced)) : nullptr;
+    std::vector<TCompared> comparedReplaced;
+    for (const TCompared &c : compared)
+        if (c.Kept != replacedIn)
+            comparedReplaced.push_back(c);
+    auto replacedRow = [&]() {
+        QSet<int64_t> seen{replacedIn->AsLargeInt()};
+        for (auto older = replaced.constFind(replacedIn->AsLargeInt());
+             older != replaced.constEnd() && !seen.contains(*older); older = replaced.constFind(*older)) {
+            seen.insert(*older);
+            const auto row = diary.Rows.constFind(keyOf(keptKey, replacedIn, QString::number(*older)));
+            if (row != diary.Rows.constEnd())
+                return row;
+        }
+        return diary.Rows.constEnd();
+    };
     for (kept.First(); !kept.Eof(); kept.Next()) {
         QString otherwise;
         if (comparable) {
-            const auto row = diary.Rows.constFind(keyOf(keptKey));
+            const std::vector<TCompared> *against = &compared;
+            auto row = diary.Rows.constFind(keyOf(keptKey));
+            if (row == diary.Rows.constEnd() && replacedIn && !replacedIn->IsNull()) {
+                row = replacedRow();
+                against = &comparedReplaced;
+            }
             if (row != diary.Rows.constEnd()) {
                 diary.Table->GotoBookmark(*row);
-                otherwise = differences(compared);
+                otherwise = differences(*against);
                 if (otherwise.isEmpty())
                     continue;
             }
@@ -321,22 +366,42 @@ QString KeptBesideMessage(const QString &AFolder, const QStringList &AFiles) {
     TDiaryRowsCache diaryRows;
     bool anyMissing = false;
     bool anyChanged = false;
+    // What the files hold: rows a save could not write that are not in the diary as they were
+    // kept (or rows that could not be read), rows of a damaged copy that are not in the diary,
+    // and only rows that are in the diary.
+    bool unsavedOutside = false;
+    bool damagedOutside = false;
+    bool allInside = false;
     for (const QString &file : AFiles) {
         const TKeptBesideRows rows = rowsKeptBeside(QDir(AFolder).filePath(file), diaryRows);
         QString text = file + QStringLiteral(": ");
-        if (!rows.Read) {
-            each << text + QStringLiteral("its rows could not be read.");
-            continue;
+        if (rows.Damaged) {
+            text += rows.TableMissing
+                        ? QStringLiteral("kept when its table file could not be read whole, and that table file is missing now. ")
+                        : QStringLiteral("kept when its table file could not be read whole. ");
+            if (!rows.Read) {
+                damagedOutside = true;
+                each << text + QStringLiteral("None of its rows could be read.");
+                continue;
+            }
+        } else {
+            if (!rows.Read) {
+                unsavedOutside = true;
+                each << text + QStringLiteral("its rows could not be read.");
+                continue;
+            }
+            text += keptBecause(rows) + QStringLiteral(". ");
         }
-        text += keptBecause(rows) + QStringLiteral(". ");
         const int missing = rows.MissingCount;
         const int changed = rows.ChangedCount;
         anyMissing = anyMissing || missing > 0;
         anyChanged = anyChanged || changed > 0;
         if (missing + changed == 0) {
+            allInside = true;
             each << text + QStringLiteral("Every row it holds is in the diary.");
             continue;
         }
+        (rows.Damaged ? damagedOutside : unsavedOutside) = true;
         if (changed == 0)
             text += missing == 1 ? QStringLiteral("The diary lacks this row:")
                                  : QStringLiteral("The diary lacks these %1 rows:").arg(missing);
@@ -354,13 +419,40 @@ QString KeptBesideMessage(const QString &AFolder, const QStringList &AFiles) {
             text += QStringLiteral("\r\n    and %1 more").arg(missing + changed - rows.Named.size());
         each << text;
     }
-    QString message = QStringLiteral("Rows that could not be saved into your diary were kept beside it, each file a "
-                                     "table of its own, in \"%1\":\r\n\r\n%2")
-                          .arg(QDir::toNativeSeparators(AFolder), each.join(QStringLiteral("\r\n\r\n")));
+    // Rows are said not to be in the diary only where some are not.
+    QString opening;
+    if (unsavedOutside)
+        opening = QStringLiteral("Rows that could not be saved into your diary were kept beside it, each file a table of "
+                                 "its own, in \"%1\"");
+    else if (damagedOutside)
+        opening = QStringLiteral("Rows that are not in your diary were kept beside it, each file a table of its own, in "
+                                 "\"%1\"");
+    else
+        opening = QStringLiteral("Copies of your diary's tables were kept beside it, each file a table of its own, in "
+                                 "\"%1\", and every row they hold is in the diary");
+    if ((unsavedOutside || damagedOutside) && allInside)
+        opening += QStringLiteral("; the rows of some of these files are all in the diary");
+    QString message = opening.arg(QDir::toNativeSeparators(AFolder)) + QStringLiteral(":\r\n\r\n") +
+                      each.join(QStringLiteral("\r\n\r\n"));
     if (anyMissing)
         message += QStringLiteral("\r\n\r\nThe rows the diary lacks are not in it; enter them again where you need them.");
     if (anyChanged)
         message += QStringLiteral("\r\n\r\nThe rows it holds otherwise are in it as it holds them, not as they were kept; "
                                   "change them again where you need to.");
     return message;
+}
+
+QStringList KeptBesideToName(const QString &AFolder, const QStringList &ANamed) {
+    const QDir dir(AFolder);
+    QStringList out;
+    for (const QString &name : dir.entryList({QStringLiteral("*.hvd.unsaved-*")}, QDir::Files))
+        if (!ANamed.contains(name))
+            out << name;
+    // A damaged copy stands for its table only while the table file is missing: once a table
+    // file is there again, the diary holds what it holds.
+    for (const QString &name : dir.entryList({QStringLiteral("*.hvd.damaged-*")}, QDir::Files))
+        if (!QFileInfo::exists(dir.filePath(name.left(name.indexOf(QLatin1String(".damaged-"))))))
+            out << name;
+    out.sort();
+    return out;
 }

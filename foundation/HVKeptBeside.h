@@ -5,13 +5,19 @@
 // which of its rows the diary lacks or holds otherwise: an exercise by its date, athlete, sport
 // and duration, a row of another table by its name. A row counts as in the diary when the
 // diary's table holds one of the same key (an exercise's key, a sport's name, an athlete's
-// name, ...); it is held otherwise when any of its values differs there.
+// name, ...), or, for a row saved anew under a new key (the copy's notes of replaced keys,
+// hv::DataSet::ReplacedKeys), one of the key it replaced; it is held otherwise when any of its
+// values but that key differs there. A table file that did not read whole was kept as
+// "<table>.hvd.damaged-<date_time>"; where its table file is missing, the rows that still read
+// from it are not in the diary either.
 
 #include <QString>
 #include <QStringList>
 
 struct TKeptBesideRows {
-    bool Read = false;      // the file read as a table
+    bool Damaged = false;   // a table file kept as it was when it did not read whole (".damaged-")
+    bool TableMissing = false;  // the diary's table file it was kept beside is not there
+    bool Read = false;      // the file read as a table (a damaged one: some of its rows)
     QString Because;        // why it was kept (hv::DataSet::kKeptBecause...); "" when it does not say
     QString Why;            // the refused save's own words; "" when it does not say
     QStringList Named;      // the first few rows the diary lacks or holds otherwise, as the user knows them
@@ -28,5 +34,12 @@ inline constexpr int kKeptBesideRowsNamed = 5;
 TKeptBesideRows RowsKeptBeside(const QString &APath);
 
 // The start's box naming the kept files AFiles (bare names) of the data folder AFolder, each
-// with why it was kept and the rows the diary lacks or holds otherwise.
+// with why it was kept and the rows the diary lacks or holds otherwise. It says that rows could
+// not be saved into the diary only where a file it names holds rows the diary lacks or holds
+// otherwise (or whose rows could not be read), and where every row of every file is in the
+// diary, that they are.
 QString KeptBesideMessage(const QString &AFolder, const QStringList &AFiles);
+// The files of the data folder AFolder the start names in that box: those of rows kept beside
+// (".unsaved-") that ANamed does not hold (the ones an earlier start named), and the copies of
+// table files that did not read whole (".damaged-") whose table file is missing; by name.
+QStringList KeptBesideToName(const QString &AFolder, const QStringList &ANamed);

@@ -154,15 +154,13 @@ const QString kKeptBesideNamed = QStringLiteral("UnsavedRowsNamed");
 
 // Rows a refused save kept beside their table file are not in the diary: each such file that
 // appeared since the last start is named once, in one box, with why it was kept and the rows the
-// diary lacks or holds otherwise.
+// diary lacks or holds otherwise. So is, at every start that finds it so, a table file that did
+// not read whole, kept beside, whose table file is missing: the rows it holds are not in the diary.
 void nameRowsKeptBeside(const QString &AFolder) {
     const QStringList there = QDir(AFolder).entryList({QStringLiteral("*.hvd.unsaved-*")}, QDir::Files, QDir::Name);
     const QStringList named =
         RegReadString(kKeptBesideKey, kKeptBesideNamed, QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList fresh;
-    for (const QString &name : there)
-        if (!named.contains(name))
-            fresh << name;
+    const QStringList fresh = KeptBesideToName(AFolder, named);
     if (fresh.isEmpty())
         return;
     MessageDlg(KeptBesideMessage(AFolder, fresh), mtWarning, mbOK);

@@ -45,7 +45,8 @@ struct TMainBlock {
 // the main window loaded it ends the start too, with nothing written. Files of rows that
 // refused saves kept beside their table files since the last start are named once, with why
 // they were kept and the rows the diary lacks or holds otherwise (HVKeptBeside.h); a box a
-// session end took away has named nothing.
+// session end took away has named nothing. In the same box, at every start that finds it so, a
+// table file kept aside as damaged whose table file is missing, with the rows it holds.
 //
 // A session end (SessionEnding) before the window is up ends the start at its next step,
 // with no further box and nothing written (0); once the loop runs it closes the window.

@@ -149,6 +149,10 @@ void TframePlanner::MoveExercises(TDragMoveType AMoveType, TDragMovePeriod AMove
         key->SetAsLargeInt(newKey);
         cursor.Post();
         MoveDetailRows(FDetailDataSet, oldKey, newKey);
+        // Under its new key it is the exercise it was, with its sets, until the tables are saved.
+        cursor.NoteReplacedKey(newKey, oldKey);
+        if (FDetailDataSet)
+            FDetailDataSet->NoteReplacedKey(newKey, oldKey);
     }
 }
 

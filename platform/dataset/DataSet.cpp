@@ -893,6 +893,7 @@ void DataSet::SetSavePoint(int savePoint) {
         log.pop_back();
         d->undoEntry(e);
     }
+    d->store->dropReplacedKeysPastLog();
 }
 
 int DataSet::ChangeCount() const { return int(d->store->log.size()); }
@@ -905,6 +906,7 @@ void DataSet::UndoLastChange(bool followChange) {
     const LogEntry e = std::move(log.back());
     log.pop_back();
     d->undoEntry(e);
+    d->store->dropReplacedKeysPastLog();
     if (followChange && e.slot >= 0 && d->store->alive[size_t(e.slot)]) {
         d->ensureView();
         const int i = d->findInView(e.slot);
@@ -912,7 +914,11 @@ void DataSet::UndoLastChange(bool followChange) {
     }
 }
 
-void DataSet::MergeChangeLog() { d->store->log.clear(); }
+void DataSet::MergeChangeLog() {
+    d->store->log.clear();
+    // Nothing before this can be rolled back any more.
+    for (auto &r : d->store->replacedKeys) r.logAt = 0;
+}
 void DataSet::CancelUpdates() {
     if (!d->store->log.empty()) SetSavePoint(0);
 }

@@ -11,6 +11,7 @@
 // in one transaction (see DataSetFile.h).
 
 #include "platform/core/HVCompat.h"
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -325,6 +326,16 @@ public:
     // read. The rows count as changed, so the next save or close writes the table's file.
     // A table with persistent fields takes rows only from a file of its layout.
     int LoadReadableRows(const QString &path, qint64 *rowsStated = nullptr);
+    // A row replaced by deleting it and adding its new form under a new key (an exercise the
+    // editor saves, one moved on the calendar): the table notes that the rows of newKey stand
+    // for those of oldKey, until a save of its own file goes through; an undo of the change
+    // drops the note. A copy kept beside carries the notes (the file property kReplacedKeys),
+    // so that its rows are known by the rows they replaced.
+    void NoteReplacedKey(int64_t newKey, int64_t oldKey);
+    // The notes, each new key with the key it replaced: this table's own, and where its rows
+    // were read from a copy kept beside, the copy's.
+    QHash<int64_t, int64_t> ReplacedKeys() const;
+    static constexpr const char *kReplacedKeys = "ReplacedKeys";
     // A few named texts the table's file carries beside its rows, saved and loaded with them.
     // A reader that does not know a name passes it by, so such a file reads wherever they
     // mean nothing. An empty value removes the name; a new layout (CreateDataSet) has none.

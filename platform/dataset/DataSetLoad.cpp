@@ -2,6 +2,7 @@
 #include "platform/dataset/DataSetFile.h"
 #include "platform/dataset/DataSetImpl.h"
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +20,21 @@ static QString canonicalOrAbsolute(const QString &path) {
     const QFileInfo fi(path);
     const QString c = fi.canonicalFilePath();
     return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+// A path by its folder resolved, which stays the same whether a file lies there or not.
+static QString inResolvedFolder(const QString &path) {
+    const QFileInfo fi(path);
+    const QString folder = fi.absoluteDir().canonicalPath();
+    return (folder.isEmpty() ? fi.absolutePath() : folder) + QLatin1Char('/') + fi.fileName();
+}
+
+// The file whose mode a table written at path takes where no file lies there: the unreadable
+// file that was moved aside from that place.
+static QString modeSourceFor(const Store &s, const QString &path) {
+    if (!QFileInfo::exists(path) && !s.movedAsideAs.isEmpty() && s.movedAsideFrom == inResolvedFolder(path))
+        return s.movedAsideAs;
+    return path;
 }
 
 void DataSet::LoadFromFile(const QString &pathIn) {
@@ -77,6 +93,7 @@ void DataSet::adoptLoaded(Store &loaded, const QString &path) {
     s.indexes = loaded.indexes;
     s.storedIndexFieldNames = loaded.storedIndexFieldNames;
     s.fileProperties = loaded.fileProperties;
+    s.replacedKeys.clear();
     if (s.unreadablePath == canonicalOrAbsolute(path)) s.unreadablePath.clear();
     if (s.notReadPath == canonicalOrAbsolute(path)) s.notReadPath.clear();
     d->active = true;
@@ -129,6 +146,8 @@ QString DataSet::MoveUnreadableFileAside(bool tell) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return QString();
     const QString keptAs = detail::damagedFileName(path);
     if (!QFile::rename(path, keptAs)) return QString();   // the first save tries again, and never writes over it
+    s.movedAsideFrom = inResolvedFolder(path);
+    s.movedAsideAs = keptAs;
     // Kept: the save that follows still knows the path was unreadable, and finds nothing to move.
     if (tell) tellMovedAside(path, keptAs);
     return keptAs;
@@ -146,6 +165,10 @@ static QString keepRowsBeside(Store &s, const QString &path, const QString &beca
     } reason{s, s.fileProperties};
     s.fileProperties.insert(DataSet::kKeptBecause, because);
     s.fileProperties.insert(DataSet::kKeptWhy, why);
+    // Which of its rows replaced which, so that they are known by the diary's rows.
+    QStringList replaced;
+    for (const auto &r : s.replacedKeys) replaced << QString::number(r.newKey) + '=' + QString::number(r.oldKey);
+    if (!replaced.isEmpty()) s.fileProperties.insert(DataSet::kReplacedKeys, replaced.join(';'));
     const QString target = canonicalOrAbsolute(path);
     const QString earlier = s.keptBeside.value(target);
     if (!earlier.isEmpty()) {
@@ -157,9 +180,28 @@ static QString keepRowsBeside(Store &s, const QString &path, const QString &beca
         }
     }
     const QString copy = detail::unsavedFileName(path);
-    detail::writeTableFile(s, copy, nullptr, path);
+    detail::writeTableFile(s, copy, nullptr, modeSourceFor(s, path));
     s.keptBeside.insert(target, copy);
     return copy;
+}
+
+void DataSet::NoteReplacedKey(int64_t newKey, int64_t oldKey) {
+    if (newKey == oldKey) return;
+    Store &s = *d->store;
+    s.replacedKeys.push_back({newKey, oldKey, s.log.size()});
+}
+
+QHash<int64_t, int64_t> DataSet::ReplacedKeys() const {
+    QHash<int64_t, int64_t> out;
+    const Store &s = *d->store;
+    for (const QString &pair : s.fileProperties.value(kReplacedKeys).split(';', Qt::SkipEmptyParts)) {
+        bool newOk = false, oldOk = false;
+        const qlonglong newKey = pair.section('=', 0, 0).toLongLong(&newOk);
+        const qlonglong oldKey = pair.section('=', 1, 1).toLongLong(&oldOk);
+        if (newOk && oldOk) out.insert(newKey, oldKey);
+    }
+    for (const auto &r : s.replacedKeys) out.insert(r.newKey, r.oldKey);
+    return out;
 }
 
 QString DataSet::FileProperty(const QString &name) const { return d->store->fileProperties.value(name); }
@@ -208,6 +250,8 @@ void DataSet::SaveToFile(const QString &pathIn) {
         if (!QFile::rename(path, movedAs))
             throw failed(QString("The unreadable table file '%1' could not be moved aside; the table was not saved").arg(path));
         s.unreadablePath.clear();
+        s.movedAsideFrom = inResolvedFolder(path);
+        s.movedAsideAs = movedAs;
     }
     if (!s.notReadPath.isEmpty() && s.notReadPath == target && QFileInfo::exists(path))
         throw ETableFileUnavailable(keptBeside(EDatabaseError(QString("Table file '%1' could not be read when this table "
@@ -217,7 +261,7 @@ void DataSet::SaveToFile(const QString &pathIn) {
                                     " Start the program again once the file can be read.");
     QString damagedKeptAs;
     try {
-        detail::writeTableFile(s, path, &damagedKeptAs);
+        detail::writeTableFile(s, path, &damagedKeptAs, movedAs.isEmpty() ? modeSourceFor(s, path) : movedAs);
     } catch (const detail::ETableFileChangedByOther &e) {
         throw EDatabaseError(keptBeside(e, kKeptBecauseChanged));
     } catch (const ETableFileUnavailable &e) {
@@ -240,6 +284,8 @@ void DataSet::SaveToFile(const QString &pathIn) {
     if (!movedAs.isEmpty()) tellMovedAside(path, movedAs);
     if (!damagedKeptAs.isEmpty()) tellMovedAside(path, damagedKeptAs);
     if (d->fileName.isEmpty() || canonicalOrAbsolute(d->fileName) == target) s.changedSinceSave = false;
+    // The table's own file holds its rows as they are: no row stands for another there.
+    if (!d->fileName.isEmpty() && canonicalOrAbsolute(d->fileName) == target) s.replacedKeys.clear();
 }
 
 QString DataSet::RowsKeptBeside() const { return d->rowsKeptBeside; }

@@ -465,7 +465,15 @@ void Store::resetRows() {
     order.clear(); order.shrink_to_fit();
     slotCount = 0;
     log.clear();
+    replacedKeys.clear();
     forgetFile();
+}
+
+void Store::dropReplacedKeysPastLog() {
+    const size_t logged = log.size();
+    replacedKeys.erase(std::remove_if(replacedKeys.begin(), replacedKeys.end(),
+                                      [logged](const ReplacedKey &r) { return r.logAt > logged; }),
+                       replacedKeys.end());
 }
 
 void Store::forgetFile() {

@@ -263,6 +263,21 @@ struct Store {
     // By canonical path of a table file another program saved first: where this store's rows
     // were kept instead, so later refused saves bring that copy up to date.
     QHash<QString, QString> keptBeside;
+    // A table file that could not be read and was moved aside (by the path it had, its folder
+    // resolved): the name it was kept as. A table written where it lay takes that file's mode.
+    QString movedAsideFrom, movedAsideAs;
+
+    // Rows replaced by deleting them and adding their new form under a new key since the
+    // table's own file was last saved: the new key, the key it replaced, and the change log's
+    // length when it was noted (a roll-back below that drops the note).
+    struct ReplacedKey {
+        int64_t newKey = 0;
+        int64_t oldKey = 0;
+        size_t logAt = 0;
+    };
+    std::vector<ReplacedKey> replacedKeys;
+    // After a roll-back of the change log: the notes of the changes it undid go too.
+    void dropReplacedKeysPastLog();
 
     std::vector<StoreListener *> listeners;
 

@@ -384,9 +384,10 @@ TEST(HVDataSet, RowsOfASaveAnotherProgramRefusedAreKeptBesideAndNamed) {
 }
 
 // A table file damaged in its middle, or cut short: the table opens with every row that still
-// reads (each as it was saved), the damaged file is kept as it is, and the one message says
+// reads (each as it was saved), the damaged file is kept as it is, the table file is written
+// anew with those rows at once, marked as written from such a file, and the one message says
 // how many rows came back out of how many, where the file was kept, and that the table file
-// is written anew at the next save or the close, which it then is.
+// has been written anew in its place.
 TEST(HVDataSet, ADamagedTableOpensWithTheRowsThatStillReadAndSaysSo) {
     hvtest::TableChunkRows small(32);
     const QString folder = GetDataFolder();
@@ -432,14 +433,19 @@ TEST(HVDataSet, ADamagedTableOpensWithTheRowsThatStillReadAndSaysSo) {
             const QStringList kept = QDir(folder).entryList({"athletes40.hvd.damaged-*"}, QDir::Files);
             ASSERT_EQ(kept.size(), 1);
             EXPECT_EQ(bytesOf(folder + kept[0]), c.bytes) << "kept as it is";
-            EXPECT_FALSE(QFileInfo::exists(file)) << "written at the close, not before";
+            {
+                hv::DataSet written;
+                written.LoadFromFile(file);
+                EXPECT_EQ(written.RecordCount(), rows) << "written anew at once, not at the close";
+                EXPECT_EQ(written.FileProperty("FromDamagedFile"), "1");
+            }
             ASSERT_EQ(hvtest::dialogs().shown.size(), 1);
             const QString told = hvtest::dialogs().lastText();
             EXPECT_TRUE(told.contains(file)) << told.toStdString();
             EXPECT_TRUE(told.contains(QString("%1 of its %2 rows were read back, the others could not be read").arg(rows).arg(kRows)))
                 << told.toStdString();
             EXPECT_TRUE(told.contains("has been kept as \"" + folder + kept[0] + "\"")) << told.toStdString();
-            EXPECT_TRUE(told.contains("written anew at the next save or when the program closes")) << told.toStdString();
+            EXPECT_TRUE(told.contains("and the table file has been written anew in its place")) << told.toStdString();
         }
         EXPECT_EQ(hvtest::dialogs().shown.size(), 1);
         auto again = athletes();

@@ -376,6 +376,72 @@ TEST(KeptBeside, NamesTheRowsTheDiaryLacksOrHoldsOtherwise) {
         << message.toStdString();
 }
 
+// The box opens by what the files it names hold: that rows could not be saved into the diary
+// only where a file of rows kept beside holds rows the diary lacks or holds otherwise (or rows
+// that could not be read), that rows are not in the diary where a copy of a damaged table file
+// whose table file is missing holds them, that every row is in the diary where that is so of
+// every file, and both where some files hold such rows and the others only rows in the diary.
+TEST(KeptBeside, TheBoxOpensWithWhatItsFilesHold) {
+    const QString folder = hvtest::homeDir() + "/opening/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto table = [&](const QString &AFile, const QStringList &AFields, const QList<QStringList> &ARows) {
+        hv::DataSet t;
+        for (const QString &f : AFields)
+            t.AddField(f, hv::FieldType::String, 32);
+        t.CreateDataSet();
+        for (const QStringList &row : ARows) {
+            QVariantList values;
+            for (const QString &v : row)
+                values << v;
+            t.AppendRecord(values);
+        }
+        t.SaveToFile(folder + AFile);
+    };
+    table("sports30.hvd", {"Sport"}, {{"Run"}});
+    table("sports30.hvd.unsaved-ann-1", {"Sport"}, {{"Run"}});
+    table("athletes40.hvd", {"Name"}, {{"Ann"}});
+    table("athletes40.hvd.unsaved-ann-1", {"Name"}, {{"Ann"}, {"Zoe"}});
+    table("goals30.hvd.damaged-20240101_120000", {"Athlete", "Goal"}, {{"Ann", "Marathon"}});
+    {
+        QFile noTable(folder + "events30.hvd.unsaved-ann-1");
+        ASSERT_TRUE(noTable.open(QIODevice::WriteOnly));
+        noTable.write("no table at all");
+    }
+    const QString in = " each file a table of its own, in \"" + QDir::toNativeSeparators(folder) + "\"";
+    const QString notSaved = "Rows that could not be saved into your diary were kept beside it," + in;
+    const QString notInDiary = "Rows that are not in your diary were kept beside it," + in;
+    const QString someAllIn = "; the rows of some of these files are all in the diary";
+    const QString lacked = "\r\n\r\nThe rows the diary lacks are not in it; enter them again where you need them.";
+    struct Case {
+        const char *what;
+        QStringList files;
+        QString opening;
+        bool lacking;
+    } cases[] = {
+        {"every row in the diary", {"sports30.hvd.unsaved-ann-1"},
+         "Copies of your diary's tables were kept beside it," + in + ", and every row they hold is in the diary", false},
+        {"a row the diary lacks", {"athletes40.hvd.unsaved-ann-1"}, notSaved, true},
+        {"rows that could not be read", {"events30.hvd.unsaved-ann-1"}, notSaved, false},
+        {"a row the diary lacks, and rows all in it", {"athletes40.hvd.unsaved-ann-1", "sports30.hvd.unsaved-ann-1"},
+         notSaved + someAllIn, true},
+        {"a damaged copy of a missing table file", {"goals30.hvd.damaged-20240101_120000"}, notInDiary, true},
+        {"a damaged copy, and rows all in the diary", {"goals30.hvd.damaged-20240101_120000", "sports30.hvd.unsaved-ann-1"},
+         notInDiary + someAllIn, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString message = KeptBesideMessage(folder, c.files);
+        EXPECT_TRUE(message.startsWith(c.opening + ":\r\n\r\n")) << message.toStdString();
+        EXPECT_EQ(message.contains(lacked), c.lacking) << message.toStdString();
+        if (c.files.contains("goals30.hvd.damaged-20240101_120000")) {
+            EXPECT_TRUE(message.contains("goals30.hvd.damaged-20240101_120000: kept when its table file could not be read "
+                                         "whole, and that table file is missing now. The diary lacks this row:\r\n    "
+                                         "Ann, Marathon"))
+                << message.toStdString();
+        }
+    }
+}
+
 // ---- constants and start ------------------------------------------------------------------------
 
 TEST(Constants, UnsupportedFileMessageNamesTheSupportAddressSetting) {

@@ -177,3 +177,62 @@ TEST(DataSetFileMode, ATableItsOwnerMayNotWriteIsSavedAndKeepsItsMode) {
     });
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
+
+// A table written where a file that could not be read lay, once that file was moved aside (as
+// the table opened, or by the save itself), takes that file's mode, and so does the copy of its
+// rows a save that then fails keeps beside it: a table only its owner may read is never written
+// anew where others can read it.
+TEST(DataSetFileMode, ATableWrittenAnewWhereADamagedFileLayTakesItsMode) {
+    const mode_t savedMask = ::umask(022);
+    enum class How { MovedAtOpen, MovedBySave, SaveFails };
+    const struct {
+        const char *what;
+        How how;
+    } cases[] = {
+        {"moved aside as it opened, then saved", How::MovedAtOpen},
+        {"moved aside by the save", How::MovedBySave},
+        {"moved aside, then a save that fails", How::SaveFails},
+    };
+    int n = 0;
+    for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QString::number(mode, 8).toStdString() + ", " + c.what);
+            const QString file = hvtest::homeDir() + QStringLiteral("/anew-%1.hvd").arg(++n);
+            {
+                QFile damaged(file);
+                ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+                damaged.write(QByteArray(3000, '\x5a'));
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+            DataSet t;
+            dataset_file_mode_test::declare(t);
+            t.SetFileName(file);
+            EXPECT_THROW(t.LoadFromFile(file), EDatabaseError);
+            if (c.how != How::MovedBySave) ASSERT_FALSE(t.MoveUnreadableFileAside(false).isEmpty());
+            t.CreateDataSet();
+            t.AppendRecord({1, "anew"});
+            const QString obstacle = file + ".saving/in the way";
+            if (c.how == How::SaveFails) ASSERT_TRUE(QDir().mkpath(obstacle));
+            QString error;
+            try {
+                t.SaveToFile(file);
+            } catch (const EDatabaseError &e) {
+                error = e.message();
+            }
+            const QStringList damaged = QDir(hvtest::homeDir()).entryList({QFileInfo(file).fileName() + ".damaged-*"}, QDir::Files);
+            ASSERT_EQ(damaged.size(), 1);
+            EXPECT_EQ(dataset_file_mode_test::modeOf(hvtest::homeDir() + "/" + damaged[0]), mode) << "the damaged file as it was";
+            if (c.how == How::SaveFails) {
+                EXPECT_FALSE(error.isEmpty());
+                ASSERT_FALSE(t.RowsKeptBeside().isEmpty()) << error.toStdString();
+                EXPECT_EQ(dataset_file_mode_test::modeOf(t.RowsKeptBeside()), mode) << "the rows kept beside";
+                ASSERT_TRUE(QDir(file + ".saving").removeRecursively());
+            } else {
+                EXPECT_EQ(error, "");
+                EXPECT_EQ(dataset_file_mode_test::modeOf(file), mode) << "the table written anew";
+            }
+            t.SetFileName(QString());
+        }
+    }
+    ::umask(savedMask);
+}

@@ -78,3 +78,52 @@ TEST(DataSetFileProperties, NamedTextsTravelWithTheRowsThroughEverySave) {
     EXPECT_EQ(fresh.FileProperty("Units"), "");
     EXPECT_THROW(fresh.SetFileProperty("", "x"), EDatabaseError);
 }
+
+// Rows replaced under new keys are noted until the table's own file is saved: the copy a refused
+// save keeps beside carries the notes (a chain of them, as a row replaced twice leaves), a save
+// that goes through forgets them, and an undo of a replacement drops its note.
+TEST(DataSetFileProperties, ReplacedKeysGoWithTheRowsKeptBesideUntilASaveGoesThrough) {
+    const QString file = propertiesPath("replaced.hvd");
+    {
+        DataSet t;
+        declareRows(t);
+        t.CreateDataSet();
+        t.AppendRecord({1, "Running", 11.0});
+        t.AppendRecord({8, "Swimming", 1500.0});
+        t.SaveToFile(file);
+    }
+    DataSet mine;
+    mine.SetFileName(file);
+    mine.LoadFromFile(file);
+    // Row 1 as a save replaces it: its new form under a new key, then the old row deleted.
+    auto replace = [&mine](qint64 AOld, qint64 ANew) {
+        ASSERT_TRUE(mine.Locate("Key", AOld));
+        const QString name = mine.FieldByName("Name")->AsString();
+        mine.Delete();
+        mine.AppendRecord({ANew, name, 12.0});
+        mine.NoteReplacedKey(ANew, AOld);
+    };
+    replace(8, 9);
+    mine.SaveToFile(file);
+    EXPECT_TRUE(mine.ReplacedKeys().isEmpty()) << "the file holds the rows as they are";
+    replace(1, 2);
+    replace(2, 3);
+    const int before = mine.SavePoint();
+    replace(3, 4);
+    mine.SetSavePoint(before);
+    const QHash<int64_t, int64_t> chain{{2, 1}, {3, 2}};
+    EXPECT_EQ(mine.ReplacedKeys(), chain) << "the undone replacement is not noted";
+    {
+        DataSet other;
+        other.LoadFromFile(file);
+        other.AppendRecord({20, "Cycling", 40.0});
+        other.SaveToFile(file);
+    }
+    EXPECT_THROW(mine.SaveToFile(file), EDatabaseError);
+    ASSERT_FALSE(mine.RowsKeptBeside().isEmpty());
+    DataSet kept;
+    kept.LoadFromFile(mine.RowsKeptBeside());
+    EXPECT_EQ(kept.ReplacedKeys(), chain);
+    EXPECT_TRUE(kept.Locate("Key", 3));
+    mine.SetFileName(QString());   // not refused once more at its end
+}
