@@ -203,6 +203,11 @@ void NumberEdit::keyPressEvent(QKeyEvent *AEvent) {
         AEvent->accept();
         return;
     }
+    // As in the date fields, the first character typed starts a text of its own, wherever the
+    // cursor stood (a second click into the field, after Tab, left it in the text shown):
+    // Backspace and Delete edit the text shown.
+    if (!m_typing && !isReadOnly() && (TypesCharacter(AEvent) || AEvent->matches(QKeySequence::Paste)))
+        lineEdit()->selectAll();
     QDoubleSpinBox::keyPressEvent(AEvent);
 }
 

@@ -58,11 +58,13 @@ TEST_F(EditorNumbers, ANumberTypedAfterAClickOrTabIsThatNumberOrRefusedWhereItWa
         const char *name;
         QLocale locale;
     } locales[] = {{"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)}, {"de_DE", QLocale(QLocale::German, QLocale::Germany)}};
-    // In by Tab, by a click on the field's first digits or on its last ones.
+    // In by Tab, by a click on the field's first digits or on its last ones, and by a click
+    // into the field that Tab gave the keyboard (the cursor left in the text shown).
     const struct {
         hvtest::In in;
         bool lastPart;
-    } waysIn[] = {{hvtest::In::Tab, false}, {hvtest::In::ClickPart, false}, {hvtest::In::ClickPart, true}};
+    } waysIn[] = {{hvtest::In::Tab, false}, {hvtest::In::ClickPart, false}, {hvtest::In::ClickPart, true},
+                  {hvtest::In::ClickAgain, true}};
     QStringList wrong;
     for (const auto &l : locales)
         for (const auto &c : cases)

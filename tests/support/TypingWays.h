@@ -16,12 +16,13 @@
 
 namespace hvtest {
 
-enum class In { Tab, ClickPart, SelectAll, WindowBack };
+enum class In { Tab, ClickPart, ClickAgain, SelectAll, WindowBack };
 
 inline QString Describe(In AIn, int APart) {
     switch (AIn) {
     case In::Tab: return QStringLiteral("Tab");
     case In::ClickPart: return QStringLiteral("a click on part %1").arg(APart + 1);
+    case In::ClickAgain: return QStringLiteral("a second click, on part %1").arg(APart + 1);
     case In::SelectAll: return QStringLiteral("Ctrl+A");
     case In::WindowBack: return QStringLiteral("its window back");
     }
@@ -95,7 +96,8 @@ inline void GetInto(QWidget *AField, In AIn, int APart) {
         }
         break;
     }
-    case In::ClickPart: {
+    case In::ClickPart:
+    case In::ClickAgain: {
         QLineEdit *line = LineOf(AField);
         const auto part = TextParts(line->text()).value(APart);
         const int keep = line->cursorPosition();
@@ -104,7 +106,12 @@ inline void GetInto(QWidget *AField, In AIn, int APart) {
         line->setCursorPosition(part.second);
         const int right = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
         line->setCursorPosition(keep);
-        FocusNeighbour(AField, true)->setFocus();
+        // A second click: the field has the keyboard already (Tab brought it there).
+        if (AIn == In::ClickAgain)
+            AField->setFocus(Qt::TabFocusReason);
+        else
+            FocusNeighbour(AField, true)->setFocus();
+        QApplication::processEvents();
         QTest::mouseClick(line, Qt::LeftButton, {}, QPoint((left + right) / 2, line->height() / 2));
         break;
     }
