@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,8 @@ struct Fixture {
             t.dsPomvexDistance->SetAsFloat((rnd() % 20000) / 100.0);
             t.dsPomvexAverage->SetAsFloat((rnd() % 4000) / 100.0);
             t.dsPomvexComment->SetAsString(r % 10 ? QString("Exercise %1").arg(r) : QString("Hill repeats %1").arg(r));
+            // Codes 1 to 10, and 0 and 11, which show nothing.
+            t.cdsMasterIntensity->SetAsInteger(r % 12);
             m.Post();
         }
         m.EnableControls();
@@ -126,19 +129,30 @@ void BM_LogGroupBySport(benchmark::State &state) {
 }
 BENCHMARK(BM_LogGroupBySport)->Unit(benchmark::kMillisecond);
 
-void BM_LogFilterRelativeDate(benchmark::State &state) {
+// Conditions on one column, one after another, each through the table view widget.
+void FilterByTurns(benchmark::State &state, const char *AColumn, const std::vector<hv::FilterCondition> &AConditions) {
     TOpenLog log;
     hv::GridViewData &d = log.view->Data();
-    const hv::FilterOp ops[] = {hv::FilterOp::LastYear, hv::FilterOp::ThisMonth, hv::FilterOp::LastWeek};
-    int i = 0;
+    size_t i = 0;
     for (auto _ : state) {
-        hv::FilterCondition c;
-        c.op = ops[i++ % 3];
-        d.SetColumnCondition(log.column("vwMasterDate"), c);
+        d.SetColumnCondition(log.column(AColumn), AConditions[i++ % AConditions.size()]);
         log.view->Refresh();
         log.layout();
         benchmark::DoNotOptimize(d.RowCount());
     }
+}
+
+hv::FilterCondition Condition(hv::FilterOp AOp, const QVariant &AValue = QVariant(), const QString &AUnit = QString()) {
+    hv::FilterCondition c;
+    c.op = AOp;
+    c.value = AValue;
+    c.unit = AUnit;
+    return c;
+}
+
+void BM_LogFilterRelativeDate(benchmark::State &state) {
+    FilterByTurns(state, "vwMasterDate", {Condition(hv::FilterOp::LastYear), Condition(hv::FilterOp::ThisMonth),
+                                          Condition(hv::FilterOp::LastWeek)});
 }
 BENCHMARK(BM_LogFilterRelativeDate)->Unit(benchmark::kMillisecond);
 
@@ -161,6 +175,27 @@ void BM_LogCommentSearch(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_LogCommentSearch)->Unit(benchmark::kMillisecond);
+
+// The blank cells of a column that shows words for its codes, and rows by one word.
+void BM_LogFilterBlankIntensity(benchmark::State &state) {
+    FilterByTurns(state, "vwMasterIntensity", {Condition(hv::FilterOp::IsNull), Condition(hv::FilterOp::IsNotNull),
+                                               Condition(hv::FilterOp::Equal, 3)});
+}
+BENCHMARK(BM_LogFilterBlankIntensity)->Unit(benchmark::kMillisecond);
+
+// The blank cells of a column that shows its stored numbers.
+void BM_LogFilterBlankPoints(benchmark::State &state) {
+    FilterByTurns(state, "vwMasterPoints", {Condition(hv::FilterOp::IsNull), Condition(hv::FilterOp::IsNotNull)});
+}
+BENCHMARK(BM_LogFilterBlankPoints)->Unit(benchmark::kMillisecond);
+
+// Distances in the unit typed, whatever each row's sport shows, and as the cells show them.
+void BM_LogFilterDistanceInUnit(benchmark::State &state) {
+    FilterByTurns(state, "vwMasterDistance", {Condition(hv::FilterOp::Greater, 40.0, "km"),
+                                              Condition(hv::FilterOp::Greater, 40.0, "mi"),
+                                              Condition(hv::FilterOp::Greater, 40.0)});
+}
+BENCHMARK(BM_LogFilterDistanceInUnit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -112,6 +112,75 @@ double DistanceToYards(const QString &AUnit, double AValue)
     return AValue;
 }
 
+namespace {
+
+// The routine that turns a distance into the unit a name stands for, and the unit's own
+// name ("m" is "metres"); none for a name that is no distance.
+using TDistanceInto = double (*)(const QString &AUnit, double AValue);
+TDistanceInto DistanceInto(const QString &AName, QString &AUnit)
+{
+    static const struct {
+        const char *name, *unit;
+        TDistanceInto into;
+    } distances[] = {{"km", "km", DistanceToKM},         {"metres", "metres", DistanceToMetres},
+                     {"m", "metres", DistanceToMetres},  {"miles", "miles", DistanceToMiles},
+                     {"mi", "miles", DistanceToMiles},   {"yards", "yards", DistanceToYards},
+                     {"yd", "yards", DistanceToYards}};
+    for (const auto &d : distances)
+        if (AName == QLatin1String(d.name)) {
+            AUnit = QString::fromLatin1(d.unit);
+            return d.into;
+        }
+    return nullptr;
+}
+
+// A speed's distance and the seconds it counts over; false for no speed.
+bool SpeedUnit(const QString &AName, QString &ADistance, double &ASeconds)
+{
+    static const struct {
+        const char *name, *distance;
+        double seconds;
+    } speeds[] = {{"kph", "km", 3600},       {"km/h", "km", 3600}, {"mph", "miles", 3600},
+                  {"m/min", "metres", 60},   {"m/s", "metres", 1}, {"y/s", "yards", 1}};
+    for (const auto &s : speeds)
+        if (AName == QLatin1String(s.name)) {
+            ADistance = QString::fromLatin1(s.distance);
+            ASeconds = s.seconds;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool ConvertDistanceOrSpeed(const QString &AFrom, const QString &ATo, double AValue, double &AOut)
+{
+    QString from = AFrom, to = ATo, unit;
+    double perFrom = 1, perTo = 1;
+    const bool speeds = SpeedUnit(AFrom, from, perFrom) && SpeedUnit(ATo, to, perTo);
+    if (!speeds && (SpeedUnit(AFrom, from, perFrom) || SpeedUnit(ATo, to, perTo)))
+        return false;
+    const TDistanceInto fromInto = DistanceInto(from, unit);
+    const QString fromUnit = unit;
+    const TDistanceInto into = DistanceInto(to, unit);
+    if (!fromInto || !into)
+        return false;
+    AOut = into(fromUnit, AValue) / perFrom * perTo;
+    return true;
+}
+
+QStringList DistanceUnitNames()
+{
+    return {QStringLiteral("km"), QStringLiteral("m"), QStringLiteral("metres"), QStringLiteral("mi"),
+            QStringLiteral("miles"), QStringLiteral("yd"), QStringLiteral("yards")};
+}
+
+QStringList SpeedUnitNames()
+{
+    return {QStringLiteral("kph"), QStringLiteral("km/h"), QStringLiteral("mph"), QStringLiteral("m/min"),
+            QStringLiteral("m/s"), QStringLiteral("y/s")};
+}
+
 double ConvertSportDistance(hv::DataSet *ASports, const QString &ASport,
                             TDistanceConversion AConversion, double AValue)
 {

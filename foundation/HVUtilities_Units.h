@@ -4,6 +4,7 @@
 
 #include "platform/core/HVCompat.h"
 #include <QString>
+#include <QStringList>
 
 namespace hv { class DataSet; }
 
@@ -28,6 +29,15 @@ double DistanceToKM(const QString &AUnit, double AValue);
 double DistanceToMetres(const QString &AUnit, double AValue);
 double DistanceToMiles(const QString &AUnit, double AValue);
 double DistanceToYards(const QString &AUnit, double AValue);
+
+// A distance or a speed in another unit, with the factors above: the distances "km", "metres"
+// ("m"), "miles" ("mi") and "yards" ("yd"); a speed is one of them an hour ("kph" and "km/h",
+// "mph"), a minute ("m/min") or a second ("m/s", "y/s"). False, AOut untouched, where the two
+// are not both distances or both speeds.
+bool ConvertDistanceOrSpeed(const QString &AFrom, const QString &ATo, double AValue, double &AOut);
+// The names ConvertDistanceOrSpeed takes, in the order a list shows them.
+QStringList DistanceUnitNames();
+QStringList SpeedUnitNames();
 
 // AValue converted from the sport's unit; unchanged for dcDefault or an unknown sport.
 // The sports table's cursor is left on the sport.

@@ -48,7 +48,10 @@ TGoalsPage::TGoalsPage(TfrmMain *AForm) : QObject(AForm), Form(AForm) {
     data.AddColumn(QStringLiteral("vwGoalGoal"), QStringLiteral("Goal"), QStringLiteral("Goal")).width = 300;
     hv::GridColumn &status = data.AddColumn(QStringLiteral("vwGoalStatus"), QStringLiteral("Status"), QStringLiteral("Status"));
     status.width = 110;
-    status.OnGetDisplayText = [](const hv::GridColumn &, int, QString &AText) { AText = GoalStatusText(AText); };
+    // Words for the codes, in the order of the status choices; any other code is uncompleted.
+    for (const int code : {1, 0, 2, 3, 4})
+        status.codeWords.entries.push_back({GoalStatusText(QString::number(code)), code});
+    status.codeWords.otherWord = GoalStatusText(QString());
     hv::GridColumn &due = data.AddColumn(QStringLiteral("vwGoalDate"), QStringLiteral("Due Date"), QStringLiteral("Date"));
     due.width = 90;
     due.displayFormat = hv::formatSettings().shortDatePattern;

@@ -30,7 +30,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 using hv::GridColumn;
@@ -178,17 +180,12 @@ const QStringList kTrainingZoneTimes{"HZ1Time", "HZ2Time", "HZ3Time", "HZ4Time",
 const QStringList kDurationColumns{"vwMasterDuration",        "vwMasterCustomDuration1", "vwMasterCustomDuration2",
                                    "vwMasterCustomDuration3", "vwMasterCustomDuration4", "vwMasterCustomDuration5"};
 
-// The entries the Date column's filter list adds, with the condition each sets.
-const struct {
-    const char *text;
-    hv::FilterOp op;
-} kRelativeDates[] = {
-    {"Yesterday", hv::FilterOp::Yesterday},   {"Today", hv::FilterOp::Today},
-    {"Tomorrow", hv::FilterOp::Tomorrow},     {"Last Week", hv::FilterOp::LastWeek},
-    {"Last Month", hv::FilterOp::LastMonth},  {"Last Year", hv::FilterOp::LastYear},
-    {"This Week", hv::FilterOp::ThisWeek},    {"This Month", hv::FilterOp::ThisMonth},
-    {"This Year", hv::FilterOp::ThisYear},    {"Next Week", hv::FilterOp::NextWeek},
-    {"Next Month", hv::FilterOp::NextMonth},  {"Next Year", hv::FilterOp::NextYear},
+// The relative dates the Date column's filter list adds, in its order; each entry is named
+// by the words of its date ("Last Week").
+const hv::FilterOp kRelativeDates[] = {
+    hv::FilterOp::Yesterday, hv::FilterOp::Today,    hv::FilterOp::Tomorrow,  hv::FilterOp::LastWeek,
+    hv::FilterOp::LastMonth, hv::FilterOp::LastYear, hv::FilterOp::ThisWeek,  hv::FilterOp::ThisMonth,
+    hv::FilterOp::ThisYear,  hv::FilterOp::NextWeek, hv::FilterOp::NextMonth, hv::FilterOp::NextYear,
 };
 
 // ---- pictures of the first three columns ---------------------------------------------------
@@ -447,17 +444,7 @@ THVGrid *BuildLogGrid(QWidget *AParent, TExerciseTables *ATables) {
     SetSportUnitTexts(d, master, sport, {QStringLiteral("vwMasterDistance")},
                       {QStringLiteral("vwMasterAverage"), QStringLiteral("vwMasterMaximum"),
                        QStringLiteral("vwMasterRollingAverage")});
-    const int intensity = ATables->cdsMasterIntensity->Index(), morale = ATables->cdsMasterMorale->Index();
-    d.ColumnByName(QStringLiteral("vwMasterIntensity"))->OnGetDisplayText = [master, intensity](const GridColumn &,
-                                                                                                int ARow, QString &AText) {
-        if (!AText.isEmpty())
-            AText = IntensityText(master->ValueAt(ARow, intensity).toInt());
-    };
-    d.ColumnByName(QStringLiteral("vwMasterMorale"))->OnGetDisplayText = [master, morale](const GridColumn &, int ARow,
-                                                                                          QString &AText) {
-        if (!AText.isEmpty())
-            AText = MoraleText(master->ValueAt(ARow, morale).toInt());
-    };
+    SetLogCodeWords(d);
 
     // Footer texts: durations past 24 hours, the Pace prefixes.
     d.OnGetSummaryText = [view](const GridColumn &AColumn, SummaryKind AKind, const QVariant &AValue,
@@ -1013,12 +1000,44 @@ void SetSportUnitTexts(hv::GridViewData &AData, hv::DataSet *ADataSet, int ASpor
     for (const QStringList *names : {&ADistanceColumns, &ASpeedColumns}) {
         const bool speed = names == &ASpeedColumns;
         for (const QString &name : *names)
-            if (GridColumn *c = AData.ColumnByName(name))
+            if (GridColumn *c = AData.ColumnByName(name)) {
                 c->OnGetDisplayText = [ADataSet, ASportField, speed](const GridColumn &, int ARow, QString &AText) {
                     if (!AText.isEmpty() && ARow >= 0 && ARow < ADataSet->RecordCount())
                         AText = SportUnitText(AText, ADataSet->ValueAt(ARow, ASportField).toString(), speed);
                 };
+                // A value typed with a unit compares each row in that unit.
+                c->units.convert = ConvertDistanceOrSpeed;
+                c->units.names = speed ? SpeedUnitNames() : DistanceUnitNames();
+            }
     }
+}
+
+void SetLogCodeWords(hv::GridViewData &AData) {
+    const auto words = [](int AFirst, int ALast, const std::function<QString(int)> &AWord) {
+        hv::GridCodeWords list;
+        for (int code = AFirst; code <= ALast; ++code)
+            list.entries.push_back({AWord(code), code});
+        return list;
+    };
+    // Intensities listed by the number each word begins with, "1 - Extremely Low" first.
+    hv::GridCodeWords intensity = words(1, 10, IntensityText);
+    std::stable_sort(intensity.entries.begin(), intensity.entries.end(), [](const auto &a, const auto &b) {
+        return a.word.section(QLatin1Char(' '), 0, 0).toInt() < b.word.section(QLatin1Char(' '), 0, 0).toInt();
+    });
+    const hv::FormatSettings &fs = hv::formatSettings();
+    const struct {
+        const char *column;
+        hv::GridCodeWords words;
+    } columns[] = {
+        {"vwMasterIntensity", intensity},
+        {"vwMasterMorale", words(1, 5, MoraleText)},
+        {"vwMasterMonth", words(1, 12, [&fs](int AMonth) { return fs.shortMonthNames.value(AMonth - 1); })},
+        // The field counts the days from Monday (7 = Sunday); the names begin with Sunday.
+        {"vwMasterDayOfWeek", words(1, 7, [&fs](int ADay) { return fs.shortDayNames.value(ADay % 7); })},
+    };
+    for (const auto &c : columns)
+        if (GridColumn *column = AData.ColumnByName(QString::fromLatin1(c.column)))
+            column->codeWords = c.words;
 }
 
 void SetRelativeDateFilter(hv::GridTableView *AView, const QString &ADateColumn) {
@@ -1026,15 +1045,15 @@ void SetRelativeDateFilter(hv::GridTableView *AView, const QString &ADateColumn)
     d.OnGetFilterValues = [ADateColumn](const GridColumn &AColumn) {
         QStringList entries;
         if (AColumn.name == ADateColumn)
-            for (const auto &r : kRelativeDates)
-                entries << QString::fromLatin1(r.text);
+            for (const hv::FilterOp op : kRelativeDates)
+                entries << hv::RelativeDateText(op);
         return entries;
     };
     d.OnFilterValueChosen = [AView](GridColumn &AColumn, const QString &AEntry) {
-        for (const auto &r : kRelativeDates)
-            if (AEntry == QLatin1String(r.text)) {
+        for (const hv::FilterOp op : kRelativeDates)
+            if (AEntry == hv::RelativeDateText(op)) {
                 hv::FilterCondition c;
-                c.op = r.op;
+                c.op = op;
                 AView->Data().SetColumnCondition(AView->Data().ColumnIndex(AColumn.name), c);
                 return true;
             }

@@ -38,9 +38,13 @@ QString DurationFooterText(double AValue);
 QString SportUnitText(const QString &AText, const QString &ASport, bool ASpeed);
 // ---- shared with the heart page's list ----------------------------------------------------------
 // The units of each row's sport (read from field ASportField of ADataSet) after the shown
-// distances (ADistanceColumns) and speeds (ASpeedColumns).
+// distances (ADistanceColumns) and speeds (ASpeedColumns); a filter value typed with a unit
+// compares each row's distance or speed in that unit.
 void SetSportUnitTexts(hv::GridViewData &AData, hv::DataSet *ADataSet, int ASportField,
                        const QStringList &ADistanceColumns, const QStringList &ASpeedColumns);
+// The words the log's Intensity, Morale, Month and Day of Week columns show for their codes,
+// in the order their lists show them.
+void SetLogCodeWords(hv::GridViewData &AData);
 // The date column's filter list: the relative dates after "(All)" and "(Custom...)".
 void SetRelativeDateFilter(hv::GridTableView *AView, const QString &ADateColumn);
 // Footers the program writes itself (durations, zone times), which get no summary menu.

@@ -1,5 +1,7 @@
 #include "platform/grid/GridFilterDialogs.h"
 
+#include "platform/core/HVCompat.h"
+#include "platform/grid/GridFilterValues.h"
 #include "platform/grid/GridViewData.h"
 
 #include <QApplication>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -65,14 +69,59 @@ bool ReadCondition(const GridViewData &AData, int AColumn, FilterOp AOp, QLineEd
     // A pattern of the shown texts.
     case FilterOp::Like:
     case FilterOp::NotLike: ACondition.value = AValue->text(); return true;
-    case FilterOp::Between:
-        if (!AData.ReadFilterValue(AColumn, AValue->text(), ACondition.value, &AWhy))
+    case FilterOp::Between: {
+        if (!AData.ReadFilterValue(AColumn, AValue->text(), ACondition.value, &AWhy, &ACondition.unit))
             return false;
         ARefused = AValue2;
-        return AData.ReadFilterValue(AColumn, AValue2->text(), ACondition.value2, &AWhy);
-    default: return AData.ReadFilterValue(AColumn, AValue->text(), ACondition.value, &AWhy);
+        QString unit2;
+        if (!AData.ReadFilterValue(AColumn, AValue2->text(), ACondition.value2, &AWhy, &unit2))
+            return false;
+        // Both bounds in one unit: the one typed with either, the second in the first's.
+        if (ACondition.unit.isEmpty()) {
+            ACondition.unit = unit2;
+        } else if (!unit2.isEmpty() && unit2 != ACondition.unit) {
+            double inFirst = 0;
+            if (!AData.Column(AColumn).units.convert(unit2, ACondition.unit, ACondition.value2.toDouble(), inFirst)) {
+                AWhy = QStringLiteral("Not in a unit that converts into %1: %2").arg(ACondition.unit, AValue2->text().trimmed());
+                return false;
+            }
+            ACondition.value2 = inFirst;
+        }
+        return true;
+    }
+    default: return AData.ReadFilterValue(AColumn, AValue->text(), ACondition.value, &AWhy, &ACondition.unit);
     }
 }
+
+// A value field at least as wide as the widest date it may be given, in its own font: a date
+// with the year's four digits, or a date and a time on a column that shows both.
+class TValueEdit : public QLineEdit {
+public:
+    explicit TValueEdit(QWidget *AParent) : QLineEdit(AParent) {}
+    void ShowWhole(const GridViewData &AData, int AColumn) {
+        const TDateTime widest = EncodeDateTime(2000, 12, 28, 22, 58, 58, 0);
+        const bool both = AColumn >= 0 && AData.ValueKind(AColumn) == GridValueKind::DateTime;
+        m_widest = ValueOfKindText(both ? GridValueKind::DateTime : GridValueKind::Date, widest);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return fit(QLineEdit::sizeHint()); }
+    QSize minimumSizeHint() const override { return fit(QLineEdit::minimumSizeHint()); }
+
+private:
+    QSize fit(QSize AHint) const {
+        if (m_widest.isEmpty())
+            return AHint;
+        // As the field measures its text: two pixels clear either side and room for the cursor.
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QMargins text = textMargins(), frame = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(m_widest) + 2 * 2 + 1 + text.left() + text.right() +
+                          frame.left() + frame.right();
+        const QSize need = style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, AHint.height()), this);
+        return {std::max(AHint.width(), need.width()), AHint.height()};
+    }
+    QString m_widest;
+};
 
 QLabel *NewRefusalLabel(QWidget *AParent) {
     auto *label = new QLabel(AParent);
@@ -88,6 +137,15 @@ void Refuse(QLabel *ALabel, QLineEdit *AEdit, const QString &AWhy) {
     QApplication::beep();
     ALabel->setText(AWhy);
     ALabel->show();
+    // The dialog grows to show the words whole, however many lines they wrap to.
+    QWidget *dialog = ALabel->window();
+    if (QLayout *layout = dialog->layout()) {
+        layout->activate();
+        const int need = layout->hasHeightForWidth() ? layout->totalHeightForWidth(dialog->width())
+                                                     : layout->totalSizeHint().height();
+        if (dialog->height() < need)
+            dialog->resize(dialog->width(), need);
+    }
     if (AEdit) {
         AEdit->setFocus();
         AEdit->selectAll();
@@ -117,7 +175,9 @@ GridCustomFilterDialog::GridCustomFilterDialog(const GridViewData &AData, int AC
     m_operator->setObjectName(QStringLiteral("cbxOperator"));
     for (const TOperator &o : kOperators)
         m_operator->addItem(QString::fromLatin1(o.text), int(o.op));
-    m_value = new QLineEdit(this);
+    auto *value = new TValueEdit(this);
+    value->ShowWhole(AData, AColumn);
+    m_value = value;
     m_value->setObjectName(QStringLiteral("edtValue"));
     m_value->setToolTip(QStringLiteral("Use _ for any one character and % for any characters"));
     row->addWidget(m_operator);
@@ -135,7 +195,7 @@ GridCustomFilterDialog::GridCustomFilterDialog(const GridViewData &AData, int AC
     if (own.size() == 1 && Typed(own.front().op) && own.front().op != FilterOp::Between) {
         m_operator->setCurrentIndex(m_operator->findData(int(own.front().op)));
         if (NeedsValue(own.front().op))
-            m_value->setText(AData.FilterValueText(AColumn, own.front().value));
+            m_value->setText(AData.FilterValueText(AColumn, own.front().value, own.front().unit));
     }
     auto fit = [this] { m_value->setEnabled(NeedsValue(FilterOp(m_operator->currentData().toInt()))); };
     connect(m_operator, &QComboBox::currentIndexChanged, this, fit);
@@ -222,9 +282,9 @@ void GridFilterBuilder::addRow(const FilterCondition &ACondition) {
     r.column->setCurrentIndex(std::max(0, r.column->findData(own >= 0 ? m_data.Column(own).name : ACondition.column)));
     r.op = new QComboBox(r.widget);
     r.op->setObjectName(QStringLiteral("cbxOperator"));
-    r.value = new QLineEdit(r.widget);
+    r.value = new TValueEdit(r.widget);
     r.value->setObjectName(QStringLiteral("edtValue"));
-    r.value2 = new QLineEdit(r.widget);
+    r.value2 = new TValueEdit(r.widget);
     r.value2->setObjectName(QStringLiteral("edtValue2"));
     auto *remove = new QToolButton(r.widget);
     remove->setObjectName(QStringLiteral("btnRemoveCondition"));
@@ -241,9 +301,9 @@ void GridFilterBuilder::addRow(const FilterCondition &ACondition) {
             r.value->setText(ACondition.values.join(QStringLiteral("; ")));
         else if (Typed(ACondition.op) && NeedsValue(ACondition.op) && ACondition.op != FilterOp::Like &&
                  ACondition.op != FilterOp::NotLike) {
-            r.value->setText(m_data.FilterValueText(own, ACondition.value));
+            r.value->setText(m_data.FilterValueText(own, ACondition.value, ACondition.unit));
             if (ACondition.op == FilterOp::Between)
-                r.value2->setText(m_data.FilterValueText(own, ACondition.value2));
+                r.value2->setText(m_data.FilterValueText(own, ACondition.value2, ACondition.unit));
         } else if (ACondition.op == FilterOp::Like || ACondition.op == FilterOp::NotLike)
             r.value->setText(ACondition.value.toString());
     }
@@ -281,7 +341,7 @@ void GridFilterBuilder::fillOperators(Row &ARow, FilterOp ACurrent) {
     const bool ownColumn = ARow.column->currentData().toString().compare(ARow.original.column, Qt::CaseInsensitive) == 0;
     if (!Typed(ACurrent) && ownColumn && ACurrent == ARow.original.op)
         ARow.op->addItem(ACurrent == FilterOp::InDisplayList ? QStringLiteral("is one of")
-                                                             : QStringLiteral("is ") + FilterOpName(ACurrent),
+                                                             : QStringLiteral("is ") + RelativeDateText(ACurrent),
                          int(ACurrent));
     const int at = ARow.op->findData(int(ACurrent));
     ARow.op->setCurrentIndex(at >= 0 ? at : 0);
@@ -290,6 +350,9 @@ void GridFilterBuilder::fillOperators(Row &ARow, FilterOp ACurrent) {
 
 void GridFilterBuilder::fitRow(Row &ARow) {
     const FilterOp op = FilterOp(ARow.op->currentData().toInt());
+    const int column = m_data.ColumnIndex(ARow.column->currentData().toString());
+    for (QLineEdit *edit : {ARow.value, ARow.value2})
+        static_cast<TValueEdit *>(edit)->ShowWhole(m_data, column);
     ARow.value->setEnabled(NeedsValue(op) && (Typed(op) || op == FilterOp::InDisplayList));
     ARow.value->setReadOnly(op == FilterOp::InDisplayList);
     ARow.value2->setVisible(op == FilterOp::Between);

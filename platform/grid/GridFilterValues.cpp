@@ -72,14 +72,25 @@ std::optional<double> ReadDateTime(const QString &AText) {
     return *day + *time;
 }
 
-std::optional<double> ReadNumber(const QString &AText, const QStringList &AUnits) {
+std::optional<double> ReadNumber(const QString &AText, const QStringList &AUnits, QString *AUnit) {
     double value = 0;
     if (TryStrToFloat(AText, value, formatSettings()))
         return value;
     const auto [number, unit] = NumberAndUnit(AText);
-    if (unit.isEmpty() || !AUnits.contains(unit, Qt::CaseInsensitive) || !TryStrToFloat(number, value, formatSettings()))
-        return std::nullopt;
-    return value;
+    for (const QString &listed : AUnits)
+        if (!unit.isEmpty() && listed.compare(unit, Qt::CaseInsensitive) == 0) {
+            if (!TryStrToFloat(number, value, formatSettings()))
+                return std::nullopt;
+            if (AUnit)
+                *AUnit = listed;
+            return value;
+        }
+    return std::nullopt;
+}
+
+// A day as the date fields show it: in the system's order, the year with four digits.
+QString DateText(double AValue) {
+    return QLocale().toString(DateTimeToQDateTime(AValue).date(), DateEditFormat(formatSettings(), false));
 }
 
 } // namespace
@@ -148,7 +159,7 @@ double FilterCompareKey(GridValueKind AKind, double AValue) {
 }
 
 std::optional<double> ReadValueOfKind(GridValueKind AKind, const QString &AText, const QStringList &AUnits,
-                                      QString *ARefusal) {
+                                      QString *ARefusal, QString *AUnit) {
     const QString text = AText.trimmed();
     std::optional<double> value;
     QString refusal;
@@ -170,7 +181,7 @@ std::optional<double> ReadValueOfKind(GridValueKind AKind, const QString &AText,
         refusal = QStringLiteral("Not a duration (%1): %2").arg(kTimeInWords, text);
         break;
     case GridValueKind::Number:
-        value = ReadNumber(text, AUnits);
+        value = ReadNumber(text, AUnits, AUnit);
         refusal = AUnits.isEmpty() ? QStringLiteral("Not a number: %1").arg(text)
                                    : QStringLiteral("Not a number (alone or with %1): %2").arg(AUnits.join(QStringLiteral(", ")), text);
         break;
@@ -185,8 +196,9 @@ std::optional<double> ReadValueOfKind(GridValueKind AKind, const QString &AText,
 
 QString ValueOfKindText(GridValueKind AKind, double AValue) {
     switch (AKind) {
-    case GridValueKind::Date: return DateToStr(AValue);
-    case GridValueKind::DateTime: return DateTimeToStr(AValue);
+    case GridValueKind::Date: return DateText(AValue);
+    case GridValueKind::DateTime:
+        return TimeOf(AValue) == 0 ? DateText(AValue) : DateText(AValue) + QLatin1Char(' ') + TimeToStr(AValue);
     case GridValueKind::TimeOfDay: return TimeToStr(AValue);
     case GridValueKind::Duration: {
         // Whole seconds; hours past a day go on counting.
@@ -196,6 +208,50 @@ QString ValueOfKindText(GridValueKind AKind, double AValue) {
     }
     default: return FloatToStr(AValue);
     }
+}
+
+// ---- words for codes ----------------------------------------------------------------------------------
+
+int GridCodeWords::PlaceOfCode(double ACode) const {
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (double(entries[i].code) == ACode)
+            return int(i);
+    return PlaceOf(QVariant());
+}
+
+int GridCodeWords::PlaceOf(const QVariant &AValue) const {
+    if (!AValue.isNull())
+        return PlaceOfCode(AValue.toDouble());
+    // A value no word stands for shows the other word, which may be one of the list.
+    if (otherWord.isEmpty())
+        return -1;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].word == otherWord)
+            return int(i);
+    return -1;
+}
+
+QString GridCodeWords::WordOf(const QVariant &AValue) const {
+    const int place = PlaceOf(AValue);
+    return place < 0 ? otherWord : entries[size_t(place)].word;
+}
+
+int GridCodeWords::PlaceOfWord(const QString &AText) const {
+    const QString text = AText.trimmed();
+    if (text.isEmpty())
+        return -1;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].word.compare(text, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QStringList GridCodeWords::Words() const {
+    QStringList words;
+    for (const Entry &e : entries)
+        if (!e.word.isEmpty() && !words.contains(e.word))
+            words << e.word;
+    return words;
 }
 
 // ---- a view's columns ------------------------------------------------------------------------------
@@ -224,7 +280,23 @@ GridValueKind GridViewData::ValueKind(int column) const {
     }
 }
 
-bool GridViewData::ReadFilterValue(int column, const QString &text, QVariant &value, QString *refusal) const {
+bool GridViewData::ReadFilterValue(int column, const QString &text, QVariant &value, QString *refusal,
+                                   QString *unit) const {
+    if (unit)
+        unit->clear();
+    if (column >= 0 && column < ColumnCount() && !Column(column).codeWords.empty()) {
+        const GridCodeWords &words = Column(column).codeWords;
+        const int place = words.PlaceOfWord(text);
+        if (place < 0) {
+            if (refusal) {
+                const QString said = QStringLiteral("Not one of %1").arg(words.Words().join(QStringLiteral(", ")));
+                *refusal = text.trimmed().isEmpty() ? said : QStringLiteral("%1: %2").arg(said, text.trimmed());
+            }
+            return false;
+        }
+        value = double(words.entries[size_t(place)].code);
+        return true;
+    }
     const GridValueKind kind = ValueKind(column);
     if (kind == GridValueKind::Text) {
         value = text;
@@ -232,19 +304,40 @@ bool GridViewData::ReadFilterValue(int column, const QString &text, QVariant &va
     }
     // The units of the cells are looked at only for a text that is no plain number.
     std::optional<double> read = ReadValueOfKind(kind, text, {}, refusal);
+    QString typed;
     if (!read && kind == GridValueKind::Number)
-        read = ReadValueOfKind(kind, text, ShownUnits(column), refusal);
+        read = ReadValueOfKind(kind, text, TypedUnits(column), refusal, &typed);
     if (!read)
         return false;
     value = *read;
+    // A column whose rows show units of their own compares them in the unit typed; on any
+    // other, the unit is the one every cell shows.
+    if (unit && Column(column).units)
+        *unit = typed;
     return true;
 }
 
-QString GridViewData::FilterValueText(int column, const QVariant &value) const {
-    const GridValueKind kind = ValueKind(column);
-    if (kind == GridValueKind::Text || value.typeId() == QMetaType::QString || !value.canConvert<double>())
+QString GridViewData::FilterValueText(int column, const QVariant &value, const QString &unit) const {
+    if (value.typeId() == QMetaType::QString || !value.canConvert<double>())
         return value.toString();
-    return ValueOfKindText(kind, value.toDouble());
+    if (column >= 0 && column < ColumnCount() && !Column(column).codeWords.empty()) {
+        const int place = Column(column).codeWords.PlaceOfCode(value.toDouble());
+        return place >= 0 ? Column(column).codeWords.entries[size_t(place)].word : value.toString();
+    }
+    const GridValueKind kind = ValueKind(column);
+    if (kind == GridValueKind::Text)
+        return value.toString();
+    const QString text = ValueOfKindText(kind, value.toDouble());
+    return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
+}
+
+QStringList GridViewData::TypedUnits(int column) const {
+    QStringList units = ShownUnits(column);
+    if (column >= 0 && column < ColumnCount() && Column(column).units)
+        for (const QString &name : Column(column).units.names)
+            if (!units.contains(name, Qt::CaseInsensitive))
+                units << name;
+    return units;
 }
 
 QStringList GridViewData::ShownUnits(int column) const {

@@ -34,6 +34,8 @@ QJsonObject conditionToJson(const FilterCondition &c) {
         o["value2"] = QJsonValue::fromVariant(c.value2);
     if (!c.values.isEmpty())
         o["values"] = QJsonArray::fromStringList(c.values);
+    if (!c.unit.isEmpty())
+        o["unit"] = c.unit;
     return o;
 }
 
@@ -47,6 +49,7 @@ bool conditionFromJson(const QJsonObject &o, FilterCondition &c) {
         c.value2 = o.value("value2").toVariant();
     for (const QJsonValue &v : o.value("values").toArray())
         c.values << v.toString();
+    c.unit = o.value("unit").toString();
     return true;
 }
 

@@ -75,6 +75,38 @@ enum class GridValueKind {
     Duration
 };
 
+// The words a column's cells show for its stored codes (an intensity of 3 shows "5 - Medium"),
+// in the order a reader lists them: the order of the column's value list and of its filter's
+// comparisons. A value no word stands for, a null too, shows otherWord (empty: nothing).
+struct GridCodeWords {
+    struct Entry {
+        QString word;
+        qint64 code = 0;
+    };
+    std::vector<Entry> entries;
+    QString otherWord;
+
+    bool empty() const { return entries.empty(); }
+    // The place in the list of the word a value shows; -1 where it shows none listed.
+    int PlaceOf(const QVariant &AValue) const;
+    int PlaceOfCode(double ACode) const;
+    // The word a value shows.
+    QString WordOf(const QVariant &AValue) const;
+    // The place of a word (whole, in any case, blanks around it passed over); -1 for none.
+    int PlaceOfWord(const QString &AText) const;
+    QStringList Words() const;
+};
+
+// A column of numbers whose cells show each row's own unit after the number (a distance in the
+// unit of the row's sport): a filter value typed with a unit compares each row in that unit.
+struct GridUnits {
+    // AValue in AFrom as a value in ATo; false where the two units do not convert.
+    std::function<bool(const QString &AFrom, const QString &ATo, double AValue, double &AOut)> convert;
+    // The units a value may be typed in besides those the cells show.
+    QStringList names;
+    explicit operator bool() const { return bool(convert); }
+};
+
 struct GridColumn {
     QString name;            // the component name ("vwMasterSport"): what layouts store
     QString caption;
@@ -89,6 +121,8 @@ struct GridColumn {
     GridEditor editor = GridEditor::Text;
     bool showCaption = true; // false: the header shows no caption (the choosers still name the column)
     GridValueKind valueKind = GridValueKind::Auto;
+    GridCodeWords codeWords;  // empty: the cells show the values themselves
+    GridUnits units;          // unset: a unit typed with a number is the one all cells show
 
     SummaryKind footerKind = SummaryKind::None;
     QString footerFormat;    // e.g. "0 Items"
@@ -139,6 +173,8 @@ enum class FilterOp {
 };
 QString FilterOpName(FilterOp op);
 bool FilterOpFromName(const QString &s, FilterOp &op);
+// The words of a relative date ("This Month"); empty for an operator that is none.
+QString RelativeDateText(FilterOp op);
 
 struct FilterCondition {
     QString column;          // column name
@@ -146,8 +182,10 @@ struct FilterCondition {
     QVariant value;
     QVariant value2;         // Between
     QStringList values;      // InDisplayList
+    QString unit = {};       // the unit value and value2 were typed in (GridUnits); empty: as the cells show them
     bool operator==(const FilterCondition &o) const {
-        return column == o.column && op == o.op && value == o.value && value2 == o.value2 && values == o.values;
+        return column == o.column && op == o.op && value == o.value && value2 == o.value2 && values == o.values &&
+               unit == o.unit;
     }
 };
 

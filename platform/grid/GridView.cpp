@@ -228,7 +228,8 @@ struct ExportColumn {
 
     ExportColumn(const GridViewData &AData, int AColumn) : d(AData), column(AColumn), def(AData.Column(AColumn)) {
         const DataSet *ds = d.dataSet();
-        if (def.password || def.OnGetPicture || def.fieldIndex < 0 || !ds)
+        // Words for codes are written as the words.
+        if (def.password || def.OnGetPicture || def.fieldIndex < 0 || !ds || !def.codeWords.empty())
             return;
         const Field *f = ds->Fields(def.fieldIndex);
         type = f->DataType();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace hv {
@@ -36,6 +37,12 @@ SummaryKind SummaryKindFromName(const QString &s) {
     return SummaryKind::None;
 }
 QString FilterOpName(FilterOp op) { return QString::fromLatin1(kFilterOpNames[int(op)]); }
+QString RelativeDateText(FilterOp op) {
+    static const char *const words[] = {"Yesterday",  "Today",      "Tomorrow",  "Last Week", "Last Month", "Last Year",
+                                        "This Week",  "This Month", "This Year", "Next Week", "Next Month", "Next Year"};
+    const int at = int(op) - int(FilterOp::Yesterday);
+    return at >= 0 && at < int(std::size(words)) ? QString::fromLatin1(words[at]) : QString();
+}
 bool FilterOpFromName(const QString &s, FilterOp &op) {
     for (int i = 0; i < kFilterOpCount; ++i)
         if (s.compare(QLatin1String(kFilterOpNames[i]), Qt::CaseInsensitive) == 0) {
@@ -101,6 +108,11 @@ struct CompiledCondition {
     QString sa, sb;
     QRegularExpression re;
     QSet<QString> set;
+    // Where set, in place of the column's values: each row's value as the condition compares
+    // it (a word's place in its list, a number in the unit typed), and the rows without one;
+    // for "is blank", the rows whose cells show nothing.
+    std::vector<double> values;
+    std::vector<char> missing;
 };
 
 struct GridViewData::Impl {
@@ -414,14 +426,15 @@ QString GridViewData::FilterText(const GridFilter &f) const {
     for (const FilterCondition &c : f.conditions) {
         const int ci = ColumnIndex(c.column);
         const QString cap = QStringLiteral("[") + (ci >= 0 ? Column(ci).caption : c.column) + QStringLiteral("]");
-        // A value as the column shows it: numbers bare, dates, times and texts quoted.
+        // A value as the column shows it: numbers bare (with the unit they were typed in); words,
+        // dates, times and texts quoted.
         auto val = [&](const QVariant &v) -> QString {
             if (v.typeId() == QMetaType::QString)
                 return QuotedStr(v.toString());
             if (ci < 0)
                 return v.toString();
-            const QString text = FilterValueText(ci, v);
-            return ValueKind(ci) == GridValueKind::Number ? text : QuotedStr(text);
+            const QString text = FilterValueText(ci, v, c.unit);
+            return ValueKind(ci) == GridValueKind::Number && Column(ci).codeWords.empty() ? text : QuotedStr(text);
         };
         QString s;
         switch (c.op) {
@@ -443,7 +456,7 @@ QString GridViewData::FilterText(const GridFilter &f) const {
         }
         case FilterOp::IsNull: s = cap + " is blank"; break;
         case FilterOp::IsNotNull: s = cap + " is not blank"; break;
-        default: s = cap + " is " + FilterOpName(c.op); break;
+        default: s = cap + " is " + RelativeDateText(c.op); break;
         }
         parts << s;
     }
@@ -464,11 +477,18 @@ QStringList GridViewData::DistinctDisplayValues(int column, int limit) {
         firsts.push_back(r);
     }
     const std::vector<QString> &keys = foldedKeys(c);
-    std::stable_sort(firsts.begin(), firsts.end(), [&](int a, int b) {
-        if (c.null[size_t(a)] != c.null[size_t(b)])
-            return c.null[size_t(a)] > c.null[size_t(b)];
-        return c.numeric ? c.num[size_t(a)] < c.num[size_t(b)] : keys[size_t(a)] < keys[size_t(b)];
-    });
+    const GridCodeWords &words = Column(column).codeWords;
+    if (!words.empty() && c.numeric) {
+        // Words in their listed order, a blank first.
+        auto place = [&](int r) { return c.null[size_t(r)] ? words.PlaceOf(QVariant()) : words.PlaceOfCode(c.num[size_t(r)]); };
+        std::stable_sort(firsts.begin(), firsts.end(), [&](int a, int b) { return place(a) < place(b); });
+    } else {
+        std::stable_sort(firsts.begin(), firsts.end(), [&](int a, int b) {
+            if (c.null[size_t(a)] != c.null[size_t(b)])
+                return c.null[size_t(a)] > c.null[size_t(b)];
+            return c.numeric ? c.num[size_t(a)] < c.num[size_t(b)] : keys[size_t(a)] < keys[size_t(b)];
+        });
+    }
     QStringList out;
     for (int r : firsts) {
         if (out.size() >= limit)
@@ -649,7 +669,9 @@ QString GridViewData::CellTextOfDataRow(int dataRow, int column, bool applyCallb
         if (c.password) {
             return m_ds->ValueAt(dataRow, c.fieldIndex).toString().isEmpty() ? QString() : kPasswordMask;
         }
-        if (!c.displayFormat.isEmpty()) {
+        if (!c.codeWords.empty()) {
+            text = c.codeWords.WordOf(m_ds->ValueAt(dataRow, c.fieldIndex));
+        } else if (!c.displayFormat.isEmpty()) {
             const QVariant v = m_ds->ValueAt(dataRow, c.fieldIndex);
             if (!v.isNull()) {
                 if (IsDateColumn(column))
@@ -888,12 +910,90 @@ private:
 
 } // namespace
 
+// ---- what a filter compares ------------------------------------------------------------------------------
+
+std::vector<char> GridViewData::blankRows(int column) const {
+    const GridColumn &c = Column(column);
+    const Cache &values = cacheOf(column);
+    const size_t n = values.null.size();
+    std::vector<char> blank(n, 0);
+    const Field *field = m_ds && c.fieldIndex >= 0 ? m_ds->Fields(c.fieldIndex) : nullptr;
+    // Where the cell's text is made from the value alone, the values say which cells show
+    // nothing; otherwise the texts shown do.
+    const bool ownText = field && !c.OnGetDisplayText && c.nullText.isEmpty() && !c.password;
+    if (ownText && !c.codeWords.empty() && values.numeric) {
+        const GridCodeWords &words = c.codeWords;
+        for (size_t r = 0; r < n; ++r) {
+            const int place = values.null[r] ? words.PlaceOf(QVariant()) : words.PlaceOfCode(values.num[r]);
+            blank[r] = place < 0 ? words.otherWord.isEmpty() : words.entries[size_t(place)].word.isEmpty();
+        }
+    } else if (ownText && c.codeWords.empty() && (c.displayFormat.isEmpty() || IsDateColumn(column)) &&
+               !field->OnGetText && field->DisplayFormat().isEmpty()) {
+        for (size_t r = 0; r < n; ++r)
+            blank[r] = values.null[r] || (!values.numeric && values.raw[r].isEmpty());
+    } else {
+        const std::vector<QString> &shown = displayCacheOf(column);
+        for (size_t r = 0; r < n && r < shown.size(); ++r)
+            blank[r] = shown[r].isEmpty();
+    }
+    return blank;
+}
+
+void GridViewData::codePlaces(int column, std::vector<double> &places, std::vector<char> &none) const {
+    const GridCodeWords &words = Column(column).codeWords;
+    const Cache &values = cacheOf(column);
+    const size_t n = values.null.size();
+    places.assign(n, -1);
+    none.assign(n, 1);
+    for (size_t r = 0; r < n; ++r) {
+        const int place = values.null[r] ? words.PlaceOf(QVariant()) : words.PlaceOfCode(values.num[r]);
+        places[r] = place;
+        none[r] = place < 0;
+    }
+}
+
+void GridViewData::valuesInUnit(int column, const QString &unit, std::vector<double> &inUnit,
+                                std::vector<char> &none) const {
+    const GridColumn &c = Column(column);
+    const Cache &values = cacheOf(column);
+    const std::vector<QString> &shown = displayCacheOf(column);
+    const size_t n = std::min(values.null.size(), shown.size());
+    inUnit.assign(values.null.size(), 0);
+    none.assign(values.null.size(), 1);
+    // The unit each cell shows after its number, and its factor into the unit typed, found once
+    // per unit; none where it does not convert (a bare number has no unit to convert).
+    std::vector<std::pair<QString, std::optional<double>>> factors;
+    for (size_t r = 0; r < n; ++r) {
+        if (values.null[r])
+            continue;
+        const QString &text = shown[r];
+        qsizetype last = text.size();
+        while (last > 0 && !(text.at(last - 1) >= QLatin1Char('0') && text.at(last - 1) <= QLatin1Char('9')))
+            --last;
+        const QStringView own = QStringView(text).mid(last).trimmed();
+        auto it = std::find_if(factors.begin(), factors.end(), [own](const auto &f) { return f.first == own; });
+        if (it == factors.end()) {
+            double factor = 1;
+            std::optional<double> known;
+            if (own.compare(unit, Qt::CaseInsensitive) == 0)
+                known = 1.0;
+            else if (!own.isEmpty() && c.units.convert(own.toString(), unit, 1.0, factor))
+                known = factor;
+            it = factors.insert(factors.end(), {own.toString(), known});
+        }
+        if (it->second) {
+            inUnit[r] = values.num[r] * *it->second;
+            none[r] = 0;
+        }
+    }
+}
+
 bool GridViewData::rowPasses(int r) const {
     for (const CompiledCondition &cc : d->compiled) {
         if (cc.column < 0)
             continue;
         const Cache &c = cacheOf(cc.column);
-        const bool isNull = c.null[size_t(r)];
+        const bool isNull = cc.missing.empty() ? bool(c.null[size_t(r)]) : bool(cc.missing[size_t(r)]);
         bool ok = false;
         switch (cc.op) {
         case FilterOp::IsNull: ok = isNull; break;
@@ -911,7 +1011,7 @@ bool GridViewData::rowPasses(int r) const {
                 break;
             }
             if (cc.numeric) {
-                const double v = FilterCompareKey(cc.kind, c.num[size_t(r)]);
+                const double v = cc.values.empty() ? FilterCompareKey(cc.kind, c.num[size_t(r)]) : cc.values[size_t(r)];
                 switch (cc.op) {
                 case FilterOp::Equal: ok = v == cc.a; break;
                 case FilterOp::NotEqual: ok = v != cc.a; break;
@@ -975,11 +1075,19 @@ void GridViewData::Rebuild() {
         prefetchNumbers(needed);
     }
 
-    // Filter. A value kept as text (by a run that did not read it) is read as the column's are.
-    auto conditionNumber = [this](int column, const QVariant &v, bool date) {
+    // Filter. A value kept as text (by a run that did not read it) is read as the column's are,
+    // in the condition's unit where it has one.
+    auto conditionNumber = [this](int column, const QVariant &v, bool date, QString &unit) {
         QVariant read;
-        if (v.typeId() == QMetaType::QString && ReadFilterValue(column, v.toString(), read))
-            return read.toDouble();
+        QString typed;
+        if (v.typeId() == QMetaType::QString && ReadFilterValue(column, v.toString(), read, nullptr, &typed)) {
+            double x = read.toDouble();
+            if (!typed.isEmpty() && unit.isEmpty())
+                unit = typed;
+            else if (!typed.isEmpty() && typed != unit && Column(column).units)
+                Column(column).units.convert(typed, unit, read.toDouble(), x);
+            return x;
+        }
         return toNumber(v, date);
     };
     d->compiled.clear();
@@ -992,7 +1100,10 @@ void GridViewData::Rebuild() {
                 continue;
             cc.numeric = cacheOf(cc.column).numeric;
             const bool date = IsDateColumn(cc.column);
-            if (cc.op == FilterOp::Like || cc.op == FilterOp::NotLike)
+            const GridColumn &col = Column(cc.column);
+            if (cc.op == FilterOp::IsNull || cc.op == FilterOp::IsNotNull)
+                cc.missing = blankRows(cc.column);
+            else if (cc.op == FilterOp::Like || cc.op == FilterOp::NotLike)
                 cc.re = likePattern(fc.value.toString(), m_filter.caseInsensitive);
             else if (cc.op == FilterOp::InDisplayList)
                 cc.set = QSet<QString>(fc.values.begin(), fc.values.end());
@@ -1004,15 +1115,35 @@ void GridViewData::Rebuild() {
                 }
                 cc.kind = GridValueKind::Date;
             } else if (cc.numeric) {
-                // Compared as the cells show the values: a column of dates by the day.
+                // Compared as the cells show the values: a column of dates by the day, one of
+                // words by their places in its list, numbers typed with a unit in that unit.
                 cc.kind = ValueKind(cc.column);
-                cc.a = FilterCompareKey(cc.kind, conditionNumber(cc.column, fc.value, date));
-                cc.b = FilterCompareKey(cc.kind, conditionNumber(cc.column, fc.value2, date));
+                QString unit = fc.unit;
+                const double a = conditionNumber(cc.column, fc.value, date, unit);
+                const double b = conditionNumber(cc.column, fc.value2, date, unit);
+                if (!col.codeWords.empty()) {
+                    cc.a = col.codeWords.PlaceOfCode(a);
+                    cc.b = col.codeWords.PlaceOfCode(b);
+                    codePlaces(cc.column, cc.values, cc.missing);
+                } else if (!unit.isEmpty() && col.units) {
+                    cc.a = a;
+                    cc.b = b;
+                    valuesInUnit(cc.column, unit, cc.values, cc.missing);
+                } else {
+                    cc.a = FilterCompareKey(cc.kind, a);
+                    cc.b = FilterCompareKey(cc.kind, b);
+                }
+                // Bounds the wrong way round name the same range.
+                if (cc.op == FilterOp::Between && cc.a > cc.b)
+                    std::swap(cc.a, cc.b);
             } else {
                 cc.sa = fc.value.toString();
                 cc.sb = fc.value2.toString();
+                if (cc.op == FilterOp::Between &&
+                    QString::compare(cc.sa, cc.sb, m_filter.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) > 0)
+                    std::swap(cc.sa, cc.sb);
             }
-            d->compiled.push_back(cc);
+            d->compiled.push_back(std::move(cc));
         }
     }
     m_order.reserve(size_t(n));

@@ -178,11 +178,18 @@ public:
     // date fields read one, a time or a duration as the time fields do, a number alone or with
     // a unit the cells show after it; any text on a text column. False, with the reason in
     // words, when the text is none of these.
-    bool ReadFilterValue(int column, const QString &text, QVariant &value, QString *refusal = nullptr) const;
-    // A filter value as the column shows it; read back, it is the same value.
-    QString FilterValueText(int column, const QVariant &value) const;
+    // A column of words (codeWords) reads one of its words, whole in any case, as the code it
+    // stands for. A unit is given in unit only where the column converts units (GridColumn::units).
+    bool ReadFilterValue(int column, const QString &text, QVariant &value, QString *refusal = nullptr,
+                         QString *unit = nullptr) const;
+    // A filter value as the column shows it (a date with the year's four digits, a code as its
+    // word), followed by the unit it was typed in; read back, it is the same value.
+    QString FilterValueText(int column, const QVariant &value, const QString &unit = QString()) const;
     // The words the column's cells show after their numbers ("km", "%"), each once.
     QStringList ShownUnits(int column) const;
+    // The units a value typed for the column may take: those its cells show, then the others
+    // it converts into.
+    QStringList TypedUnits(int column) const;
 
     struct Cache;
 
@@ -194,6 +201,12 @@ private:
     const std::vector<QString> &displayCacheOf(int column) const;
     const std::vector<QString> &groupTextsOf(int column) const;
     bool rowPasses(int dataRow) const;
+    // What a filter compares, row by row: the rows whose cells show nothing; the places of the
+    // rows' words in the column's list (none: a word not listed); the rows' numbers in a unit
+    // (none: a row whose unit does not convert into it).
+    std::vector<char> blankRows(int column) const;
+    void codePlaces(int column, std::vector<double> &places, std::vector<char> &none) const;
+    void valuesInUnit(int column, const QString &unit, std::vector<double> &inUnit, std::vector<char> &none) const;
     void resolveFields();
     void rememberFilter(const GridFilter &f);
     GridFilter filterWithout(int column) const;   // the filter less the column's conditions

@@ -1,6 +1,7 @@
 #include "foundation/HVUtilities_Units.h"
 #include "platform/dataset/DataSet.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -99,6 +100,30 @@ TEST(DistanceUnits, ConvertBetweenTheFourUnits)
     };
     for (const Case &c : cases)
         EXPECT_NEAR(c.fn(c.unit, c.in), c.out, 1e-9) << c.unit;
+}
+
+// A distance or a speed in another unit, by its name or its short name: a speed is its
+// distance over an hour, a minute or a second. A distance and a speed, or a name that is
+// neither, do not convert, and the output is left as it was.
+TEST(DistanceUnits, DistancesAndSpeedsConvertByName)
+{
+    const struct {
+        const char *from, *to;
+        double in, out;    // out NAN: no conversion
+    } cases[] = {
+        {"km", "m", 1.5, 1500},      {"m", "km", 800, 0.8},          {"mi", "km", 1, 1.609344},
+        {"km", "miles", 10, 6.21371192}, {"yd", "metres", 100, 91.44}, {"metres", "yd", 100, 109.36133},
+        {"km", "km", 3, 3},          {"kph", "mph", 10, 6.21371192}, {"km/h", "kph", 12, 12},
+        {"m/s", "kph", 1, 3.6},      {"mph", "m/s", 1, 0.44704},     {"y/s", "m/s", 1, 0.9144},
+        {"m/min", "kph", 100, 6},    {"kph", "km", 10, NAN},         {"km", "m/s", 1, NAN},
+        {"min/km", "km", 5, NAN},    {"furlongs", "km", 5, NAN},     {"Km", "m", 1, NAN},
+    };
+    for (const auto &c : cases) {
+        double out = -1;
+        const bool converted = ConvertDistanceOrSpeed(c.from, c.to, c.in, out);
+        EXPECT_EQ(converted, !std::isnan(c.out)) << c.from << " to " << c.to;
+        EXPECT_NEAR(out, std::isnan(c.out) ? -1 : c.out, 1e-9) << c.from << " to " << c.to;
+    }
 }
 
 TEST(DistanceUnits, SportDistanceFollowsTheSportsUnit)

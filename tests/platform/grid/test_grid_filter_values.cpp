@@ -98,14 +98,14 @@ TEST_F(SmallDiary, ColumnsCompareWhatTheirCellsShow) {
         EXPECT_EQ(v.FilterText(f), c.text);
     }
 
-    // The texts in the system's formats, as the cells show them.
+    // The texts in the system's formats, as the date fields show them (the year's four digits).
     const struct {
         const char *locale;
         FilterCondition condition;
         const char *text;
     } texts[] = {
-        {"en_US", {"vwDate", FilterOp::Equal, third, {}, {}}, "[Date] = '12/3/26'"},
-        {"de_DE", {"vwDate", FilterOp::Equal, third, {}, {}}, "[Date] = '03.12.26'"},
+        {"en_US", {"vwDate", FilterOp::Equal, third, {}, {}}, "[Date] = '12/3/2026'"},
+        {"de_DE", {"vwDate", FilterOp::Equal, third, {}, {}}, "[Date] = '03.12.2026'"},
         {"en_US", {"vwTime", FilterOp::Less, evening, {}, {}}, "[Time] < '6:00:00 PM'"},
         {"de_DE", {"vwDistance", FilterOp::Less, 60.5, {}, {}}, "[Distance] < 60,5"},
         {"de_DE", {"vwDuration", FilterOp::Less, ninety, {}, {}}, "[Duration] < '01:30:00'"},
