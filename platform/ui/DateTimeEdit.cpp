@@ -50,13 +50,11 @@ DateTimeEdit::DateTimeEdit(TKind AKind, QWidget *AParent)
     Init();
 }
 
-DateTimeEdit::~DateTimeEdit() {
-    if (m_typing || m_refusedByClick)
-        qApp->removeEventFilter(this);
-}
+DateTimeEdit::~DateTimeEdit() = default;
 
 void DateTimeEdit::Init() {
     m_mark = new RefusalMark(this);
+    m_clicks = new TypingClicks(this, *this);
     lineEdit()->installEventFilter(this);
     // A value the program sets while keys wait drops them: the field shows what it holds.
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
@@ -96,7 +94,7 @@ void DateTimeEdit::StartTyping(bool AKeepText) {
     lineEdit()->blockSignals(true);
     if (!AKeepText)
         lineEdit()->clear();
-    qApp->installEventFilter(this);
+    m_clicks->Watch();
 }
 
 void DateTimeEdit::StopTyping() {
@@ -104,7 +102,7 @@ void DateTimeEdit::StopTyping() {
         return;
     m_typing = false;
     lineEdit()->blockSignals(false);
-    qApp->removeEventFilter(this);
+    m_clicks->Unwatch();
 }
 
 bool DateTimeEdit::EndTyping() {
@@ -230,8 +228,6 @@ bool DateTimeEdit::event(QEvent *AEvent) {
     return QDateTimeEdit::event(AEvent);
 }
 
-bool DateTimeEdit::OwnsWidget(const QWidget *AWidget) const { return hv::OwnsWidget(this, AWidget); }
-
 bool DateTimeEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
     const bool press = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick;
     // The middle button's paste is typed text, as Ctrl+V is.
@@ -249,22 +245,6 @@ bool DateTimeEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
     if (press && calendarPopup() && calendarWidget() && AWatched == calendarWidget()->window() &&
         DropDownButtonRect().contains(mapFromGlobal(static_cast<QMouseEvent *>(AEvent)->globalPosition().toPoint())))
         calendarWidget()->window()->setAttribute(Qt::WA_NoMouseReplay);
-    // While keys wait, a click elsewhere ends the typing before it does its work. A click on a
-    // widget that takes the keyboard has ended it already, as the field lost the keyboard. The
-    // field's own menu does not end it, nor a box that came up over the field's window and
-    // holds it back until answered.
-    if ((m_typing || m_refusedByClick) && press && AWatched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(AWatched);
-        if (!OwnsWidget(widget) && !AnswersBoxOver(this, widget)) {
-            const bool taken = m_refusedByClick ? false : EndTyping();
-            if (m_refusedByClick) {
-                m_refusedByClick = false;
-                qApp->removeEventFilter(this);
-            }
-            if (!taken && Acts(widget))
-                return true;
-        }
-    }
     return QDateTimeEdit::eventFilter(AWatched, AEvent);
 }
 
@@ -332,10 +312,7 @@ void DateTimeEdit::focusOutEvent(QFocusEvent *AEvent) {
     }
     // A click that takes the keyboard away comes here before the click itself: a button it
     // falls on must not act on a text that was refused.
-    if (!EndTyping() && AEvent->reason() == Qt::MouseFocusReason && !m_refusedByClick) {
-        m_refusedByClick = true;
-        qApp->installEventFilter(this);
-    }
+    m_clicks->Left(EndTyping(), AEvent->reason());
     QDateTimeEdit::focusOutEvent(AEvent);
 }
 

@@ -91,7 +91,6 @@ private:
     void PickOnlyInCalendar();
     void PressKey(QKeyEvent *AEvent);
     void PasteAsTyped(const QString &AText);
-    bool OwnsWidget(const QWidget *AWidget) const;
     void ShowRefusal(const QString &ATyped, const QString &AWhy = QString());
     QDate LatestDate() const;
     void KeepLatestToday();
@@ -102,12 +101,12 @@ private:
     bool m_typing = false;
     bool m_taking = false;       // the field sets the value typed
     int m_swallowKey = 0;        // a key that ended a refused typing, not to act after all
-    bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
     bool m_pastTwoDigitYears = false;
     bool m_noDateAfterToday = false;
     QString m_afterTodayWhy;
     TimeReading m_timeReading = TimeReading::HoursFirst;
     RefusalMark *m_mark = nullptr;
+    TypingClicks *m_clicks = nullptr;
 };
 
 // The display format of a date field that shows the short date of AFormats: its order and

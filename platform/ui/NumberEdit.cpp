@@ -55,7 +55,8 @@ std::optional<double> ReadTypedNumber(const QString &AText, const QLocale &ALoca
     return rounded == 0 ? 0.0 : rounded;   // no "-0"
 }
 
-NumberEdit::NumberEdit(QWidget *AParent) : QDoubleSpinBox(AParent), m_mark(new RefusalMark(this)) {
+NumberEdit::NumberEdit(QWidget *AParent)
+    : QDoubleSpinBox(AParent), m_mark(new RefusalMark(this)), m_clicks(new TypingClicks(this, *this)) {
     lineEdit()->installEventFilter(this);
     // The user's first change of the text starts the typing, before the field reads it as it
     // goes (the text is read whole when the typing ends).
@@ -72,19 +73,18 @@ NumberEdit::NumberEdit(QWidget *AParent) : QDoubleSpinBox(AParent), m_mark(new R
     });
 }
 
-NumberEdit::~NumberEdit() { qApp->removeEventFilter(this); }
+NumberEdit::~NumberEdit() = default;
 
 void NumberEdit::StartTyping() {
     m_mark->Clear();
     m_typing = true;
     m_kept = value();
-    qApp->installEventFilter(this);
+    m_clicks->Watch();
 }
 
 void NumberEdit::StopTyping() {
     m_typing = false;
-    if (!m_refusedByClick)
-        qApp->removeEventFilter(this);
+    m_clicks->Unwatch();
 }
 
 QString NumberEdit::Digits(const QString &AText) const {
@@ -167,21 +167,6 @@ bool NumberEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
         SelectAllAfterClick();
         return true;
     }
-    // While keys wait, a click elsewhere ends the typing before it does its work. A click on a
-    // widget that takes the keyboard has ended it already, as the field lost the keyboard.
-    const bool press = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick;
-    if ((m_typing || m_refusedByClick) && press && AWatched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(AWatched);
-        if (!OwnsWidget(this, widget) && !AnswersBoxOver(this, widget)) {
-            const bool taken = m_refusedByClick ? false : EndTyping();
-            if (m_refusedByClick) {
-                m_refusedByClick = false;
-                qApp->removeEventFilter(this);
-            }
-            if (!taken && Acts(widget))
-                return true;
-        }
-    }
     return QDoubleSpinBox::eventFilter(AWatched, AEvent);
 }
 
@@ -228,10 +213,7 @@ void NumberEdit::focusOutEvent(QFocusEvent *AEvent) {
     }
     // A click that takes the keyboard away comes here before the click itself: a button it
     // falls on must not act on a text that was refused.
-    if (!EndTyping() && AEvent->reason() == Qt::MouseFocusReason && !m_refusedByClick) {
-        m_refusedByClick = true;
-        qApp->installEventFilter(this);
-    }
+    m_clicks->Left(EndTyping(), AEvent->reason());
     QDoubleSpinBox::focusOutEvent(AEvent);
 }
 

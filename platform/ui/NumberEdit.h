@@ -53,9 +53,9 @@ private:
     bool m_editing = false;          // the text changes by a key: the value read as it goes
     double m_kept = 0;               // the value when the typing began
     bool m_selectAfterClick = false; // the keyboard came with a click still going on
-    bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
     int m_swallowKey = 0;            // a shortcut that ended a refused typing, not to act after all
     RefusalMark *m_mark = nullptr;
+    TypingClicks *m_clicks = nullptr;
 };
 
 // The number a text typed into a field of ADecimals decimals between AMinimum and AMaximum

@@ -56,6 +56,53 @@ void RefusalMark::Clear() {
     QToolTip::hideText();
 }
 
+TypingClicks::TypingClicks(QWidget *AField, TypedField &ATyped) : QObject(AField), m_field(AField), m_typed(ATyped) {}
+
+TypingClicks::~TypingClicks() {
+    if (m_watching)
+        qApp->removeEventFilter(this);
+}
+
+void TypingClicks::Watch() {
+    if (m_watching)
+        return;
+    qApp->installEventFilter(this);
+    m_watching = true;
+}
+
+void TypingClicks::Unwatch() {
+    if (!m_watching || m_refusedByClick)
+        return;
+    qApp->removeEventFilter(this);
+    m_watching = false;
+}
+
+void TypingClicks::Left(bool ATaken, Qt::FocusReason AReason) {
+    if (ATaken || AReason != Qt::MouseFocusReason || m_refusedByClick)
+        return;
+    m_refusedByClick = true;
+    Watch();
+}
+
+bool TypingClicks::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    const bool press = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonDblClick;
+    if (!press || !AWatched->isWidgetType() || !(m_typed.Typing() || m_refusedByClick))
+        return false;
+    auto *widget = static_cast<QWidget *>(AWatched);
+    if (OwnsWidget(m_field, widget) || AnswersBoxOver(m_field, widget))
+        return false;
+    // A click on a widget that takes the keyboard has ended the typing already, as the field
+    // lost the keyboard.
+    bool taken = false;
+    if (m_refusedByClick) {
+        m_refusedByClick = false;
+        Unwatch();
+    } else {
+        taken = m_typed.EndTyping();
+    }
+    return !taken && Acts(widget);
+}
+
 bool IsEnterKey(int AKey) { return AKey == Qt::Key_Return || AKey == Qt::Key_Enter; }
 
 bool IsModifierKey(int AKey) {

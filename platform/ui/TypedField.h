@@ -44,6 +44,32 @@ private:
     bool m_shown = false;
 };
 
+// What a press elsewhere in the program does to a typed field: while its keys wait, the press
+// ends the typing before it does its work; a press on a widget that acts (a button, a command)
+// does nothing where the text was refused, so nothing acts on a value the user did not mean.
+// The press that took the keyboard away from a refused text (it reaches the program after the
+// field lost the keyboard) does the same. The field's own widgets and a box over its window
+// (answered, the typing goes on) are no press elsewhere.
+class TypingClicks : public QObject {
+public:
+    TypingClicks(QWidget *AField, TypedField &ATyped);
+    ~TypingClicks() override;
+    // The typing started; it stopped (the watch stays while a refused click is pending).
+    void Watch();
+    void Unwatch();
+    // The field lost the keyboard for AReason, its typing read (ATaken) or refused.
+    void Left(bool ATaken, Qt::FocusReason AReason);
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    QWidget *m_field;
+    TypedField &m_typed;
+    bool m_watching = false;
+    bool m_refusedByClick = false;   // the keyboard went with a click: that click is not to act
+};
+
 // Keys as a typed field tells them apart.
 bool IsEnterKey(int AKey);
 // A key that only changes the others (Ctrl pressed before S).
