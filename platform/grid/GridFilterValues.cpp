@@ -331,6 +331,19 @@ QString GridViewData::FilterValueText(int column, const QVariant &value, const Q
     return unit.isEmpty() ? text : text + QLatin1Char(' ') + unit;
 }
 
+FilterCondition GridViewData::ConditionByWords(const FilterCondition &c) const {
+    const int column = ColumnIndex(c.column);
+    if ((c.op != FilterOp::Equal && c.op != FilterOp::NotEqual) || column < 0 || Column(column).codeWords.empty() ||
+        c.value.isNull() || c.value.typeId() == QMetaType::QString || !c.value.canConvert<double>())
+        return c;
+    if (!Column(column).codeWords.WordOf(c.value.toDouble()).isEmpty())
+        return c;
+    FilterCondition blank;
+    blank.column = c.column;
+    blank.op = c.op == FilterOp::Equal ? FilterOp::IsNull : FilterOp::IsNotNull;
+    return blank;
+}
+
 QStringList GridViewData::TypedUnits(int column) const {
     QStringList units = ShownUnits(column);
     if (column >= 0 && column < ColumnCount() && Column(column).units)

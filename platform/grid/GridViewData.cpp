@@ -362,8 +362,10 @@ void GridViewData::rememberFilter(const GridFilter &f) {
 
 void GridViewData::SetFilter(const GridFilter &f, bool remember) {
     m_filter = f;
+    for (FilterCondition &c : m_filter.conditions)
+        c = ConditionByWords(c);
     if (remember)
-        rememberFilter(f);
+        rememberFilter(m_filter);
     m_dirty = true;
 }
 

@@ -185,6 +185,10 @@ public:
     // A filter value as the column shows it (a date with the year's four digits, a code as its
     // word), followed by the unit it was typed in; read back, it is the same value.
     QString FilterValueText(int column, const QVariant &value, const QString &unit = QString()) const;
+    // A condition as a column of words reads it: an equality with a code that shows no word (one
+    // kept from before the column read its words: a saved view's "Intensity equals 0") is the
+    // cells that show nothing, "is blank" or "is not blank"; any other condition as it is.
+    FilterCondition ConditionByWords(const FilterCondition &c) const;
     // The words the column's cells show after their numbers ("km", "%"), each once.
     QStringList ShownUnits(int column) const;
     // The units a value typed for the column may take: those its cells show, then the others

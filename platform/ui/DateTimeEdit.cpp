@@ -124,13 +124,15 @@ bool DateTimeEdit::EndTyping() {
         TypedDateRules rules{specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1), LatestDate(), m_pastTwoDigitYears};
         if (dates && !(times && dateText.trimmed().isEmpty())) {
             const QString order = DateOrderOf(displayFormat());
-            date = ReadTypedDate(dateText, order, shown.date(), formatSettings(), locale(), rules);
-            if (m_noDateAfterToday && (!date || *date > rules.latest)) {
-                rules.latest = QDate();
-                const std::optional<QDate> unbound = ReadTypedDate(dateText, order, shown.date(), formatSettings(), locale(), rules);
-                if (unbound && *unbound > DateTimeToQDateTime(Now()).date())
-                    why = m_afterTodayWhy;
-            }
+            TypedDateRefusal refusal;
+            date = ReadTypedDate(dateText, order, shown.date(), formatSettings(), locale(), rules, &refusal);
+            // The reader names the dates it found; one the field cannot hold is said in its words.
+            if (date && (*date < minimumDate() || *date > LatestDate()))
+                why = OutOfRangeWhy(*date);
+            else if (!date && refusal.kind == TypedDateRefusal::OutOfRange)
+                why = OutOfRangeWhy(refusal.dates.front());
+            else if (!date)
+                why = TypedDateRefusalWords(refusal, order, DateFormatWithoutWeekday(displayFormat()), locale());
         }
         if (times && !(dates && timeText.isEmpty()))
             clock = ReadTypedTime(timeText, formatSettings(), locale(), m_timeReading);
@@ -161,6 +163,17 @@ bool DateTimeEdit::EndTyping() {
 }
 
 bool DateTimeEdit::EndTypingIn(const QWidget *AWindow) { return hv::EndTypingIn(AWindow); }
+
+QString DateTimeEdit::OutOfRangeWhy(const QDate &ADate) const {
+    if (m_noDateAfterToday && ADate > DateTimeToQDateTime(Now()).date())
+        return m_afterTodayWhy;
+    const QString format = DateFormatWithoutWeekday(displayFormat());
+    if (ADate > LatestDate())
+        return QStringLiteral("The latest date is %1").arg(locale().toString(LatestDate(), format));
+    // The date with no value is not one to type.
+    const QDate earliest = specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1);
+    return QStringLiteral("The earliest date is %1").arg(locale().toString(earliest, format));
+}
 
 QString DateTimeEdit::PartsInWords() const {
     QStringList words;

@@ -97,6 +97,8 @@ private:
     int WholeTextWidth() const;
     void ClearRefusal();
     QString PartsInWords() const;
+    // Why a date read is refused where the field cannot hold it.
+    QString OutOfRangeWhy(const QDate &ADate) const;
 
     bool m_typing = false;
     bool m_taking = false;       // the field sets the value typed

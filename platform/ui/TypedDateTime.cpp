@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace hv {
@@ -124,14 +125,17 @@ std::optional<int> PartOf(const QString &ADigits, int AMost) {
 }
 
 // The date of the parts; a day past the end of its month is the month's last, or with
-// AExactDay no date at all. A year of two digits is in the program's window, or for a date
-// of the past the latest that does not put the date after today.
+// AExactDay no date at all (AShortMonth then gets the month's first day). A year of two digits
+// is in the program's window, or for a date of the past the latest that does not put the date
+// after today.
 std::optional<QDate> MakeDate(const std::optional<int> &ADay, const std::optional<int> &AMonth, const std::optional<Year> &AYear,
-                              const TypedDateRules &ARules, bool AExactDay = false) {
+                              const TypedDateRules &ARules, bool AExactDay = false, QDate *AShortMonth = nullptr) {
     if (!ADay || !AMonth || !AYear)
         return std::nullopt;
     auto in = [&](int AYearValue) -> std::optional<QDate> {
         const QDate first(AYearValue, *AMonth, 1);
+        if (first.isValid() && AExactDay && *ADay > first.daysInMonth() && AShortMonth)
+            *AShortMonth = first;
         if (!first.isValid() || (AExactDay && *ADay > first.daysInMonth()))
             return std::nullopt;
         return QDate(AYearValue, *AMonth, qMin(*ADay, first.daysInMonth()));
@@ -160,12 +164,14 @@ constexpr int kFirstDigitsYear = 1900, kLastDigitsYear = 2099;
 // no year or one of four, they are that date or none; otherwise they are the one cut that
 // makes a real date within the field's range, or none where no cut or more than one does: a
 // day, month and year of two digits each ("112026") may as well be a day and month of one
-// digit and a year of four.
-std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, const QDate &AShown, const TypedDateRules &ARules) {
+// digit and a year of four. AWhy gets what the cuts were where they give no date.
+std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, const QDate &AShown, const TypedDateRules &ARules,
+                                TypedDateRefusal &AWhy) {
     struct Cut {
         std::optional<QDate> date;
         bool written;
         int parts;
+        QDate shortMonth;   // where the date is none: the month its day is past the end of
     };
     std::vector<Cut> cuts;
     QStringList taken;
@@ -192,14 +198,18 @@ std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, c
                 written = written && taken.at(i).size() == 2;
             }
             // Digits that are no day, month or year make no cut at all.
-            if (day && month && year)
-                cuts.push_back({MakeDate(day, month, year, ARules, true), written, int(taken.size())});
+            if (day && month && year) {
+                QDate shortMonth;
+                const std::optional<QDate> date = MakeDate(day, month, year, ARules, true, &shortMonth);
+                cuts.push_back({date, written, int(taken.size()), shortMonth});
+            }
             return;
         }
         if (AAt == ADigits.size() || taken.size() == AOrder.size())
             return;
+        // The longer part first: the readings a refusal names start with the parts of two digits.
         const bool year = AOrder.at(taken.size()) == QLatin1Char('y');
-        for (const qsizetype length : {year ? 2 : 1, year ? 4 : 2}) {
+        for (const qsizetype length : {year ? 4 : 2, year ? 2 : 1}) {
             if (AAt + length > ADigits.size())
                 continue;
             taken << ADigits.mid(AAt, length);
@@ -208,20 +218,45 @@ std::optional<QDate> ReadDigits(const QString &ADigits, const QString &AOrder, c
         }
     };
     cutFrom(0);
+    AWhy = TypedDateRefusal{};
+    AWhy.digits = int(ADigits.size());
     const Cut *written = nullptr;
     for (const Cut &c : cuts)
         if (c.written && (!written || c.parts > written->parts))
             written = &c;
+    std::vector<const Cut *> considered;
     if (written)
-        return written->date && InRange(*written->date, ARules) ? written->date : std::nullopt;
-    std::optional<QDate> found;
-    for (const Cut &c : cuts)
-        if (c.date && InRange(*c.date, ARules)) {
-            if (found)
-                return std::nullopt;
-            found = c.date;
-        }
-    return found;
+        considered.push_back(written);
+    else
+        for (const Cut &c : cuts)
+            considered.push_back(&c);
+    std::vector<QDate> held, beyond;
+    const Cut *pastMonthEnd = nullptr;
+    for (const Cut *c : considered) {
+        if (!c->date)
+            pastMonthEnd = pastMonthEnd ? pastMonthEnd : c;
+        else
+            (InRange(*c->date, ARules) ? held : beyond).push_back(*c->date);
+    }
+    if (held.size() == 1)
+        return held.front();
+    if (held.size() > 1) {
+        AWhy.kind = TypedDateRefusal::SeveralDates;
+        AWhy.dates = held;
+    } else if (!beyond.empty()) {
+        AWhy.kind = TypedDateRefusal::OutOfRange;
+        AWhy.dates = beyond;
+    } else if (pastMonthEnd) {
+        AWhy.kind = TypedDateRefusal::PastMonthEnd;
+        AWhy.month = pastMonthEnd->shortMonth;
+    } else {
+        AWhy.kind = TypedDateRefusal::NoCut;
+    }
+    return std::nullopt;
+}
+
+QString PartName(QChar APart) {
+    return APart == QLatin1Char('d') ? QStringLiteral("day") : APart == QLatin1Char('M') ? QStringLiteral("month") : QStringLiteral("year");
 }
 
 } // namespace
@@ -253,7 +288,12 @@ bool ShowsTwoDigitYear(const QString &ADisplayFormat) {
 }
 
 std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, const QDate &AShown,
-                                   const FormatSettings &AFormats, const QLocale &ANames, const TypedDateRules &ARules) {
+                                   const FormatSettings &AFormats, const QLocale &ANames, const TypedDateRules &ARules,
+                                   TypedDateRefusal *AWhy) {
+    TypedDateRefusal why;
+    if (!AWhy)
+        AWhy = &why;
+    *AWhy = TypedDateRefusal{};
     if (AOrder.size() != 3 || !AShown.isValid())
         return std::nullopt;
     QStringList numbers;
@@ -284,7 +324,7 @@ std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, 
         return MakeDate(PartOf(day, 31), month, YearOf(year), ARules);
     }
     if (numbers.size() == 1)
-        return ReadDigits(numbers.at(0), AOrder, AShown, ARules);
+        return ReadDigits(numbers.at(0), AOrder, AShown, ARules, *AWhy);
     if (numbers.size() == 2) {
         // A day and month alone, in the field's order, of the year shown.
         const QString order = QString(AOrder).remove(QLatin1Char('y'));
@@ -298,6 +338,72 @@ std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, 
     const QString order = numbers.at(0).size() == 4 && !AOrder.startsWith(QLatin1Char('y')) ? QStringLiteral("yMd") : AOrder;
     auto part = [&](QChar APart) { return numbers.at(int(order.indexOf(APart))); };
     return MakeDate(PartOf(part(QLatin1Char('d')), 31), PartOf(part(QLatin1Char('M')), 12), YearOf(part(QLatin1Char('y'))), ARules);
+}
+
+QString TypedDateRefusalWords(const TypedDateRefusal &AWhy, const QString &AOrder, const QString &ADateFormat,
+                              const QLocale &ALocale) {
+    switch (AWhy.kind) {
+    case TypedDateRefusal::SeveralDates: {
+        QStringList dates;
+        for (const QDate &date : AWhy.dates)
+            dates << ALocale.toString(date, ADateFormat);
+        static const char *const counts[] = {"Two", "Three", "Four"};
+        const size_t n = AWhy.dates.size();
+        const QString count = n >= 2 && n - 2 < std::size(counts) ? QString::fromLatin1(counts[n - 2]) : QString::number(n);
+        const QString last = dates.takeLast();
+        return QStringLiteral("%1 dates: %2 or %3; type it with separators").arg(count, dates.join(QStringLiteral(", ")), last);
+    }
+    case TypedDateRefusal::PastMonthEnd:
+        return QStringLiteral("%1 %2 has %3 days")
+            .arg(QLocale::c().monthName(AWhy.month.month(), QLocale::LongFormat))
+            .arg(AWhy.month.year())
+            .arg(AWhy.month.daysInMonth());
+    case TypedDateRefusal::NoCut:
+        if (AOrder.size() != 3)
+            return QString();
+        if (AWhy.digits <= 2)
+            return QStringLiteral("One or two digits are the %1 alone").arg(PartName(AOrder.at(0)));
+        if (AWhy.digits == 4)
+            return QStringLiteral("Four digits are the %1 and %2, two digits each").arg(PartName(AOrder.at(0)), PartName(AOrder.at(1)));
+        if (AWhy.digits == 8) {
+            auto with = [&](int AAt) { return AOrder.at(AAt) == QLatin1Char('y') ? QStringLiteral("four") : QStringLiteral("two"); };
+            return QStringLiteral("Eight digits are the %1 with %2 digits, the %3 with %4 and the %5 with %6")
+                .arg(PartName(AOrder.at(0)), with(0), PartName(AOrder.at(1)), with(1), PartName(AOrder.at(2)), with(2));
+        }
+        return QStringLiteral("No %1/%2/%3 in these digits").arg(PartName(AOrder.at(0)), PartName(AOrder.at(1)), PartName(AOrder.at(2)));
+    case TypedDateRefusal::NoDate:
+    case TypedDateRefusal::OutOfRange:
+        break;
+    }
+    return QString();
+}
+
+QString DateFormatWithoutWeekday(const QString &ADisplayFormat) {
+    QString format;
+    bool quoted = false;
+    for (qsizetype i = 0; i < ADisplayFormat.size();) {
+        const QChar c = ADisplayFormat.at(i);
+        qsizetype end = i + 1;
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (!quoted) {
+            while (end < ADisplayFormat.size() && ADisplayFormat.at(end) == c)
+                ++end;
+            if (c == QLatin1Char('d') && end - i >= 3) {
+                i = end;
+                continue;
+            }
+        }
+        format += ADisplayFormat.mid(i, end - i);
+        i = end;
+    }
+    // The blanks and marks that stood between the weekday and the date.
+    auto loose = [](QChar c) { return !c.isLetterOrNumber() && c != QLatin1Char('\''); };
+    while (!format.isEmpty() && loose(format.front()))
+        format.remove(0, 1);
+    while (!format.isEmpty() && loose(format.back()))
+        format.chop(1);
+    return format;
 }
 
 std::optional<QTime> ReadTypedTime(const QString &AText, const FormatSettings &AFormats, const QLocale &ANames, TimeReading AReading) {

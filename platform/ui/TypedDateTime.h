@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <optional>
+#include <vector>
 
 namespace hv {
 
@@ -28,6 +29,21 @@ struct TypedDateRules {
     bool pastTwoDigitYears = false;
 };
 
+// Why a typed text gave no date, as the reader found it: what a refusal can tell the user.
+struct TypedDateRefusal {
+    enum Kind {
+        NoDate,         // no date of the forms read
+        SeveralDates,   // digits alone that are more than one date the field can hold: dates
+        PastMonthEnd,   // digits alone with a day past the end of its month: month (its first day)
+        OutOfRange,     // dates the field cannot hold: dates
+        NoCut,          // digits alone that cut into no day, month and year at all: digits
+    };
+    Kind kind = NoDate;
+    std::vector<QDate> dates;
+    QDate month;
+    int digits = 0;
+};
+
 // The date a typed text gives, in a field whose parts stand in AOrder: the short date in that
 // order with one or two digits for the day and month and two or four for the year (two fall in
 // the program's window of a hundred years); a year first with four digits; the month by its
@@ -38,10 +54,22 @@ struct TypedDateRules {
 // they are that date or none; otherwise (a year of two digits among them) they are the one way
 // of cutting them into the parts that makes a real date within ARules' range, or none where no
 // way or more than one does. A year of four digits among digits alone is one from 1900 to
-// 2099. Nothing when the text is no such date.
+// 2099. Nothing when the text is no such date, and in AWhy what the reader found of it;
+// digits alone are checked against ARules' range here, any other date by the caller.
 std::optional<QDate> ReadTypedDate(const QString &AText, const QString &AOrder, const QDate &AShown,
                                    const FormatSettings &AFormats, const QLocale &ANames = QLocale::c(),
-                                   const TypedDateRules &ARules = {});
+                                   const TypedDateRules &ARules = {}, TypedDateRefusal *AWhy = nullptr);
+
+// What a refusal says, for a field that reads its dates in AOrder and shows them as ADateFormat
+// in ALocale: the dates digits alone are ("Two dates: 12/20/2026 or 1/2/2026; type it with
+// separators"), the days of a month a day is past, how digits alone are read where they make
+// no date. Empty where no more is known than that the text is no date, and for a date the field
+// cannot hold, whose words are the field's.
+QString TypedDateRefusalWords(const TypedDateRefusal &AWhy, const QString &AOrder, const QString &ADateFormat,
+                              const QLocale &ALocale);
+
+// A display format without its weekday's name: what a date is written as in words about it.
+QString DateFormatWithoutWeekday(const QString &ADisplayFormat);
 
 // The order in which the numbers of a typed time are read.
 enum class TimeReading {

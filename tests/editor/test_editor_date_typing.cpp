@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QRegularExpression>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -288,21 +289,23 @@ TEST_F(EditorTyping, APaceIsTypedAsMinutesAndSeconds) {
 // Digits alone in the exercise's date, in the order of the system's short date: where they
 // are two dates the field can hold, a day, month and year of two digits each and a day and
 // month of one with a year of four (11/20/2026 and 1/1/2026), or where two cuts of seven or
-// five digits are, they are refused and the tip says how the field reads a date; otherwise
-// they are the one date they can be. Four digits are a day and month of the year shown.
+// five digits are, they are refused and the tip names both dates; where they are no date, the
+// tip says how digits alone are read; otherwise they are the one date they can be. Four digits
+// are a day and month of the year shown.
 TEST_F(EditorTyping, DigitsThatAreTwoDatesAreRefused) {
-    struct Case { const char *keys; QDate monthFirst, dayFirst; };
+    struct Case { const char *keys; QDate monthFirst, dayFirst; const char *monthFirstWhy, *dayFirstWhy; };
+    const char *twoDatesDayFirst = "Two dates: 11/02/2026 or 01/12/2026; type it with separators";
     const Case cases[] = {
-        {"112026", {}, {2026, 1, 1}},                    // day first, the 20th month is none
-        {"111926", {}, {1926, 1, 1}},                    // or 11/19/2026
-        {"132026", {2026, 1, 3}, {2026, 3, 1}},          // no 13th month, no 20th
-        {"123126", {2026, 12, 31}, {}},                  // not 1/2/3126
-        {"311226", {}, {2026, 12, 31}},
-        {"12312026", {2026, 12, 31}, {}},
-        {"1122026", {}, {}},                             // 1/12 or 11/2
-        {"3122026", {2026, 3, 12}, {2026, 12, 3}},
-        {"11226", {}, {}},                               // 1/12/26 or 11/2/26
-        {"3112", {}, {2026, 12, 31}},
+        {"112026", {}, {2026, 1, 1}, "Two dates: 11/20/2026 or 1/1/2026; type it with separators", ""},   // day first, the 20th month is none
+        {"111926", {}, {1926, 1, 1}, "Two dates: 11/19/2026 or 1/1/1926; type it with separators", ""},
+        {"132026", {2026, 1, 3}, {2026, 3, 1}, "", ""},          // no 13th month, no 20th
+        {"123126", {2026, 12, 31}, {}, "", "No day/month/year in these digits"},   // not 1/2/3126
+        {"311226", {}, {2026, 12, 31}, "No month/day/year in these digits", ""},
+        {"12312026", {2026, 12, 31}, {}, "", "Eight digits are the day with two digits, the month with two and the year with four"},
+        {"1122026", {}, {}, "Two dates: 11/2/2026 or 1/12/2026; type it with separators", twoDatesDayFirst},
+        {"3122026", {2026, 3, 12}, {2026, 12, 3}, "", ""},
+        {"11226", {}, {}, "Two dates: 11/2/2026 or 1/12/2026; type it with separators", twoDatesDayFirst},
+        {"3112", {}, {2026, 12, 31}, "Four digits are the month and day, two digits each", ""},
     };
     QStringList wrong;
     for (const hvtest::TTypingLocale &l : hvtest::kTypingLocales) {
@@ -312,7 +315,6 @@ TEST_F(EditorTyping, DigitsThatAreTwoDatesAreRefused) {
             edit->setLocale(l.locale);
             const QString order = hv::DateOrderOf(edit->displayFormat());
             const bool monthFirst = order.startsWith(QLatin1Char('M'));
-            const QString parts = monthFirst ? QStringLiteral("month/day/year") : QStringLiteral("day/month/year");
             for (const Case &c : cases) {
                 const QDateTime before(QDate(2026, 6, 15), QTime(20, 25, 23));
                 edit->setDateTime(before);
@@ -322,7 +324,11 @@ TEST_F(EditorTyping, DigitsThatAreTwoDatesAreRefused) {
                 QApplication::processEvents();
                 const QDate expected = monthFirst ? c.monthFirst : c.dayFirst;
                 const QString tip = edit->ShowsRefusal() ? QToolTip::text() : QString();
-                const QString expectTip = expected.isValid() ? QString() : QStringLiteral("Not a date (%1): %2").arg(parts, QString::fromLatin1(c.keys));
+                // The dates as the field shows them: with dots under de_DE.
+                QString why = QString::fromLatin1(monthFirst ? c.monthFirstWhy : c.dayFirstWhy);
+                if (QByteArray(l.name) == "de_DE")
+                    why.replace(QRegularExpression(QStringLiteral("(?<=\\d)/(?=\\d)")), QStringLiteral("."));
+                const QString expectTip = expected.isValid() ? QString() : QStringLiteral("%1: %2").arg(why, QString::fromLatin1(c.keys));
                 if (edit->date() != (expected.isValid() ? expected : before.date()) || tip != expectTip)
                     wrong << QStringLiteral("%1 \"%2\": holds %3, tip \"%4\"").arg(QLatin1String(l.name), QString::fromLatin1(c.keys), edit->date().toString(Qt::ISODate), tip);
             }

@@ -608,6 +608,106 @@ TEST_F(LogFilters, BlankIsACellThatShowsNothing) {
     }
 }
 
+// A view saved before the Intensity column read its words kept "Intensity equals 0", the cells
+// that showed nothing, as the number 0 in its layout in the settings store. Loaded from the
+// Custom Views, or brought back at the start, it keeps the rows it named: a code that shows no
+// word is the cells that show nothing (a null, a 0, an 11), which the filter box, the custom
+// filter and the filter box's dialog show as "is blank" ("does not equal 0": "is not blank"),
+// and which OK on them unchanged keeps. A code that shows a word keeps meaning that word, and an
+// order compared with a code is left as it was.
+TEST_F(LogFilters, AViewSavedWithACodeThatShowsNoWordKeepsItsRows) {
+    // Besides the diary's four (codes 3, 5, 0 and 6), an intensity never set and one of 11.
+    const auto more = [this] {
+        hv::DataSet *m = Tables().cdsMaster;
+        if (m->RecordCount() > 4)
+            return;
+        qint64 key = 1480000000;
+        for (const QVariant &intensity : {QVariant(), QVariant(11)}) {
+            m->Append();
+            Tables().cdsMasterKey->SetAsLargeInt(++key);
+            Tables().dsPomvexDateTime->SetAsDateTime(EncodeDateTime(2026, 12, 6, 7, 0, 0, 0));
+            m->FieldByName("Sport")->SetAsString("Run");
+            m->FieldByName("Person")->SetAsString("Ann");
+            if (!intensity.isNull())
+                Tables().cdsMasterIntensity->SetAsInteger(intensity.toInt());
+            m->Post();
+        }
+    };
+    ShowIn("en_GB", more);
+    const QString views = QStringLiteral("\\Software\\Halvoran\\RV3\\GridvwMaster\\");
+    // The view as the earlier build saved it: its layout with the condition as it wrote one, the
+    // code a number.
+    const auto saveAsBefore = [&](const QString &AName, const char *AOp, int ACode) {
+        View().Data().ClearFilter();
+        Page().Grid->AddFavourite(AName, false);
+        QString layout = RegReadString(views + AName, QStringLiteral("Layout"), QString());
+        ASSERT_TRUE(layout.contains(QStringLiteral("\"conditions\":[]"))) << layout.toStdString();
+        layout.replace(QStringLiteral("\"conditions\":[]"),
+                       QStringLiteral("\"conditions\":[{\"column\":\"vwMasterIntensity\",\"op\":\"%1\",\"value\":%2}]").arg(QLatin1String(AOp)).arg(ACode));
+        RegWriteString(views + AName, QStringLiteral("Layout"), layout);
+    };
+    const struct {
+        const char *op;
+        int code, rows;
+        QString box;
+        QStringList reopened;   // the custom filter's operator and value
+    } cases[] = {
+        {"Equal", 0, 3, "[Intensity] is blank", {"is blank", ""}},
+        {"NotEqual", 0, 3, "[Intensity] is not blank", {"is not blank", ""}},
+        {"Equal", 3, 1, "[Intensity] = '5 - Medium'", {"equals", "5 - Medium"}},
+        {"Greater", 0, 3, "[Intensity] > '0'", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.code));
+        saveAsBefore(QStringLiteral("Earlier"), c.op, c.code);
+        View().Data().ClearFilter();
+        View().Refresh();
+        Page().Grid->LoadFavourite(QStringLiteral("Earlier"));
+        QApplication::processEvents();
+        const hv::GridFilter loaded = View().Data().Filter();
+        EXPECT_EQ(View().Data().RowCount(), c.rows);
+        EXPECT_EQ(FooterCount(), QStringLiteral("%1 Items").arg(c.rows));
+        EXPECT_EQ(FilterBoxText(), c.box);
+        if (c.reopened.isEmpty()) {
+            // An order is compared as it was: with the code kept.
+            ASSERT_EQ(loaded.conditions.size(), 1u);
+            EXPECT_EQ(loaded.conditions[0].op, hv::FilterOp::Greater);
+            EXPECT_EQ(loaded.conditions[0].value.toInt(), 0);
+            continue;
+        }
+        QStringList reopened;
+        WhenDialog(QStringLiteral("Custom Filter"), [&](QDialog &ADialog) {
+            reopened = QStringList{ADialog.findChild<QComboBox *>(QStringLiteral("cbxOperator"))->currentText(),
+                                   ADialog.findChild<QLineEdit *>(QStringLiteral("edtValue"))->text()};
+            ClickOk(ADialog);
+            EXPECT_FALSE(ADialog.isVisible()) << Refusal(ADialog).toStdString();
+        });
+        View().ShowCustomFilter(Column("vwMasterIntensity"));
+        EXPECT_EQ(reopened, c.reopened);
+        EXPECT_TRUE(View().Data().Filter() == loaded);
+        EXPECT_EQ(View().Data().RowCount(), c.rows);
+        EXPECT_EQ(ReopenFilterBuilder(), (QList<QStringList>{{"Intensity", c.reopened[0], c.reopened[1], ""}}));
+        EXPECT_TRUE(View().Data().Filter() == loaded);
+        EXPECT_EQ(View().Data().RowCount(), c.rows);
+    }
+    const QStringList blank{"", "", ""};
+    View().Data().ClearFilter();
+    ASSERT_TRUE(CustomFilter("vwMasterIntensity", "equals", "5 - Medium"));
+    Finish();
+
+    // The view in force when the earlier build closed comes back at the start.
+    const QString layout = RegReadString(views + QStringLiteral("Last Used31"), QStringLiteral("Layout"), QString());
+    const QString before = QStringLiteral("{\"column\":\"vwMasterIntensity\",\"op\":\"Equal\",\"value\":3}");
+    ASSERT_TRUE(layout.contains(before)) << layout.toStdString();
+    RegWriteString(views + QStringLiteral("Last Used31"), QStringLiteral("Layout"),
+                   QString(layout).replace(before, QStringLiteral("{\"column\":\"vwMasterIntensity\",\"op\":\"Equal\",\"value\":0}")));
+    ShowIn("en_GB", more);
+    EXPECT_EQ(View().Data().RowCount(), 3);
+    EXPECT_EQ(FilterBoxText(), "[Intensity] is blank");
+    EXPECT_EQ(Shown("vwMasterIntensity"), blank);
+    Finish();
+}
+
 // A filter shown again and taken unchanged is the same filter: the filter box and the reopened
 // dialogs write a date with the year's four digits (1970 stays 1970 where the system's short date
 // has two), a word for its code, a number with the unit it was typed in and a relative date by

@@ -17,11 +17,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -495,6 +497,89 @@ TEST(DateTimeEditField, DigitsTypedForADateAreThatDateOrRefused) {
             }
     }
     EXPECT_EQ(wrong.mid(0, 40).join(QLatin1Char('\n')).toStdString(), "") << wrong.size() << " typings in all";
+}
+
+// A refused date says why: the dates digits alone are where they are more than one (to be typed
+// with separators), the days of the month a day typed as digits is past, how digits alone are
+// read where they make no date, and the bounds of a date the field cannot hold; in a date of
+// birth, the dates of the past it can be. A text that is no date in any of these ways says how
+// the field reads a date, and every date read keeps being taken. The tip shows whole on the
+// screen, also beside a field at the screen's right edge.
+TEST(DateTimeEditField, ARefusedDateSaysWhy) {
+    TClock clock;   // 15 June 2026
+    struct Case { const char *locale; bool birth; const char *keys; QDate taken; const char *why; };
+    const Case cases[] = {
+        {"en_US", false, "122026", {}, "Two dates: 12/20/2026 or 1/2/2026; type it with separators"},
+        {"en_US", false, "111926", {}, "Two dates: 11/19/2026 or 1/1/1926; type it with separators"},
+        {"en_US", false, "111", {}, "Two dates: 11/1/2026 or 1/11/2026; type it with separators"},
+        {"en_US", false, "7426", {}, "Four digits are the month and day, two digits each"},
+        {"en_US", false, "0231", {}, "February 2026 has 28 days"},
+        {"en_US", false, "13", {}, "One or two digits are the month alone"},
+        {"en_US", false, "99999", {}, "No month/day/year in these digits"},
+        {"en_US", false, "13/13/2020", {}, "Not a date (month/day/year)"},
+        {"en_US", false, "123126", {2026, 12, 31}, ""},
+        {"en_US", false, "12/20/26", {2026, 12, 20}, ""},
+        {"en_US", true, "122026", {}, "Two dates: 12/20/1926 or 1/2/2026; type it with separators"},
+        {"en_US", true, "12312030", {}, "A date of birth cannot be after today"},
+        {"en_US", true, "12/31/2030", {}, "A date of birth cannot be after today"},
+        {"en_US", true, "1/1/1700", {}, "The earliest date is 1/2/1800"},
+        {"en_US", true, "112030", {1930, 11, 20}, ""},
+        {"en_GB", false, "111", {}, "Two dates: 11/01/2026 or 01/11/2026; type it with separators"},
+        {"en_GB", false, "11226", {}, "Two dates: 11/02/2026 or 01/12/2026; type it with separators"},
+        {"en_GB", false, "1231", {}, "Four digits are the day and month, two digits each"},
+        {"en_GB", false, "3102", {}, "February 2026 has 28 days"},
+        {"en_GB", false, "31", {}, "June 2026 has 30 days"},
+        {"en_GB", false, "32", {}, "One or two digits are the day alone"},
+        {"en_GB", false, "20261231", {}, "Eight digits are the day with two digits, the month with two and the year with four"},
+        {"en_GB", false, "122026", {2026, 2, 1}, ""},
+        {"en_GB", true, "31122030", {}, "A date of birth cannot be after today"},
+        {"de_DE", false, "1012026", {}, "Two dates: 10.01.2026 or 01.01.2026; type it with separators"},
+        {"de_DE", false, "290226", {}, "February 2026 has 28 days"},
+        {"de_DE", false, "5426", {}, "Four digits are the day and month, two digits each"},
+        {"de_DE", false, "31. Dezz 2026", {}, "Not a date (day/month/year)"},
+        {"de_DE", false, "2902", {}, "February 2026 has 28 days"},
+        {"de_DE", false, "311226", {2026, 12, 31}, ""},
+    };
+    QStringList wrong;
+    for (const Case &c : cases) {
+        const QLocale locale{QString::fromLatin1(c.locale)};
+        TWindow win(hv::DateTimeEdit::DateOnly, hv::DateEditFormat(hv::FormatSettingsOf(locale), true));
+        win.field->setLocale(locale);
+        if (c.birth) {
+            // As the athlete's date of birth: the lowest date stands for none.
+            win.field->setMinimumDate(QDate(1800, 1, 1));
+            win.field->setSpecialValueText(QStringLiteral(" "));
+            win.field->SetPastTwoDigitYears(true);
+            win.field->SetNoDateAfterToday(QStringLiteral("A date of birth cannot be after today"));
+        }
+        // At the screen's right edge: the tip cannot lie to the right of the field.
+        const QRect screen = win.window.screen()->availableGeometry();
+        win.window.move(screen.right() - win.window.frameGeometry().width(), screen.top() + 40);
+        QApplication::processEvents();
+        const QDate before(2026, 6, 15);
+        win.field->setDate(before);
+        GetIn(win, In::SelectAll);
+        QTest::keyClicks(win.field, QString::fromUtf8(c.keys));
+        QTest::keyClick(win.field, Qt::Key_Return);
+        QApplication::processEvents();
+        const QString keys = QString::fromUtf8(c.keys);
+        const QString expected = c.taken.isValid() ? QString() : QString::fromUtf8(c.why) + QStringLiteral(": ") + keys;
+        const QString tip = win.field->ShowsRefusal() && QToolTip::isVisible() ? QToolTip::text() : QString();
+        const QString how = QStringLiteral("%1%2 \"%3\"").arg(QLatin1String(c.locale), c.birth ? QStringLiteral(" birth") : QString(), keys);
+        if (win.field->date() != (c.taken.isValid() ? c.taken : before) || tip != expected)
+            wrong << how + QStringLiteral(": holds %1, tip \"%2\"").arg(win.field->date().toString(Qt::ISODate), tip);
+        if (tip.isEmpty())
+            continue;
+        QWidget *label = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+                label = w;
+        if (!label || !win.window.screen()->geometry().contains(label->geometry()) || label->width() < label->sizeHint().width())
+            wrong << how + QStringLiteral(": the tip shows %1, of %2 px").arg(label ? QStringLiteral("%1,%2 %3x%4").arg(label->x()).arg(label->y()).arg(label->width()).arg(label->height())
+                                                                                : QStringLiteral("nothing"))
+                                                                       .arg(label ? label->sizeHint().width() : 0);
+    }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A date field that can be empty (a date of birth not known): no text is no date, a date typed
