@@ -21,7 +21,9 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_HeartArrival.h"
+#include "platform/core/SaveFile.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WritableFile.h"
 #include "recordings/Form_Athlete.h"
 #include "recordings/HVGarminChart.h"
 #include "recordings/HVHeartDataObject.h"
@@ -39,6 +41,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -355,6 +358,102 @@ QString InputValues(const QWidget *APages, hv::DataSet *ASets) {
         }
     }
     return values.join('\n');
+}
+
+// ---- the folders FBE archives are extracted into ---------------------------------------------------
+
+const QString kFBEFolderPrefix = QStringLiteral("fbe_");
+
+// The names of the extraction folders of the FBE imports running in this program (an import
+// can start while another waits at its question). Any other such folder in the temporary
+// folder was left by an import that was ended before it could remove it.
+QSet<QString> &FBEFoldersInUse() {
+    static QSet<QString> names;
+    return names;
+}
+
+// What FBE imports ended unfinished left in the temporary folder: the extraction folders no
+// running import uses, and a "data.xml" extracted loose into the folder itself.
+void RemoveLeftFBEFiles(const QString &ATemp) {
+    const QDir temp(ATemp);
+    const QFileInfoList left = temp.entryInfoList({kFBEFolderPrefix + QLatin1Char('*')},
+                                                  QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &folder : left) {
+        if (FBEFoldersInUse().contains(folder.fileName()))
+            continue;
+        if (folder.isSymLink())
+            QFile::remove(folder.absoluteFilePath());   // never what a link leads to
+        else
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+    QFile::remove(temp.filePath(QStringLiteral("data.xml")));
+}
+
+// The folder of one FBE import in the temporary folder, made after what earlier imports left
+// there is removed; marked in use while the import runs and removed with all it holds when the
+// import ends.
+class TFBEFolder {
+public:
+    TFBEFolder() : FTemp(GetTempFolder()), FDir(Template(FTemp)) {
+        if (FDir.isValid())
+            FBEFoldersInUse().insert(QFileInfo(FDir.path()).fileName());
+    }
+    ~TFBEFolder() {
+        if (FDir.isValid())
+            FBEFoldersInUse().remove(QFileInfo(FDir.path()).fileName());
+    }
+    TFBEFolder(const TFBEFolder &) = delete;
+    TFBEFolder &operator=(const TFBEFolder &) = delete;
+    bool Valid() const { return FDir.isValid(); }
+    // The folder, with its trailing slash; the temporary folder where none could be made.
+    QString Path() const { return FDir.isValid() ? FDir.path() + QLatin1Char('/') : FTemp; }
+    QString Error() const { return FDir.errorString(); }
+
+private:
+    static QString Template(const QString &ATemp) {
+        RemoveLeftFBEFiles(ATemp);
+        return ATemp + kFBEFolderPrefix + QStringLiteral("XXXXXX");
+    }
+    const QString FTemp;
+    QTemporaryDir FDir;
+};
+
+enum class TCopied { Copied, NotRead, NotWritten };
+
+// AFrom copied to ATo; AError says why ATo could not be written (a full disk).
+TCopied CopyArchive(const QString &AFrom, const QString &ATo, QString &AError) {
+    QFile in(AFrom);
+    if (!in.open(QIODevice::ReadOnly))
+        return TCopied::NotRead;
+    QSaveFile out(ATo);
+    if (!out.open(QIODevice::WriteOnly)) {
+        AError = out.errorString();
+        return TCopied::NotWritten;
+    }
+    char buffer[64 * 1024];
+    for (qint64 n; (n = in.read(buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            out.cancelWriting();
+            return TCopied::NotRead;
+        }
+        if (!hv::WriteAll(out, QByteArray::fromRawData(buffer, qsizetype(n)))) {
+            AError = hv::SaveFileError(out);
+            out.cancelWriting();
+            return TCopied::NotWritten;
+        }
+    }
+    if (!hv::CommitSaveFile(out)) {
+        AError = hv::SaveFileError(out);
+        return TCopied::NotWritten;
+    }
+    return TCopied::Copied;
+}
+
+// A file the import of AChosen had to write could not be written: said with the system's
+// reason (a full disk as a full disk), under the chosen file's name as a refusal names it.
+void SayNotWritten(const QString &AChosen, const QString &AFile, const QString &AReason) {
+    MessageDlg(ExtractFileName(AChosen) + QStringLiteral("\r\n\r\n") + hv::CannotBeWrittenText(AFile, AReason),
+               mtError, mbOK);
 }
 
 const char *const kRememberedValues = "hvRememberedValues";
@@ -950,23 +1049,37 @@ void THeartImporter::SaveExercise() {
 
 THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) {
     const QString chosen = AFiles[AFile];
-    const QString temp = GetTempFolder();
-    const QString zip = temp + ExtractFileName(chosen) + QStringLiteral(".zip");
-    QFile::remove(zip);
-    if (!QFile::copy(chosen, zip)) {
-        MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+    // The archive is extracted into a folder of this import's own, so that nothing an earlier
+    // import left is read; the folder goes with all it holds when the import ends, however it ends.
+    const TFBEFolder work;
+    if (!work.Valid()) {
+        SayNotWritten(chosen, work.Path(), work.Error());
         return TStep::Stop;
     }
+    const QString zip = work.Path() + ExtractFileName(chosen) + QStringLiteral(".zip");
+    const QString folder = work.Path() + QStringLiteral("extracted/");
+    QString error;
+    switch (CopyArchive(chosen, zip, error)) {
+    case TCopied::Copied: break;
+    case TCopied::NotRead: MessageDlg(kPermissionsMessage, mtWarning, mbOK); return TStep::Stop;
+    case TCopied::NotWritten: SayNotWritten(chosen, zip, error); return TStep::Stop;
+    }
     e.WriteImportLog(QStringLiteral("Copying FBE file ") + chosen + QStringLiteral(" to ") + zip);
-    UnzipFile(zip, temp, QString());
-    e.WriteImportLog(QStringLiteral("Extracted FBE file ") + zip + QStringLiteral(" into ") + temp);
+    const hv::ZipExtractResult extracted = UnzipFile(zip, folder, QString());
     QFile::remove(zip);
+    // A disk that filled is said as such; an archive that cannot be read, or holds no
+    // "data.xml", is a file the import cannot read.
+    if (!extracted.writeError.isEmpty()) {
+        SayNotWritten(chosen, extracted.unwritten, extracted.writeError);
+        return TStep::Stop;
+    }
+    if (!extracted.opened || !extracted.written.contains(QStringLiteral("data.xml"))) {
+        ShowUnsupported();
+        return TStep::Stop;
+    }
+    e.WriteImportLog(QStringLiteral("Extracted FBE file ") + zip + QStringLiteral(" into ") + folder);
 
-    const QString data = temp + QStringLiteral("data.xml");
-    struct TCleanUp {
-        QString data;
-        ~TCleanUp() { QFile::remove(data); }
-    } cleanUp{data};
+    const QString data = folder + QStringLiteral("data.xml");
     bool yesToAll = false;
     for (bool first = true;; first = false) {
         QApplication::processEvents();

@@ -298,8 +298,8 @@ bool IsInternetConnected() {
 
 // ---- zip extraction -----------------------------------------------------------------------
 
-void UnzipFile(const QString &AZipFile, const QString &ADestFolder, const QString &AFilter) {
-    hv::ExtractZip(AZipFile, ADestFolder, AFilter);
+hv::ZipExtractResult UnzipFile(const QString &AZipFile, const QString &ADestFolder, const QString &AFilter) {
+    return hv::ExtractZip(AZipFile, ADestFolder, AFilter);
 }
 
 // ---- window pictures ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // (Speed, pace, units, points, keys, detail rows and tag scanning are declared
 // further down as their units arrive.)
 
+#include "platform/archive/ZipArchive.h"
 #include "platform/core/HVCompat.h"
 #include "platform/registry/Registry.h"
 #include <QString>
@@ -61,8 +62,9 @@ void SetInternetCheck(std::function<bool()> ACheck);
 bool HasDefaultRoute(const QString &ipv4Routes, const QString &ipv6Routes);
 // Extracts the archive into ADestFolder: with AFilter ("*.fit", several joined by ";") only
 // the top-level items matching it. Entries whose path would land outside ADestFolder
-// (absolute paths, "..", symbolic links) are refused; the rest is still extracted.
-void UnzipFile(const QString &AZipFile, const QString &ADestFolder, const QString &AFilter);
+// (absolute paths, "..", symbolic links) are refused; the rest is still extracted. The result
+// says what was written, and whether the archive could be read and each entry written.
+hv::ZipExtractResult UnzipFile(const QString &AZipFile, const QString &ADestFolder, const QString &AFilter);
 QImage CaptureMainForm();                      // null while no main form is set
 void SaveScreenshot(const QString &AFileName);  // JPEG of the main form; nothing without one
 QImage CaptureControl(QWidget *AControl);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -25,13 +27,14 @@ bool inside(const QString &canonical, const QString &root) {
     return canonical == root || canonical.startsWith(root + QLatin1Char('/'));
 }
 
-enum class FolderCheck { Made, Outside, Failed };
+enum class FolderCheck { Made, Outside, Failed, Unwritable };
 
 // Resolves the folders of an entry below root one by one and creates the missing ones.
 // Every folder already there is resolved before anything is made, so a link inside the
 // destination that leads out of it stops the entry instead of having folders made
-// through it. folder: the resolved (canonical) folder of the entry.
-FolderCheck makeFolders(const QString &root, const QStringList &parts, QString &folder) {
+// through it. folder: the resolved (canonical) folder of the entry; where one could not be
+// made (Unwritable), the folder that failed, and why in error.
+FolderCheck makeFolders(const QString &root, const QStringList &parts, QString &folder, QString &error) {
     folder = root;
     int i = 0;
     for (; i < parts.size(); ++i) {
@@ -49,34 +52,40 @@ FolderCheck makeFolders(const QString &root, const QStringList &parts, QString &
     for (; i < parts.size(); ++i) {
         const QString next = folder + QLatin1Char('/') + parts[i];
         // mkdir never follows a link: a name taken since the check makes it fail.
-        if (::mkdir(QFile::encodeName(next).constData(), 0777) != 0)
-            return FolderCheck::Failed;
+        if (::mkdir(QFile::encodeName(next).constData(), 0777) != 0) {
+            const int why = errno;
+            folder = next;
+            error = QString::fromLocal8Bit(std::strerror(why));
+            return FolderCheck::Unwritable;
+        }
         folder = next;
     }
     return FolderCheck::Made;
 }
 
-bool copyEntry(zip_t *za, zip_uint64_t index, const QString &target) {
+// False when the entry could not be read (a damaged archive) or written; writeError then says
+// why it could not be written, and stays empty for one that could not be read.
+bool copyEntry(zip_t *za, zip_uint64_t index, const QString &target, QString &writeError) {
     zip_file_t *zf = zip_fopen_index(za, index, 0);
     if (!zf)
         return false;
     QSaveFile out(target);
-    bool ok = out.open(QIODevice::WriteOnly);
+    bool written = out.open(QIODevice::WriteOnly), read = true;
     char buf[64 * 1024];
-    while (ok) {
+    while (written) {
         const zip_int64_t n = zip_fread(zf, buf, sizeof buf);
-        if (n < 0)
-            ok = false;
+        read = n >= 0;
         if (n <= 0)
             break;
-        ok = out.write(buf, n) == n;
+        written = hv::WriteAll(out, QByteArray::fromRawData(buf, qsizetype(n)));
     }
     zip_fclose(zf);
-    if (!ok) {
-        out.cancelWriting();
-        return false;
-    }
-    return hv::CommitSaveFile(out);
+    if (written && read && hv::CommitSaveFile(out))
+        return true;
+    if (!written || read)
+        writeError = hv::SaveFileError(out);
+    out.cancelWriting();
+    return false;
 }
 
 } // namespace
@@ -141,11 +150,19 @@ ZipExtractResult ExtractZip(const QString &zipFile, const QString &destFolder, c
         }
         QStringList folders = rel.split(QLatin1Char('/'));
         const QString fileName = isFolder ? QString() : folders.takeLast();
-        QString folder;
-        switch (makeFolders(root, folders, folder)) {
+        QString folder, writeError;
+        const auto unwritable = [&](const QString &APath) {
+            result.failed << name;
+            if (result.writeError.isEmpty()) {
+                result.unwritten = APath;
+                result.writeError = writeError;
+            }
+        };
+        switch (makeFolders(root, folders, folder, writeError)) {
         case FolderCheck::Made: break;
         case FolderCheck::Outside: result.refused << name; continue;
         case FolderCheck::Failed: result.failed << name; continue;
+        case FolderCheck::Unwritable: unwritable(folder); continue;
         }
         if (isFolder)
             continue;
@@ -157,8 +174,10 @@ ZipExtractResult ExtractZip(const QString &zipFile, const QString &destFolder, c
             result.failed << name;
             continue;
         }
-        if (copyEntry(za, zip_uint64_t(i), target))
+        if (copyEntry(za, zip_uint64_t(i), target, writeError))
             result.written << rel;
+        else if (!writeError.isEmpty())
+            unwritable(target);
         else
             result.failed << name;
     }

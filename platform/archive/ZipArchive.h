@@ -15,6 +15,9 @@ struct ZipExtractResult {
     QStringList written;     // files written, as paths relative to the destination
     QStringList refused;     // entry names refused as unsafe
     QStringList failed;      // entries that could not be read or written
+    // The first entry that could not be written (a full disk), not one that could not be read,
+    // as a path in the destination, and why, in the system's words ("No space left on device").
+    QString unwritten, writeError;
 };
 
 // AFilter: wildcard patterns separated by ";" (for example "*.fit"), matched without

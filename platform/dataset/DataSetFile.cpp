@@ -718,6 +718,23 @@ private:
     Db m_db;
 };
 
+// The mode of the table files beside a table written where none lies, the bits they all share
+// (none of them is more open); false where there is none.
+bool modeOfTablesBeside(const QFileInfo &table, mode_t &mode) {
+    const QDir folder = table.absoluteDir();
+    bool any = false;
+    mode = 0777;
+    for (const QString &name : folder.entryList({QStringLiteral("*.hvd")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st {};
+        if (name == table.fileName() || ::stat(QFile::encodeName(folder.filePath(name)).constData(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        mode &= st.st_mode & 0777;
+        any = true;
+    }
+    return any;
+}
+
 void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const QString &modeOf) {
     const QString tmp = path + ".saving";
     QFile::remove(tmp);
@@ -725,13 +742,15 @@ void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const
     if (!info.absoluteDir().exists())
         throw EDatabaseError(QString("Table file '%1': the folder does not exist").arg(path));
     // The new file has the mode of the file it replaces, or stands for: a table that only its
-    // owner may read stays so. It is made for its owner alone, who must be able to write it
-    // (a table copied back read-only is saved too), and takes that mode once it is written; a
-    // new table gets SQLite's mode.
+    // owner may read stays so. A table made where there was none takes the mode of the tables
+    // beside it, so that a diary only its owner may read stays so too; the first table of a
+    // folder gets SQLite's mode. The file is made for its owner alone, who must be able to
+    // write it (a table copied back read-only is saved too), and takes that mode once written.
     struct stat old {};
     const bool keepMode =
         (::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) ||
-        (!modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode));
+        (!modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode)) ||
+        modeOfTablesBeside(info, old.st_mode);
     if (keepMode) {
         const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               S_IRUSR | S_IWUSR);

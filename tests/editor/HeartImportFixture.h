@@ -10,6 +10,7 @@
 #include "foundation/HVMainForm_Options.h"
 #include "recordings/HVDeviceReaders.h"
 #include "recordings/HVHeartChart.h"
+#include "recordings/HeartDataFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,23 @@ struct HeartImportTest : EditorTest {
             s.Duration = AChart.ExerciseDuration;
             s.Distance = static_cast<TStandInChart &>(AChart).Distance;
             ApplyDeviceSummary(AEditor, s);
+        };
+    }
+
+    // Each exercise of an FBE archive converted as a run of half an hour at its date and time.
+    static void StandInFbeConverter() {
+        DeviceReaders().ConvertFBEtoGF3 = [](const QString &ADate, const QString &ATime, const QString &AText) {
+            EXPECT_TRUE(AText.startsWith("<StartDate>"));
+            EXPECT_FALSE(AText.contains("TrainingCoachExercise"));
+            THeartDataWriter w;
+            const TDateTime start =
+                EncodeDate(ADate.mid(6, 4).toInt(), ADate.mid(3, 2).toInt(), ADate.left(2).toInt()) +
+                EncodeTime(ATime.left(2).toInt(), ATime.mid(3, 2).toInt(), 0, 0);
+            w.Session(start, "Running", 1800, 5000, 300, QString());
+            w.Integer("time", 0);
+            w.Integer("hr", 130);
+            w.EndLine();
+            return QString::fromUtf8(w.Bytes().data(), qsizetype(w.Bytes().size()));
         };
     }
 

@@ -189,18 +189,7 @@ TEST_F(HeartImportTest, ABatchOfFitFilesGivesOneExerciseEachWithItsOwnValues) {
 }
 
 TEST_F(HeartImportTest, FbeArchivesGiveTheirNewExercisesAndNothingLeavesTheTempFolder) {
-    DeviceReaders().ConvertFBEtoGF3 = [](const QString &ADate, const QString &ATime, const QString &AText) {
-        EXPECT_TRUE(AText.startsWith("<StartDate>"));
-        EXPECT_FALSE(AText.contains("TrainingCoachExercise"));
-        THeartDataWriter w;
-        const TDateTime start = EncodeDate(ADate.mid(6, 4).toInt(), ADate.mid(3, 2).toInt(), ADate.left(2).toInt()) +
-                                EncodeTime(ATime.left(2).toInt(), ATime.mid(3, 2).toInt(), 0, 0);
-        w.Session(start, "Running", 1800, 5000, 300, QString());
-        w.Integer("time", 0);
-        w.Integer("hr", 130);
-        w.EndLine();
-        return QString::fromUtf8(w.Bytes().data(), qsizetype(w.Bytes().size()));
-    };
+    StandInFbeConverter();
     const QString archive = hvtest::testDataDir() + "/import/two-exercises.fbe";
     hvtest::dialogs().answer(mrYesToAll);
     Import({archive}, hiSuunto);

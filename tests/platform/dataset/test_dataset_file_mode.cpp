@@ -1,7 +1,8 @@
 // A table file keeps its mode when a save writes it whole, and the rows a refused save keeps
 // beside it take the mode of the table they stand for: a table only its owner may read is
 // never written where others can read it, and one its owner may not write is saved all the
-// same and stays so. A new table gets the usual mode.
+// same and stays so. The first table of a folder gets the usual mode; one made beside others
+// takes theirs.
 #include "platform/dataset/DataSet.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestEnv.h"
@@ -50,7 +51,10 @@ TEST(DataSetFileMode, AWholeSaveAndTheRowsKeptBesideKeepTheTablesMode) {
     const mode_t savedMask = ::umask(022);
     for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
         SCOPED_TRACE(QString::number(mode, 8).toStdString());
-        const QString file = hvtest::homeDir() + QStringLiteral("/table-%1.hvd").arg(mode, 0, 8);
+        // Each the first table of its folder.
+        const QString folder = hvtest::homeDir() + QStringLiteral("/table-%1").arg(mode, 0, 8);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + "/table.hvd";
         {
             DataSet t;
             fill(t, 50, "new");
@@ -80,9 +84,9 @@ TEST(DataSetFileMode, AWholeSaveAndTheRowsKeptBesideKeepTheTablesMode) {
         }
         renameFirst(mine, "mine");
         EXPECT_THROW(mine.SaveToFile(file), EDatabaseError);
-        const QStringList kept = QDir(hvtest::homeDir()).entryList({QFileInfo(file).fileName() + ".unsaved-*"}, QDir::Files);
+        const QStringList kept = QDir(folder).entryList({QFileInfo(file).fileName() + ".unsaved-*"}, QDir::Files);
         ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
-        EXPECT_EQ(modeOf(hvtest::homeDir() + "/" + kept[0]), mode) << "the rows kept beside it";
+        EXPECT_EQ(modeOf(folder + "/" + kept[0]), mode) << "the rows kept beside it";
         EXPECT_EQ(modeOf(file), mode);
     }
     ::umask(savedMask);
@@ -234,5 +238,52 @@ TEST(DataSetFileMode, ATableWrittenAnewWhereADamagedFileLayTakesItsMode) {
             t.SetFileName(QString());
         }
     }
+    ::umask(savedMask);
+}
+
+// A table written where there was none takes the mode the table files beside it all share, so
+// that a diary only its owner may read stays so; the first table of a folder gets the usual
+// mode, and files that are no tables do not count. The rows a refused save keeps beside a table
+// take that table's own mode, whatever the tables beside it are.
+TEST(DataSetFileMode, ATableMadeAnewTakesTheModeOfTheTablesBesideIt) {
+    using namespace dataset_file_mode_test;
+    const mode_t savedMask = ::umask(022);
+    const QString folder = hvtest::homeDir() + "/diary/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto make = [&](const QString &AName) {
+        DataSet t;
+        fill(t, 20, AName);
+        t.SaveToFile(folder + AName);
+        return QString::number(modeOf(folder + AName), 8).toStdString();
+    };
+    EXPECT_EQ(make("first.hvd"), "644") << "the first table of the folder";
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "first.hvd").constData(), 0600), 0);
+    {
+        QFile other(folder + "notes.txt");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "notes.txt").constData(), 0666), 0);
+    EXPECT_EQ(make("second.hvd"), "600");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "first.hvd").constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "second.hvd").constData(), 0604), 0);
+    EXPECT_EQ(make("third.hvd"), "600") << "the bits 0640 and 0604 share";
+
+    // A table of its own mode among them: the rows its refused save keeps beside it.
+    make("own.hvd");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "own.hvd").constData(), 0644), 0);
+    DataSet mine;
+    mine.LoadFromFile(folder + "own.hvd");
+    {
+        DataSet theirs;
+        theirs.LoadFromFile(folder + "own.hvd");
+        renameFirst(theirs, "theirs");
+        theirs.SaveToFile(folder + "own.hvd");
+    }
+    renameFirst(mine, "mine");
+    EXPECT_THROW(mine.SaveToFile(folder + "own.hvd"), EDatabaseError);
+    const QStringList kept = QDir(folder).entryList({"own.hvd.unsaved-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(modeOf(folder + kept[0]), mode_t(0644));
+    EXPECT_EQ(modeOf(folder + "own.hvd"), mode_t(0644));
     ::umask(savedMask);
 }
