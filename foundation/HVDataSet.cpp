@@ -1,4 +1,5 @@
 #include "foundation/HVDataSet.h"
+#include "foundation/HVKeptBeside.h"
 #include "foundation/HVSessionEnd.h"
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSetFile.h"
@@ -208,6 +209,24 @@ void THVDataSet::writeFilter() {
     }
 }
 
+QString THVDataSet::keptRowsWords(const QString &AKept, bool AInUse) const {
+    // Compared as the next start compares them: with the table file, or, while another
+    // program keeps it from being read, with the rows this table last read from it or saved.
+    hv::DataSet saved;
+    const TKeptBesideRows rows = AInUse && RowsAsSaved(saved) ? ::RowsKeptBeside(AKept, &saved) : ::RowsKeptBeside(AKept);
+    if (!rows.Read || !rows.Compared)
+        return "the rows in it are not in the diary until they are entered again.";
+    const QString lacked = "the rows in it that the diary lacks are not in the diary until they are entered again";
+    const QString otherwise = "as it holds them, not as they were kept, until they are changed again";
+    if (rows.MissingCount == 0 && rows.ChangedCount == 0)
+        return "every row in it is in the diary.";
+    if (rows.ChangedCount == 0)
+        return lacked + ".";
+    if (rows.MissingCount == 0)
+        return "the rows in it that the diary holds otherwise are in the diary " + otherwise + ".";
+    return lacked + ", and those it holds otherwise are in it " + otherwise + ".";
+}
+
 void THVDataSet::CloseAndSave() {
     if (m_destroyed) return;
     m_destroyed = true;
@@ -219,8 +238,8 @@ void THVDataSet::CloseAndSave() {
         // is not saved again, so the words say where they are rather than to save again.
         QString told = "The table file \"" + FileName() + "\" could not be saved.\r\n" + QString::fromUtf8(e.what());
         if (const QString kept = RowsKeptBeside(); !kept.isEmpty()) {
-            told += "\r\nThe Halvoran Runvale names \"" + kept + "\" again when it next starts; the rows in it are "
-                    "not in the diary until they are entered again.";
+            told += "\r\nThe Halvoran Runvale names \"" + kept + "\" again when it next starts; " +
+                    keptRowsWords(kept, dynamic_cast<const hv::ETableFileUnavailable *>(&e) != nullptr);
         } else {
             // Neither saved nor kept: nothing is left of them once the program has ended.
             told += "\r\nThe Halvoran Runvale is closing, and the rows entered or changed in this table since it was "

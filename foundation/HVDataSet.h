@@ -67,6 +67,9 @@ private:
     void openFromUnreadableFile();
     void openBesideUnavailableFile(const QString &reason);
     void writeFilter();
+    // What the close says of the rows it kept beside in AKept (AInUse: the table file is in
+    // use by another program, or not this user's), in the words of the next start's box.
+    QString keptRowsWords(const QString &AKept, bool AInUse) const;
     bool m_loaded = false;
     bool m_destroyed = false;
     bool m_notRead = false;

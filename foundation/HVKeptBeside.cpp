@@ -133,20 +133,22 @@ struct TDiaryRows {
 };
 using TDiaryRowsCache = QHash<QString, TDiaryRows>;
 
+TDiaryRows diaryRowsIn(const std::shared_ptr<hv::DataSet> &ADiary, const QStringList &AKeyNames) {
+    TDiaryRows rows;
+    const std::vector<hv::Field *> key = keyFieldsOf(*ADiary, AKeyNames);
+    rows.KeyFields = int(key.size());
+    for (ADiary->First(); !ADiary->Eof(); ADiary->Next())
+        rows.Rows.insert(keyOf(key), ADiary->GetBookmark());
+    rows.Table = ADiary;
+    return rows;
+}
+
 const TDiaryRows &diaryRowsOf(const QString &APath, const QStringList &AKeyNames, TDiaryRowsCache &ACache) {
     const auto found = ACache.constFind(APath);
     if (found != ACache.constEnd())
         return *found;
-    TDiaryRows rows;
     auto diary = std::make_shared<hv::DataSet>();
-    if (readTable(APath, *diary)) {
-        const std::vector<hv::Field *> key = keyFieldsOf(*diary, AKeyNames);
-        rows.KeyFields = int(key.size());
-        for (diary->First(); !diary->Eof(); diary->Next())
-            rows.Rows.insert(keyOf(key), diary->GetBookmark());
-        rows.Table = diary;
-    }
-    return *ACache.insert(APath, rows);
+    return *ACache.insert(APath, readTable(APath, *diary) ? diaryRowsIn(diary, AKeyNames) : TDiaryRows());
 }
 
 bool isText(const hv::Field *AField) {
@@ -214,7 +216,7 @@ QString differences(const std::vector<TCompared> &AFields) {
     return parts.isEmpty() ? QString() : QStringLiteral("with ") + listed(parts);
 }
 
-TKeptBesideRows rowsKeptBeside(const QString &APath, TDiaryRowsCache &ACache) {
+TKeptBesideRows rowsKeptBeside(const QString &APath, TDiaryRowsCache &ACache, hv::DataSet *ADiary = nullptr) {
     TKeptBesideRows out;
     const QString name = QFileInfo(APath).fileName();
     const qsizetype unsaved = name.indexOf(QLatin1String(".unsaved-"));
@@ -248,8 +250,11 @@ TKeptBesideRows rowsKeptBeside(const QString &APath, TDiaryRowsCache &ACache) {
             if (kept.Fields(i)->DataType() == hv::FieldType::String)
                 shown.push_back(kept.Fields(i));
     // The diary's table, unreadable or of other key fields, holds none of the rows.
-    const TDiaryRows &diary = diaryRowsOf(tablePath, keyNames, ACache);
+    const TDiaryRows given =
+        ADiary ? diaryRowsIn(std::shared_ptr<hv::DataSet>(ADiary, [](hv::DataSet *) {}), keyNames) : TDiaryRows();
+    const TDiaryRows &diary = ADiary ? given : diaryRowsOf(tablePath, keyNames, ACache);
     const bool comparable = diary.Table && diary.KeyFields == int(keptKey.size());
+    out.Compared = comparable;
     // Every field both tables have, the described ones first, as the user knows them.
     std::vector<TCompared> compared;
     if (comparable) {
@@ -356,9 +361,20 @@ QString keptBecause(const TKeptBesideRows &ARows) {
 
 } // namespace
 
-TKeptBesideRows RowsKeptBeside(const QString &APath) {
+TKeptBesideRows RowsKeptBeside(const QString &APath, hv::DataSet *ADiary) {
     TDiaryRowsCache cache;
-    return rowsKeptBeside(APath, cache);
+    return rowsKeptBeside(APath, cache, ADiary);
+}
+
+QHash<int64_t, int64_t> ReplacedKeysKeptBeside(const QString &ATablePath) {
+    const QFileInfo table(ATablePath);
+    QHash<int64_t, int64_t> out;
+    for (const QString &name : table.absoluteDir().entryList({table.fileName() + QStringLiteral(".unsaved-*")}, QDir::Files)) {
+        hv::DataSet kept;
+        if (readTable(table.absoluteDir().filePath(name), kept))
+            out.insert(kept.ReplacedKeys());
+    }
+    return out;
 }
 
 QString KeptBesideMessage(const QString &AFolder, const QStringList &AFiles) {

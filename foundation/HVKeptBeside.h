@@ -11,13 +11,18 @@
 // "<table>.hvd.damaged-<date_time>"; where its table file is missing, the rows that still read
 // from it are not in the diary either.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+
+namespace hv { class DataSet; }
 
 struct TKeptBesideRows {
     bool Damaged = false;   // a table file kept as it was when it did not read whole (".damaged-")
     bool TableMissing = false;  // the diary's table file it was kept beside is not there
     bool Read = false;      // the file read as a table (a damaged one: some of its rows)
+    bool Compared = false;  // the diary's table read, with the same key fields: its rows were compared
     QString Because;        // why it was kept (hv::DataSet::kKeptBecause...); "" when it does not say
     QString Why;            // the refused save's own words; "" when it does not say
     QStringList Named;      // the first few rows the diary lacks or holds otherwise, as the user knows them
@@ -30,8 +35,12 @@ inline constexpr int kKeptBesideRowsNamed = 5;
 
 // The rows of the kept file APath that the diary's table file (APath without its ".unsaved-"
 // part) lacks or holds otherwise; all of them lacking when that table file cannot be read.
-// Only reads.
-TKeptBesideRows RowsKeptBeside(const QString &APath);
+// With ADiary, that table's rows stand for the table file's (the program that kept the file
+// knows them when the file cannot be read). Only reads.
+TKeptBesideRows RowsKeptBeside(const QString &APath, hv::DataSet *ADiary = nullptr);
+// The notes of rows replaced under new keys (hv::DataSet::ReplacedKeys) that the copies kept
+// beside the table file ATablePath carry, all of them together. Only reads.
+QHash<int64_t, int64_t> ReplacedKeysKeptBeside(const QString &ATablePath);
 
 // The start's box naming the kept files AFiles (bare names) of the data folder AFolder, each
 // with why it was kept and the rows the diary lacks or holds otherwise. It says that rows could

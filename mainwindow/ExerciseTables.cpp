@@ -1,5 +1,8 @@
 #include "mainwindow/ExerciseTables.h"
+#include "foundation/HVKeptBeside.h"
+#include "foundation/HVUtilities.h"
 
+#include <QSet>
 #include <cmath>
 #include <iterator>
 
@@ -256,6 +259,65 @@ TExerciseTables::TExerciseTables(QObject *AOwner) : QObject(AOwner)
 
     cdsMaster->Loaded();
     cdsDetail->Loaded();
+    FollowReplacedKeys();
+}
+
+void TExerciseTables::FollowReplacedKeys()
+{
+    if (!cdsMaster->Active() || !cdsDetail->Active() || cdsMaster->NotRead() || cdsDetail->NotRead())
+        return;
+    // Every row, whatever filter the tables keep.
+    hv::DataSet exercises, sets;
+    exercises.CloneCursor(*cdsMaster, true);
+    sets.CloneCursor(*cdsDetail, true);
+    hv::Field *key = exercises.FieldByName(QStringLiteral("Key"));
+    hv::Field *detailKey = sets.FieldByName(QStringLiteral("detailkey"));
+    QSet<qint64> held;
+    for (exercises.First(); !exercises.Eof(); exercises.Next())
+        held.insert(key->AsLargeInt());
+    QList<qint64> orphans;
+    for (sets.First(); !sets.Eof(); sets.Next())
+        if (!detailKey->IsNull() && !held.contains(detailKey->AsLargeInt()) && !orphans.contains(detailKey->AsLargeInt()))
+            orphans << detailKey->AsLargeInt();
+    if (orphans.isEmpty())
+        return;
+    // Which key stands for which, as the tables' own files and the copies kept beside them say.
+    QHash<int64_t, int64_t> replaced = ReplacedKeysKeptBeside(cdsMaster->FileName());
+    replaced.insert(ReplacedKeysKeptBeside(cdsDetail->FileName()));
+    replaced.insert(cdsMaster->ReplacedKeys());
+    replaced.insert(cdsDetail->ReplacedKeys());
+    // The keys a key replaced, the one it replaced first.
+    auto chainOf = [&replaced](qint64 AKey) {
+        QList<qint64> chain;
+        for (auto older = replaced.constFind(AKey); older != replaced.constEnd() && *older != AKey &&
+                                                    !chain.contains(*older);
+             older = replaced.constFind(*older))
+            chain << *older;
+        return chain;
+    };
+    // Each key the diary's exercises replaced, with the exercises that stand for it.
+    QHash<qint64, QList<qint64>> standsFor;
+    for (const qint64 exercise : std::as_const(held))
+        for (const qint64 older : chainOf(exercise))
+            standsFor[older] << exercise;
+    for (const qint64 orphan : std::as_const(orphans)) {
+        // The exercise of a key the sets' key replaced, else those that replaced it.
+        QList<qint64> to;
+        for (const qint64 older : chainOf(orphan))
+            if (held.contains(older)) {
+                to << older;
+                break;
+            }
+        if (to.isEmpty())
+            to = standsFor.value(orphan);
+        if (to.isEmpty())
+            continue;
+        for (const qint64 exercise : std::as_const(to)) {
+            CopyDetailRows(&sets, orphan, exercise);
+            sets.NoteReplacedKey(exercise, orphan);
+        }
+        DeleteDetailRows(&sets, orphan);
+    }
 }
 
 TExerciseTables::~TExerciseTables()

@@ -152,6 +152,13 @@ public:
 
 private:
     void HookEvents(hv::DataSet &ADataSet);
+    // Sets whose exercise is not in the table (an exercise saved under a new key, or moved on
+    // the calendar, whose other table was not saved with it: refused, or the program ended
+    // between the two saves) go to the exercise a note of replaced keys ties them to: the
+    // exercise of the key theirs replaced, else those that replaced theirs. An exercise deleted
+    // takes its sets with it, and none stands for it, so nothing brings them back. Carried as
+    // the table's change, which its close saves.
+    void FollowReplacedKeys();
 
     // Indexes of the fields dsPomvexCalcFields reads and sets, in its own order.
     std::vector<int> FCalcInputs;

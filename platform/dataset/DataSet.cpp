@@ -893,7 +893,7 @@ void DataSet::SetSavePoint(int savePoint) {
         log.pop_back();
         d->undoEntry(e);
     }
-    d->store->dropReplacedKeysPastLog();
+    d->store->logRolledBack();
 }
 
 int DataSet::ChangeCount() const { return int(d->store->log.size()); }
@@ -906,7 +906,7 @@ void DataSet::UndoLastChange(bool followChange) {
     const LogEntry e = std::move(log.back());
     log.pop_back();
     d->undoEntry(e);
-    d->store->dropReplacedKeysPastLog();
+    d->store->logRolledBack();
     if (followChange && e.slot >= 0 && d->store->alive[size_t(e.slot)]) {
         d->ensureView();
         const int i = d->findInView(e.slot);
@@ -915,7 +915,10 @@ void DataSet::UndoLastChange(bool followChange) {
 }
 
 void DataSet::MergeChangeLog() {
-    d->store->log.clear();
+    Store &s = *d->store;
+    // Merged right at the file's state, the way back is an empty log; else there is none.
+    s.savedAtLog = s.savedAtLog == ptrdiff_t(s.log.size()) ? 0 : -1;
+    s.log.clear();
     // Nothing before this can be rolled back any more.
     for (auto &r : d->store->replacedKeys) r.logAt = 0;
 }

@@ -283,6 +283,12 @@ public:
     // ---- change tracking for files ----------------------------------------------------------------
     bool ChangedSinceSave() const;      // any post/delete/empty since load or save
     void SetChangedSinceSave(bool changed);
+    // The rows as the table's own file (FileName) holds them since this table last read it
+    // or saved into it, the change log rolled back that far, opened in `into` (a table of
+    // its own, without declared fields, and without a file). False, with `into` as it was,
+    // where the log does not reach back to that read or save (changes made while it was off,
+    // merged, or rolled back past it) or the rows never were in step with that file.
+    bool RowsAsSaved(DataSet &into) const;
     // Close writes the table when it changed, and also when its file does not exist yet;
     // off: a missing file alone is no reason (a table whose file could not be made).
     void SetWriteMissingFile(bool on);
@@ -330,10 +336,14 @@ public:
     // editor saves, one moved on the calendar): the table notes that the rows of newKey stand
     // for those of oldKey, until a save of its own file goes through; an undo of the change
     // drops the note. A copy kept beside carries the notes (the file property kReplacedKeys),
-    // so that its rows are known by the rows they replaced.
+    // so that its rows are known by the rows they replaced; so does the table's own file,
+    // written with the notes the table still holds (and without any it read), so that where
+    // a table of other keys was not saved with it (refused, or the program ended between the
+    // two saves) the next start knows which key stands for which.
     void NoteReplacedKey(int64_t newKey, int64_t oldKey);
     // The notes, each new key with the key it replaced: this table's own, and where its rows
-    // were read from a copy kept beside, the copy's.
+    // were read from a file carrying notes (a copy kept beside, its own file), the file's,
+    // until a save of its own file goes through.
     QHash<int64_t, int64_t> ReplacedKeys() const;
     static constexpr const char *kReplacedKeys = "ReplacedKeys";
     // A few named texts the table's file carries beside its rows, saved and loaded with them.

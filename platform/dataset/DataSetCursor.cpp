@@ -358,30 +358,23 @@ void DataSet::Impl::markChanged() {
 
 void DataSet::Impl::logEntry(LogEntry &&e) {
     if (store->logChanges) store->log.push_back(std::move(e));
+    else store->savedAtLog = -1;   // no way back to the file past this change
 }
 
 void DataSet::Impl::undoEntry(const LogEntry &e) {
+    const bool wasAlive = e.slot >= 0 && store->alive[size_t(e.slot)];
+    store->undo(e);
     switch (e.kind) {
     case LogEntry::Insert:
-        if (store->alive[size_t(e.slot)]) {
-            store->removeFromOrder(e.slot);
-            store->notify(StoreListener::RowDeleted, e.slot, this);
-        }
+        if (wasAlive) store->notify(StoreListener::RowDeleted, e.slot, this);
         break;
     case LogEntry::Modify:
-        for (size_t i = 0; i < e.changedCols.size() && i < e.oldValues.size(); ++i)
-            store->cols[size_t(e.changedCols[i])].set(e.slot, e.oldValues[i]);
-        if (store->alive[size_t(e.slot)]) store->notify(StoreListener::RowChanged, e.slot, this);
+        if (wasAlive) store->notify(StoreListener::RowChanged, e.slot, this);
         break;
     case LogEntry::Delete:
-        if (!store->alive[size_t(e.slot)]) {
-            store->insertIntoOrder(e.slot);
-            store->notify(StoreListener::RowInserted, e.slot, nullptr);
-        }
+        if (!wasAlive) store->notify(StoreListener::RowInserted, e.slot, nullptr);
         break;
     case LogEntry::Empty:
-        for (int s : e.rowSlots) store->alive[size_t(s)] = 1;
-        store->rebuildOrder();
         store->notify(StoreListener::Reset, -1, this);
         break;
     }

@@ -70,6 +70,8 @@ void DataSet::LoadFromFile(const QString &pathIn) {
         throw EDatabaseError(QString("Table file '%1' could not be read: %2").arg(path, QString::fromUtf8(e.what())));
     }
     adoptLoaded(loaded, path);
+    // In step with its own file: the log rolls the rows back to it from here on.
+    if (!d->fileName.isEmpty() && canonicalOrAbsolute(d->fileName) == canonicalOrAbsolute(path)) d->store->savedAtLog = 0;
 }
 
 void DataSet::adoptLoaded(Store &loaded, const QString &path) {
@@ -153,6 +155,13 @@ QString DataSet::MoveUnreadableFileAside(bool tell) {
     return keptAs;
 }
 
+// The table's own notes of rows replaced under new keys, as a file carries them ("" for none).
+static QString replacedKeysText(const Store &s) {
+    QStringList replaced;
+    for (const auto &r : s.replacedKeys) replaced << QString::number(r.newKey) + '=' + QString::number(r.oldKey);
+    return replaced.join(';');
+}
+
 // The rows of a save that was refused (another program's save, or a file in use or this
 // user may not open) or failed, kept beside the file it was for: in the copy an earlier
 // refusal made, else in a new one.
@@ -166,9 +175,8 @@ static QString keepRowsBeside(Store &s, const QString &path, const QString &beca
     s.fileProperties.insert(DataSet::kKeptBecause, because);
     s.fileProperties.insert(DataSet::kKeptWhy, why);
     // Which of its rows replaced which, so that they are known by the diary's rows.
-    QStringList replaced;
-    for (const auto &r : s.replacedKeys) replaced << QString::number(r.newKey) + '=' + QString::number(r.oldKey);
-    if (!replaced.isEmpty()) s.fileProperties.insert(DataSet::kReplacedKeys, replaced.join(';'));
+    if (const QString replaced = replacedKeysText(s); !replaced.isEmpty())
+        s.fileProperties.insert(DataSet::kReplacedKeys, replaced);
     const QString target = canonicalOrAbsolute(path);
     const QString earlier = s.keptBeside.value(target);
     if (!earlier.isEmpty()) {
@@ -259,6 +267,22 @@ void DataSet::SaveToFile(const QString &pathIn) {
                                                                   .arg(path)),
                                                kKeptBecauseNotRead) +
                                     " Start the program again once the file can be read.");
+    // The table's own file carries the notes the table holds, and only those: written with them,
+    // it names which key stands for which until a later save of it goes through. The table
+    // keeps the notes it read until then.
+    struct TOwnNotes {
+        Store &s;
+        const QMap<QString, QString> read;
+        bool written = false;
+        ~TOwnNotes() {
+            s.fileProperties = read;
+            if (written) s.fileProperties.remove(DataSet::kReplacedKeys);
+        }
+    } ownNotes{s, s.fileProperties};
+    if (ownFile) {
+        s.fileProperties.remove(kReplacedKeys);
+        if (const QString replaced = replacedKeysText(s); !replaced.isEmpty()) s.fileProperties.insert(kReplacedKeys, replaced);
+    }
     QString damagedKeptAs;
     try {
         detail::writeTableFile(s, path, &damagedKeptAs, movedAs.isEmpty() ? modeSourceFor(s, path) : movedAs);
@@ -284,8 +308,33 @@ void DataSet::SaveToFile(const QString &pathIn) {
     if (!movedAs.isEmpty()) tellMovedAside(path, movedAs);
     if (!damagedKeptAs.isEmpty()) tellMovedAside(path, damagedKeptAs);
     if (d->fileName.isEmpty() || canonicalOrAbsolute(d->fileName) == target) s.changedSinceSave = false;
-    // The table's own file holds its rows as they are: no row stands for another there.
-    if (!d->fileName.isEmpty() && canonicalOrAbsolute(d->fileName) == target) s.replacedKeys.clear();
+    // The table's own file holds its rows as they are, and the notes go with it: the table
+    // forgets them, and its rows are in step with that file from here.
+    if (ownFile) {
+        s.replacedKeys.clear();
+        ownNotes.written = true;
+        s.savedAtLog = ptrdiff_t(s.log.size());
+    }
+}
+
+bool DataSet::RowsAsSaved(DataSet &into) const {
+    const Store &s = *d->store;
+    if (&into == this || into.d->store == d->store || s.savedAtLog < 0 || size_t(s.savedAtLog) > s.log.size())
+        return false;
+    Store saved;
+    saved.defs = s.defs;
+    saved.cols = s.cols;
+    saved.seq = s.seq;
+    saved.alive = s.alive;
+    saved.order = s.order;
+    saved.slotCount = s.slotCount;
+    saved.indexes = s.indexes;
+    saved.storedIndexFieldNames = s.storedIndexFieldNames;
+    saved.fileProperties = s.fileProperties;
+    saved.forgetFile();
+    for (size_t i = s.log.size(); i > size_t(s.savedAtLog); --i) saved.undo(s.log[i - 1]);
+    into.adoptLoaded(saved, QString());
+    return true;
 }
 
 QString DataSet::RowsKeptBeside() const { return d->rowsKeptBeside; }

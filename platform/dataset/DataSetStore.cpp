@@ -465,15 +465,36 @@ void Store::resetRows() {
     order.clear(); order.shrink_to_fit();
     slotCount = 0;
     log.clear();
+    savedAtLog = -1;
     replacedKeys.clear();
     forgetFile();
 }
 
-void Store::dropReplacedKeysPastLog() {
+void Store::logRolledBack() {
     const size_t logged = log.size();
     replacedKeys.erase(std::remove_if(replacedKeys.begin(), replacedKeys.end(),
                                       [logged](const ReplacedKey &r) { return r.logAt > logged; }),
                        replacedKeys.end());
+    if (savedAtLog > ptrdiff_t(logged)) savedAtLog = -1;
+}
+
+void Store::undo(const LogEntry &e) {
+    switch (e.kind) {
+    case LogEntry::Insert:
+        if (alive[size_t(e.slot)]) removeFromOrder(e.slot);
+        break;
+    case LogEntry::Modify:
+        for (size_t i = 0; i < e.changedCols.size() && i < e.oldValues.size(); ++i)
+            cols[size_t(e.changedCols[i])].set(e.slot, e.oldValues[i]);
+        break;
+    case LogEntry::Delete:
+        if (!alive[size_t(e.slot)]) insertIntoOrder(e.slot);
+        break;
+    case LogEntry::Empty:
+        for (int s : e.rowSlots) alive[size_t(s)] = 1;
+        rebuildOrder();
+        break;
+    }
 }
 
 void Store::forgetFile() {

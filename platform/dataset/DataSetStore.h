@@ -276,8 +276,14 @@ struct Store {
         size_t logAt = 0;
     };
     std::vector<ReplacedKey> replacedKeys;
-    // After a roll-back of the change log: the notes of the changes it undid go too.
-    void dropReplacedKeysPastLog();
+    // The change log's length when the rows were last in step with the table's own file (read
+    // from it or saved into it); -1 when the log cannot roll the rows back that far.
+    ptrdiff_t savedAtLog = -1;
+    // After a roll-back of the change log: the notes of the changes it undid go too, and so
+    // does the way back to the file when the roll-back went past it.
+    void logRolledBack();
+    // The rows as they were before the change e; nobody is told.
+    void undo(const LogEntry &e);
 
     std::vector<StoreListener *> listeners;
 

@@ -494,11 +494,12 @@ private:
 
 QStringList unsavedCopies() { return QDir(GetDataFolder()).entryList({"athletes40.hvd.unsaved-*"}, QDir::Files); }
 
-// How a close's box ends when it kept the rows beside the file in `copy`: the table is not
-// saved again, so it says where they are and that the next start names them.
+// How a close's box ends when it kept the rows beside the file in `copy`, rows entered that the
+// diary lacks among them: the table is not saved again, so it says where they are and that the
+// next start names them.
 QString namedAtTheNextStart(const QString &copy) {
-    return "\r\nThe Halvoran Runvale names \"" + copy + "\" again when it next starts; the rows in it are not in the diary until "
-           "they are entered again.";
+    return "\r\nThe Halvoran Runvale names \"" + copy + "\" again when it next starts; the rows in it that the diary lacks "
+           "are not in the diary until they are entered again.";
 }
 
 QStringList namesIn(const QString &path) {

@@ -102,6 +102,12 @@ inline QByteArray Noise(int ASize) {
     return out;
 }
 
+// The one file beside ATable (of the data folder) whose name goes on with ATag; "" unless one.
+inline QString BesideOf(const QString &AData, const QString &ATable, const QString &ATag) {
+    const QStringList kept = QDir(AData).entryList({ATable + ATag + "*"}, QDir::Files);
+    return kept.size() == 1 ? kept[0] : QString();
+}
+
 inline int RowsOf(const QString &APath) {
     hv::DataSet t;
     t.LoadFromFile(APath);
@@ -238,6 +244,7 @@ public:
         return out;
     }
     QString Window() const { return QString::fromUtf8(BytesOf(m_dir + "/window")); }
+    QString Sets() const { return QString::fromUtf8(BytesOf(m_dir + "/sets")); }
     bool Was(const QString &AMark) const { return QFile::exists(m_dir + "/" + AMark); }
 
 private:

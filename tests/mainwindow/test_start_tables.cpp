@@ -93,13 +93,50 @@ void EnterAndEditExercises() {
     InEditor(3, false, [](TfrmMaintenance &AEditor) { AEditor.edtComments->setPlainText("new"); });
 }
 
+// What the editor's Sets page shows of each exercise of the diary, in date order, one line
+// each: the exercise's day of April, its comment and its sets.
+QString SetsPages() {
+    THVDataSet *exercises = frmMain->Tables()->cdsMaster;
+    hv::DataSet all;
+    all.CloneCursor(*exercises, true);
+    all.SetIndexFieldNames("DateTime");
+    QList<QVariant> keys;
+    for (all.First(); !all.Eof(); all.Next())
+        keys << all.FieldByName("Key")->Value();
+    QStringList pages;
+    for (const QVariant &key : keys) {
+        hvtest::whenShown<TfrmMaintenance>([&pages](TfrmMaintenance &AEditor) {
+            QStringList sets;
+            hv::DataSet *rows = AEditor.DetailDataSet();
+            for (rows->First(); !rows->Eof(); rows->Next())
+                sets << QString("%1 %2 x %3")
+                            .arg(rows->FieldByName("exercise")->AsString())
+                            .arg(rows->FieldByName("sets")->AsInteger())
+                            .arg(rows->FieldByName("reps")->AsInteger());
+            int year = 0, month = 0, day = 0;
+            DecodeDate(AEditor.dtDate->DateTime(), year, month, day);
+            pages << QString("%1 %2: %3").arg(day).arg(AEditor.edtComments->toPlainText(), sets.join(", "));
+            AEditor.dxmClose->trigger();
+        });
+        exercises->Locate("Key", key);
+        frmMain->actOpenExecute();
+    }
+    return pages.join('\n');
+}
+
 // The program, as it starts, in the home the parent names. Its script: "boxes=<answers>"
 // (comma-separated), "wizard=close" (the first-run wizard closes at once) or "wizard=real",
 // and "window=close" (it closes as soon as it is up), "window=add" (an exercise is entered
 // and the window stays, or closes with "then=close") or "window=edit" (exercises entered and
-// edited in the editor, EnterAndEditExercises, and the window stays). What it did goes into the
-// parent's folder: "window" (the tables it opened with), "wizard" (the wizard was up), "entered"
-// (what the window was to enter is), "result" (the start's exit code).
+// edited in the editor, EnterAndEditExercises, and the window stays), "window=enter" (Athlete1's
+// run of 1 April entered in the editor with a set of 3 x 10 squats, then closed),
+// "window=comment" (the comment of the exercise of 1 April changed in the editor, or as often as
+// "times=<n>" says, the last time to "edited"),
+// "window=move" (the exercises of 1 April moved to 6 April on the calendar), each of these two
+// staying, or closing once the parent has marked "held" with "then=close", or "window=sets"
+// (the Sets page of each exercise looked at, then closed). What it did goes into the parent's folder: "window" (the tables it
+// opened with), "wizard" (the wizard was up), "entered" (what the window was to enter is),
+// "sets" (what the Sets pages showed), "result" (the start's exit code).
 TEST(StartTablesChild, Program) {
     const QString home = qEnvironmentVariable(kHome);
     if (home.isEmpty())
@@ -153,6 +190,31 @@ TEST(StartTablesChild, Program) {
         } else if (script.value("window") == "edit") {
             EnterAndEditExercises();
             hvtest::touch(dir + "/entered");
+        } else if (script.value("window") == "comment" || script.value("window") == "move") {
+            if (script.value("window") == "comment") {
+                for (int time = script.value("times", "1").toInt(); time > 0; --time)
+                    InEditor(1, true, [time](TfrmMaintenance &AEditor) {
+                        AEditor.edtComments->setPlainText(time > 1 ? "edited before" : "edited");
+                    });
+            } else {
+                framePlanner->MoveExercises(dmtMove, dmpDay, EncodeDate(2015, 4, 1), EncodeDate(2015, 4, 6), QString());
+            }
+            hvtest::touch(dir + "/entered");
+            if (script.value("then") == "close") {
+                hvtest::waitForFile(dir + "/held", hvtest::kWaitMs);
+                Options.ConfirmExit = false;
+                frmMain->close();
+            }
+        } else if (script.value("window") == "sets" || script.value("window") == "enter") {
+            if (script.value("window") == "sets")
+                hvtest::touch(dir + "/sets", SetsPages().toUtf8());
+            else
+                InEditor(1, false, [](TfrmMaintenance &AEditor) {
+                    AEditor.edtComments->setPlainText("as entered");
+                    AEditor.DetailDataSet()->AppendRecord({0, "Squat", 0.0, 3, 10, 0.0});
+                });
+            Options.ConfirmExit = false;
+            frmMain->close();
         } else {
             Options.ConfirmExit = false;
             frmMain->close();

@@ -16,12 +16,6 @@ inline mode_t ModeOf(const QString &APath) {
     return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-// The one file beside ATable (of the data folder) whose name goes on with ATag; "" unless one.
-inline QString BesideOf(const QString &AData, const QString &ATable, const QString &ATag) {
-    const QStringList kept = QDir(AData).entryList({ATable + ATag + "*"}, QDir::Files);
-    return kept.size() == 1 ? kept[0] : QString();
-}
-
 // The diary's start as the other start tests make it, in a test program run of its own.
 struct StartTablesAside : StartTables {};
 

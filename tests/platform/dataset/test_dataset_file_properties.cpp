@@ -16,6 +16,18 @@ void declareRows(DataSet &t) {
 
 QString propertiesPath(const QString &name) { return hvtest::homeDir() + "/" + name; }
 
+// A table file of the rows (key, name, distance) in the home, by its name: its path.
+QString savedRows(const QString &name, const QList<QVariantList> &rows) {
+    const QString file = propertiesPath(name);
+    DataSet t;
+    declareRows(t);
+    t.CreateDataSet();
+    for (const QVariantList &row : rows)
+        t.AppendRecord(row);
+    t.SaveToFile(file);
+    return file;
+}
+
 } // namespace
 
 TEST(DataSetFileProperties, NamedTextsTravelWithTheRowsThroughEverySave) {
@@ -83,15 +95,7 @@ TEST(DataSetFileProperties, NamedTextsTravelWithTheRowsThroughEverySave) {
 // save keeps beside carries the notes (a chain of them, as a row replaced twice leaves), a save
 // that goes through forgets them, and an undo of a replacement drops its note.
 TEST(DataSetFileProperties, ReplacedKeysGoWithTheRowsKeptBesideUntilASaveGoesThrough) {
-    const QString file = propertiesPath("replaced.hvd");
-    {
-        DataSet t;
-        declareRows(t);
-        t.CreateDataSet();
-        t.AppendRecord({1, "Running", 11.0});
-        t.AppendRecord({8, "Swimming", 1500.0});
-        t.SaveToFile(file);
-    }
+    const QString file = savedRows("replaced.hvd", {{1, "Running", 11.0}, {8, "Swimming", 1500.0}});
     DataSet mine;
     mine.SetFileName(file);
     mine.LoadFromFile(file);
@@ -126,4 +130,95 @@ TEST(DataSetFileProperties, ReplacedKeysGoWithTheRowsKeptBesideUntilASaveGoesThr
     EXPECT_EQ(kept.ReplacedKeys(), chain);
     EXPECT_TRUE(kept.Locate("Key", 3));
     mine.SetFileName(QString());   // not refused once more at its end
+}
+
+// The table's own file carries the notes the table holds when it is written, so that a start
+// after a program that saved only this table knows which key stands for which; the table
+// forgets them once written, and its next save drops them from the file. A table read from a
+// file carrying notes holds them until its own save goes through.
+TEST(DataSetFileProperties, TheOwnFileCarriesTheNotesUntilItIsWrittenWithoutThem) {
+    const QString file = savedRows("own.hvd", {{1, "Running", 11.0}});
+    DataSet mine;
+    mine.SetFileName(file);
+    mine.LoadFromFile(file);
+    ASSERT_TRUE(mine.Locate("Key", 1));
+    mine.Delete();
+    mine.AppendRecord({2, "Running", 12.0});
+    mine.NoteReplacedKey(2, 1);
+    mine.SaveToFile(file);
+    EXPECT_TRUE(mine.ReplacedKeys().isEmpty());
+    const QHash<int64_t, int64_t> noted{{2, 1}};
+    {
+        DataSet read;
+        read.SetFileName(file);
+        read.LoadFromFile(file);
+        EXPECT_EQ(read.ReplacedKeys(), noted) << "the file names which key stands for which";
+        read.SaveToFile(file);
+        EXPECT_TRUE(read.ReplacedKeys().isEmpty()) << "forgotten once its own save went through";
+    }
+    DataSet again;
+    again.LoadFromFile(file);
+    EXPECT_TRUE(again.ReplacedKeys().isEmpty()) << "a save with no notes of its own writes none";
+    EXPECT_TRUE(again.Locate("Key", 2));
+    mine.SetFileName(QString());   // the file is another's now: not refused at its end
+}
+
+// The rows as the table's own file holds them: the change log rolled back to the last read or
+// save of that file, in a table of its own, the table itself untouched; none where the log does
+// not reach back that far.
+TEST(DataSetFileProperties, TheRowsAsSavedAreTheOwnFilesRows) {
+    const QString file = savedRows("saved.hvd", {{1, "Running", 11.0}, {2, "Swimming", 1500.0}});
+    auto rowsOf = [](DataSet &ATable) {
+        QStringList rows;
+        for (ATable.First(); !ATable.Eof(); ATable.Next())
+            rows << ATable.FieldByName("Key")->AsString() + " " + ATable.FieldByName("Name")->AsString() + " " +
+                        ATable.FieldByName("Distance")->AsString();
+        return rows;
+    };
+    DataSet mine;
+    mine.SetFileName(file);
+    DataSet none;
+    EXPECT_FALSE(mine.RowsAsSaved(none)) << "never read";
+    mine.LoadFromFile(file);
+    // Row 1 a kilometre longer, the other row deleted, a row AKey added.
+    auto change = [&mine](int AKey) {
+        ASSERT_TRUE(mine.Locate("Key", 1));
+        mine.Edit();
+        mine.FieldByName("Distance")->SetAsFloat(mine.FieldByName("Distance")->AsFloat() + 1);
+        mine.Post();
+        mine.First();
+        if (mine.FieldByName("Key")->AsInteger() == 1)
+            mine.Next();
+        mine.Delete();
+        mine.AppendRecord({AKey, "Cycling", 40.0});
+    };
+    change(3);
+    {
+        DataSet saved;
+        ASSERT_TRUE(mine.RowsAsSaved(saved));
+        EXPECT_EQ(rowsOf(saved), QStringList({"1 Running 11", "2 Swimming 1500"})) << "as read";
+    }
+    mine.SaveToFile(file);
+    const int afterSave = mine.SavePoint();
+    change(4);
+    {
+        DataSet saved;
+        ASSERT_TRUE(mine.RowsAsSaved(saved));
+        EXPECT_EQ(rowsOf(saved), QStringList({"1 Running 12", "3 Cycling 40"})) << "as saved";
+    }
+    EXPECT_EQ(rowsOf(mine), QStringList({"1 Running 13", "4 Cycling 40"})) << "the table itself stays as it is";
+    mine.SetSavePoint(afterSave - 1);
+    {
+        DataSet saved;
+        EXPECT_FALSE(mine.RowsAsSaved(saved)) << "rolled back past the save";
+    }
+    mine.SaveToFile(file);
+    mine.SetLogChanges(false);
+    change(5);
+    {
+        DataSet saved;
+        EXPECT_FALSE(mine.RowsAsSaved(saved)) << "a change the log did not keep";
+        EXPECT_FALSE(saved.Active());
+    }
+    mine.SetFileName(QString());
 }
