@@ -121,7 +121,8 @@ public:
     // Every number field of AWindow and every number cell of its grids, typed into as the
     // user does; with AOnly, the fields of those names (switched on since the last walk).
     // ASwitchedOff: a form whose number fields are all switched off (kept for later use).
-    void Form(QWidget *AWindow, const QString &AName, const QStringList &AOnly = {}, bool ASwitchedOff = false) {
+    // Whether the form is still open after.
+    bool Form(QWidget *AWindow, const QString &AName, const QStringList &AOnly = {}, bool ASwitchedOff = false) {
         QPointer<QWidget> window(AWindow);
         FForm = FWhere + QLatin1Char(' ') + AName;
         FTyped = 0;
@@ -129,13 +130,15 @@ public:
         // The grids first: a field may change what they show (a programme's count of weeks
         // shows its last week).
         for (QAbstractItemView *view : AWindow->findChildren<QAbstractItemView *>()) {
-            if (!window || !AOnly.isEmpty())
+            if (!window || !window->isVisible() || !AOnly.isEmpty())
                 break;
             Grid(window, view);
         }
+        if (!window || !window->isVisible())
+            return false;
         for (QAbstractSpinBox *field : AWindow->findChildren<QAbstractSpinBox *>()) {
-            if (!window)
-                return;
+            if (!window || !window->isVisible())
+                return false;
             // A cell's editor is walked with its grid.
             if (IsNumberField(field) && !CellEditor(field) && (AOnly.isEmpty() || AOnly.contains(field->objectName())))
                 Field(window, field);
@@ -143,6 +146,7 @@ public:
         // A form opened for its numbers where none took keys was not reached as meant.
         if (!ASwitchedOff && FTyped < std::max<qsizetype>(1, AOnly.size()))
             Wrong(QStringLiteral("%1 fields took keys").arg(FTyped));
+        return window && window->isVisible();
     }
 
 private:
@@ -306,9 +310,16 @@ private:
                 QTest::keyClick(focus, AEnd);
             QApplication::processEvents();
         };
-        auto openEditor = [AView]() -> QAbstractSpinBox * {
-            QAbstractSpinBox *open = FieldWithTheKeyboard();
-            return open && AView->isAncestorOf(open) ? open : nullptr;
+        // The editor open on the cell; any editor of the grid closed.
+        auto editorOnCell = [AView, ACell]() -> QAbstractSpinBox * {
+            QWidget *open = AView->indexWidget(ACell);
+            auto *spin = qobject_cast<QAbstractSpinBox *>(open);
+            return spin || !open ? spin : open->findChild<QAbstractSpinBox *>();
+        };
+        auto closeEditor = [AView] {
+            if (QWidget *open = QApplication::focusWidget(); open && open != AView && AView->isAncestorOf(open))
+                QTest::keyClick(open, Qt::Key_Escape);
+            QApplication::processEvents();
         };
 
         if (n) {
@@ -316,8 +327,7 @@ private:
             typeInto(keys, Qt::Key_Return);
             if (!StillOpen(AWindow, how))
                 return;
-            if (QAbstractSpinBox *open = openEditor())
-                QTest::keyClick(open, Qt::Key_Escape);
+            closeEditor();
             if (const double held = CellValue(AView, ACell); held != *n)
                 Wrong(how + QStringLiteral(": holds %1").arg(held));
         }
@@ -327,11 +337,10 @@ private:
         typeInto(minus, Qt::Key_Return);
         if (!StillOpen(AWindow, how))
             return;
-        QAbstractSpinBox *open = openEditor();
-        const bool stays = open && dynamic_cast<hv::TypedField *>(open)->ShowsRefusal();
+        const auto *typed = dynamic_cast<const hv::TypedField *>(editorOnCell());
+        const bool stays = typed && typed->ShowsRefusal();
         const QString tip = TipShown();
-        if (open)
-            QTest::keyClick(open, Qt::Key_Escape);
+        closeEditor();
         const double held = CellValue(AView, ACell);
         if (minimum < 0 && (held != below || stays))
             Wrong(how + QStringLiteral(": holds %1%2").arg(held).arg(stays ? QStringLiteral(", refused") : QString()));
@@ -347,10 +356,9 @@ private:
         typeInto(escaped, Qt::Key_Escape);
         if (!StillOpen(AWindow, escape))
             return;
-        if (QAbstractSpinBox *still = openEditor()) {
+        if (editorOnCell())
             Wrong(escape + QStringLiteral(": the cell's editor stays open"));
-            QTest::keyClick(still, Qt::Key_Escape);
-        }
+        closeEditor();
         if (const double after = CellValue(AView, ACell); after != kept)
             Wrong(escape + QStringLiteral(": holds %1").arg(after));
     }
@@ -443,11 +451,13 @@ TEST_F(NumberFields, EveryNumberFieldOfEveryFormReadsTypingByOneRule) {
 
         OnceShown<TfrmMaintenance>([&walk](TfrmMaintenance &AForm) {
             AForm.resize(1000, 750);
-            walk.Form(&AForm, QStringLiteral("exercise editor"));
+            if (!walk.Form(&AForm, QStringLiteral("exercise editor")))
+                return;
             // A race's numbers take keys once the exercise is a race.
             AForm.chkRace->click();
-            walk.Form(&AForm, QStringLiteral("exercise editor"),
-                      {"edtCustomNumber1", "edtCustomNumber2", "edtCustomNumber3", "edtCustomNumber4", "edtCustomNumber5"});
+            if (!walk.Form(&AForm, QStringLiteral("exercise editor"),
+                           {"edtCustomNumber1", "edtCustomNumber2", "edtCustomNumber3", "edtCustomNumber4", "edtCustomNumber5"}))
+                return;
             // Manual heart data asks for an athlete and a duration first.
             AForm.cbxPerson->setCurrentIndex(AForm.cbxPerson->findText(QStringLiteral("Ann")));
             AForm.SetDuration(EncodeTime(1, 0, 0, 0));
@@ -461,12 +471,15 @@ TEST_F(NumberFields, EveryNumberFieldOfEveryFormReadsTypingByOneRule) {
         QString sport;
         int z[7];
         OnceShown<TfrmHeartZones>([&walk](TfrmHeartZones &AZones) {
-            walk.Form(&AZones, QStringLiteral("heart zones"));
+            if (!walk.Form(&AZones, QStringLiteral("heart zones")))
+                return;
             OnceShown<TfrmHeartZoneSuggestion>([&walk](TfrmHeartZoneSuggestion &AForm) {
-                walk.Form(&AForm, QStringLiteral("heart zone suggestion"));
+                if (!walk.Form(&AForm, QStringLiteral("heart zone suggestion")))
+                    return;
                 // The other ways of suggesting take their own numbers.
                 AForm.rbMaximum->click();
-                walk.Form(&AForm, QStringLiteral("heart zone suggestion"), {"edtMaxOnly"});
+                if (!walk.Form(&AForm, QStringLiteral("heart zone suggestion"), {"edtMaxOnly"}))
+                    return;
                 AForm.rbAge->click();
                 walk.Form(&AForm, QStringLiteral("heart zone suggestion"), {"edtAgeOnly"});
             });
@@ -474,7 +487,8 @@ TEST_F(NumberFields, EveryNumberFieldOfEveryFormReadsTypingByOneRule) {
         });
         AddHeartZones(date, sport, z[0], z[1], z[2], z[3], z[4]);
         OnceShown<TfrmPowerZones>([&walk](TfrmPowerZones &AZones) {
-            walk.Form(&AZones, QStringLiteral("power zones"));
+            if (!walk.Form(&AZones, QStringLiteral("power zones")))
+                return;
             OnceShown<TfrmPowerZoneSuggestion>([&walk](QWidget &AForm) { walk.Form(&AForm, QStringLiteral("power zone suggestion")); });
             AZones.btnSuggest->click();
         });
@@ -493,14 +507,16 @@ TEST_F(NumberFields, EveryNumberFieldOfEveryFormReadsTypingByOneRule) {
         GetCustomWeeks(4);
         OnceShown<TfrmWeeklyTarget>(step("weekly target"));
         GetWeeklyTarget(5);
+        // The planner's day is shown beside the calendar, not modally.
         ShowPlannerMaintenance(QStringLiteral("Ann"), Date(), Date());
+        QPointer<TfrmPlannerMaintenance> day;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *day = qobject_cast<TfrmPlannerMaintenance *>(w); day && day->isVisible()) {
-                QPointer<TfrmPlannerMaintenance> guard(day);
-                walk.Form(day, QStringLiteral("planner day"));
-                if (guard)
-                    guard->close();
-            }
+            if (auto *shown = qobject_cast<TfrmPlannerMaintenance *>(w); shown && shown->isVisible())
+                day = shown;
+        if (!day)
+            wrong << QStringLiteral("no planner day was shown");
+        else if (walk.Form(day, QStringLiteral("planner day")))
+            day->close();
         // The forms closed go now, under the locale they were made in.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

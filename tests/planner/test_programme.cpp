@@ -465,7 +465,8 @@ TEST_F(ProgrammeEditor, AWeeksCountTypedAfterAClickIsThatCount) {
             if (p.edtWeeks->value() != c.weeks || p.tabWeeks->count() != c.weeks)
                 wrong << how + QStringLiteral(": %1 weeks, %2 tabs").arg(p.edtWeeks->value()).arg(p.tabWeeks->count());
             const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-            if (c.tip ? tip != QString::fromLatin1(c.tip) : dynamic_cast<hv::TypedField *>(p.edtWeeks)->ShowsRefusal())
+            const auto *typed = dynamic_cast<const hv::TypedField *>(p.edtWeeks);
+            if (!typed || (c.tip ? tip != QString::fromLatin1(c.tip) || !typed->ShowsRefusal() : typed->ShowsRefusal()))
                 wrong << how + QStringLiteral(": tip \"%1\"").arg(tip);
             p.dxmClose->trigger();
         });
