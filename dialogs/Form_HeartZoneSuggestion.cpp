@@ -2,6 +2,7 @@
 
 #include "dialogs/HVDialogRun.h"
 #include "foundation/HVModalRunner.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ void KeepHeartRateGap(int &ARest, int &AMax, bool ARestChanged) {
 namespace {
 
 QSpinBox *NewSpin(QWidget *AParent, const char *AName, int AMin, int AMax, int AValue) {
-    auto *spin = new QSpinBox(AParent);
+    auto *spin = new hv::WholeNumberEdit(AParent);
     spin->setObjectName(QString::fromLatin1(AName));
     spin->setRange(AMin, AMax);
     spin->setValue(AValue);

@@ -10,6 +10,7 @@
 
 #include <QCalendarWidget>
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/NumberEdit.h"
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,13 +96,13 @@ TfrmZoneLimits::TfrmZoneLimits(const QString &AName, const QString &ACaption, in
         const QString zone = QString::number(AFirstZone + i);
         auto *label = new QLabel(ANames.value(i), ClientArea());
         label->setObjectName(QStringLiteral("lblZone") + zone);
-        auto *low = new QSpinBox(ClientArea());
+        auto *low = new hv::WholeNumberEdit(ClientArea());
         low->setObjectName(QStringLiteral("edtZone%1Low").arg(zone));
         low->setRange(0, ADesign[size_t(i)].max);
         low->setReadOnly(true);
         low->setButtonSymbols(QAbstractSpinBox::NoButtons);
         low->setFocusPolicy(Qt::NoFocus);
-        auto *high = new QSpinBox(ClientArea());
+        auto *high = new hv::WholeNumberEdit(ClientArea());
         high->setObjectName(QStringLiteral("edtZone%1High").arg(zone));
         high->setRange(ADesign[size_t(i)].min, ADesign[size_t(i)].max);
         FZoneGrid->addWidget(label, first + i, 0);

@@ -9,6 +9,7 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ QPushButton *NewButton(QWidget *AParent, const char *AName, const QString &ACapt
 }
 
 QSpinBox *NewSpin(QWidget *AParent, const char *AName, int AMin, int AMax, int AStep = 1) {
-    auto *s = Named(new QSpinBox(AParent), AName);
+    auto *s = Named(new hv::WholeNumberEdit(AParent), AName);
     s->setRange(AMin, AMax);
     s->setSingleStep(AStep);
     return s;

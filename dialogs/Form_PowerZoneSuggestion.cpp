@@ -3,6 +3,7 @@
 #include "dialogs/Form_PowerZones.h"
 #include "dialogs/HVDialogRun.h"
 #include "foundation/HVModalRunner.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QPushButton>
 #include <QFormLayout>
@@ -17,7 +18,7 @@ std::array<int, 7> SuggestedPowerZones(int AWatts) {
 TfrmPowerZoneSuggestion::TfrmPowerZoneSuggestion() : TfrmHVDialog(nullptr, QStringLiteral("frmPowerZoneSuggestion")) {
     setWindowTitle(QStringLiteral("Suggest Power Training Zones"));
     btnApply->hide();
-    edtWatts = new QSpinBox(ClientArea());
+    edtWatts = new hv::WholeNumberEdit(ClientArea());
     edtWatts->setObjectName(QStringLiteral("edtWatts"));
     edtWatts->setRange(0, 2500);
     edtWatts->setValue(250);

@@ -10,6 +10,7 @@
 #include "mainwindow/Form_Main.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/grid/GridView.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -65,7 +66,7 @@ TfrmSport::TfrmSport(hv::DataSet *ATable) : TfrmHVRowDialog(ATable, QStringLiter
     btnPointsTip->setAutoRaise(true);
     btnPointsTip->setCursor(Qt::PointingHandCursor);
     btnPointsTip->setToolTip(QStringLiteral("Click for information about multi-sport points"));
-    spnPoints = new QSpinBox(tabGeneral);
+    spnPoints = new hv::WholeNumberEdit(tabGeneral);
     spnPoints->setObjectName(QStringLiteral("spnPoints"));
     spnPoints->setRange(0, 99);
 

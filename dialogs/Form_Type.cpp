@@ -4,6 +4,7 @@
 
 #include "foundation/HVPageControl.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -15,8 +16,8 @@ QWidget *LimitsPage(THVPageControl *APages, const QString &ACaption, int AMaximu
                     QSpinBox *&AUpper) {
     auto *page = new QWidget;
     auto *layout = new QFormLayout(page);
-    ALower = new QSpinBox(page);
-    AUpper = new QSpinBox(page);
+    ALower = new hv::WholeNumberEdit(page);
+    AUpper = new hv::WholeNumberEdit(page);
     for (QSpinBox *s : {ALower, AUpper})
         s->setRange(0, AMaximum);
     layout->addRow(QStringLiteral("Lower Limit"), ALower);

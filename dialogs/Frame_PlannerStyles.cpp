@@ -1,5 +1,7 @@
 #include "dialogs/Frame_PlannerStyles.h"
 
+#include "platform/ui/NumberEdit.h"
+
 #include <QCheckBox>
 #include <QFontComboBox>
 #include <QFormLayout>
@@ -14,7 +16,7 @@ TframePlannerStyles::TframePlannerStyles(QWidget *AOwner) : QFrame(AOwner) {
     cbxFontName->setObjectName(QStringLiteral("cbxFontName"));
     // Plain names: no preview in each font, no type icons.
     cbxFontName->setItemDelegate(new QStyledItemDelegate(cbxFontName));
-    spnFontSize = new QSpinBox(this);
+    spnFontSize = new hv::WholeNumberEdit(this);
     spnFontSize->setObjectName(QStringLiteral("spnFontSize"));
     spnFontSize->setRange(6, 12);
     form->addRow(QStringLiteral("Font Name"), cbxFontName);

@@ -22,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/NumberEdit.h"
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -265,7 +266,7 @@ void TUserMaintenance::BuildRibbon() {
         });
     }
     hv::RibbonGroup *year = chart->addGroup(QStringLiteral("Year"));
-    spnYear = new QSpinBox(year);
+    spnYear = new hv::WholeNumberEdit(year);
     spnYear->setObjectName(QStringLiteral("spnYear"));
     spnYear->setRange(1900, 2100);
     // Chosen with the arrows only.

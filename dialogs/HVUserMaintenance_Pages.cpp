@@ -95,21 +95,32 @@ void TUserMaintenance::BuildMeasurementsPage() {
     date.editor = hv::GridEditor::Date;
     date.displayFormat = DatePatternOfField(hv::DateEditFormat(hv::formatSettings(), false));
     date.width = 110;
+    // A number is typed into the program's number field, whole for a whole-number field, in
+    // the range the day dialog gives the same measurement; a text it cannot take is refused in
+    // the cell.
     const struct {
         const char *caption;
         const char *field;
-    } values[] = {{"Max HR", "MaxHR"}, {"Rest HR", "RestHR"}, {"VO2 Max", "VO2Max"}, {"Fat %", "BodyFat"},
-                  {"Weight", "Weight"}, {"Height", "Height"}, {"BMI", "BMI"},        {"Waist", "Waist"},
-                  {"Chest", "Chest"},   {"Energy", "Food"},   {"Water", "Water"},    {"Sleep", "Sleep"},
-                  {"Blood Pressure", "BloodPressure"}};
+        double maximum;
+    } values[] = {{"Max HR", "MaxHR", 500},  {"Rest HR", "RestHR", 500}, {"VO2 Max", "VO2Max", 999},
+                  {"Fat %", "BodyFat", 100}, {"Weight", "Weight", 500},  {"Height", "Height", 500},
+                  {"BMI", "BMI", 99999},     {"Waist", "Waist", 99999},  {"Chest", "Chest", 99999},
+                  {"Energy", "Food", 99999}, {"Water", "Water", 99999},  {"Sleep", "Sleep", 99999},
+                  {"Blood Pressure", "BloodPressure", 0}};   // a text
     for (const auto &v : values) {
         hv::GridColumn &c = view.AddColumn(QStringLiteral("vwStatistics") + QString::fromLatin1(v.field),
                                            QString::fromLatin1(v.caption), QString::fromLatin1(v.field));
         c.OnGetDisplayText = blankZero;
         c.width = 70;
         c.alignment = Qt::AlignRight;
+        const hv::Field *f = FStatistics ? FStatistics->FindField(QString::fromLatin1(v.field)) : nullptr;
+        if (f && (f->DataType() == hv::FieldType::Integer || f->DataType() == hv::FieldType::Float)) {
+            c.editor = f->DataType() == hv::FieldType::Float ? hv::GridEditor::FloatSpin : hv::GridEditor::Spin;
+            c.edit.maxValue = v.maximum;
+        }
     }
     view.ColumnByName(QStringLiteral("vwStatisticsBodyFat"))->displayFormat = QStringLiteral("0.0");
+    view.ColumnByName(QStringLiteral("vwStatisticsBodyFat"))->edit.decimals = 1;
     view.ColumnByName(QStringLiteral("vwStatisticsBloodPressure"))->alignment = Qt::AlignLeft;
     view.ColumnByName(QStringLiteral("vwStatisticsBloodPressure"))->width = 100;
     view.AddColumn(QStringLiteral("vwStatisticsNotes"), QStringLiteral("Notes"), QStringLiteral("Notes")).width = 160;

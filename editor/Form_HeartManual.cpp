@@ -7,6 +7,7 @@
 #include "foundation/HVUtilities.h"
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ TfrmHeartManual::TfrmHeartManual(QWidget *AOwner) : TfrmHVDialog(AOwner, QString
     btnApply->hide();
     btnApply->setEnabled(false);
     const auto spin = [this](const char *AName) {
-        auto *edit = new QSpinBox(ClientArea());
+        auto *edit = new hv::WholeNumberEdit(ClientArea());
         edit->setObjectName(QLatin1String(AName));
         edit->setRange(0, 9999);
         return edit;

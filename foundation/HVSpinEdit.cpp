@@ -11,9 +11,10 @@ THVSpinEdit::THVSpinEdit(QWidget *AParent) : hv::NumberEdit(AParent) {
 THVSpinEdit::~THVSpinEdit() { WMDestroy(); }
 
 void THVSpinEdit::keyPressEvent(QKeyEvent *AEvent) {
-    const QString text = AEvent->text();
-    if (text == "+" || text == "-") {
-        AEvent->accept();  // swallowed: a sign cannot be typed
+    // A plus changes no number; a minus is read with the number it stands before (refused
+    // where the field holds nothing below 0).
+    if (AEvent->text() == QLatin1String("+")) {
+        AEvent->accept();
         return;
     }
     hv::NumberEdit::keyPressEvent(AEvent);

@@ -1,9 +1,9 @@
 #pragma once
 // Spin edit whose value is remembered under RegistryPath\Default (value Value) when its
-// default check box is checked or RestoreLastUsed is set. "+" and "-" cannot be typed. What is
+// default check box is checked or RestoreLastUsed is set. A "+" typed is dropped. What is
 // typed is read as the program's number fields read it (hv::NumberEdit): text that is no
-// number is refused and the value it had comes back: a number is never made of the digits
-// picked out of other text.
+// number, and a minus where the field holds nothing below 0, are refused and the value it had
+// comes back: a number is never made of the digits picked out of other text.
 
 #include "foundation/HVPersistent.h"
 #include "platform/ui/NumberEdit.h"

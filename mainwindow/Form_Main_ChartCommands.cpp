@@ -9,6 +9,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 #include "recordings/HVHeartChart.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -280,7 +281,7 @@ void TChartPage::BuildCommands() {
         QAction *autoscale = action(left ? "dxmLeftAutoscale" : "dxmRightAutoscale",
                                     left ? QStringLiteral("Left Axis Autoscale") : QStringLiteral("Right Axis Autoscale"),
                                     true);
-        auto *range = new QSpinBox(axes);
+        auto *range = new hv::WholeNumberEdit(axes);
         range->setObjectName(left ? QStringLiteral("spnLeftRange") : QStringLiteral("spnRightRange"));
         range->setRange(1, 100000);
         range->setFixedWidth(64);
@@ -330,7 +331,7 @@ void TChartPage::BuildCommands() {
                             {&spnHeartRightMax, "spnHeartRightMax", "Max", "Right Axis Maximum", false, true},
                             {&spnHeartRightMin, "spnHeartRightMin", "Min", "Right Axis Minimum", false, false}};
     for (const TSpin &s : spins) {
-        auto *spin = new QSpinBox(heartAxes);
+        auto *spin = new hv::WholeNumberEdit(heartAxes);
         spin->setObjectName(QString::fromLatin1(s.name));
         spin->setRange(-10000, 100000);
         spin->setToolTip(QString::fromLatin1(s.hint));

@@ -7,6 +7,7 @@
 #include "mainwindow/Form_Main.h"
 #include "platform/ui/Ribbon.h"
 #include "recordings/HVGarminChart.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -149,7 +150,7 @@ void THeartPage::BuildCommands() {
                            {"dxmPZRightAxisMin", "Min", false, false},
                            {"dxmPZRightAxisMax", "Max", false, true}};
             for (const auto &l : limits) {
-                auto *spin = new QSpinBox(FForm->Ribbon());
+                auto *spin = new hv::WholeNumberEdit(FForm->Ribbon());
                 spin->setObjectName(QString::fromLatin1(l.name));
                 spin->setRange(-10000, 100000);
                 spin->setToolTip(QString::fromLatin1(l.caption));

@@ -15,7 +15,7 @@ void TWeeksSpinEdit::keyPressEvent(QKeyEvent *AEvent) {
         AEvent->accept();
         return;
     }
-    QSpinBox::keyPressEvent(AEvent);
+    hv::WholeNumberEdit::keyPressEvent(AEvent);
 }
 
 TfrmCustomWeeks::TfrmCustomWeeks(QWidget *AOwner) : TfrmHVDialog(AOwner, QStringLiteral("frmCustomWeeks")) {

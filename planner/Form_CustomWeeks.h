@@ -2,16 +2,15 @@
 // The calendar weeks prompt: how many weeks the calendar shows.
 
 #include "foundation/HVDialogForm.h"
-
-#include <QSpinBox>
+#include "platform/ui/NumberEdit.h"
 
 class QLabel;
 
 // A whole-number spin edit whose Page Up and Page Down move by five.
-class TWeeksSpinEdit : public QSpinBox {
+class TWeeksSpinEdit : public hv::WholeNumberEdit {
     Q_OBJECT
 public:
-    using QSpinBox::QSpinBox;
+    using hv::WholeNumberEdit::WholeNumberEdit;
     static constexpr int LargeStep = 5;
 
 protected:

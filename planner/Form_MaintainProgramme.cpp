@@ -1,6 +1,7 @@
 #include "planner/Form_MaintainProgramme.h"
 
 #include "foundation/HVModalRunner.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -13,7 +14,7 @@ TfrmMaintainProgramme::TfrmMaintainProgramme(QWidget *AOwner)
     btnApply->hide();
     btnApply->setEnabled(false);
     auto spin = [this](const char *AName) {
-        auto *edit = new QSpinBox(ClientArea());
+        auto *edit = new hv::WholeNumberEdit(ClientArea());
         edit->setObjectName(QString::fromLatin1(AName));
         edit->setRange(1, 52);
         edit->setValue(1);

@@ -14,6 +14,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -105,7 +106,7 @@ THVSpinEdit *FloatEdit(QWidget *AParent, const char *AName, double AMax, int ADe
 }
 
 QSpinBox *IntegerEdit(QWidget *AParent, const char *AName, int AMin, int AMax) {
-    auto *edit = new QSpinBox(AParent);
+    auto *edit = new hv::WholeNumberEdit(AParent);
     edit->setObjectName(QString::fromLatin1(AName));
     edit->setRange(AMin, AMax);
     return edit;

@@ -253,7 +253,7 @@ TfrmProgramme::TfrmProgramme(QWidget *AOwner) : TfrmHVRibbonDialog(AOwner, QStri
     edtDescription = new QLineEdit(pnlProgramme);
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
     edtDescription->setMaxLength(64);
-    edtWeeks = new QSpinBox(pnlProgramme);
+    edtWeeks = new hv::WholeNumberEdit(pnlProgramme);
     edtWeeks->setObjectName(QStringLiteral("edtWeeks"));
     edtWeeks->setRange(1, kMaxWeeks);
     edtTarget = new THVSpinEdit(pnlProgramme);
@@ -333,7 +333,7 @@ TfrmProgramme::TfrmProgramme(QWidget *AOwner) : TfrmHVRibbonDialog(AOwner, QStri
         a->setCheckable(true);
         a->setChecked(true);
     }
-    edtPercent = new QSpinBox(selected);
+    edtPercent = new hv::WholeNumberEdit(selected);
     edtPercent->setObjectName(QStringLiteral("edtPercent"));
     edtPercent->setRange(0, 100);
     edtPercent->setValue(10);

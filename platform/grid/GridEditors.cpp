@@ -197,12 +197,13 @@ QWidget *CreateCellEditor(const GridColumn &AColumn, const Field *AField, QWidge
         break;
     }
     case GridEditor::Spin: {
-        auto *e = new QSpinBox(AParent);
+        auto *e = new WholeNumberEdit(AParent);
         e->setSingleStep(std::max(1, int(p.increment)));
         if (p.minValue == 0 && p.maxValue == 0)
             e->setRange(INT_MIN, INT_MAX);
         else
             e->setRange(int(p.minValue), int(p.maxValue));
+        KeepRefusalsInCell(e);
         editor = e;
         break;
     }
@@ -250,15 +251,13 @@ void SetCellEditorValue(QWidget *AEditor, const QVariant &AValue, const QString 
 }
 
 QVariant CellEditorValue(QWidget *AEditor) {
+    // What is being typed is read first; a refused text leaves the value the editor held.
+    if (auto *typed = dynamic_cast<TypedField *>(AEditor))
+        typed->EndTyping();
     if (auto *e = qobject_cast<DateTimeEdit *>(AEditor)) {
-        e->EndTyping();
         if (ShowsDates(e))
             return QDateTimeToDateTime(QDateTime(e->date(), e->property(kKeptTime).toTime()));
         return e->time().msecsSinceStartOfDay() / MSecsPerDay;
-    }
-    if (auto *e = qobject_cast<NumberEdit *>(AEditor)) {
-        e->EndTyping();
-        return e->value();
     }
     if (auto *e = qobject_cast<const QDoubleSpinBox *>(AEditor))
         return e->value();

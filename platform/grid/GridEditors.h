@@ -1,6 +1,6 @@
 #pragma once
 // The in-place editors of a table view's cells, made by the column's editor kind: the
-// program's date, time and number fields, a spin box for whole numbers, a drop-down list
+// program's date, time and number fields (decimals and whole numbers), a drop-down list
 // (sorted when asked, taking new text when asked) and a line for every other kind. The table view's delegate makes, loads
 // and reads them.
 

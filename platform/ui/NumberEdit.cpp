@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <cmath>
+#include <type_traits>
+
 namespace hv {
 
 namespace {
@@ -44,6 +47,8 @@ std::optional<double> ReadTypedNumber(const QString &AText, const QLocale &ALoca
     const std::optional<double> number = PlainNumber(AText, ALocale);
     if (!number)
         return refuse(QStringLiteral("Not a number"));
+    if (*number < 0 && AMinimum >= 0)
+        return refuse(QStringLiteral("Cannot be negative"));
     const double rounded = RoundedTo(*number, ADecimals);
     if (rounded < AMinimum || rounded > AMaximum)
         return refuse(QStringLiteral("Not between %1 and %2")
@@ -55,76 +60,98 @@ std::optional<double> ReadTypedNumber(const QString &AText, const QLocale &ALoca
     return rounded == 0 ? 0.0 : rounded;   // no "-0"
 }
 
-NumberEdit::NumberEdit(QWidget *AParent)
-    : QDoubleSpinBox(AParent), m_mark(new RefusalMark(this)), m_clicks(new TypingClicks(this, *this)) {
-    lineEdit()->installEventFilter(this);
+template <class TSpin>
+TypedSpinBox<TSpin>::TypedSpinBox(QWidget *AParent)
+    : TSpin(AParent), m_mark(new RefusalMark(this)), m_clicks(new TypingClicks(this, *this)) {
+    this->lineEdit()->installEventFilter(this);
     // The user's first change of the text starts the typing, before the field reads it as it
     // goes (the text is read whole when the typing ends).
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+    QObject::connect(this->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!m_typing)
             StartTyping();
         m_editing = true;
     });
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { m_editing = false; });
+    QObject::connect(this->lineEdit(), &QLineEdit::textChanged, this, [this] { m_editing = false; });
     // A value the program sets while keys wait drops them: the field shows what it holds.
-    connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
+    QObject::connect(this, &TSpin::valueChanged, this, [this] {
         if (m_typing && !m_editing)
             StopTyping();
     });
 }
 
-NumberEdit::~NumberEdit() = default;
+template <class TSpin> TypedSpinBox<TSpin>::~TypedSpinBox() = default;
 
-void NumberEdit::StartTyping() {
+template <class TSpin> int TypedSpinBox<TSpin>::Decimals() const {
+    if constexpr (std::is_same_v<TSpin, QDoubleSpinBox>)
+        return this->decimals();
+    else
+        return 0;
+}
+
+template <class TSpin> void TypedSpinBox<TSpin>::TakeValue(double AValue) {
+    if constexpr (std::is_same_v<TSpin, QDoubleSpinBox>)
+        this->setValue(AValue);
+    else
+        this->setValue(int(std::lround(AValue)));
+}
+
+template <class TSpin> void TypedSpinBox<TSpin>::StartTyping() {
     m_mark->Clear();
     m_typing = true;
-    m_kept = value();
+    m_kept = this->value();
     m_clicks->Watch();
 }
 
-void NumberEdit::StopTyping() {
+template <class TSpin> void TypedSpinBox<TSpin>::StopTyping() {
     m_typing = false;
     m_clicks->Unwatch();
 }
 
-QString NumberEdit::Digits(const QString &AText) const {
+template <class TSpin> void TypedSpinBox<TSpin>::DropTyping() {
+    StopTyping();
+    TakeValue(m_kept);   // shows the value's own text again
+}
+
+template <class TSpin> QString TypedSpinBox<TSpin>::Digits(const QString &AText) const {
     QString text = AText;
-    if (text.startsWith(prefix()))
-        text.remove(0, prefix().size());
-    if (text.endsWith(suffix()))
-        text.chop(suffix().size());
+    if (text.startsWith(this->prefix()))
+        text.remove(0, this->prefix().size());
+    if (text.endsWith(this->suffix()))
+        text.chop(this->suffix().size());
     return text;
 }
 
-bool NumberEdit::EndTyping() {
+template <class TSpin> bool TypedSpinBox<TSpin>::EndTyping() {
     if (!m_typing)
         return true;
     StopTyping();
-    const QString typed = lineEdit()->text();
+    const QString typed = this->lineEdit()->text();
     // Typed as the field shows its value: the value read as the keys came.
-    if (typed == prefix() + textFromValue(value()) + suffix())
+    if (typed == this->prefix() + this->textFromValue(this->value()) + this->suffix())
         return true;
     QString why;
-    const std::optional<double> number = ReadTypedNumber(Digits(typed), locale(), decimals(), minimum(), maximum(), &why);
-    setValue(number ? *number : m_kept);   // shows the value's own text again
+    const std::optional<double> number =
+        ReadTypedNumber(Digits(typed), this->locale(), Decimals(), this->minimum(), this->maximum(), &why);
+    TakeValue(number ? *number : m_kept);   // shows the value's own text again
     if (number)
         return true;
     // Selected, so that what is typed next replaces it.
-    selectAll();
+    this->selectAll();
     m_mark->Show(typed.trimmed().isEmpty() ? why : QStringLiteral("%1: %2").arg(why, typed.trimmed()));
     return false;
 }
 
-QValidator::State NumberEdit::validate(QString &AText, int &APosition) const {
+template <class TSpin> QValidator::State TypedSpinBox<TSpin>::validate(QString &AText, int &APosition) const {
     // Refusing a key would drop the letters and keep the digits around them ("a1b9" would read
-    // 19); held as unfinished, the text is taken only when it is a number as a whole.
-    const QValidator::State state = QDoubleSpinBox::validate(AText, APosition);
+    // 19), and a minus where the field holds nothing below 0; held as unfinished, the text is
+    // taken only when it is a number as a whole.
+    const QValidator::State state = TSpin::validate(AText, APosition);
     if (state == QValidator::Invalid)
         return QValidator::Intermediate;
     // Digits, the decimal point, group separators and a sign make a number; an exponent not.
     if (state == QValidator::Acceptable) {
-        const QLocale l = locale();
-        for (const QChar c : AText.mid(prefix().size(), AText.size() - prefix().size() - suffix().size()))
+        const QLocale l = this->locale();
+        for (const QChar c : AText.mid(this->prefix().size(), AText.size() - this->prefix().size() - this->suffix().size()))
             if (!c.isDigit() && !c.isSpace() && c != QLatin1Char('-') && QString(c) != l.decimalPoint() &&
                 QString(c) != l.groupSeparator())
                 return QValidator::Intermediate;
@@ -132,22 +159,31 @@ QValidator::State NumberEdit::validate(QString &AText, int &APosition) const {
     return state;
 }
 
-void NumberEdit::fixup(QString &AText) const {
-    QDoubleSpinBox::fixup(AText);
+template <class TSpin> void TypedSpinBox<TSpin>::fixup(QString &AText) const {
+    TSpin::fixup(AText);
     // A plain number with more decimals than the field shows is taken rounded to them.
-    const std::optional<double> number = PlainNumber(Digits(AText), locale());
-    if (number && *number >= minimum() && *number <= maximum())
-        AText = prefix() + textFromValue(*number) + suffix();
+    const std::optional<double> number = PlainNumber(Digits(AText), this->locale());
+    if (!number || *number < this->minimum() || *number > this->maximum())
+        return;
+    if constexpr (std::is_same_v<TSpin, QDoubleSpinBox>)
+        AText = this->prefix() + this->textFromValue(*number) + this->suffix();
+    else
+        AText = this->prefix() + this->textFromValue(int(std::lround(RoundedTo(*number, 0)))) + this->suffix();
 }
 
-bool NumberEdit::event(QEvent *AEvent) {
+template <class TSpin> bool TypedSpinBox<TSpin>::event(QEvent *AEvent) {
     if (AEvent->type() == QEvent::ShortcutOverride && m_typing) {
-        const bool done = QDoubleSpinBox::event(AEvent);
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        // Escape drops what was typed: the field's own key, no form's or shortcut's.
+        if (key->key() == Qt::Key_Escape) {
+            AEvent->accept();
+            return true;
+        }
+        const bool done = TSpin::event(AEvent);
         if (AEvent->isAccepted())
             return done;   // the text's own key, not a shortcut's
         // A shortcut (a save, a command) reads what was typed before it does its work; a text
         // that was refused stops it.
-        auto *key = static_cast<QKeyEvent *>(AEvent);
         if (!IsEnterKey(key->key()) && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
             !IsModifierKey(key->key()) && !EndTyping()) {
             m_swallowKey = key->key();
@@ -156,33 +192,39 @@ bool NumberEdit::event(QEvent *AEvent) {
         }
         return done;
     }
-    return QDoubleSpinBox::event(AEvent);
+    return TSpin::event(AEvent);
 }
 
-bool NumberEdit::eventFilter(QObject *AWatched, QEvent *AEvent) {
+template <class TSpin> bool TypedSpinBox<TSpin>::eventFilter(QObject *AWatched, QEvent *AEvent) {
     // The click that gave the field the keyboard is over: its text is selected unless the
     // click selected a part of it.
-    if (AWatched == lineEdit() && AEvent->type() == QEvent::MouseButtonRelease && m_selectAfterClick) {
-        static_cast<QObject *>(lineEdit())->event(AEvent);
+    if (AWatched == this->lineEdit() && AEvent->type() == QEvent::MouseButtonRelease && m_selectAfterClick) {
+        static_cast<QObject *>(this->lineEdit())->event(AEvent);
         SelectAllAfterClick();
         return true;
     }
-    return QDoubleSpinBox::eventFilter(AWatched, AEvent);
+    return TSpin::eventFilter(AWatched, AEvent);
 }
 
-void NumberEdit::SelectAllAfterClick() {
+template <class TSpin> void TypedSpinBox<TSpin>::SelectAllAfterClick() {
     m_selectAfterClick = false;
-    if (!lineEdit()->hasSelectedText())
-        selectAll();
+    if (!this->lineEdit()->hasSelectedText())
+        this->selectAll();
 }
 
-void NumberEdit::keyPressEvent(QKeyEvent *AEvent) {
+template <class TSpin> void TypedSpinBox<TSpin>::keyPressEvent(QKeyEvent *AEvent) {
     if (m_swallowKey != 0 && AEvent->key() == m_swallowKey) {
         m_swallowKey = 0;
         AEvent->accept();
         return;
     }
     m_swallowKey = 0;
+    // Escape drops what was typed; with nothing typed it is the form's (its Cancel).
+    if (AEvent->key() == Qt::Key_Escape && m_typing) {
+        DropTyping();
+        AEvent->accept();
+        return;
+    }
     // Enter reads what was typed; a refused text makes nothing more happen (no default button).
     if (IsEnterKey(AEvent->key()) && !EndTyping()) {
         AEvent->accept();
@@ -191,65 +233,76 @@ void NumberEdit::keyPressEvent(QKeyEvent *AEvent) {
     // As in the date fields, the first character typed starts a text of its own, wherever the
     // cursor stood (a second click into the field, after Tab, left it in the text shown):
     // Backspace and Delete edit the text shown.
-    if (!m_typing && !isReadOnly() && (TypesCharacter(AEvent) || AEvent->matches(QKeySequence::Paste)))
-        lineEdit()->selectAll();
-    QDoubleSpinBox::keyPressEvent(AEvent);
+    if (!m_typing && !this->isReadOnly() && (TypesCharacter(AEvent) || AEvent->matches(QKeySequence::Paste)))
+        this->lineEdit()->selectAll();
+    TSpin::keyPressEvent(AEvent);
 }
 
-void NumberEdit::focusInEvent(QFocusEvent *AEvent) {
-    QDoubleSpinBox::focusInEvent(AEvent);
+template <class TSpin> void TypedSpinBox<TSpin>::focusInEvent(QFocusEvent *AEvent) {
+    TSpin::focusInEvent(AEvent);
     if (AEvent->reason() == Qt::MouseFocusReason)
         m_selectAfterClick = true;
 }
 
-void NumberEdit::focusOutEvent(QFocusEvent *AEvent) {
+template <class TSpin> void TypedSpinBox<TSpin>::focusOutEvent(QFocusEvent *AEvent) {
     m_selectAfterClick = false;
     // The keyboard gone to another window, or to the field's own menu: the typing goes on when
     // it comes back, the text as it stands.
     if (m_typing && (AEvent->reason() == Qt::ActiveWindowFocusReason || AEvent->reason() == Qt::PopupFocusReason)) {
-        static_cast<QObject *>(lineEdit())->event(AEvent);
+        static_cast<QObject *>(this->lineEdit())->event(AEvent);
         QWidget::focusOutEvent(AEvent);
         return;
     }
     // A click that takes the keyboard away comes here before the click itself: a button it
     // falls on must not act on a text that was refused.
     m_clicks->Left(EndTyping(), AEvent->reason());
-    QDoubleSpinBox::focusOutEvent(AEvent);
+    TSpin::focusOutEvent(AEvent);
 }
 
-void NumberEdit::hideEvent(QHideEvent *AEvent) {
+template <class TSpin> void TypedSpinBox<TSpin>::hideEvent(QHideEvent *AEvent) {
     EndTyping();
-    QDoubleSpinBox::hideEvent(AEvent);
+    TSpin::hideEvent(AEvent);
 }
 
-void NumberEdit::mousePressEvent(QMouseEvent *AEvent) {
+template <class TSpin> void TypedSpinBox<TSpin>::mousePressEvent(QMouseEvent *AEvent) {
     // The spin buttons: the typing ends first.
     if (AEvent->button() != Qt::RightButton && !EndTyping()) {
         AEvent->accept();
         return;
     }
-    QDoubleSpinBox::mousePressEvent(AEvent);
+    TSpin::mousePressEvent(AEvent);
 }
 
-void NumberEdit::mouseReleaseEvent(QMouseEvent *AEvent) {
-    QDoubleSpinBox::mouseReleaseEvent(AEvent);
+template <class TSpin> void TypedSpinBox<TSpin>::mouseReleaseEvent(QMouseEvent *AEvent) {
+    TSpin::mouseReleaseEvent(AEvent);
     if (m_selectAfterClick)
         SelectAllAfterClick();
 }
 
 #if QT_CONFIG(wheelevent)
-void NumberEdit::wheelEvent(QWheelEvent *AEvent) {
+template <class TSpin> void TypedSpinBox<TSpin>::wheelEvent(QWheelEvent *AEvent) {
     if (!EndTyping()) {
         AEvent->accept();
         return;
     }
-    QDoubleSpinBox::wheelEvent(AEvent);
+    TSpin::wheelEvent(AEvent);
 }
 #endif
 
-void NumberEdit::stepBy(int ASteps) {
+template <class TSpin> void TypedSpinBox<TSpin>::stepBy(int ASteps) {
     if (EndTyping())
-        QDoubleSpinBox::stepBy(ASteps);
+        TSpin::stepBy(ASteps);
 }
+
+template class TypedSpinBox<QSpinBox>;
+template class TypedSpinBox<QDoubleSpinBox>;
+
+NumberEdit::NumberEdit(QWidget *AParent) : TypedSpinBox<QDoubleSpinBox>(AParent) {}
+
+NumberEdit::~NumberEdit() = default;
+
+WholeNumberEdit::WholeNumberEdit(QWidget *AParent) : TypedSpinBox<QSpinBox>(AParent) {}
+
+WholeNumberEdit::~WholeNumberEdit() = default;
 
 } // namespace hv

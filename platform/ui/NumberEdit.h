@@ -1,26 +1,30 @@
 #pragma once
-// The program's number field. A click that gives it the keyboard selects its whole text once
-// the click is over, as Tab does, so that a number typed after it is that number (a drag that
-// selects part of the text keeps that part). What is typed is read as one number when the
+// The program's number fields, with decimals (NumberEdit) and whole numbers (WholeNumberEdit),
+// which read typing by one rule. A click that gives a field the keyboard selects its whole text
+// once the click is over, as Tab does, so that a number typed after it is that number (a drag
+// that selects part of the text keeps that part). What is typed is read as one number when the
 // typing ends (Enter, Tab, leaving the field, a click elsewhere, a shortcut, a save): digits,
-// the decimal point and group separators; more decimals than the field shows are rounded to
-// them. Text that is no number, a number outside the field's range and one that its decimals
-// would make 0 are refused where they were typed, as the date fields refuse, and the field
-// keeps its last value: a typed value never turns into another unseen.
+// the decimal point and group separators, a minus before them; more decimals than the field
+// shows are rounded to them. Text that is no number, a minus where the field holds nothing
+// below 0, a number outside the field's range and one that its decimals would make 0 are
+// refused where they were typed, as the date fields refuse, and the field keeps its last value:
+// a typed value never turns into another unseen. Escape drops what was typed, and only that.
 
 #include "platform/ui/TypedField.h"
 
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 
 #include <optional>
 
 namespace hv {
 
-class NumberEdit : public QDoubleSpinBox, public TypedField {
-    Q_OBJECT
+// The typing of a number field over the spin box TSpin (QSpinBox or QDoubleSpinBox).
+template <class TSpin>
+class TypedSpinBox : public TSpin, public TypedField {
 public:
-    explicit NumberEdit(QWidget *AParent = nullptr);
-    ~NumberEdit() override;
+    explicit TypedSpinBox(QWidget *AParent = nullptr);
+    ~TypedSpinBox() override;
 
     bool Typing() const override { return m_typing; }
     bool EndTyping() override;
@@ -46,7 +50,10 @@ protected:
 private:
     void StartTyping();
     void StopTyping();
+    void DropTyping();
+    void TakeValue(double AValue);
     void SelectAllAfterClick();
+    int Decimals() const;
     QString Digits(const QString &AText) const;
 
     bool m_typing = false;
@@ -58,10 +65,30 @@ private:
     TypingClicks *m_clicks = nullptr;
 };
 
+extern template class TypedSpinBox<QSpinBox>;
+extern template class TypedSpinBox<QDoubleSpinBox>;
+
+// A field of numbers with decimals.
+class NumberEdit : public TypedSpinBox<QDoubleSpinBox> {
+    Q_OBJECT
+public:
+    explicit NumberEdit(QWidget *AParent = nullptr);
+    ~NumberEdit() override;
+};
+
+// A field of whole numbers.
+class WholeNumberEdit : public TypedSpinBox<QSpinBox> {
+    Q_OBJECT
+public:
+    explicit WholeNumberEdit(QWidget *AParent = nullptr);
+    ~WholeNumberEdit() override;
+};
+
 // The number a text typed into a field of ADecimals decimals between AMinimum and AMaximum
 // gives, read in ALocale: digits with the decimal point and group separators, a sign before
-// them, rounded to the decimals. Nothing when the text is no such number, lies outside the
-// range, or is a number other than 0 that the decimals make 0; AWhy then says which.
+// them, rounded to the decimals. Nothing when the text is no such number, has a minus where
+// AMinimum is not below 0, lies outside the range, or is a number other than 0 that the
+// decimals make 0; AWhy then says which.
 std::optional<double> ReadTypedNumber(const QString &AText, const QLocale &ALocale, int ADecimals, double AMinimum,
                                       double AMaximum, QString *AWhy = nullptr);
 

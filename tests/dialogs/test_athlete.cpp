@@ -6,12 +6,15 @@
 #include "foundation/HVPageControl.h"
 #include "platform/grid/GridView.h"
 #include "platform/image/Jpeg.h"
+#include "platform/ui/TypedField.h"
 
 #include <QComboBox>
+#include <cmath>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 using hvtest::AthleteTest;
@@ -217,6 +220,71 @@ TEST_F(AthleteTest, MeasurementCellsAreTypedIntoAndATextThatIsNoDateKeepsTheDate
     EXPECT_EQ(dm->cdsStatistics->FieldByName("Weight")->AsFloat(), 71.5);
     EXPECT_EQ(dm->cdsStatistics->FieldByName("Date")->AsDateTime(), EncodeDate(2024, 5, 1));
     EXPECT_TRUE(hvtest::dialogs().lastText().contains("700")) << hvtest::dialogs().lastText().toStdString();
+}
+
+// The number cells of the measurements take what is typed as the other grids do: whole
+// numbers in a whole-number field's cell, decimals in a decimal one's, read in the system's
+// format; a text they cannot take is refused in the cell, which stays open and marked, with
+// no box over it, and the measurement keeps its value.
+TEST_F(AthleteTest, MeasurementNumberCellsRefuseInTheCellWhatTheyCannotTake) {
+    const QLocale savedLocale;
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom), de(QLocale::German, QLocale::Germany);
+    const struct {
+        QLocale locale;
+        const char *field, *keys;
+        double stored;   // NaN: refused
+        const char *tip;
+    } cases[] = {
+        {gb, "MaxHR", "abc", qQNaN(), "Not a number: abc"},
+        {gb, "MaxHR", "62,5", qQNaN(), "Not a number: 62,5"},
+        {gb, "MaxHR", "501", qQNaN(), "Not between 0 and 500: 501"},
+        {gb, "MaxHR", "62", 62, nullptr},
+        {gb, "Weight", "abc", qQNaN(), "Not a number: abc"},
+        {gb, "Weight", "-70", qQNaN(), "Cannot be negative: -70"},
+        {gb, "Weight", "62.5", 62.5, nullptr},
+        {de, "Weight", "62,5", 62.5, nullptr},
+        {de, "MaxHR", "62,5", 63, nullptr},   // rounded to the whole number the cell shows
+    };
+    Users()->AppendRecord({"Ann"});
+    dm->cdsStatistics->AppendRecord({EncodeDate(2024, 5, 1), "Ann", 70, 0, 180, 0, 188, 48});
+    QStringList wrong;
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        const QString how = QStringLiteral("%1 \"%2\" under %3").arg(QString::fromLatin1(c.field), QString::fromLatin1(c.keys), c.locale.name());
+        const double before = dm->cdsStatistics->FieldByName(QString::fromLatin1(c.field))->AsFloat();
+        const int boxes = int(hvtest::dialogs().shown.size());
+        Next<TUserMaintenance>([&](TUserMaintenance &AForm) {
+            AForm.resize(900, 600);
+            QApplication::setActiveWindow(&AForm);
+            QApplication::processEvents();
+            hv::GridTableView *grid = AForm.grdStatistics;
+            if (!grid->EditCell(0, grid->Data().ColumnIndex(QStringLiteral("vwStatistics") + QString::fromLatin1(c.field)))) {
+                wrong << how + QStringLiteral(": no editor");
+                return;
+            }
+            QWidget *editor = grid->ActiveEditor();
+            QTest::keyClicks(editor, QString::fromLatin1(c.keys));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            const auto *typed = dynamic_cast<const hv::TypedField *>(grid->ActiveEditor());
+            const bool marked = grid->Editing() && grid->ActiveEditor() == editor && typed && typed->ShowsRefusal();
+            const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+            if (std::isnan(c.stored) && (!marked || tip != QString::fromLatin1(c.tip)))
+                wrong << how + QStringLiteral(": %1, tip \"%2\"").arg(marked ? QStringLiteral("marked") : QStringLiteral("not kept marked in the cell"), tip);
+            if (!std::isnan(c.stored) && grid->Editing() && grid->ActiveEditor() == editor)
+                wrong << how + QStringLiteral(": the cell stays in editing");
+            AForm.ClickButton(AForm.btnOK);
+        });
+        OpenAthlete(nullptr, TUserMaintenance::pgMeasurements, Date());
+        dm->cdsStatistics->First();
+        const double stored = dm->cdsStatistics->FieldByName(QString::fromLatin1(c.field))->AsFloat();
+        if (stored != (std::isnan(c.stored) ? before : c.stored))
+            wrong << how + QStringLiteral(": stored %1").arg(stored);
+        if (int(hvtest::dialogs().shown.size()) != boxes)
+            wrong << how + QStringLiteral(": a box \"%1\"").arg(hvtest::dialogs().lastText());
+    }
+    QLocale::setDefault(savedLocale);
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(AthleteTest, ZonePagesListTheSetsAndEditsReplaceThem) {

@@ -126,3 +126,66 @@ TEST_F(EditorNumbers, ANumberTypedAfterAClickOrTabIsThatNumberOrRefusedWhereItWa
                 }
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }
+
+// A minus is a number's own where the field holds values below 0 (a temperature, an altitude)
+// and refused where it cannot (a distance), saying so; Escape while a number waits drops that
+// typing only: the editor stays open on the exercise as it was, and saves it.
+TEST_F(EditorNumbers, AMinusIsTakenWhereValuesGoBelowZeroAndEscapeDropsOnlyWhatWasTyped) {
+    const struct {
+        const char *name;
+        QLocale locale;
+    } locales[] = {{"en_GB", QLocale(QLocale::English, QLocale::UnitedKingdom)}, {"de_DE", QLocale(QLocale::German, QLocale::Germany)}};
+    QStringList wrong;
+    for (const auto &l : locales) {
+        while (Master()->RecordCount() > 0) {
+            Master()->First();
+            Master()->Delete();
+        }
+        const QString where = QString::fromLatin1(l.name) + QLatin1Char(' ');
+        WhileShown([&](TfrmMaintenance &f) {
+            Choose(f, "Ann", "Running");
+            f.SetDuration(EncodeTime(0, 50, 0, 0));
+            f.edtDistance->setValue(10);
+            f.edtComments->setPlainText(QStringLiteral("Tempo"));
+            for (THVSpinEdit *field : {f.edtTemperature, f.edtAltitudeMin, f.edtDistance})
+                field->setLocale(l.locale);
+            auto typeInto = [&f](THVSpinEdit *AField, const QString &AKeys, Qt::Key AEnd) {
+                f.tabMaintenance->setCurrentWidget(AField == f.edtDistance ? f.tabGeneral : f.tabAdvanced);
+                QApplication::processEvents();
+                hvtest::GetInto(AField, hvtest::In::ClickPart, 0);
+                QTest::keyClicks(AField, AKeys);
+                QTest::keyClick(AField, AEnd);
+                QApplication::processEvents();
+            };
+            QPointer<TfrmMaintenance> guard(&f);
+            typeInto(f.edtTemperature, "-5", Qt::Key_Tab);
+            typeInto(f.edtAltitudeMin, "-12", Qt::Key_Tab);
+            if (f.edtTemperature->value() != -5 || f.edtAltitudeMin->value() != -12 || f.edtTemperature->ShowsRefusal())
+                wrong << where + QStringLiteral("temperature %1, altitude %2").arg(f.edtTemperature->value()).arg(f.edtAltitudeMin->value());
+            typeInto(f.edtDistance, "-5", Qt::Key_Tab);
+            if (f.edtDistance->value() != 10 || !ShowsRedFrame(f.edtDistance) ||
+                !(QToolTip::isVisible() && QToolTip::text() == QStringLiteral("Cannot be negative: -5")))
+                wrong << where + QStringLiteral("distance \"-5\": holds %1, tip \"%2\"").arg(f.edtDistance->value()).arg(QToolTip::isVisible() ? QToolTip::text() : QString());
+            typeInto(f.edtDistance, "12", Qt::Key_Escape);
+            if (!guard || !guard->isVisible()) {
+                wrong << where + QStringLiteral("Escape on a distance typed closed the editor");
+                return;
+            }
+            if (f.edtDistance->value() != 10 || f.edtDistance->text() != l.locale.toString(10.0, 'f', 2) || f.edtAverage->value() != 12)
+                wrong << where + QStringLiteral("Escape: distance %1 shown \"%2\", speed %3").arg(f.edtDistance->value()).arg(f.edtDistance->text()).arg(f.edtAverage->value());
+            if (QToolButton *save = SaveAndCloseButton(f))
+                QTest::mouseClick(save, Qt::LeftButton);
+        });
+        main->InvokeNewItem(0);
+        if (Master()->RecordCount() != 1) {
+            wrong << where + QStringLiteral("%1 exercises saved").arg(Master()->RecordCount());
+            continue;
+        }
+        Master()->First();
+        const QString saved = QStringLiteral("%1 %2 %3 %4").arg(Master()->FieldByName("Distance")->AsFloat()).arg(Master()->FieldByName("Temperature")->AsFloat())
+                                  .arg(Master()->FieldByName("AltitudeMinimum")->AsFloat()).arg(Master()->FieldByName("Comment")->AsString());
+        if (saved != QStringLiteral("10 -5 -12 Tempo"))
+            wrong << where + QStringLiteral("saved %1").arg(saved);
+    }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}

@@ -259,7 +259,9 @@ TEST(PersistedCheckCombo, LookupItemsKeepBlanksAndDuplicates) {
 
 // ---- spin edit, date-time ----------------------------------------------------------------------
 
-TEST(PersistedSpinEdit, SignsCannotBeTypedAndTheValueIsKept) {
+// A plus typed changes nothing; a minus goes with the number where the field's range goes
+// below 0 (a spin edit's own range does).
+TEST(PersistedSpinEdit, APlusIsDroppedAMinusKeptAndTheValueIsKept) {
     const QString key = "\\Software\\Halvoran\\RV3\\Settings\\Reps";
     {
         THVSpinEdit spin;
@@ -273,15 +275,15 @@ TEST(PersistedSpinEdit, SignsCannotBeTypedAndTheValueIsKept) {
         for (const char *key : {"-", "1", "+", "2"})
             Type(&spin, QString::fromLatin1(key));
         spin.interpretText();
-        EXPECT_EQ(edit->text(), "12");
-        EXPECT_EQ(spin.Value(), 12);
+        EXPECT_EQ(edit->text(), "-12");
+        EXPECT_EQ(spin.Value(), -12);
     }
-    EXPECT_EQ(RegReadFloat(key + "\\Default", "Value", -1), 12);
+    EXPECT_EQ(RegReadFloat(key + "\\Default", "Value", -1), -12);
     THVSpinEdit again;
     again.SetRegistryPath(key);
     again.SetStoreInRegistry(true);
     again.Loaded();
-    EXPECT_EQ(again.Value(), 12);
+    EXPECT_EQ(again.Value(), -12);
 }
 
 TEST(PersistedSpinEdit, TypedTextIsTakenOnlyWhenItIsANumber) {

@@ -39,7 +39,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -316,7 +315,7 @@ TEST_F(AthletePagesWiring, AMeasurementAddedAndAbandonedLeavesNoTrace) {
         hv::GridTableView *grid = AForm.grdStatistics;
         const int weight = grid->Data().ColumnIndex("vwStatisticsWeight");
         ASSERT_TRUE(grid->EditCell(grid->FocusedDataRow(), weight));
-        qobject_cast<QLineEdit *>(grid->ActiveEditor())->setText("60");
+        QTest::keyClicks(grid->ActiveEditor(), "60");
         AForm.ClickButton(AForm.btnCancel);
     });
     AthletesPage()->dxmAthleteListClick("Ann");

@@ -3,6 +3,7 @@
 // system locales and on screens of 1280 x 800 and 1024 x 768: the forms as the program's own
 // installation opens them (the exercise editor on every page, the athlete editor, the zone
 // dialogs, the goal, the sending of exercises, the date range) and the main window's go-to date.
+#include "FormPages.h"
 #include "LogFixture.h"
 
 #include "dialogs/Form_Goal.h"
@@ -21,8 +22,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
-#include <QStackedWidget>
-#include <QTabWidget>
 
 namespace date_fields_fit {
 
@@ -36,20 +35,6 @@ QList<QDate> WidestDays() {
     return days;
 }
 
-// Shows the page of its form that AField stands on.
-void ShowPageOf(QWidget *AField, QWidget *AWindow) {
-    for (QWidget *w = AField; w && w != AWindow; w = w->parentWidget()) {
-        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
-        if (!stack)
-            continue;
-        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
-            tabs->setCurrentWidget(w);
-        else
-            stack->setCurrentWidget(w);
-    }
-    QApplication::processEvents();
-}
-
 // The date fields of AWindow that cut a text of theirs, with the first text each cuts. A text
 // box draws a text too wide for it moved to show its cursor: a field shows a text whole where
 // its box draws the same with the cursor at the text's start and at its end.
@@ -59,7 +44,7 @@ QStringList CutDateFields(QWidget *AWindow, const QString &AWhere) {
         if (!(field->displayedSections() & QDateTimeEdit::DateSections_Mask))
             continue;
         const QString name = AWhere + QLatin1Char(' ') + field->objectName();
-        ShowPageOf(field, AWindow);
+        hvtest::ShowPageOf(field, AWindow);
         if (!field->isVisibleTo(AWindow)) {
             cut << name + QStringLiteral(": not shown");
             continue;

@@ -442,3 +442,35 @@ TEST_F(ProgrammeEditor, KeysTypedRightAfterAClickOnACellGoIntoItsEditor) {
     }
     EXPECT_EQ(wrong.join('\n').toStdString(), "");
 }
+
+// The count of weeks takes a number typed after a click as that number, not added to the one
+// shown; one it cannot take is refused with the field's mark, and the weeks stay.
+TEST_F(ProgrammeEditor, AWeeksCountTypedAfterAClickIsThatCount) {
+    const struct {
+        const char *keys;
+        int weeks;
+        const char *tip;
+    } cases[] = {{"10", 10, nullptr}, {"13", 1, "Not between 1 and 12: 13"}, {"-2", 1, "Cannot be negative: -2"}};
+    QStringList wrong;
+    for (const auto &c : cases) {
+        Next<TfrmProgramme>([&](TfrmProgramme &p) {
+            const QString how = QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.keys));
+            QApplication::setActiveWindow(&p);
+            if (p.edtWeeks->value() != 1)
+                wrong << how + QStringLiteral(": starts at %1 weeks").arg(p.edtWeeks->value());
+            hvtest::GetInto(p.edtWeeks, hvtest::In::ClickPart, 0);
+            QTest::keyClicks(p.edtWeeks, QString::fromLatin1(c.keys));
+            QTest::keyClick(p.edtWeeks, Qt::Key_Tab);
+            QApplication::processEvents();
+            if (p.edtWeeks->value() != c.weeks || p.tabWeeks->count() != c.weeks)
+                wrong << how + QStringLiteral(": %1 weeks, %2 tabs").arg(p.edtWeeks->value()).arg(p.tabWeeks->count());
+            const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+            const auto *typed = dynamic_cast<const hv::TypedField *>(p.edtWeeks);
+            if (!typed || (c.tip ? tip != QString::fromLatin1(c.tip) || !typed->ShowsRefusal() : typed->ShowsRefusal()))
+                wrong << how + QStringLiteral(": tip \"%1\"").arg(tip);
+            p.dxmClose->trigger();
+        });
+        EXPECT_FALSE(NewProgramme());
+    }
+    EXPECT_EQ(wrong.join('\n').toStdString(), "");
+}
