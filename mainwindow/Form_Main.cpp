@@ -161,6 +161,10 @@ std::function<void(TfrmMain *)> &TfrmMain::CloseHook() { static std::function<vo
 TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain")) {
     setWindowTitle(QStringLiteral("Halvoran Runvale"));
     resize(1024, 700);
+    // Before the options are read: a chart page shown at start filters its period's dates in
+    // these settings, and its filter reads them back in the system's.
+    FilterDateSettings = hv::formatSettings();
+    FilterDateSettings.shortDatePattern = CollapseRepeatedChars(FilterDateSettings.shortDatePattern);
 
     // Creation, before the options are read.
     FMapHasChanged = false;
@@ -233,8 +237,6 @@ TfrmMain::TfrmMain(QWidget *AOwner) : TfrmHVMain(AOwner, QStringLiteral("frmMain
     if (!IsAgentRunning() && IsAgentEnabled())
         StartAgent(true);
     actWeeklyReport->setEnabled(actPrint->isEnabled());
-    FilterDateSettings = hv::formatSettings();
-    FilterDateSettings.shortDatePattern = CollapseRepeatedChars(FilterDateSettings.shortDatePattern);
     InstallApplicationMessage();
     RunHook(Hooks().CreateFloatingWindows);
     LoadRibbonState(dxRibbon, dxRibbon->quickAccessBar());

@@ -1,6 +1,7 @@
 // The training chart page in the main window: target mode's lists, periods and their
 // buttons, the zoom bar, picture exports, 3D commands, the shared hide-future box, the
 // chart's settings between runs, and the page as a user sees it.
+#include "app/Modules.h"
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_Chart.h"
 #include "mainwindow/ExerciseTables.h"
@@ -12,6 +13,7 @@
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerData.h"
 #include "planner/PlannerModule.h"
+#include "platform/core/FormatSettingsLocale.h"
 #include "platform/credentials/Credentials.h"
 #include "platform/ui/Ribbon.h"
 #include "recordings/HVHeartChart.h"
@@ -529,6 +531,38 @@ TEST_F(ChartPageFixture, TheFirstPeriodHoldsTodayAndALaterStartKeepsTheOneShown)
     }
     auto again = Shown();
     EXPECT_EQ(again->DisplayPeriodStartDate(), EncodeDate(2026, 11, 30));
+    again.reset();
+    frmMain = nullptr;
+}
+
+TEST_F(ChartPageFixture, AStartOnTheChartPageFiltersItsPeriodInTheSystemsDateOrder) {
+    // Monday 14 December 2026: a day past 12, which a month/day order cannot read as a day.
+    hv::setClock([] { return EncodeDateTime(2026, 12, 16, 10, 0, 0, 0); });
+    const hv::FormatSettings saved = hv::formatSettings();
+    hv::setFormatSettings(hv::FormatSettingsOf(QLocale(QLocale::English, QLocale::UnitedStates)));
+    struct TRestore {
+        hv::FormatSettings formats;
+        ~TRestore() {
+            hv::setFormatSettings(formats);
+            FilterDateSettings = hv::FormatSettings();
+        }
+    } restore{saved};
+    RegWriteBool("\\Software\\Halvoran\\RV3\\Options\\", "Tips", false);
+    // Every page as the program installs them: the log's hide-future box takes part.
+    InstallModules();
+    {
+        auto form = Shown();
+        AddExercise(*form, EncodeDateTime(2026, 12, 15, 7, 0, 0, 0), "Ann", 1);
+        form->SetActivePage(apChart);
+        form.reset();
+        frmMain = nullptr;
+    }
+    // The next start is a new process: its filter settings are not made yet.
+    FilterDateSettings = hv::FormatSettings();
+    std::unique_ptr<TfrmMain> again;
+    ASSERT_NO_THROW(again = Shown());
+    EXPECT_EQ(again->ActivePage(), apChart);
+    EXPECT_TRUE(again->Tables()->cdsChart->Filter().contains("DateTime >= '12/14/26'")) << again->Tables()->cdsChart->Filter().toStdString();
     again.reset();
     frmMain = nullptr;
 }
