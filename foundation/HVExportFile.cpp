@@ -14,9 +14,9 @@ bool WriteExportFile(const QString &AFileName, const std::function<void()> &AWri
     return true;
 }
 
-hv::EExportError PictureNotWritten(const QString &AFileName) {
-    QString reason;
-    if (hv::CheckWritable(AFileName, reason))
+hv::EExportError PictureNotWritten(const QString &AFileName, const QString &AWhy) {
+    QString reason = AWhy;
+    if (reason.isEmpty() && hv::CheckWritable(AFileName, reason))
         reason = QStringLiteral("The picture could not be saved");
     return hv::EExportError::CannotWrite(AFileName, reason);
 }

@@ -13,6 +13,7 @@
 // True when the document was written.
 bool WriteExportFile(const QString &AFileName, const std::function<void()> &AWrite);
 
-// The error to throw where a picture could not be saved as AFileName: why, where the file can
-// be told no longer to be writable, else that the picture could not be saved.
-hv::EExportError PictureNotWritten(const QString &AFileName);
+// The error to throw where a picture could not be saved as AFileName: AWhy, the system's
+// reason of the write that failed; else why, where the file can be told no longer to be
+// writable; else that the picture could not be saved.
+hv::EExportError PictureNotWritten(const QString &AFileName, const QString &AWhy = {});

@@ -1,6 +1,8 @@
 #include "foundation/HVFileDialogs.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WritableFile.h"
 #include <QFileInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,15 +17,16 @@ const QString CannotReadFileMessage = QStringLiteral(
 namespace {
 
 // Opens the file and takes it for this process alone, as "no sharing" would; the file is
-// released again at once. Another program holding a lock on it makes this fail.
-bool OpenUnshared(const QString &AFile, int AFlags) {
+// released again at once. 0 when it could; else why not: the open's error, or EWOULDBLOCK
+// when another program holds a lock on it.
+int OpenUnshared(const QString &AFile, int AFlags) {
     const QByteArray path = QFile::encodeName(AFile);
     const int fd = ::open(path.constData(), AFlags | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
-    const bool mine = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        return errno;
+    const int held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : EWOULDBLOCK;
     ::close(fd);
-    return mine;
+    return held;
 }
 
 } // namespace
@@ -41,13 +44,22 @@ bool THVFileDialog::OwnerAccepts() {
     return canClose;
 }
 
-bool THVSaveDialog::CanWrite(const QString &AFile) {
-    if (OpenUnshared(AFile, O_WRONLY))
+bool THVSaveDialog::CanWrite(const QString &AFile, QString *AReason) {
+    const int opened = OpenUnshared(AFile, O_WRONLY);
+    if (opened == 0)
         return true;
+    const auto refused = [AReason](const QString &AWhy) {
+        if (AReason)
+            *AReason = AWhy;
+        return false;
+    };
+    if (opened == EWOULDBLOCK)
+        return refused(QStringLiteral("It is in use by another program"));
     const QByteArray path = QFile::encodeName(AFile);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
+        // A file that is there says why it did not open, not that it is there.
+        return refused(qt_error_string(errno == EEXIST ? opened : errno));
     ::close(fd);
     ::unlink(path.constData());
     return true;
@@ -60,10 +72,11 @@ bool THVSaveDialog::Execute() {
             return false;
         FileName = WithDefaultExt(file);
         bool accepted = OwnerAccepts();
-        if (!CanWrite(FileName)) {
-            // A folder that takes no file is not where the next dialog of this kind opens.
-            hv::forgetDialogFolder(FileName);
-            MessageDlg(CannotWriteFileMessage, mtError, mbOK);
+        QString reason;
+        if (!CanWrite(FileName, &reason)) {
+            // The box the exports' own check shows; the folder is not where the next dialog
+            // of this kind opens.
+            hv::SayCannotBeWritten(FileName, reason);
             accepted = false;
         }
         if (accepted)
@@ -71,7 +84,7 @@ bool THVSaveDialog::Execute() {
     }
 }
 
-bool THVOpenDialog::CanRead(const QString &AFile) { return OpenUnshared(AFile, O_RDONLY); }
+bool THVOpenDialog::CanRead(const QString &AFile) { return OpenUnshared(AFile, O_RDONLY) == 0; }
 
 bool THVOpenDialog::Execute() {
     for (;;) {

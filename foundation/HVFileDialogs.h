@@ -1,6 +1,7 @@
 #pragma once
 // Open and save dialogs that refuse a file the program could not read or write: the
 // error box is shown and the dialog is offered again. Shown through the dialog service.
+// The save dialog's box names the file and why (hv::SayCannotBeWritten).
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,9 @@ class THVSaveDialog : public THVFileDialog {
 public:
     bool Execute() override;
     // The file can be written: an existing one opens for writing with no one else
-    // holding it, or a missing one can be created (and is removed again).
-    static bool CanWrite(const QString &AFile);
+    // holding it, or a missing one can be created (and is removed again). AReason: why
+    // not, in the system's words where it gives them.
+    static bool CanWrite(const QString &AFile, QString *AReason = nullptr);
 };
 
 class THVOpenDialog : public THVFileDialog {

@@ -498,13 +498,14 @@ bool THVGraph::Export(const QString &ADefaultExt, const QString &AFilter, int AK
     const QString file = dialog.FileName;
     const bool written = WriteExportFile(file, [this, &file, AKind] {
         bool ok = false;
+        QString why;
         switch (AKind) {
-        case 0: ok = SaveToBitmapFile(file); break;
-        case 1: ok = SaveToSvgFile(file); break;
-        default: ok = SaveToJpegFile(file); break;
+        case 0: ok = SaveToBitmapFile(file, &why); break;
+        case 1: ok = SaveToSvgFile(file, &why); break;
+        default: ok = SaveToJpegFile(file, -1, &why); break;
         }
         if (!ok)
-            throw PictureNotWritten(file);
+            throw PictureNotWritten(file, why);
     });
     if (!written)
         return false;

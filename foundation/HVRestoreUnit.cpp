@@ -144,8 +144,9 @@ QString DataFolderPath() { return GetSpecialFolder(CSIDL_APPDATA) + QStringLiter
 void StageRestoreSettings(const QString &AStaged, const QString &ASettingsFile) {
     const QString target = AStaged + QLatin1Char('/') + kRestoreSettingsName;
     QFile::remove(target);
-    if (!QFile::copy(ASettingsFile, target))
-        fail(QStringLiteral("Could not copy %1").arg(ASettingsFile));
+    QFile source(ASettingsFile);
+    if (!source.copy(target))
+        throw hv::EFileNotWritten(target, source.errorString());
 }
 
 void WriteRestoreManifest(const QString &AStaged, const TRestoreManifest &AManifest) {
@@ -155,9 +156,10 @@ void WriteRestoreManifest(const QString &AStaged, const TRestoreManifest &AManif
     if (AManifest.HasSettings)
         bytes += "settings\t" + kRestoreSettingsName.toUtf8() + '\t' + (AManifest.Upgrade ? "1" : "0") + '\n';
     bytes += kManifestEnd + '\n';
-    QSaveFile file(AStaged + QLatin1Char('/') + kRestoreManifestName);
-    if (!file.open(QIODevice::WriteOnly) || !hv::WriteAll(file, bytes) || !hv::CommitSaveFile(file))
-        fail(QStringLiteral("Could not write the restore's manifest in %1").arg(AStaged));
+    const QString manifest = AStaged + QLatin1Char('/') + kRestoreManifestName;
+    QString why;
+    if (!hv::SaveFileWhole(manifest, [&bytes](QSaveFile &AFile) { return hv::WriteAll(AFile, bytes); }, &why))
+        throw hv::EFileNotWritten(manifest, why);
 }
 
 bool ReadCompleteRestore(const QString &AFolder, TRestoreManifest &AManifest) {

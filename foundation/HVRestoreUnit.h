@@ -38,7 +38,7 @@ QString RestoringFolderOf(const QString &ADataFolder);
 QString PreviousFolderOf(const QString &ADataFolder);
 
 // Copies the settings file into the staged folder and writes the manifest last (through a
-// temporary file). Throws on failure.
+// temporary file). Throws on failure (hv::EFileNotWritten where the file was not written).
 void StageRestoreSettings(const QString &AStaged, const QString &ASettingsFile);
 void WriteRestoreManifest(const QString &AStaged, const TRestoreManifest &AManifest);
 // True when AFolder holds a manifest whose every table file loads with its rows and whose

@@ -80,6 +80,9 @@ using TSettingsProgress = std::function<void(int APosition, int AMaximum)>;
 // Adds the current user's subtree AKey to the settings file (an existing file keeps what
 // it holds). A failure shows "Error writing settings file.  Please contact Halvoran support.".
 void ExportSettings(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress = {});
+// ExportSettings without the box: a file that cannot be written raises hv::EFileNotWritten
+// (the system's reason), one there that cannot be read std::runtime_error.
+void WriteSettingsFile(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress = {});
 // Writes the file's sections back into the current user's settings; AKey is not used (the
 // sections name their keys). Only the program's own branch is written: Software\Halvoran\RV3,
 // or Software\Halvoran\RV2 without AUpgrade; AUpgrade moves RV2 sections to RV3.

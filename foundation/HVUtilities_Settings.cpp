@@ -176,7 +176,8 @@ public:
         s.index.insert(name.toCaseFolded(), at);
     }
 
-    bool save(const QString &fileName) const {
+    // why: the system's reason when the file could not be written.
+    bool save(const QString &fileName, QString *why) const {
         QStringList out = m_preamble;
         for (const Section &s : m_sections) {
             out << s.header;
@@ -185,10 +186,7 @@ public:
         QByteArray bytes;
         for (const QString &line : out)
             bytes += line.toUtf8() + "\r\n";
-        QSaveFile f(fileName);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        return hv::WriteAll(f, bytes) && hv::CommitSaveFile(f);
+        return hv::SaveFileWhole(fileName, [&bytes](QSaveFile &f) { return hv::WriteAll(f, bytes); }, why);
     }
 
 private:
@@ -374,21 +372,26 @@ void forEachProgramValue(const QString &AFileName, bool AUpgrade, const TSetting
 
 } // namespace
 
+void WriteSettingsFile(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress) {
+    Registry reg(RegRoot::CurrentUser);
+    SettingsFile file;
+    Progress progress(AProgress);
+    if (!file.load(AFileName))
+        throw std::runtime_error(QStringLiteral("The settings file %1 could not be read")
+                                     .arg(QDir::toNativeSeparators(AFileName))
+                                     .toStdString());
+    exportRegistryKey(reg, file, progress, cleanKeyPath(AKey));
+    QString why;
+    if (!file.save(AFileName, &why))
+        throw hv::EFileNotWritten(AFileName, why);
+}
+
 void ExportSettings(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress) {
-    bool ok = false;
     try {
-        Registry reg(RegRoot::CurrentUser);
-        SettingsFile file;
-        Progress progress(AProgress);
-        if (file.load(AFileName)) {
-            exportRegistryKey(reg, file, progress, cleanKeyPath(AKey));
-            ok = file.save(AFileName);
-        }
+        WriteSettingsFile(AFileName, AKey, AProgress);
     } catch (const std::exception &) {
-        ok = false;
-    }
-    if (!ok)
         MessageDlg(kExportError, mtWarning, mbOK);
+    }
 }
 
 void ImportSettings(const QString &AFileName, const QString &AKey, const TSettingsProgress &AProgress, bool AUpgrade) {

@@ -14,6 +14,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/WritableFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,8 +24,11 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 const QString kBackupListName = QStringLiteral("Halvoran Backup Files.hvf");
 const QString kBackupSettingsName = QStringLiteral("settings30.ini");
@@ -58,18 +62,58 @@ void RemoveFolder(const QString &AFolder) {
         QDir(AFolder).removeRecursively();
 }
 
-// Copies a file or folder tree; throws when any part fails.
-void CopyTree(const QString &AFrom, const QString &ATo) {
+// Makes the folder APath in a folder that is there; a failure is said as AShown (the folder
+// the user knows) not written, for the system's reason.
+void MakeFolder(const QString &APath, const QString &AShown) {
+    if (::mkdir(QFile::encodeName(APath).constData(), 0777) != 0)
+        throw hv::EFileNotWritten::Folder(AShown, qt_error_string(errno));
+}
+
+// Gives the folder AFrom the name ATo unless something has that name already (EEXIST); false
+// with errno set when it could not.
+bool RenameFolderNoReplace(const QString &AFrom, const QString &ATo) {
+    const QByteArray from = QFile::encodeName(AFrom), to = QFile::encodeName(ATo);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the name tested just before.
+    struct stat info {};
+    if (::lstat(to.constData(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.constData(), to.constData()) == 0;
+}
+
+// Runs AWrite, which writes the file the user knows as AShown; its failure is said as that
+// file not written, for the system's reason where the error carries one, else its own words.
+void Writing(const QString &AShown, const std::function<void()> &AWrite) {
+    try {
+        AWrite();
+    } catch (const hv::EFileNotWritten &) {
+        throw;
+    } catch (const hv::EDatabaseError &E) {
+        throw hv::EFileNotWritten(AShown, E.reason().isEmpty() ? E.message() : E.reason());
+    } catch (const std::exception &E) {
+        throw hv::EFileNotWritten(AShown, QString::fromUtf8(E.what()));
+    }
+}
+
+// Copies a file or folder tree; throws when any part fails, naming the file as AShown (the
+// place the user knows it by) with the system's reason.
+void CopyTree(const QString &AFrom, const QString &ATo, const QString &AShown) {
     const QFileInfo info(AFrom);
     if (info.isDir() && !info.isSymLink()) {
-        if (!QDir().mkpath(ATo))
-            throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(ATo).toStdString());
+        MakeFolder(ATo, AShown);
         const QDir dir(AFrom);
         for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            CopyTree(dir.filePath(name), ATo + QLatin1Char('/') + name);
-    } else if (!QFile::copy(AFrom, ATo)) {
-        throw std::runtime_error(QStringLiteral("Could not copy %1").arg(AFrom).toStdString());
+            CopyTree(dir.filePath(name), ATo + QLatin1Char('/') + name, AShown + QLatin1Char('/') + name);
+        return;
     }
+    QFile file(AFrom);
+    if (!file.copy(ATo))
+        throw hv::EFileNotWritten(AShown, file.errorString());
 }
 
 } // namespace
@@ -92,9 +136,10 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
     if (QFileInfo::exists(folder))
         throw std::runtime_error(QStringLiteral("The folder %1 already exists").arg(folder).toStdString());
     const QString working = HiddenSibling(folder, QStringLiteral(".writing"));
+    const QString desktop = QFileInfo(folder).absolutePath();
     RemoveFolder(working);   // what an interrupted backup left
-    if (!QDir().mkpath(working))
-        throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(working).toStdString());
+    // Each file is said by where it was to be: the working folder is never the user's.
+    MakeFolder(working, desktop);
     try {
         QStringList list;
         QList<QPair<QString, int>> written;   // file and the rows it must hold
@@ -102,19 +147,22 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
             if (!t.InBackup || !t.Table)
                 continue;
             // A copy: the table keeps its own file name and its mark of unsaved changes.
-            BackupTableWriter()(*t.Table, working + QLatin1Char('/') + t.FileName);
+            Writing(folder + QLatin1Char('/') + t.FileName,
+                    [&] { BackupTableWriter()(*t.Table, working + QLatin1Char('/') + t.FileName); });
             written.append({t.FileName, AllRows(*t.Table)});
             list << folder + QLatin1Char('/') + t.FileName;
         }
         const QString settings = working + QLatin1Char('/') + kBackupSettingsName;
-        ExportSettings(settings, kSettingsKey, AProgress);
+        Writing(folder + QLatin1Char('/') + kBackupSettingsName,
+                [&] { WriteSettingsFile(settings, kSettingsKey, AProgress); });
         list << folder + QLatin1Char('/') + kBackupSettingsName;
         QByteArray bytes;
         for (const QString &line : list)
             bytes += line.toUtf8() + "\r\n";
-        QSaveFile file(working + QLatin1Char('/') + kBackupListName);
-        if (!file.open(QIODevice::WriteOnly) || !hv::WriteAll(file, bytes) || !hv::CommitSaveFile(file))
-            throw std::runtime_error("The backup's file list could not be written");
+        QString why;
+        if (!hv::SaveFileWhole(working + QLatin1Char('/') + kBackupListName,
+                               [&bytes](QSaveFile &AFile) { return hv::WriteAll(AFile, bytes); }, &why))
+            throw hv::EFileNotWritten(folder + QLatin1Char('/') + kBackupListName, why);
 
         // Everything read back before the folder counts as a backup.
         for (const auto &w : written) {
@@ -126,8 +174,8 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
         if (!QFileInfo::exists(settings))
             throw std::runtime_error("The settings could not be backed up");
         CheckSettingsFile(settings, false);
-        if (!QDir().rename(working, folder))
-            throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(folder).toStdString());
+        if (!RenameFolderNoReplace(working, folder))
+            throw hv::EFileNotWritten::Folder(desktop, qt_error_string(errno));
     } catch (...) {
         RemoveFolder(working);
         throw;
@@ -210,15 +258,17 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
             QStringLiteral("An earlier restore did not finish; its data folder was kept as %1").arg(previous).toStdString());
     RemoveFolder(fresh);
     TRestoreManifest manifest;
+    // Each file is said by its place in the data folder: the folder built beside it is never
+    // the user's.
+    const auto shown = [&data](const QString &AName) { return data + QLatin1Char('/') + AName; };
     try {
-        if (!QDir().mkpath(fresh))
-            throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(fresh).toStdString());
+        MakeFolder(fresh, QFileInfo(data).absolutePath());
         QStringList tableFiles;
         for (int i = 0; i < ATables.size(); ++i) {
             const TDiaryTable &t = ATables[i];
             tableFiles << t.FileName;
             if (hv::DataSet *rows = restored[size_t(i)] ? restored[size_t(i)].get() : t.Table) {
-                WriteTableVerified(*rows, fresh + QLatin1Char('/') + t.FileName);
+                Writing(shown(t.FileName), [&] { WriteTableVerified(*rows, fresh + QLatin1Char('/') + t.FileName); });
                 manifest.Tables.append({t.FileName, AllRows(*rows)});
             }
             step("staged");
@@ -230,23 +280,32 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
                 && name != kConvertedFolderName
                 && !name.endsWith(QLatin1String("-journal"))
                 && (!tableFiles.contains(name) || !QFileInfo::exists(fresh + QLatin1Char('/') + name)))
-                CopyTree(dir.filePath(name), fresh + QLatin1Char('/') + name);
+                CopyTree(dir.filePath(name), fresh + QLatin1Char('/') + name, shown(name));
         step("copied");
+        // The files of the restore's own are hidden: said as the data folder.
+        const auto staging = [&data](const std::function<void()> &AWrite) {
+            try {
+                AWrite();
+            } catch (const hv::EFileNotWritten &E) {
+                throw hv::EFileNotWritten::Folder(data, E.reason());
+            }
+        };
         if (!result.SettingsFile.isEmpty()) {
-            StageRestoreSettings(fresh, result.SettingsFile);
+            staging([&] { StageRestoreSettings(fresh, result.SettingsFile); });
             manifest.HasSettings = true;
             manifest.Upgrade = result.OldGeneration;
             // The older generation's conversions run on the restored tables after the swap;
             // this mark comes in with them and goes when they are done, so a restore cut
             // short there finishes them at the next start.
             if (result.OldGeneration) {
-                QSaveFile due(fresh + QLatin1Char('/') + kConversionsDueName);
-                if (!due.open(QIODevice::WriteOnly) || !due.commit())
-                    throw std::runtime_error(QStringLiteral("Could not write to %1").arg(fresh).toStdString());
+                QString why;
+                if (!hv::SaveFileWhole(fresh + QLatin1Char('/') + kConversionsDueName,
+                                       [](QSaveFile &) { return true; }, &why))
+                    throw hv::EFileNotWritten::Folder(data, why);
             }
         }
         step("settings staged");
-        WriteRestoreManifest(fresh, manifest);
+        staging([&] { WriteRestoreManifest(fresh, manifest); });
         step("manifest");
 
         // 4. The settings in one transaction, the swap, and only then the commit: the previous
@@ -433,6 +492,22 @@ QString TablesNotReadOf(const QList<TDiaryTable> &ATables, bool AInBackup) {
     return lines.join(QStringLiteral("\r\n"));
 }
 
+const QString kBackupNotMade = QStringLiteral(
+    "The backup was not made. Your diary and settings are as they were, and no part of this backup was left on "
+    "the desktop.\r\n\r\n");
+const QString kBackupNotRestored =
+    QStringLiteral("The backup was not restored. Your diary and settings are as they were.\r\n\r\n");
+const QString kConversionsNotDone =
+    QStringLiteral("The backup was restored, but the conversion of the older backup's programmes, types and events "
+                   "did not finish; it is finished when the Runvale is started again.\r\n\r\n");
+
+// What went wrong, for a box: the file and the system's reason where the error names them.
+QString FailureText(const std::exception &AError) {
+    if (const auto *file = dynamic_cast<const hv::EFileNotWritten *>(&AError))
+        return file->text();
+    return QString::fromUtf8(AError.what());
+}
+
 // The data-bound tables whose controls rest during a restore.
 QList<hv::DataSet *> BoundTables(TfrmMain *AForm) {
     QList<hv::DataSet *> out;
@@ -474,8 +549,12 @@ void actToolsBackupExecute(TfrmMain *AForm) {
                    mtConfirmation, mbYes | mbNo) != mrYes)
         return;
     AForm->repaint();
-    if (!QDir().mkpath(desktop) || !QFileInfo(desktop).isWritable()) {
-        MessageDlg(QStringLiteral("Could not create backup, please contact Halvoran support."), mtWarning, mbOK);
+    // Tried as the backup will write, not told by the permission bits.
+    QDir().mkpath(desktop);
+    if (QString why; !hv::CheckWritable(folder, why)) {
+        MessageDlg(QStringLiteral("Could not create backup, please contact Halvoran support.\r\n\r\n") +
+                       hv::EFileNotWritten::Folder(desktop, why).text(),
+                   mtWarning, mbOK);
         return;
     }
     bool done = false;
@@ -492,6 +571,11 @@ void actToolsBackupExecute(TfrmMain *AForm) {
         done = true;
         MessageDlg(QStringLiteral("Backup process completed successfully."), mtInformation, mbOK);
         AForm->dxmStatusProgress->setValue(0);
+    } catch (const std::exception &E) {
+        // The busy state has gone with the try block.
+        AForm->dxmStatusProgress->setValue(0);
+        if (!done)
+            MessageDlg(kBackupNotMade + FailureText(E), mtError, mbOK);
     } catch (...) {
         AForm->dxmStatusProgress->setValue(0);
         if (!done)
@@ -566,11 +650,22 @@ void actImportBackupExecute(TfrmMain *AForm) {
             hv::Registry::HoldWrites(true);
         }
     }
+    // What failed is said first; a restore that took its place then asks for the restart.
+    bool failureSaid = false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &E) {
+            MessageDlg((swapped ? kConversionsNotDone : kBackupNotRestored) + FailureText(E), mtError, mbOK);
+            failureSaid = true;
+        } catch (...) {
+        }
+    }
     if (swapped)
         MessageDlg(QStringLiteral("You will need to restart the Runvale to complete the restoration process."),
                    mtInformation, mbOK);
     AForm->dxmStatusProgress->setValue(0);
-    if (failure)
+    if (failure && !failureSaid)
         HandleApplicationException(AForm, failure);
     if (swapped) {
         Options.ConfirmExit = false;

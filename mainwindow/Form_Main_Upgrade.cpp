@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 
 QList<TDiaryTable> DiaryTables(TfrmMain *AForm) {
@@ -98,8 +99,10 @@ void WriteTableVerified(hv::DataSet &ATable, const QString &APath) {
     if (check.RecordCount() != AllRows(ATable))
         throw hv::EDatabaseError(QStringLiteral("The table file '%1' did not read back whole").arg(APath));
     // rename(2) replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(APath).constData()) != 0)
-        throw hv::EDatabaseError(QStringLiteral("The table file '%1' could not be written").arg(APath));
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(APath).constData()) != 0) {
+        const QString why = qt_error_string(errno);
+        throw hv::EDatabaseError(QStringLiteral("The table file '%1' could not be written: %2").arg(APath, why), why);
+    }
 }
 
 // ---- the upgrade ---------------------------------------------------------------------------------

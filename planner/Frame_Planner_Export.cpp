@@ -52,9 +52,9 @@ QString AskFileName(const char *ADefaultExt, const char *AFilter) {
 
 // The file is replaced whole or not at all.
 void SaveWhole(const QString &AFileName, const std::function<bool(QSaveFile &)> &AWrite) {
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || !AWrite(file) || !hv::CommitSaveFile(file))
-        throw hv::EExportError::CannotWrite(AFileName, hv::SaveFileError(file));
+    QString why;
+    if (!hv::SaveFileWhole(AFileName, AWrite, &why))
+        throw hv::EExportError::CannotWrite(AFileName, why);
 }
 
 // A value of the Outlook file: in double quotes, which no value may hold itself.
@@ -172,8 +172,9 @@ QImage FramePicture(QWidget *AFrame) {
 }
 
 void SaveJpegPicture(const QImage &APicture, const QString &AFileName) {
-    if (!hv::SaveJpeg(APicture, AFileName))
-        throw PictureNotWritten(AFileName);
+    QString why;
+    if (!hv::SaveJpeg(APicture, AFileName, hv::kDefaultJpegQuality, &why))
+        throw PictureNotWritten(AFileName, why);
 }
 
 } // namespace

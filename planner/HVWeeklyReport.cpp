@@ -11,6 +11,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/export/TableExport.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WritableFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,9 +253,9 @@ void WriteLines(const QString &AFileName, const QStringList &ALines) {
     QByteArray bytes;
     for (const QString &line : ALines)
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly) || !hv::WriteAll(file, bytes) || !hv::CommitSaveFile(file))
-        throw hv::EExportError::CannotWrite(AFileName, file.errorString());
+    QString why;
+    if (!hv::SaveFileWhole(AFileName, [&bytes](QSaveFile &AFile) { return hv::WriteAll(AFile, bytes); }, &why))
+        throw hv::EExportError::CannotWrite(AFileName, why);
 }
 
 class TWaitCursor {
@@ -433,10 +434,20 @@ TWeeklyReportSections THVWeeklyReport::Sections() const {
 }
 
 void THVWeeklyReport::WriteReport() {
-    TWaitCursor wait;
-    ReportLines = WeeklyReportLines(Report, Sections());
-    WriteLines(ReportFileName, ReportLines);
-    webWeeklyReport->navigate(ReportFileName);
+    QString failed;
+    {
+        TWaitCursor wait;
+        ReportLines = WeeklyReportLines(Report, Sections());
+        try {
+            WriteLines(ReportFileName, ReportLines);
+            webWeeklyReport->navigate(ReportFileName);
+        } catch (const hv::EExportError &E) {
+            // The page shown stays the last one written; the report can still be saved elsewhere.
+            failed = hv::CannotBeWrittenText(ReportFileName, E.reason().isEmpty() ? E.message() : E.reason());
+        }
+    }
+    if (!failed.isEmpty())
+        MessageDlg(failed, mtError, mbOK);
 }
 
 void THVWeeklyReport::SendReport(const QString &AFileName) {

@@ -441,7 +441,7 @@ public:
     // Adds (alExercise) or removes (alNone) the dotted average line of each series.
     void BuildAverageLines();
     // The chart as a JPEG file (libjpeg's default quality).
-    bool SaveToJPEG(const QString &AFileName);
+    bool SaveToJPEG(const QString &AFileName, QString *AWhy = nullptr);
     // Ask for a file and write the picture; LastExportFileName keeps the path written.
     void ExportToBitmap();
     void ExportToMetaFile();   // an SVG picture, in place of the Windows metafile

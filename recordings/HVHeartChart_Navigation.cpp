@@ -206,14 +206,15 @@ void THeartChart::BuildAverageLines() {
 
 // ---- pictures ----------------------------------------------------------------------------------------------
 
-bool THeartChart::SaveToJPEG(const QString &AFileName) { return SaveToJpegFile(AFileName); }
+bool THeartChart::SaveToJPEG(const QString &AFileName, QString *AWhy) { return SaveToJpegFile(AFileName, -1, AWhy); }
 
 namespace {
 
-// Asks for a picture file and saves it by ASave; the name written, or empty when cancelled or
-// when the file could not be written (which a box has said).
+// Asks for a picture file and saves it by ASave (which gives the system's reason when the file
+// could not be written); the name written, or empty when cancelled or when the file could not
+// be written (which a box has said).
 QString ExportPicture(const QString &AExtension, const QString &AFilter,
-                      const std::function<bool(const QString &)> &ASave) {
+                      const std::function<bool(const QString &, QString *)> &ASave) {
     THVSaveDialog dialog;
     dialog.DefaultExt = AExtension;
     dialog.Filter = AFilter;
@@ -221,8 +222,9 @@ QString ExportPicture(const QString &AExtension, const QString &AFilter,
         return QString();
     const QString file = dialog.FileName;
     const bool written = WriteExportFile(file, [&ASave, &file] {
-        if (!ASave(file))
-            throw PictureNotWritten(file);
+        QString why;
+        if (!ASave(file, &why))
+            throw PictureNotWritten(file, why);
     });
     return written ? file : QString();
 }
@@ -231,21 +233,21 @@ QString ExportPicture(const QString &AExtension, const QString &AFilter,
 
 void THeartChart::ExportToBitmap() {
     const QString file = ExportPicture(QStringLiteral("bmp"), QStringLiteral("BMP (*.bmp)|*.bmp"),
-                                       [this](const QString &AFile) { return SaveToBitmapFile(AFile); });
+                                       [this](const QString &AFile, QString *AWhy) { return SaveToBitmapFile(AFile, AWhy); });
     if (!file.isEmpty())
         LastExportFileName = file;
 }
 
 void THeartChart::ExportToMetaFile() {
     const QString file = ExportPicture(QStringLiteral("svg"), QStringLiteral("SVG (*.svg)|*.svg"),
-                                       [this](const QString &AFile) { return SaveToSvgFile(AFile); });
+                                       [this](const QString &AFile, QString *AWhy) { return SaveToSvgFile(AFile, AWhy); });
     if (!file.isEmpty())
         LastExportFileName = file;
 }
 
 void THeartChart::ExportToJPEG() {
     const QString file = ExportPicture(QStringLiteral("jpg"), QStringLiteral("JPG (*.jpg)|*.jpg"),
-                                       [this](const QString &AFile) { return SaveToJPEG(AFile); });
+                                       [this](const QString &AFile, QString *AWhy) { return SaveToJPEG(AFile, AWhy); });
     if (!file.isEmpty())
         LastExportFileName = file;
 }

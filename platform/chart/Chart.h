@@ -316,10 +316,11 @@ public:
     // Draws the whole chart into ARect of the painter (Size() becomes ARect's size).
     void Draw(QPainter &APainter, const QRect &ARect);
     QImage ToImage(const QSize &ASize = {});            // Size() when empty
-    bool SaveToBitmapFile(const QString &AFileName);    // BMP
+    // The picture files; AWhy: the system's reason when the file could not be written.
+    bool SaveToBitmapFile(const QString &AFileName, QString *AWhy = nullptr);    // BMP
     bool SaveToPngFile(const QString &AFileName);
-    bool SaveToJpegFile(const QString &AFileName, int AQuality = -1); // libjpeg; -1: its default
-    bool SaveToSvgFile(const QString &AFileName);       // vector picture in place of a metafile
+    bool SaveToJpegFile(const QString &AFileName, int AQuality = -1, QString *AWhy = nullptr); // -1: libjpeg's default
+    bool SaveToSvgFile(const QString &AFileName, QString *AWhy = nullptr);       // in place of a metafile
     // Hooks on the chart's painter: before the axes and grid, after the series.
     std::function<void(QPainter &)> OnBeforeDrawAxes, OnAfterDraw;
     // Axis label text: value labels get ASeries null and AValueIndex -1; point labels of the

@@ -26,27 +26,22 @@ QImage ChartModel::ToImage(const QSize &ASize) {
 }
 
 namespace {
-bool SaveImage(const QImage &image, const QString &fileName, const char *format) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!image.save(&file, format))
-        return false;
-    return CommitSaveFile(file);
+bool SaveImage(const QImage &image, const QString &fileName, const char *format, QString *AWhy = nullptr) {
+    return SaveFileWhole(fileName, [&](QSaveFile &AFile) { return image.save(&AFile, format); }, AWhy);
 }
 } // namespace
 
-bool ChartModel::SaveToBitmapFile(const QString &AFileName) {
-    return SaveImage(ToImage().convertToFormat(QImage::Format_RGB888), AFileName, "BMP");
+bool ChartModel::SaveToBitmapFile(const QString &AFileName, QString *AWhy) {
+    return SaveImage(ToImage().convertToFormat(QImage::Format_RGB888), AFileName, "BMP", AWhy);
 }
 
 bool ChartModel::SaveToPngFile(const QString &AFileName) { return SaveImage(ToImage(), AFileName, "PNG"); }
 
-bool ChartModel::SaveToJpegFile(const QString &AFileName, int AQuality) {
-    return SaveJpeg(ToImage(), AFileName, AQuality < 0 ? kDefaultJpegQuality : AQuality);
+bool ChartModel::SaveToJpegFile(const QString &AFileName, int AQuality, QString *AWhy) {
+    return SaveJpeg(ToImage(), AFileName, AQuality < 0 ? kDefaultJpegQuality : AQuality, AWhy);
 }
 
-bool ChartModel::SaveToSvgFile(const QString &AFileName) {
+bool ChartModel::SaveToSvgFile(const QString &AFileName, QString *AWhy) {
     SyncSize();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -59,8 +54,7 @@ bool ChartModel::SaveToSvgFile(const QString &AFileName) {
         QPainter painter(&generator);
         Draw(painter, QRect(QPoint(0, 0), FSize));
     }
-    QSaveFile file(AFileName);
-    return file.open(QIODevice::WriteOnly) && WriteAll(file, buffer.data()) && CommitSaveFile(file);
+    return SaveFileWhole(AFileName, [&buffer](QSaveFile &AFile) { return WriteAll(AFile, buffer.data()); }, AWhy);
 }
 
 // ---- the widget ------------------------------------------------------------------------------------

@@ -29,10 +29,15 @@ namespace hv {
 // an operation in the wrong state. The message names what is wrong.
 class EDatabaseError : public std::runtime_error {
 public:
-    explicit EDatabaseError(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+    explicit EDatabaseError(const QString &msg, const QString &reason = {})
+        : std::runtime_error(msg.toStdString()), m_message(msg), m_reason(reason) {}
     QString message() const { return m_message; }
+    // Why the system did not read or write a table file, in its words ("No space left on
+    // device"); empty where the failure was not the system's.
+    QString reason() const { return m_reason; }
 private:
     QString m_message;
+    QString m_reason;
 };
 
 // A table file that could not be read or written now for a reason that is not the file's

@@ -57,7 +57,22 @@ constexpr uint32_t kNullLength = 0xFFFFFFFFu;
             throw ETableFileUnavailable(QString("Table file '%1' could not be opened: this user may not read it (%2)")
                                             .arg(path, errnoText(error ? error : EACCES)));
     }
-    throw EDatabaseError(QString("Table file '%1': %2").arg(path, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("cannot be opened")));
+    // The system's words where it refused a read or write: the error of the table file's last
+    // call that failed, else of the connection's; SQLite tells a full disk by its own code,
+    // without the error number.
+    QString reason;
+    if (db) {
+        const int primary = sqlite3_extended_errcode(db) & 0xff;
+        int error = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK || error == 0)
+            error = sqlite3_system_errno(db);
+        if (primary == SQLITE_FULL)
+            reason = errnoText(ENOSPC);
+        else if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && error != 0)
+            reason = errnoText(error);
+    }
+    throw EDatabaseError(QString("Table file '%1': %2").arg(path, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString("cannot be opened")),
+                         reason);
 }
 
 class Stmt {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <QXmlStreamWriter>
 #include <xlsxwriter.h>
 #include <algorithm>
@@ -564,10 +565,15 @@ void ExportTableToXlsx(const ExportTable &table, const QString &fileName, const 
         ++row;
     }
     written.finish();
+    errno = 0;
     const lxw_error closed = workbook_close(wb);
+    const int closeErrno = errno;
     check(closed);
+    // A file the library could not write (a disk that filled) says why in the system's words.
+    const bool fileFailed = err >= LXW_ERROR_CREATING_XLSX_FILE && err <= LXW_ERROR_ZIP_CLOSE;
     if (err != LXW_NO_ERROR)
-        throw EExportError::CannotWrite(fileName, QString::fromUtf8(lxw_strerror(err)));
+        throw EExportError::CannotWrite(fileName, fileFailed && closeErrno != 0 ? qt_error_string(closeErrno)
+                                                                               : QString::fromUtf8(lxw_strerror(err)));
     QFile workbook(tmpName);
     if (!workbook.open(QIODevice::ReadOnly))
         throw EExportError::CannotWrite(fileName, workbook.errorString());

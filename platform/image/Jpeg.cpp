@@ -81,12 +81,11 @@ QByteArray EncodeJpeg(const QImage &image, int quality) {
     return out;
 }
 
-bool SaveJpeg(const QImage &image, const QString &fileName, int quality) {
+bool SaveJpeg(const QImage &image, const QString &fileName, int quality, QString *why) {
     const QByteArray data = EncodeJpeg(image, quality);
     if (data.isEmpty())
         return false;
-    QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && WriteAll(f, data) && CommitSaveFile(f);
+    return SaveFileWhole(fileName, [&data](QSaveFile &f) { return WriteAll(f, data); }, why);
 }
 
 QImage DecodeJpeg(const QByteArray &data) {

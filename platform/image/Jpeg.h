@@ -14,7 +14,9 @@ constexpr int kDefaultJpegQuality = 75;
 // Encodes the picture (transparent parts over white); empty on failure.
 QByteArray EncodeJpeg(const QImage &image, int quality = kDefaultJpegQuality);
 // Writes the file beside its place and renames it over, so a failure leaves the old file.
-bool SaveJpeg(const QImage &image, const QString &fileName, int quality = kDefaultJpegQuality);
+// why: the system's reason when the file could not be written (empty when it gave none).
+bool SaveJpeg(const QImage &image, const QString &fileName, int quality = kDefaultJpegQuality,
+              QString *why = nullptr);
 
 // A null image when the data is not a JPEG picture libjpeg can read.
 QImage DecodeJpeg(const QByteArray &data);

@@ -1,7 +1,7 @@
 #include "platform/ui/WritableFile.h"
 #include "platform/ui/MessageService.h"
+#include "platform/core/SaveFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -66,7 +66,7 @@ bool CheckWritable(const QString &AFileName, QString &AReason) {
 }
 
 QString CannotBeWrittenText(const QString &AFileName, const QString &AReason) {
-    return QStringLiteral("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(AFileName), AReason);
+    return EFileNotWritten(AFileName, AReason).text();
 }
 
 void SayCannotBeWritten(const QString &AFileName, const QString &AReason) {

@@ -9,6 +9,7 @@
 #include "foundation/HVUtilities.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/WritableFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "platform/ui/DateTimeEdit.h"
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -569,32 +571,50 @@ TEST(DefaultCheckBox, ClickingCheckedSavesAndLoadNeedsItsOwnKey) {
 
 // ---- file dialogs ---------------------------------------------------------------------------------------
 
-TEST(FileDialogs, SaveRefusesAnUnwritablePlaceAndStaysOpen) {
-    // A path under a regular file cannot be written, whoever runs the test.
+// A place that takes no file is refused in the box the exports' own check shows, naming the
+// file and why, and the dialog is offered again; whoever runs the test.
+TEST(FileDialogs, SaveRefusesAnUnwritablePlaceWithTheFileAndWhyAndStaysOpen) {
     const QString blocker = hvtest::homeDir() + "/not-a-folder";
-    QFile f(blocker);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString held = hvtest::homeDir() + "/held.hva";
+    for (const QString &p : {blocker, held}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // Another program holds the file without sharing it.
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     const QString good = hvtest::homeDir() + "/archive.hva";
-    auto &script = hvtest::dialogs();
-    script.answerFiles({blocker + "/archive.hva"});
-    script.answer(mrOk);  // the error box
-    script.answerFiles({good});
+    const struct {
+        const char *place;
+        QString file, reason;
+    } places[] = {
+        {"under a file", blocker + "/archive.hva", qt_error_string(ENOTDIR)},
+        {"in a folder that is not there", hvtest::homeDir() + "/missing/archive.hva", qt_error_string(ENOENT)},
+        {"held by another program", held, "It is in use by another program"},
+    };
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.place);
+        auto &script = hvtest::dialogs();
+        script.shown.clear();
+        script.answerFiles({p.file});
+        script.answer(mrOk);  // the error box
+        script.answerFiles({good});
 
-    THVSaveDialog dlg;
-    dlg.Title = "Archive";
-    dlg.Filter = "Archive (*.hva)|*.hva";
-    ASSERT_TRUE(dlg.Execute());
-    EXPECT_EQ(dlg.FileName, good);
-    ASSERT_EQ(script.shown.size(), 3);
-    EXPECT_EQ(script.shown[1].kind, hv::DialogRequest::Message);
-    EXPECT_EQ(script.shown[1].dlgType, mtError);
-    EXPECT_EQ(script.shown[1].buttons, mbOK);
-    EXPECT_EQ(script.shown[1].text,
-              "Cannot write the file: Access is denied.\n\nMake sure the file and folder have write permission\n"
-              "and that the file is not currently in use.");
-    EXPECT_EQ(script.shown[2].kind, hv::DialogRequest::SaveFile);
-    EXPECT_FALSE(QFile::exists(good)) << "the probe leaves nothing behind";
+        THVSaveDialog dlg;
+        dlg.Title = "Archive";
+        dlg.Filter = "Archive (*.hva)|*.hva";
+        ASSERT_TRUE(dlg.Execute());
+        EXPECT_EQ(dlg.FileName, good);
+        ASSERT_EQ(script.shown.size(), 3);
+        EXPECT_EQ(script.shown[1].kind, hv::DialogRequest::Message);
+        EXPECT_EQ(script.shown[1].dlgType, mtError);
+        EXPECT_EQ(script.shown[1].buttons, mbOK);
+        EXPECT_EQ(script.shown[1].text.toStdString(), hv::CannotBeWrittenText(p.file, p.reason).toStdString());
+        EXPECT_EQ(script.shown[2].kind, hv::DialogRequest::SaveFile);
+        EXPECT_FALSE(QFile::exists(good)) << "the probe leaves nothing behind";
+    }
+    ::close(fd);
 }
 
 TEST(FileDialogs, SaveKeepsAnExistingFileAndCancelEnds) {

@@ -6,13 +6,18 @@
 #include "foundation/HVPanels.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ribbon.h"
+#include "support/FileSizeLimit.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QDirIterator>
 #include <QProgressBar>
 #include <QToolButton>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -310,8 +315,11 @@ TEST_F(DataFilesWindow, AFailedBackupLeavesNoFolderAndNoSuccessMessage) {
     };
     Backup();
     EXPECT_EQ(written, 9);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains("disk full"));
+    // Said in a plain box, by the file where it was to be and why; the error window stays shut.
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "The backup was not made. Your diary and settings are as they were, and "
+                                            "no part of this backup was left on the desktop.\r\n\r\nThe file " +
+                                                TodaysFolder() + "/zones30.hvd cannot be written: disk full");
     EXPECT_FALSE(hvtest::dialogs().texts().contains("Backup process completed successfully."));
     EXPECT_TRUE(QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(form->StatusPanelText().isEmpty());
@@ -364,9 +372,10 @@ TEST_F(DataFilesWindow, AFailedRestoreChangesNothingAndTheProgramKeepsRunning) {
         const char *name;
         const char *file;
         QByteArray bytes;
-        QString message;   // the last message; empty: the error reached the error window
+        QString message;   // the last message, or how it starts
     } cases[] = {
-        {"damaged exercises", "exercises41.hvd", "garbage", ""},
+        {"damaged exercises", "exercises41.hvd", "garbage",
+         "The backup was not restored. Your diary and settings are as they were.\r\n\r\nTable file '"},
         {"bad number in the settings", "settings30.ini", "[Software\\Halvoran\\RV3\\Options]\r\nA=DWORD:12x\r\n",
          "Problem importing backup settings.  Please contact Halvoran support."},
     };
@@ -383,14 +392,9 @@ TEST_F(DataFilesWindow, AFailedRestoreChangesNothingAndTheProgramKeepsRunning) {
         hvtest::dialogs().answerFiles({folder + "/" + kBackupListName});
         form->actImportBackup->trigger();
         const QStringList texts = hvtest::dialogs().texts();
-        if (c.message.isEmpty()) {
-            EXPECT_EQ(texts.size(), 2);
-            EXPECT_EQ(errors.size(), 1);
-        } else {
-            ASSERT_EQ(texts.size(), 3);
-            EXPECT_EQ(texts.last(), c.message);
-            EXPECT_TRUE(errors.isEmpty());
-        }
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_TRUE(texts.last().startsWith(c.message)) << texts.last().toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
         EXPECT_FALSE(texts.contains("You will need to restart the Runvale to complete the restoration process."));
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(Snapshot(GetDataFolder()), before);
@@ -399,6 +403,116 @@ TEST_F(DataFilesWindow, AFailedRestoreChangesNothingAndTheProgramKeepsRunning) {
         EXPECT_FALSE(Tables().cdsMaster->ControlsDisabled());
         EXPECT_TRUE(QDir(GetDataFolder()).exists());
     }
+}
+
+// A backup or a restore that cannot write where it must, through the commands: a plain box
+// names the file or folder and the system's reason, once the program is no longer busy. The
+// diary, its settings and the desktop stay as they were: no backup folder, whole or half, that
+// a later restore would take; nothing reaches the application's error window, and the program
+// goes on. The disk fills at the diary's exercise table, the largest file either command writes;
+// the ordinary user may not write in a folder of root's, nor make a desktop that is not there.
+TEST_F(DataFilesWindow, ABackupOrRestoreThatCannotWriteSaysWhereAndWhy) {
+    Show();
+    const QString comment(400, QLatin1Char('x'));
+    for (int i = 0; i < 3000; ++i)
+        AddExercise(At(2015, 1, 1) + i / 24.0, "Run", 1, 10, "Ann", comment);
+    Tables().cdsMaster->SaveToFile();
+    RegWriteString(kOptions, "Marker", "before");
+    Backup();
+    ASSERT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+    // Yesterday's backup: today's is still to be made.
+    const QString backup = desktop + "/yesterday";
+    ASSERT_TRUE(QDir().rename(TodaysFolder(), backup));
+
+    const QString data = GetDataFolder().chopped(1);
+    const QString home = hvtest::homeDir();
+    qint64 largestOther = 0;
+    for (QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QFileInfo f(it.nextFileInfo());
+        if (f.fileName() != "exercises41.hvd")
+            largestOther = std::max(largestOther, f.size());
+    }
+    const qint64 exercises = QFileInfo(data + "/exercises41.hvd").size();
+    ASSERT_GT(exercises, largestOther + 8192);
+    const rlim_t limit = rlim_t(largestOther + (exercises - largestOther) / 2);
+    for (const QString &folder : {home, desktop, QFileInfo(data).absolutePath()})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+    using TScope = std::function<std::shared_ptr<void>()>;
+    const TScope diskFills = [limit] { return std::make_shared<hvtest::TFileSizeLimit>(limit); };
+    const TScope ordinaryUser = [] {
+        auto user = std::make_shared<hvtest::TOrdinaryFileAccess>();
+        EXPECT_TRUE(user->Active());
+        return std::shared_ptr<void>(user);
+    };
+    const QString notMade = "The backup was not made. Your diary and settings are as they were, and no part of this "
+                            "backup was left on the desktop.\r\n\r\n";
+    const QString notRestored = "The backup was not restored. Your diary and settings are as they were.\r\n\r\n";
+    const QString noFolder = "Could not create backup, please contact Halvoran support.\r\n\r\n";
+    const auto backUp = [this] { Backup(); };
+    const auto restore = [this, &backup] {
+        hvtest::dialogs().answer(mrYes);
+        hvtest::dialogs().answerFiles({backup + "/" + kBackupListName});
+        form->actImportBackup->trigger();
+    };
+    const struct {
+        const char *what;
+        std::function<void()> command;
+        TScope scope;
+        bool withoutDesktop;
+        QString said;
+    } cases[] = {
+        {"a backup on a disk that fills", backUp, diskFills, false,
+         notMade + "The file " + TodaysFolder() + "/exercises41.hvd cannot be written: " + qt_error_string(EFBIG)},
+        {"a backup to a desktop of root's", backUp, ordinaryUser, false,
+         noFolder + "The folder " + desktop + " cannot be written: " + qt_error_string(EACCES)},
+        {"a backup to a desktop that is not there", backUp, ordinaryUser, true,
+         noFolder + "The folder " + desktop + " cannot be written: " + qt_error_string(ENOENT)},
+        {"a restore on a disk that fills", restore, diskFills, false,
+         notRestored + "The file " + data + "/exercises41.hvd cannot be written: " + qt_error_string(EFBIG)},
+        {"a restore beside a data folder in a folder of root's", restore, ordinaryUser, false,
+         notRestored + "The folder " + QFileInfo(data).absolutePath() + " cannot be written: " +
+             qt_error_string(EACCES)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto diary = Snapshot(data);
+        const QStringList beside = QDir(QFileInfo(data).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden);
+        const QStringList onDesktop = QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden);
+        if (c.withoutDesktop) {
+            ASSERT_TRUE(QDir().rename(desktop, desktop + ".away"));
+        }
+        hvtest::dialogs().shown.clear();
+        errors.clear();
+        {
+            const std::shared_ptr<void> scope = c.scope();
+            EXPECT_NO_THROW(c.command());
+        }
+        QStringList boxes;
+        for (const hv::DialogRequest &r : hvtest::dialogs().shown)
+            if (r.kind == hv::DialogRequest::Message && r.dlgType != mtConfirmation && r.buttons == mbOK)
+                boxes << r.text;
+        EXPECT_EQ(boxes.join("|").toStdString(), c.said.toStdString());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(form->StatusPanelText().isEmpty());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(Snapshot(data), diary);
+        EXPECT_EQ(QDir(QFileInfo(data).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden), beside);
+        EXPECT_EQ(RegReadString(kOptions, "Marker", ""), "before");
+        if (c.withoutDesktop) {
+            EXPECT_FALSE(QFileInfo::exists(desktop));
+            ASSERT_TRUE(QDir().rename(desktop + ".away", desktop));
+        }
+        // Neither a backup folder, whole or half, nor what was building it.
+        EXPECT_EQ(QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden), onDesktop);
+        EXPECT_FALSE(QFileInfo::exists(TodaysFolder()));
+    }
+    // Nothing left behind blocks the next backup, and the restore takes the backup made.
+    Backup();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+    restore();
+    EXPECT_EQ(hvtest::dialogs().lastText(), "You will need to restart the Runvale to complete the restoration process.");
 }
 
 // ---- restore as one table ----------------------------------------------------------------------------

@@ -1,11 +1,14 @@
 // Exports to a file that cannot be written, through the export commands of the window the
-// program installs: a plain box says so at once, before any work (no hourglass, no progress),
-// nothing is written, no error escapes to the application, and the next save dialog of the
-// command opens in the folder of the last export that worked, not in the one that failed. A
-// write that fails later (a full disk) is said in the same box and keeps the file before.
+// program installs: a plain box names the file and the system's reason at once, before any
+// work (no hourglass, no progress), nothing is written, no error escapes to the application,
+// and the next save dialog of the command opens in the folder of the last export that worked,
+// not in the one that failed. A write that fails later (a full disk) is said in the same box
+// and keeps the file before.
 #include "InstalledLog.h"
-#include "foundation/HVFileDialogs.h"
+#include "foundation/HVModalRunner.h"
+#include "planner/HVWeeklyReport.h"
 #include "platform/ui/WritableFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/OrdinaryUser.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDialogs.h"
@@ -16,10 +19,8 @@
 #include <QFile>
 #include <QProgressBar>
 #include <cerrno>
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace unwritableexports {
@@ -41,13 +42,17 @@ struct TBusyAtBoxes : hv::DialogService {
     }
 };
 
-// An export command: on its page, the command, the file it is given, and whether its save
-// dialog is the program's persisted one, which refuses a place that takes no file itself and
-// stays open (with its own words).
+// What lives while an export writes: the user it runs as, a disk that fills.
+using TScope = std::function<std::shared_ptr<void>()>;
+const TScope kAsItIs = [] { return std::shared_ptr<void>(); };
+
+// An export command: on its page, how it is chosen (what AScope gives lives while it exports),
+// the file it is given, and whether its save dialog is the program's persisted one, which
+// refuses a place that takes no file itself and comes back after its box.
 struct TExportCommand {
     const char *what;
     THVActivePage page;
-    std::function<QAction *()> command;
+    std::function<void(const TScope &AScope)> choose;
     const char *file;
     bool persistedDialog;
 };
@@ -68,23 +73,48 @@ struct UnwritableExports : installedlog::InstalledLog {
         hv::setDialogService(boxes);
     }
     void TearDown() override {
+        SetModalRunner({});
         hv::setDialogService(std::shared_ptr<hv::DialogService>(&hvtest::dialogs(), [](hv::DialogService *) {}));
         InstalledLog::TearDown();
     }
 
     std::vector<TExportCommand> Commands() {
         TfrmMain *f = form;
+        auto action = [](std::function<QAction *()> AAction) {
+            return [AAction](const TScope &AScope) {
+                const std::shared_ptr<void> scope = AScope();
+                AAction()->trigger();
+            };
+        };
+        // The weekly report of the week shown, saved as a web page from its own window.
+        auto weeklyReport = [f](const TScope &AScope) {
+            SetModalRunner([AScope](QDialog *AForm) {
+                if (auto *report = qobject_cast<THVWeeklyReport *>(AForm)) {
+                    {
+                        const std::shared_ptr<void> scope = AScope();
+                        report->dxmSaveAsWebPage->trigger();
+                    }
+                    report->dxmCloseReport->trigger();
+                }
+                return int(mrCancel);
+            });
+            f->actWeeklyReport->trigger();
+            SetModalRunner({});
+        };
         return {
-            {"the log to a spreadsheet", apLog, [f] { return f->actExportExcel; }, "log.xlsx", false},
-            {"the athletes to a spreadsheet", apUser, [f] { return f->actExportExcel; }, "athletes.xlsx", true},
-            {"the goals as XML", apGoal, [f] { return f->actExportXML; }, "goals.xml", true},
-            {"the programmes as HTML", apProgramme, [f] { return f->actExportHTML; }, "programmes.html", true},
-            {"the calendar as text", apPlanner, [f] { return f->actExportText; }, "plan.txt", true},
-            {"the calendar for Outlook", apPlanner, [this] { return Page().actExportOutlook; }, "plan.csv", true},
-            {"the calendar as a bitmap", apPlanner, [f] { return f->actExportBitmap; }, "plan.bmp", true},
-            {"the calendar as a JPEG", apPlanner, [f] { return f->actExportJPEG; }, "plan.jpg", true},
-            {"the training chart as a vector picture", apChart, [f] { return f->actExportMetafile; }, "chart.svg",
+            {"the log to a spreadsheet", apLog, action([f] { return f->actExportExcel; }), "log.xlsx", false},
+            {"the athletes to a spreadsheet", apUser, action([f] { return f->actExportExcel; }), "athletes.xlsx", true},
+            {"the goals as XML", apGoal, action([f] { return f->actExportXML; }), "goals.xml", true},
+            {"the programmes as HTML", apProgramme, action([f] { return f->actExportHTML; }), "programmes.html", true},
+            {"the calendar as text", apPlanner, action([f] { return f->actExportText; }), "plan.txt", true},
+            {"the calendar for Outlook", apPlanner, action([this] { return Page().actExportOutlook; }), "plan.csv",
              true},
+            {"the calendar as a bitmap", apPlanner, action([f] { return f->actExportBitmap; }), "plan.bmp", true},
+            {"the calendar as a JPEG", apPlanner, action([f] { return f->actExportJPEG; }), "plan.jpg", true},
+            {"the weekly report", apPlanner, weeklyReport, "week.htm", true},
+            {"the training chart as a vector picture", apChart, action([f] { return f->actExportMetafile; }),
+             "chart.svg", true},
+            {"the training chart as a JPEG", apChart, action([f] { return f->actExportJPEG; }), "chart.jpg", true},
         };
     }
 
@@ -105,7 +135,7 @@ struct UnwritableExports : installedlog::InstalledLog {
             SCOPED_TRACE(c.what);
             Open(c.page);
             hvtest::dialogs().answerFiles({good + "/" + c.file});
-            c.command()->trigger();
+            c.choose(kAsItIs);
             ASSERT_TRUE(QFile::exists(good + "/" + c.file));
         }
     }
@@ -114,44 +144,41 @@ struct UnwritableExports : installedlog::InstalledLog {
         QApplication::processEvents();
     }
 
-    // What a command said in boxes: its errors, and any other news.
+    // What a command said in boxes: its errors, any other news, and how often it asked for a file.
     struct TSaid {
         QStringList errors, others;
+        int saveDialogs = 0;
     };
-    using TScope = std::function<std::shared_ptr<void>()>;
-    // Runs the command given AFile; what AScope returns lives while the command runs.
+    // Runs the command given AFile; what AScope returns lives while the command exports.
     TSaid Run(const TExportCommand &ACommand, const QString &AFile, const TScope &AScope) {
         Open(ACommand.page);
         progressSteps = 0;
         boxes->busy.clear();
         hvtest::dialogs().shown.clear();
         hvtest::dialogs().answerFiles({AFile});
-        {
-            const std::shared_ptr<void> scope = AScope();
-            EXPECT_NO_THROW(ACommand.command()->trigger());
-        }
+        EXPECT_NO_THROW(ACommand.choose(AScope));
         TSaid said;
         for (const hv::DialogRequest &r : hvtest::dialogs().shown)
             if (r.kind == hv::DialogRequest::Message)
                 (r.dlgType == mtError ? said.errors : said.others) << r.text;
+            else if (r.kind == hv::DialogRequest::SaveFile)
+                ++said.saveDialogs;
         return said;
     }
 
-    // Each command, given its file in AFolder, is refused at once with the box: the persisted
-    // dialog's own words where it refuses the place itself (AItsOwnWords), else the file and
-    // AReason. AAsWho: who the command runs as.
-    void RefusedAtOnce(const QString &AFolder, const QString &AReason, bool AItsOwnWords,
-                       const TScope &AAsWho = [] { return nullptr; }) {
+    // Each command, given its file in AFolder, is refused at once with the box that names the
+    // file and AReason; the persisted dialog comes back after it where it refuses the place
+    // itself (ADialogRefuses: no file there opens for writing). AAsWho: who the command runs as.
+    void RefusedAtOnce(const QString &AFolder, const QString &AReason, bool ADialogRefuses, const TScope &AAsWho) {
         for (const TExportCommand &c : Commands()) {
             SCOPED_TRACE(c.what);
             const QString file = AFolder + "/" + c.file;
             const QByteArray before = ReadBytes(file);
             const QStringList listing = Listing(AFolder);
             const TSaid said = Run(c, file, AAsWho);
-            const QString words = AItsOwnWords && c.persistedDialog ? CannotWriteFileMessage
-                                                                    : hv::CannotBeWrittenText(file, AReason);
-            EXPECT_EQ(said.errors.join("|").toStdString(), words.toStdString());
+            EXPECT_EQ(said.errors.join("|").toStdString(), hv::CannotBeWrittenText(file, AReason).toStdString());
             EXPECT_TRUE(said.others.isEmpty()) << said.others.join("|").toStdString();
+            EXPECT_EQ(said.saveDialogs, c.persistedDialog && ADialogRefuses ? 2 : 1);
             EXPECT_TRUE(boxes->busy.isEmpty()) << boxes->busy.join(", ").toStdString();
             EXPECT_EQ(progressSteps, 0);
             EXPECT_EQ(ReadBytes(file), before);
@@ -164,7 +191,7 @@ struct UnwritableExports : installedlog::InstalledLog {
     void ExpectNextDialogWhereTheLastWent(const TExportCommand &ACommand) {
         hvtest::dialogs().shown.clear();
         hvtest::dialogs().answerFiles({});
-        ACommand.command()->trigger();
+        ACommand.choose(kAsItIs);
         ASSERT_FALSE(hvtest::dialogs().shown.isEmpty());
         const hv::DialogRequest &next = hvtest::dialogs().shown.last();
         EXPECT_EQ(next.kind, hv::DialogRequest::SaveFile);
@@ -175,75 +202,53 @@ struct UnwritableExports : installedlog::InstalledLog {
     }
 };
 
-// While one lives, no file of this process grows past ABytes, as where a disk is full: the
-// write that would pass it fails.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t ABytes) {
-        ::getrlimit(RLIMIT_FSIZE, &FBefore);
-        FSignal = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FBefore;
-        limit.rlim_cur = ABytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &FBefore);
-        ::signal(SIGXFSZ, FSignal);
-    }
-    TFileSizeLimit(const TFileSizeLimit &) = delete;
-    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
-
-private:
-    rlimit FBefore{};
-    sighandler_t FSignal = SIG_DFL;
-};
-
 } // namespace unwritableexports
 
 using namespace unwritableexports;
 
-// As root, whose rights pass over permissions: a folder the file system itself keeps from
-// change, empty, or holding the file of an earlier export that the user would replace (the
-// persisted dialog lets that one through, since the file itself opens for writing).
-TEST_F(UnwritableExports, AFolderThatTakesNoFileIsSaidAtOnce) {
+// Places that take no file, each said with the file and why: a folder the file system keeps
+// from change (as root, whose rights pass over permissions), empty or holding the file of an
+// earlier export; a folder of root's that the user the program runs as may only read; a folder
+// that is not there.
+TEST_F(UnwritableExports, APlaceThatTakesNoFileIsSaidAtOnceWithTheFileAndWhy) {
     Start();
-    const QString empty = hvtest::homeDir() + "/locked";
-    const QString kept = hvtest::homeDir() + "/kept";
-    ASSERT_TRUE(QDir().mkpath(empty));
-    ASSERT_TRUE(QDir().mkpath(kept));
-    for (const TExportCommand &c : Commands())
-        ASSERT_TRUE(QFile::copy(good + "/" + c.file, kept + "/" + c.file));
-    const hvtest::TReadOnlyFolder lockEmpty(empty), lockKept(kept);
-    if (!lockEmpty.Locked() || !lockKept.Locked())
-        GTEST_SKIP() << "a folder cannot be kept from change here";
-    {
-        SCOPED_TRACE("an empty folder");
-        RefusedAtOnce(empty, lockEmpty.WhyNot(), true);
-    }
-    {
-        SCOPED_TRACE("a file there before");
-        RefusedAtOnce(kept, lockKept.WhyNot(), false);
-    }
-}
-
-// As an ordinary user, in a folder of root's that others may only read: the user the tester
-// was, exporting into a folder the user cannot write.
-TEST_F(UnwritableExports, AFolderTheUserMayNotWriteIsSaidAtOnce) {
-    Start();
-    const QString roots = hvtest::homeDir() + "/roots";
-    ASSERT_TRUE(QDir().mkpath(roots));
-    for (const QString &folder : {hvtest::homeDir(), roots})
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    RefusedAtOnce(roots, qt_error_string(EACCES), true, [] {
+    const QString home = hvtest::homeDir();
+    const auto asOrdinaryUser = [] {
         auto user = std::make_shared<hvtest::TOrdinaryFileAccess>();
         EXPECT_TRUE(user->Active());
-        return user;
-    });
+        return std::shared_ptr<void>(user);
+    };
+    ASSERT_TRUE(QDir().mkpath(home + "/locked"));
+    ASSERT_TRUE(QDir().mkpath(home + "/kept"));
+    ASSERT_TRUE(QDir().mkpath(home + "/roots"));
+    for (const TExportCommand &c : Commands())
+        ASSERT_TRUE(QFile::copy(good + "/" + c.file, home + "/kept/" + c.file));
+    for (const QString &folder : {home, home + "/roots"})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const hvtest::TReadOnlyFolder lockEmpty(home + "/locked"), lockKept(home + "/kept");
+    const struct {
+        const char *place;
+        QString folder, reason;
+        TScope asWho;
+        bool dialogRefuses;   // the persisted dialog refuses the place itself
+        bool here;            // the place can be made on this machine
+    } places[] = {
+        {"a folder kept from change", home + "/locked", lockEmpty.WhyNot(), kAsItIs, true, lockEmpty.Locked()},
+        {"a file there before in a folder kept from change", home + "/kept", lockKept.WhyNot(), kAsItIs, false,
+         lockKept.Locked()},
+        {"a folder of root's", home + "/roots", qt_error_string(EACCES), asOrdinaryUser, true, true},
+        {"a folder that is not there", home + "/missing", qt_error_string(ENOENT), kAsItIs, true, true},
+    };
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.place);
+        if (p.here)
+            RefusedAtOnce(p.folder, p.reason, p.dialogRefuses, p.asWho);
+    }
 }
 
-// A disk that fills while the file is written: the same box, once the hourglass and the
-// progress have gone; the file of the export before stays whole, nothing is left beside it,
-// and the next save dialog opens where the last export went.
+// A disk that fills while the file is written: the same box, with the system's reason, once the
+// hourglass and the progress have gone; the file of the export before stays whole, nothing is
+// left beside it, and the next save dialog opens where the last export went.
 TEST_F(UnwritableExports, ADiskThatFillsIsSaidAndTheFileBeforeStays) {
     Start();
     const QString full = hvtest::homeDir() + "/full";
@@ -255,10 +260,11 @@ TEST_F(UnwritableExports, ADiskThatFillsIsSaidAndTheFileBeforeStays) {
         const QByteArray before = ReadBytes(file);
         ASSERT_GT(before.size(), 1);
         const QStringList listing = Listing(full);
-        const TSaid said = Run(c, file, [&before] { return std::make_shared<TFileSizeLimit>(before.size() / 2); });
-        ASSERT_EQ(said.errors.size(), 1) << said.others.join("|").toStdString();
-        EXPECT_TRUE(said.errors.first().startsWith(hv::CannotBeWrittenText(file, QString())))
-            << said.errors.first().toStdString();
+        const TSaid said = Run(c, file, [&before] {
+            return std::make_shared<hvtest::TFileSizeLimit>(rlim_t(before.size() / 2));
+        });
+        EXPECT_EQ(said.errors.join("|").toStdString(),
+                  hv::CannotBeWrittenText(file, qt_error_string(EFBIG)).toStdString());
         EXPECT_TRUE(said.others.isEmpty()) << said.others.join("|").toStdString();
         EXPECT_TRUE(boxes->busy.isEmpty()) << boxes->busy.join(", ").toStdString();
         EXPECT_EQ(ReadBytes(file), before);

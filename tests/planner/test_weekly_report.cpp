@@ -410,6 +410,33 @@ TEST_F(WeeklyReport, APageThatCannotBeSavedIsSaidInABox) {
     EXPECT_EQ(Read(saved), "last week's");
 }
 
+// The report's own page in the temporary folder that cannot be written: a plain box names it
+// and says why, and the report opens all the same and saves where the user says.
+TEST_F(WeeklyReport, ItsOwnPageThatCannotBeWrittenIsSaidAndTheReportStillSaves) {
+    FillWeek();
+    TframePlanner &cal = ReportCalendar();
+    const QString temp = GetTempFolder();
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QString saved = hvtest::homeDir() + "/week.htm";
+    const hvtest::TReadOnlyFolder lock(temp);
+    if (!lock.Locked())
+        GTEST_SKIP() << "a folder cannot be kept from change here";
+    QString page;
+    Drive([&](THVWeeklyReport &R) {
+        page = R.ReportFileName;
+        hvtest::dialogs().answerFiles({saved});
+        R.dxmSaveAsWebPage->trigger();
+    });
+    EXPECT_NO_THROW(cal.WeeklyReport("Ann", Day(2025, 3, 14), Day(2025, 3, 14)));
+    EXPECT_EQ(shown, 1);
+    QStringList errors;
+    for (const hv::DialogRequest &r : hvtest::dialogs().shown)
+        if (r.kind == hv::DialogRequest::Message && r.dlgType == mtError)
+            errors << r.text;
+    EXPECT_EQ(errors.join("|").toStdString(), hv::CannotBeWrittenText(page, lock.WhyNot()).toStdString());
+    EXPECT_TRUE(Read(saved).endsWith("</table></body></html>\r\n"));
+}
+
 TEST_F(WeeklyReport, ThePageIsSetInTahomaOrASansSerifFaceThisComputerHas) {
     FillWeek();
     TframePlanner &cal = ReportCalendar();

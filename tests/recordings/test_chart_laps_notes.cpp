@@ -9,12 +9,16 @@
 #include <QToolButton>
 #include "foundation/HVFileDialogs.h"
 #include "platform/ui/WritableFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <memory>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -355,49 +359,63 @@ TEST_F(ChartBase, PictureExports) {
     EXPECT_TRUE(QFile::exists(hvtest::homeDir() + "/a.bmp"));   // the default extension
 }
 
-// A picture for a folder that takes no file is refused at once in a plain box: by the save
-// dialog itself where the place takes no new file, else (a picture of that name is there
-// already, which opens for writing) before anything is written. The file there stays as it was
-// and the last export stays the last.
+// A picture that cannot be written is said in a plain box that names the file and the system's
+// reason: for a folder that takes no file, at once (by the save dialog itself where the place
+// takes no new file, else, a picture of that name being there already, before anything is
+// written); for a disk that fills while the picture is written, once the write fails. The file
+// there stays as it was, nothing is left beside it, and the last export stays the last.
 TEST_F(ChartBase, APictureThatCannotBeWrittenIsSaidInABox) {
-    const QString folder = hvtest::homeDir() + "/locked";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const char *name : {"kept.bmp", "kept.jpg", "kept.svg"}) {
-        QFile f(folder + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
+    const QString locked = hvtest::homeDir() + "/locked";
+    const QString full = hvtest::homeDir() + "/full";
+    for (const QString &folder : {locked, full}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const char *name : {"kept.bmp", "kept.jpg", "kept.svg"}) {
+            QFile f(folder + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'o'));
+        }
     }
-    const hvtest::TReadOnlyFolder lock(folder);
-    if (!lock.Locked())
-        GTEST_SKIP() << "a folder cannot be kept from change here";
-    const QStringList listing = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const hvtest::TReadOnlyFolder lock(locked);
+    const QString fileTooLarge = qt_error_string(EFBIG);
     const struct {
         void (THeartChart::*exporter)();
-        const char *name;
-        bool dialogsOwnWords;
-    } cases[] = {{&THeartChart::ExportToBitmap, "new.bmp", true},
-                 {&THeartChart::ExportToBitmap, "kept.bmp", false},
-                 {&THeartChart::ExportToJPEG, "kept.jpg", false},
-                 {&THeartChart::ExportToMetaFile, "kept.svg", false}};
+        QString file, reason;
+        bool diskFills;
+    } cases[] = {{&THeartChart::ExportToBitmap, locked + "/new.bmp", lock.WhyNot(), false},
+                 {&THeartChart::ExportToBitmap, locked + "/kept.bmp", lock.WhyNot(), false},
+                 {&THeartChart::ExportToJPEG, locked + "/kept.jpg", lock.WhyNot(), false},
+                 {&THeartChart::ExportToMetaFile, locked + "/kept.svg", lock.WhyNot(), false},
+                 {&THeartChart::ExportToBitmap, full + "/kept.bmp", fileTooLarge, true},
+                 {&THeartChart::ExportToJPEG, full + "/kept.jpg", fileTooLarge, true},
+                 {&THeartChart::ExportToMetaFile, full + "/kept.svg", fileTooLarge, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString file = folder + "/" + c.name;
+        SCOPED_TRACE(c.file.toStdString());
+        if (!c.diskFills && !lock.Locked())
+            continue;   // a folder cannot be kept from change here
+        const QString folder = QFileInfo(c.file).absolutePath();
+        const QStringList listing = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         chart->LastExportFileName = "before";
         hvtest::dialogs().shown.clear();
-        hvtest::dialogs().answerFiles({file});
-        (chart.get()->*c.exporter)();
+        hvtest::dialogs().answerFiles({c.file});
+        {
+            std::unique_ptr<hvtest::TFileSizeLimit> limit;
+            if (c.diskFills)
+                limit = std::make_unique<hvtest::TFileSizeLimit>(1024);
+            (chart.get()->*c.exporter)();
+        }
         QStringList errors;
         for (const hv::DialogRequest &r : hvtest::dialogs().shown)
             if (r.kind == hv::DialogRequest::Message && r.dlgType == mtError)
                 errors << r.text;
-        const QString said = c.dialogsOwnWords ? CannotWriteFileMessage : hv::CannotBeWrittenText(file, lock.WhyNot());
-        EXPECT_EQ(errors.join("|").toStdString(), said.toStdString());
+        EXPECT_EQ(errors.join("|").toStdString(), hv::CannotBeWrittenText(c.file, c.reason).toStdString());
         EXPECT_EQ(chart->LastExportFileName, "before");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), listing);
+        QFile kept(c.file);
+        if (kept.exists()) {
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray(4096, 'o'));
+        }
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), listing);
-    QFile kept(folder + "/kept.bmp");
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "old");
 }
 
 // ---- statistics of the visible range -------------------------------------------------------------------------
