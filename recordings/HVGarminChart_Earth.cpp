@@ -7,6 +7,7 @@
 #include "platform/ipc/Programs.h"
 #include "platform/ui/LinkService.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WritableFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,9 +30,11 @@ struct TProgressWindow {
     ~TProgressWindow() { EndInfoProgress(); }
 };
 
-void ExportFailed() {
+// AReason, where the route's file could not be written: which file and why, after the words.
+void ExportFailed(const QString &AReason = QString()) {
     MessageDlg(QStringLiteral("There was a problem exporting to Google Earth.  Please contact Halvoran Support for "
-                              "assistance."),
+                              "assistance.") +
+                   (AReason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + AReason),
                mtError, mbOK);
 }
 
@@ -100,8 +103,9 @@ void THVGarminChart::ExportToGoogleEarth(const QString &AFileName, const QString
                 MessageDlg(QStringLiteral("There is no GPS data related to this exercise."), mtWarning, mbOK);
                 return;
             }
-            if (!WriteTextLines(kml, text)) {
-                ExportFailed();
+            QString why;
+            if (!WriteTextLines(kml, text, &why)) {
+                ExportFailed(why.isEmpty() ? QString() : hv::CannotBeWrittenText(kml, why));
                 return;
             }
         }

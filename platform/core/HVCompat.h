@@ -207,8 +207,10 @@ QString DecodeText(const QByteArray &bytes);
 bool ReadTextFile(const QString &path, QString &text);
 bool ReadTextLines(const QString &path, QStringList &lines);
 // Our own text files: UTF-8 without BOM, CR LF line ends, written beside and renamed over.
-bool WriteTextLines(const QString &path, const QStringList &lines);
-bool WriteTextFileAtomic(const QString &path, const QByteArray &bytes);
+// False where the file is not in place (the one before stays); why, where given, then says
+// why in the system's words.
+bool WriteTextLines(const QString &path, const QStringList &lines, QString *why = nullptr);
+bool WriteTextFileAtomic(const QString &path, const QByteArray &bytes, QString *why = nullptr);
 
 // The four logs: one line "short date" + " " + "long time" + " " + text, CR LF, appended
 // (the file is created when missing; line breaks in the text become blanks; failures are

@@ -153,24 +153,17 @@ bool ReadTextLines(const QString &path, QStringList &lines) {
     return true;
 }
 
-bool WriteTextFileAtomic(const QString &path, const QByteArray &bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return hv::CommitSaveFile(f);
+bool WriteTextFileAtomic(const QString &path, const QByteArray &bytes, QString *why) {
+    return hv::SaveFileWhole(path, [&bytes](QSaveFile &f) { return hv::WriteAll(f, bytes); }, why);
 }
 
-bool WriteTextLines(const QString &path, const QStringList &lines) {
+bool WriteTextLines(const QString &path, const QStringList &lines, QString *why) {
     QByteArray bytes;
     for (const QString &line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    return WriteTextFileAtomic(path, bytes);
+    return WriteTextFileAtomic(path, bytes, why);
 }
 
 void WriteLogLine(const QString &path, const QString &text) {

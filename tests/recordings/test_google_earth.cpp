@@ -8,6 +8,7 @@
 #include "platform/credentials/Credentials.h"
 #include "platform/ipc/Programs.h"
 #include "platform/ui/LinkService.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
@@ -244,6 +245,29 @@ TEST_F(GoogleEarthExport, NoPositionsNoFileAndNothingOutsideTheFolder) {
     Export("gps.gf3");
     EXPECT_EQ(hvtest::dialogs().lastText(), "This exercise does not contain GPS information.");
     EXPECT_FALSE(QFileInfo::exists(GetFilesFolder() + "gps.kml"));
+}
+
+TEST_F(GoogleEarthExport, AFileThatCannotBeWrittenIsSaidWithWhyAndTheOneBeforeStays) {
+    Write("a.gf3", Samples({{0, 100, "", "1.0", "2.0"}, {1, 100, "", "1.1", "2.1"}}));
+    const QString kml = GetFilesFolder() + "a.kml";
+    QFile before(kml);
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+    before.write("kept");
+    before.close();
+    chart->GEForceRewrite = true;
+    {
+        // As where the disk is full: no file grows past a few bytes.
+        hvtest::TFileSizeLimit full(16);
+        Export("a.gf3");
+    }
+    EXPECT_EQ(hvtest::dialogs().lastText(),
+              "There was a problem exporting to Google Earth.  Please contact Halvoran Support for assistance.\r\n\r\n"
+              "The file " + QDir::toNativeSeparators(kml) + " cannot be written: File too large");
+    QString text;
+    ASSERT_TRUE(ReadTextFile(kml, text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_TRUE(opened.isEmpty() && started.isEmpty());
+    EXPECT_EQ(QDir(GetFilesFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.gf3", "a.kml"}));
 }
 
 } // namespace google_earth_test
