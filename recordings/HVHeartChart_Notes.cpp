@@ -3,6 +3,7 @@
 #include "foundation/HVUtilities_Keys.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WritableFile.h"
 
 #include <QFile>
 
@@ -106,7 +107,11 @@ void THeartChart::SaveComments() {
                      .arg(Round(c.Y * 10000))
                      .arg(c.Comment);
     lines << QStringLiteral("</comments>");
-    WriteTextLines(file, lines);
+    // The notes stay on the chart: a later change writes them all again.
+    if (QString why; !WriteTextLines(file, lines, &why))
+        MessageDlg(QStringLiteral("The notes of this exercise could not be saved.") +
+                       (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + hv::CannotBeWrittenText(file, why)),
+                   mtError, mbOK);
 }
 
 void THeartChart::AddComment() {

@@ -267,6 +267,25 @@ TEST_F(ChartBase, NotesFileThatDoesNotReadIsKept) {
     EXPECT_EQ(kept.readAll(), damaged);
 }
 
+TEST_F(ChartBase, NotesThatCannotBeWrittenAreSaidAndTheFileBeforeStays) {
+    chart->FComments = {TComment{0, 1, 2, "Climb"}};
+    chart->SaveComments();
+    const QString before = NotesFile();
+    chart->FComments.push_back(TComment{0, 3, 4, "Top"});
+    {
+        // As where the disk is full.
+        hvtest::TFileSizeLimit full(16);
+        chart->SaveComments();
+    }
+    EXPECT_EQ(hvtest::dialogs().lastText(),
+              "The notes of this exercise could not be saved.\r\n\r\nThe file " +
+                  QDir::toNativeSeparators(hvtest::homeDir() + "/ride.hvc") + " cannot be written: File too large");
+    EXPECT_EQ(NotesFile(), before);
+    // Kept on the chart: the next save writes both.
+    chart->SaveComments();
+    EXPECT_TRUE(NotesFile().contains("<text>Climb</text>") && NotesFile().contains("<text>Top</text>"));
+}
+
 // ---- navigation, point values and average lines ---------------------------------------------------------------
 
 TEST_F(ChartBase, ZoomByPercentKeepsTheLeftAndBottomEdges) {
