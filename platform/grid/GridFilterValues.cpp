@@ -38,12 +38,18 @@ QString DateInWords() {
 
 const QString kTimeInWords = QStringLiteral("hours:minutes:seconds");
 
-std::optional<double> ReadDate(const QString &AText) {
+// A refused date's reason, where the reader found more than that it is no date: the dates
+// digits alone could be, the days of a month.
+std::optional<double> ReadDate(const QString &AText, QString *AWhy = nullptr) {
     const QDate today = DateTimeToQDateTime(Date()).date();
-    const std::optional<QDate> day = ReadTypedDate(AText, DateOrder(), today, formatSettings(), QLocale());
+    TypedDateRefusal refusal;
+    const std::optional<QDate> day = ReadTypedDate(AText, DateOrder(), today, formatSettings(), QLocale(), {}, &refusal);
     TDateTime value = 0;
-    if (!day || !TryEncodeDate(day->year(), day->month(), day->day(), value))
+    if (!day || !TryEncodeDate(day->year(), day->month(), day->day(), value)) {
+        if (!day && AWhy)
+            *AWhy = TypedDateRefusalWords(refusal, DateOrder(), DateEditFormat(formatSettings(), false), QLocale());
         return std::nullopt;
+    }
     return value;
 }
 
@@ -56,16 +62,16 @@ std::optional<double> ReadTime(const QString &AText) {
 
 // A date with a time or without one: the time is the text from the number before its first
 // ':' on.
-std::optional<double> ReadDateTime(const QString &AText) {
+std::optional<double> ReadDateTime(const QString &AText, QString *AWhy = nullptr) {
     const qsizetype colon = AText.indexOf(QLatin1Char(':'));
     if (colon < 0)
-        return ReadDate(AText);
+        return ReadDate(AText, AWhy);
     qsizetype start = colon;
     while (start > 0 && AText.at(start - 1).isSpace())
         --start;
     while (start > 0 && IsAsciiDigit(AText.at(start - 1)))
         --start;
-    const std::optional<double> day = ReadDate(AText.left(start));
+    const std::optional<double> day = ReadDate(AText.left(start), AWhy);
     const std::optional<double> time = ReadTime(AText.mid(start));
     if (!day || !time)
         return std::nullopt;
@@ -164,14 +170,19 @@ std::optional<double> ReadValueOfKind(GridValueKind AKind, const QString &AText,
     std::optional<double> value;
     QString refusal;
     switch (AKind) {
-    case GridValueKind::Date:
-        value = ReadDate(text);
-        refusal = QStringLiteral("Not a date (%1): %2").arg(DateInWords(), text);
+    case GridValueKind::Date: {
+        QString why;
+        value = ReadDate(text, &why);
+        refusal = why.isEmpty() ? QStringLiteral("Not a date (%1): %2").arg(DateInWords(), text) : QStringLiteral("%1: %2").arg(why, text);
         break;
-    case GridValueKind::DateTime:
-        value = ReadDateTime(text);
-        refusal = QStringLiteral("Not a date and time (%1 %2): %3").arg(DateInWords(), kTimeInWords, text);
+    }
+    case GridValueKind::DateTime: {
+        QString why;
+        value = ReadDateTime(text, &why);
+        refusal = why.isEmpty() ? QStringLiteral("Not a date and time (%1 %2): %3").arg(DateInWords(), kTimeInWords, text)
+                                : QStringLiteral("%1: %2").arg(why, text);
         break;
+    }
     case GridValueKind::TimeOfDay:
         value = ReadTime(text);
         refusal = QStringLiteral("Not a time (%1): %2").arg(kTimeInWords, text);

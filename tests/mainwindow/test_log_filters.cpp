@@ -361,6 +361,9 @@ TEST_F(LogFilters, TypedValuesAreReadByTheColumnOrRefusedInTheDialog) {
             {"vwMasterDate", "is greater than or equal to", "30 Dex 2026", -1, "Not a date (" + order + "): 30 Dex 2026"},
             {"vwMasterDate", "is greater than or equal to", german ? "12/30/2026" : "2026/30/12", -1,
              "Not a date (" + order + "): " + (german ? "12/30/2026" : "2026/30/12")},
+            // Digits alone that give no date say why.
+            {"vwMasterDate", "is greater than or equal to", order.startsWith("month") ? "02302024" : "30022024", -1,
+             QString("February 2024 has 29 days: ") + (order.startsWith("month") ? "02302024" : "30022024")},
             // A text column keeps comparing texts.
             {"vwMasterSport", "equals", "run", 4, "[Sport] = 'run'"},
         };

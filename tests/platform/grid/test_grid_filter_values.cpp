@@ -135,6 +135,10 @@ TEST_F(SmallDiary, TypedValuesAreReadByTheColumnsKindOrRefused) {
         {"en_US", "vwDate", "12/30/2024", day, ""},
         {"en_US", "vwDate", "Dec 30, 2024", day, ""},
         {"en_US", "vwDate", "30/12/2024", {}, "Not a date (month/day/year): 30/12/2024"},
+        // Digits alone that give no one date say what they give, as the date fields do.
+        {"en_US", "vwDate", "122026", {}, "Two dates: 12/20/2026 or 1/2/2026; type it with separators: 122026"},
+        {"en_US", "vwDate", "7426", {}, "Four digits are the month and day, two digits each: 7426"},
+        {"de_DE", "vwDate", "30022024", {}, "February 2024 has 29 days: 30022024"},
         {"de_DE", "vwDate", "30. Dez 2024", day, ""},
         {"de_DE", "vwDate", "30.12.2024", day, ""},
         {"en_GB", "vwDuration", "1:30", EncodeTime(1, 30, 0, 0), ""},
