@@ -1,6 +1,7 @@
 #include "recordings/HVGarminChart.h"
 
 #include "foundation/HVFileDialogs.h"
+#include "platform/ui/WritableFile.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Keys.h"
 #include "foundation/HVUtilities_Skins.h"
@@ -395,8 +396,9 @@ void THVGarminChart::SaveLapDistances(std::span<const double> ADistances) {
         line.replace(open + 6, close - open - 6, metres);
     }
     // Written beside the recording and renamed over it: a failure leaves the old file whole.
-    if (!WriteTextLines(FFileName, lines)) {
-        MessageDlg(CannotWriteFileMessage, mtError, mbOK);
+    QString why;
+    if (!WriteTextLines(FFileName, lines, &why)) {
+        MessageDlg(hv::CannotBeWrittenText(FFileName, why), mtError, mbOK);
         return;
     }
     RefreshChart();

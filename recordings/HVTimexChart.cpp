@@ -1,6 +1,7 @@
 #include "recordings/HVTimexChart.h"
 
 #include "foundation/HVFileDialogs.h"
+#include "platform/ui/WritableFile.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"
 #include "recordings/HVZoneShares.h"
@@ -96,8 +97,9 @@ bool TChartTimex::CopyExport(const QString &AFileName) {
     QByteArray bytes;
     for (const QString &line : samples)
         bytes += line.toUtf8() + "\r\n";
-    if (!SaveHeartDataFile(target, std::string_view(bytes.constData(), size_t(bytes.size())), HeartFileTaken)) {
-        MessageDlg(CannotWriteFileMessage, mtError, mbOK);
+    QString why;
+    if (!SaveHeartDataFile(target, std::string_view(bytes.constData(), size_t(bytes.size())), HeartFileTaken, &why)) {
+        MessageDlg(hv::CannotBeWrittenText(target, why), mtError, mbOK);
         return false;
     }
     FStoredFileName = target;

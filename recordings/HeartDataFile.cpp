@@ -771,11 +771,11 @@ void RemoveStaleHeartTemporaries(const QString &AFolder) {
     }
 }
 
-bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken) {
+bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken, QString *AWhy) {
     return SaveHeartDataFile(
         AFileName,
         [&](QIODevice &AOut) { return AOut.write(ABytes.data(), qint64(ABytes.size())) == qint64(ABytes.size()); },
-        ATaken);
+        ATaken, AWhy);
 }
 
 namespace {
@@ -859,20 +859,33 @@ QString TemporaryBeside(const QString &AFileName) {
 } // namespace
 
 bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
-                       const THeartFileTaken &ATaken) {
+                       const THeartFileTaken &ATaken, QString *AWhy) {
     RemoveStaleTemporariesOnce(AFileName);
     // Written under a name of its own beside the target and renamed over it, so the target is
     // never seen half-written. Not forced to disk: the device file it came from stays, and a
     // forced write would cost more than the whole conversion.
     const QString temporary = TemporaryBeside(AFileName);
     QFile file(temporary);
+    const auto failed = [&](const QString &AReason) {
+        if (AWhy)
+            *AWhy = AReason;
+        return false;
+    };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return failed(file.errorString());
     const bool written = AWrite(file) && file.flush();
+    if (!written)
+        file.flush();   // a write cut short holds no reason yet: what is left, written out, sets it
+    const QString writeError = file.error() == QFileDevice::NoError ? QString() : file.errorString();
     file.close();
-    if (!written || !PlaceHeartFile(temporary, AFileName, ATaken)) {
+    if (!written) {
         QFile::remove(temporary);
-        return false;
+        return failed(writeError);
+    }
+    if (!PlaceHeartFile(temporary, AFileName, ATaken)) {
+        const int placeErrno = errno;
+        QFile::remove(temporary);
+        return failed(qt_error_string(placeErrno));
     }
     return true;
 }

@@ -173,12 +173,13 @@ using THeartFileTaken = std::function<bool(const QString &AName)>;
 // When ATaken claims the name of a file there that holds something else, the recording goes
 // to the first free "<name>_2.gf3", "<name>_3.gf3"... instead, since a conversion never
 // replaces another exercise's recording; a name ATaken does not claim is replaced. AFileName
-// becomes the path used.
-bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken = {});
+// becomes the path used. AWhy: why it was not saved, in the system's words.
+bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeartFileTaken &ATaken = {},
+                       QString *AWhy = nullptr);
 // The same for a text too large to hold at once: AWrite writes it to the device in pieces
 // and says whether all of it went out.
 bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
-                       const THeartFileTaken &ATaken = {});
+                       const THeartFileTaken &ATaken = {}, QString *AWhy = nullptr);
 // Moves the finished file AFrom to AFileName by the same rules; AFrom is gone after a
 // success and stays after a failure.
 bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTaken &ATaken = {});

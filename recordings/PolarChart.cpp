@@ -2,6 +2,7 @@
 
 #include "foundation/HVDataModule.h"
 #include "foundation/HVFileDialogs.h"
+#include "platform/ui/WritableFile.h"
 #include "foundation/HVUtilities.h"
 #include "foundation/HVUtilities_Skins.h"
 #include "platform/ui/MessageService.h"
@@ -477,8 +478,9 @@ void TPolarChart::SaveLapDistances(std::span<const double> ADistances) {
     if (!write)
         return;
     // Written beside the recording and renamed over it: a failure leaves the old file whole.
-    if (!WriteTextFileAtomic(FFileName, changed)) {
-        MessageDlg(CannotWriteFileMessage, mtError, mbOK);
+    QString why;
+    if (!WriteTextFileAtomic(FFileName, changed, &why)) {
+        MessageDlg(hv::CannotBeWrittenText(FFileName, why), mtError, mbOK);
         return;
     }
     RefreshChart();

@@ -5,6 +5,7 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVUtilities.h"
 #include "platform/credentials/Credentials.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
 
@@ -120,6 +121,26 @@ TEST_F(GarminChart, EditedLapDistancesAreWrittenInMetresAndReloaded) {
                               "<lapt>600</lapt><lapd>4000.00</lapd><lapc>2</lapc>\r\n"));
     EXPECT_TRUE(text.contains("<hr>121</hr><lapd>1</lapd>"));   // sample lines stay as they were
     EXPECT_DOUBLE_EQ(chart->Laps()[0].Distance, 5.12);          // reloaded
+    EXPECT_EQ(QDir(hvtest::homeDir()).entryList({"*.tmp"}, QDir::Files).size(), 0);
+}
+
+// Lap distances that cannot be written (as on a full disk) are said with the file and the
+// system's reason; the recording stays as it was.
+TEST_F(GarminChart, LapDistancesThatCannotBeWrittenAreSaidAndTheFileStays) {
+    const QString file = Write("c.gf3", "<lapt>600</lapt><lapd>5000.00</lapd><lapc>1</lapc>\r\n",
+                               "<time>0</time><hr>120</hr>\r\n<time>1</time><hr>121</hr>\r\n");
+    chart->LoadFile("Ann", file, "Running");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        hvtest::TFileSizeLimit full(16);
+        chart->SaveCallback(std::vector<double>{5.12});
+    }
+    EXPECT_EQ(hvtest::dialogs().lastText(), "The file " + QDir::toNativeSeparators(file) + " cannot be written: File too large");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(hvtest::homeDir()).entryList({"*.tmp"}, QDir::Files).size(), 0);
 }
 

@@ -171,7 +171,8 @@ TEST_F(PolarChart, SaveIntoAReadOnlyFolderKeepsTheFile) {
         GTEST_SKIP() << "the folder cannot be made read-only here";
     chart->SaveCallback(std::vector<double>{2.0, 2.0, 2.0});
     EXPECT_EQ(Bytes(file), kept);
-    EXPECT_EQ(hvtest::dialogs().lastText(), CannotWriteFileMessage);
+    EXPECT_TRUE(hvtest::dialogs().lastText().startsWith("The file " + QDir::toNativeSeparators(file) + " cannot be written: "))
+        << hvtest::dialogs().lastText().toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 

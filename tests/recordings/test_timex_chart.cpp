@@ -3,6 +3,8 @@
 #include "RecordingsFixture.h"
 #include "foundation/HVUtilities.h"
 #include "recordings/HVTimexChart.h"
+#include "support/FileSizeLimit.h"
+#include <QDir>
 
 namespace {
 
@@ -126,6 +128,18 @@ TEST_F(TimexChart, ADuplicateIsIgnoredWithoutWritingAndATakenNameGetsASuffix) {
     EXPECT_EQ(StoredLines("run_km.tmx"), QStringList{"kept"});
     EXPECT_EQ(chart->StoredFileName(), GetFilesFolder() + "run_km_2.tmx");
     EXPECT_EQ(StoredLines("run_km_2.tmx").size(), 7);
+}
+
+// A sample file that cannot be written (as on a full disk) is said with the file and the
+// system's reason, and nothing is left of it.
+TEST_F(TimexChart, ASampleFileThatCannotBeWrittenIsSaid) {
+    {
+        hvtest::TFileSizeLimit full(16);
+        chart->LoadFile("Ann", hvtest::testDataDir() + "/timex/run_km.csv", "Running");
+    }
+    EXPECT_EQ(hvtest::dialogs().lastText().toStdString(),
+              ("The file " + QDir::toNativeSeparators(GetFilesFolder() + "run_km.tmx") + " cannot be written: File too large").toStdString());
+    EXPECT_EQ(QDir(GetFilesFolder()).entryList({"run_km*"}, QDir::Files), QStringList());
 }
 
 TEST_F(TimexChart, ASampleFileIsReadAsItStands) {
