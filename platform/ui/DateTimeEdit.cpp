@@ -118,16 +118,17 @@ bool DateTimeEdit::EndTyping() {
     std::optional<QTime> clock = shown.time();
     bool empty = text.isEmpty();
     QString why;   // what the tip says of a refusal, where more than that it is no date
+    // The date with no value is not one to type.
+    const QDate earliest = specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1);
     if (!empty) {
         const auto [dateText, timeText] = dates && times ? DateAndTimeParts(text) : std::pair{text, text};
-        // The date with no value is not one to type.
-        TypedDateRules rules{specialValueText().isEmpty() ? minimumDate() : minimumDate().addDays(1), LatestDate(), m_pastTwoDigitYears};
+        TypedDateRules rules{earliest, LatestDate(), m_pastTwoDigitYears};
         if (dates && !(times && dateText.trimmed().isEmpty())) {
             const QString order = DateOrderOf(displayFormat());
             TypedDateRefusal refusal;
             date = ReadTypedDate(dateText, order, shown.date(), formatSettings(), locale(), rules, &refusal);
             // The reader names the dates it found; one the field cannot hold is said in its words.
-            if (date && (*date < minimumDate() || *date > LatestDate()))
+            if (date && (*date < earliest || *date > LatestDate()))
                 why = OutOfRangeWhy(*date);
             else if (!date && refusal.kind == TypedDateRefusal::OutOfRange)
                 why = OutOfRangeWhy(refusal.dates.front());
@@ -139,7 +140,7 @@ bool DateTimeEdit::EndTyping() {
     }
     bool taken = date && clock;
     if (taken && !empty) {
-        if ((dates && (*date < minimumDate() || *date > LatestDate())) || (!dates && (*clock < minimumTime() || *clock > maximumTime())))
+        if ((dates && (*date < earliest || *date > LatestDate())) || (!dates && (*clock < minimumTime() || *clock > maximumTime())))
             taken = false;
     }
     // No text is no value, where the field has one for that.

@@ -523,6 +523,9 @@ TEST(DateTimeEditField, ARefusedDateSaysWhy) {
         {"en_US", true, "12312030", {}, "A date of birth cannot be after today"},
         {"en_US", true, "12/31/2030", {}, "A date of birth cannot be after today"},
         {"en_US", true, "1/1/1700", {}, "The earliest date is 1/2/1800"},
+        // The date that stands for none is no date to type: it would empty the field.
+        {"en_US", true, "1/1/1800", {}, "The earliest date is 1/2/1800"},
+        {"en_US", true, "1/2/1800", {1800, 1, 2}, ""},
         {"en_US", true, "112030", {1930, 11, 20}, ""},
         {"en_GB", false, "111", {}, "Two dates: 11/01/2026 or 01/11/2026; type it with separators"},
         {"en_GB", false, "11226", {}, "Two dates: 11/02/2026 or 01/12/2026; type it with separators"},
