@@ -360,26 +360,28 @@ QString InputValues(const QWidget *APages, hv::DataSet *ASets) {
     return values.join('\n');
 }
 
-// ---- the folders FBE archives are extracted into ---------------------------------------------------
+// ---- the work folders of imports in the temporary folder -----------------------------------------
 
+// FBE archives are extracted into folders of the first kind, FIT files converted in the second.
 const QString kFBEFolderPrefix = QStringLiteral("fbe_");
+const QString kFitFolderPrefix = QStringLiteral("fit_");
 
-// The names of the extraction folders of the FBE imports running in this program (an import
-// can start while another waits at its question). Any other such folder in the temporary
-// folder was left by an import that was ended before it could remove it.
-QSet<QString> &FBEFoldersInUse() {
+// The names of the work folders of the imports running in this program (an import can start
+// while another waits at its question). Any other such folder in the temporary folder was left
+// by an import that was ended before it could remove it.
+QSet<QString> &ImportFoldersInUse() {
     static QSet<QString> names;
     return names;
 }
 
-// What FBE imports ended unfinished left in the temporary folder: the extraction folders no
-// running import uses, and a "data.xml" extracted loose into the folder itself.
-void RemoveLeftFBEFiles(const QString &ATemp) {
+// What imports ended unfinished left in the temporary folder: the work folders no running
+// import uses, and a "data.xml" extracted loose into the folder itself.
+void RemoveLeftImportFiles(const QString &ATemp) {
     const QDir temp(ATemp);
-    const QFileInfoList left = temp.entryInfoList({kFBEFolderPrefix + QLatin1Char('*')},
+    const QFileInfoList left = temp.entryInfoList({kFBEFolderPrefix + QLatin1Char('*'), kFitFolderPrefix + QLatin1Char('*')},
                                                   QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &folder : left) {
-        if (FBEFoldersInUse().contains(folder.fileName()))
+        if (ImportFoldersInUse().contains(folder.fileName()))
             continue;
         if (folder.isSymLink())
             QFile::remove(folder.absoluteFilePath());   // never what a link leads to
@@ -389,30 +391,30 @@ void RemoveLeftFBEFiles(const QString &ATemp) {
     QFile::remove(temp.filePath(QStringLiteral("data.xml")));
 }
 
-// The folder of one FBE import in the temporary folder, made after what earlier imports left
+// The work folder of one import in the temporary folder, made after what earlier imports left
 // there is removed; marked in use while the import runs and removed with all it holds when the
 // import ends.
-class TFBEFolder {
+class TImportFolder {
 public:
-    TFBEFolder() : FTemp(GetTempFolder()), FDir(Template(FTemp)) {
+    explicit TImportFolder(const QString &APrefix) : FTemp(GetTempFolder()), FDir(Template(FTemp, APrefix)) {
         if (FDir.isValid())
-            FBEFoldersInUse().insert(QFileInfo(FDir.path()).fileName());
+            ImportFoldersInUse().insert(QFileInfo(FDir.path()).fileName());
     }
-    ~TFBEFolder() {
+    ~TImportFolder() {
         if (FDir.isValid())
-            FBEFoldersInUse().remove(QFileInfo(FDir.path()).fileName());
+            ImportFoldersInUse().remove(QFileInfo(FDir.path()).fileName());
     }
-    TFBEFolder(const TFBEFolder &) = delete;
-    TFBEFolder &operator=(const TFBEFolder &) = delete;
+    TImportFolder(const TImportFolder &) = delete;
+    TImportFolder &operator=(const TImportFolder &) = delete;
     bool Valid() const { return FDir.isValid(); }
     // The folder, with its trailing slash; the temporary folder where none could be made.
     QString Path() const { return FDir.isValid() ? FDir.path() + QLatin1Char('/') : FTemp; }
     QString Error() const { return FDir.errorString(); }
 
 private:
-    static QString Template(const QString &ATemp) {
-        RemoveLeftFBEFiles(ATemp);
-        return ATemp + kFBEFolderPrefix + QStringLiteral("XXXXXX");
+    static QString Template(const QString &ATemp, const QString &APrefix) {
+        RemoveLeftImportFiles(ATemp);
+        return ATemp + APrefix + QStringLiteral("XXXXXX");
     }
     const QString FTemp;
     QTemporaryDir FDir;
@@ -881,16 +883,16 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
             made.Names(planned);
             // Converted in a folder of its own: nothing in the heart-files folder is written
             // over, and the decode log of a file that cannot be read goes with that folder.
-            QTemporaryDir work(GetTempFolder() + QStringLiteral("fit_XXXXXX"));
+            const TImportFolder work(kFitFolderPrefix);
             QString converted, workLog;
-            if (!work.isValid()) {
+            if (!work.Valid()) {
                 MessageDlg(kPermissionsMessage, mtWarning, mbOK);
                 return TStep::Stop;
             }
             // The decode log of a file that cannot be read is kept so that it can be sent in.
             TKeptFitLog decodeLog(planned + QStringLiteral(".err"));
             named.SetLog(decodeLog.Path());
-            if (!ConvertFitFile(chosen, work.path(), converted, {}, &workLog)) {
+            if (!ConvertFitFile(chosen, work.Path(), converted, {}, &workLog)) {
                 if (decodeLog.Keep(workLog))
                     made.Spare(decodeLog.Path());
                 return TStep::Next;
@@ -1051,7 +1053,7 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
     const QString chosen = AFiles[AFile];
     // The archive is extracted into a folder of this import's own, so that nothing an earlier
     // import left is read; the folder goes with all it holds when the import ends, however it ends.
-    const TFBEFolder work;
+    const TImportFolder work(kFBEFolderPrefix);
     if (!work.Valid()) {
         SayNotWritten(chosen, work.Path(), work.Error());
         return TStep::Stop;

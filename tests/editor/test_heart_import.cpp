@@ -188,6 +188,22 @@ TEST_F(HeartImportTest, ABatchOfFitFilesGivesOneExerciseEachWithItsOwnValues) {
     EXPECT_EQ(alone1["HeartMaximum"].toInt(), chart.SessionMaxHR());
 }
 
+// A FIT file is converted in a work folder of its own, gone when the import ends; what a killed
+// import left in such a folder is removed by the next.
+TEST_F(HeartImportTest, AFitImportLeavesNoWorkFolderAndRemovesAKilledOnes) {
+    HV_REQUIRE_FIXTURES();
+    const QString left = GetTempFolder() + "fit_Left01/";
+    ASSERT_TRUE(QDir().mkpath(left));
+    QFile partial(left + "SigmaRox11_1.gf3");
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write("<time>0</time><hr>1");
+    partial.close();
+    Import({hvtest::fixture(kFit2)}, hiGarmin);
+    ASSERT_EQ(Master()->RecordCount(), 1);
+    EXPECT_EQ(QDir(GetTempFolder()).entryList({"fit_*"}, QDir::Dirs | QDir::Hidden), QStringList());
+    EXPECT_TRUE(FileExists(GetFilesFolder() + "SigmaRox11_1.gf3"));
+}
+
 TEST_F(HeartImportTest, FbeArchivesGiveTheirNewExercisesAndNothingLeavesTheTempFolder) {
     StandInFbeConverter();
     const QString archive = hvtest::testDataDir() + "/import/two-exercises.fbe";
