@@ -443,6 +443,42 @@ TEST_F(ProgrammeEditor, KeysTypedRightAfterAClickOnACellGoIntoItsEditor) {
     EXPECT_EQ(wrong.join('\n').toStdString(), "");
 }
 
+// The count of weeks changes when its typing ends, not with each key: "13" over 10 weeks never
+// passes through 1 week, and a count refused leaves the shown week where it was.
+TEST_F(ProgrammeEditor, AWeeksCountChangesWhenItsTypingEnds) {
+    const int id = Store("Base", 10, {0, 3}, {"3:2:Easy Run"});
+    QStringList wrong;
+    Next<TfrmProgramme>([&](TfrmProgramme &p) {
+        QApplication::setActiveWindow(&p);
+        p.tabWeeks->setCurrentIndex(3);
+        hvtest::GetInto(p.edtWeeks, hvtest::In::ClickPart, 0);
+        QTest::keyClick(p.edtWeeks, Qt::Key_1);
+        QApplication::processEvents();
+        ProgrammeObject->Locate("ID", id);
+        if (p.tabWeeks->count() != 10 || p.ShownWeek() != 3 || ProgrammeObject->WeekCount() != 10)
+            wrong << QStringLiteral("\"1\" typed: %1 tabs, week %2 shown, %3 stored")
+                         .arg(p.tabWeeks->count()).arg(p.ShownWeek() + 1).arg(ProgrammeObject->WeekCount());
+        QTest::keyClick(p.edtWeeks, Qt::Key_3);
+        QTest::keyClick(p.edtWeeks, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (p.edtWeeks->value() != 10 || p.tabWeeks->count() != 10 || p.ShownWeek() != 3 || Rows(p).at(1) != "Tuesday|Easy Run")
+            wrong << QStringLiteral("\"13\" refused: %1 weeks, %2 tabs, week %3 shown")
+                         .arg(p.edtWeeks->value()).arg(p.tabWeeks->count()).arg(p.ShownWeek() + 1);
+        hvtest::GetInto(p.edtWeeks, hvtest::In::ClickPart, 0);
+        QTest::keyClicks(p.edtWeeks, "12");
+        QTest::keyClick(p.edtWeeks, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (p.tabWeeks->count() != 12 || p.ShownWeek() != 11)
+            wrong << QStringLiteral("\"12\": %1 tabs, week %2 shown").arg(p.tabWeeks->count()).arg(p.ShownWeek() + 1);
+        p.dxmClose->trigger();
+    });
+    EXPECT_FALSE(OpenProgramme("Base"));
+    EXPECT_EQ(wrong.join('\n').toStdString(), "");
+    ASSERT_TRUE(ProgrammeObject->Locate("ID", id));
+    EXPECT_EQ(ProgrammeObject->WeekCount(), 12);
+    EXPECT_EQ(Stored(id), QStringList({"3:2:Easy Run"}));
+}
+
 // The count of weeks takes a number typed after a click as that number, not added to the one
 // shown; one it cannot take is refused with the field's mark, and the weeks stay.
 TEST_F(ProgrammeEditor, AWeeksCountTypedAfterAClickIsThatCount) {
