@@ -250,9 +250,9 @@ QByteArray WithCrLf(QByteArray ABytes) {
 enum class TStored { Stored, Refused, Failed };
 
 // ABytes written as AStored, or under a suffixed name when another file holds that name; a
-// file there with the same bytes is used as it stands.
-TStored StoreBytes(const QByteArray &ABytes, QString &AStored) {
-    return SaveHeartDataFile(AStored, std::string_view(ABytes.constData(), size_t(ABytes.size())), AnyFileTaken)
+// file there with the same bytes is used as it stands. AWhy: the system's reason of a failure.
+TStored StoreBytes(const QByteArray &ABytes, QString &AStored, QString *AWhy = nullptr) {
+    return SaveHeartDataFile(AStored, std::string_view(ABytes.constData(), size_t(ABytes.size())), AnyFileTaken, AWhy)
                ? TStored::Stored
                : TStored::Failed;
 }
@@ -260,7 +260,7 @@ TStored StoreBytes(const QByteArray &ABytes, QString &AStored) {
 // A converter's output, written first into the temporary folder and then stored by the
 // rules above. Refused when the converter wrote nothing usable (it has told the user).
 TStored StoreConverted(const TDeviceReaders::TConverter &AConverter, const QString &AChosen, QString &AStored,
-                       TNamedRefusal &ANamed) {
+                       TNamedRefusal &ANamed, QString *AWhy = nullptr) {
     const QString temporary = GetTempFolder() + QStringLiteral("import_%1_%2")
                                                     .arg(QCoreApplication::applicationPid())
                                                     .arg(ExtractFileName(AStored));
@@ -275,19 +275,19 @@ TStored StoreConverted(const TDeviceReaders::TConverter &AConverter, const QStri
     };
     if (!convert() || !FileExists(temporary))
         return TStored::Refused;
-    return MoveHeartFile(temporary, AStored, AnyFileTaken) ? TStored::Stored : TStored::Failed;
+    return MoveHeartFile(temporary, AStored, AnyFileTaken, AWhy) ? TStored::Stored : TStored::Failed;
 }
 
 // The chosen file stored as a copy. A file that already lies where it is to be stored (the
 // Polar link saves into the heart-files folder) is read where it is and left as it stands.
-TStored StoreCopy(const QString &AChosen, QString &AStored, bool ACrLf) {
+TStored StoreCopy(const QString &AChosen, QString &AStored, bool ACrLf, QString *AWhy = nullptr) {
     if (SameFile(AChosen, AStored))
         return TStored::Stored;
     QFile file(AChosen);
     if (!file.open(QIODevice::ReadOnly))
         return TStored::Failed;
     const QByteArray bytes = file.readAll();
-    return StoreBytes(ACrLf ? WithCrLf(bytes) : bytes, AStored);
+    return StoreBytes(ACrLf ? WithCrLf(bytes) : bytes, AStored, AWhy);
 }
 
 // A Polar recording kept where it lay gets the CR LF line breaks of a stored one.
@@ -740,7 +740,12 @@ void THeartImporter::Run(QStringList AFiles) {
             importer.Progress(0, -1);
             if (cursor)
                 QApplication::restoreOverrideCursor();
-            RegWriteFloat(kOptionsKey, QStringLiteral("LastScanTime"), Now());
+            // A setting that cannot be written (a full disk) must not end the program from here;
+            // the next scan then looks from the time stored before.
+            try {
+                RegWriteFloat(kOptionsKey, QStringLiteral("LastScanTime"), Now());
+            } catch (const hv::ERegistryException &) {
+            }
             importer.e.CloseImportLog();
         }
     } end{*this, cursor};
@@ -886,7 +891,7 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
             const TImportFolder work(kFitFolderPrefix);
             QString converted, workLog;
             if (!work.Valid()) {
-                MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+                SayNotWritten(chosen, work.Path(), work.Error());
                 return TStep::Stop;
             }
             // The decode log of a file that cannot be read is kept so that it can be sent in.
@@ -898,8 +903,12 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
                 return TStep::Next;
             }
             stored = planned;
-            if (!MoveHeartFile(converted, stored, AnyFileTaken)) {
-                MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+            QString why;
+            if (!MoveHeartFile(converted, stored, AnyFileTaken, &why)) {
+                if (why.isEmpty())
+                    MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+                else
+                    SayNotWritten(chosen, stored, why);
                 return TStep::Stop;
             }
             made.Names(stored);
@@ -928,15 +937,21 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
         inPlace = SameFile(chosen, stored);
         const TDeviceReaders &r = DeviceReaders();
         TStored result;
+        QString why;   // of a recording that could not be written
         switch (FIndex) {
-        case hiKettler: result = StoreConverted(r.ConvertKettlerToPowerTap, chosen, stored, named); break;
-        case hiGPX: result = StoreConverted(r.ConvertGPXtoGF3, chosen, stored, named); break;
-        case hiPolarXML: result = StoreConverted(r.ConvertPolarXMLtoGF3, chosen, stored, named); break;
-        default: result = StoreCopy(chosen, stored, FIndex == hiPolar); break;
+        case hiKettler: result = StoreConverted(r.ConvertKettlerToPowerTap, chosen, stored, named, &why); break;
+        case hiGPX: result = StoreConverted(r.ConvertGPXtoGF3, chosen, stored, named, &why); break;
+        case hiPolarXML: result = StoreConverted(r.ConvertPolarXMLtoGF3, chosen, stored, named, &why); break;
+        default: result = StoreCopy(chosen, stored, FIndex == hiPolar, &why); break;
         }
         made.Names(stored);
         if (result == TStored::Refused)
             return TStep::Next;
+        if (result == TStored::Failed && !why.isEmpty()) {
+            // A full disk is said as such, not as a permission.
+            SayNotWritten(chosen, stored, why);
+            return TStep::Stop;
+        }
         if (result == TStored::Failed || !FileExists(stored)) {
             MessageDlg(kPermissionsMessage, mtWarning, mbOK);
             return TStep::Stop;

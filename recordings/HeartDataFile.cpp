@@ -890,7 +890,7 @@ bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &A
     return true;
 }
 
-bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTaken &ATaken) {
+bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTaken &ATaken, QString *AWhy) {
     struct stat from, to;
     const bool sameDevice = ::stat(QFile::encodeName(AFrom).constData(), &from) == 0 &&
                             ::stat(QFile::encodeName(ExtractFilePath(AFileName)).constData(), &to) == 0 &&
@@ -899,8 +899,11 @@ bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTak
         // Another file system: copied beside the target first, so that it is never seen half
         // written there either.
         QFile source(AFrom);
-        if (!source.open(QIODevice::ReadOnly))
+        if (!source.open(QIODevice::ReadOnly)) {
+            if (AWhy)
+                *AWhy = source.errorString();
             return false;
+        }
         const bool saved = SaveHeartDataFile(
             AFileName,
             [&](QIODevice &AOut) {
@@ -911,11 +914,15 @@ bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTak
                 }
                 return true;
             },
-            ATaken);
+            ATaken, AWhy);
         source.close();
         if (saved)
             QFile::remove(AFrom);
         return saved;
     }
-    return PlaceHeartFile(AFrom, AFileName, ATaken);
+    if (PlaceHeartFile(AFrom, AFileName, ATaken))
+        return true;
+    if (AWhy)
+        *AWhy = qt_error_string(errno);
+    return false;
 }

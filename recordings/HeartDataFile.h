@@ -181,8 +181,8 @@ bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeart
 bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &AOut)> &AWrite,
                        const THeartFileTaken &ATaken = {}, QString *AWhy = nullptr);
 // Moves the finished file AFrom to AFileName by the same rules; AFrom is gone after a
-// success and stays after a failure.
-bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTaken &ATaken = {});
+// success and stays after a failure, with AWhy as above.
+bool MoveHeartFile(const QString &AFrom, QString &AFileName, const THeartFileTaken &ATaken = {}, QString *AWhy = nullptr);
 // Removes the "<name>.<pid>.tmp" files of AFolder whose writing process no longer runs (a
 // write cut short by a kill); a running process's file is left. SaveHeartDataFile does it
 // once per folder and run before its first write there.

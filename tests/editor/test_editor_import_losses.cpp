@@ -3,6 +3,7 @@
 // stored name made longer than the exercise's heart-file field by the unique suffix; and what
 // it must not leave behind: the copy of a file it refuses.
 #include "HeartImportFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QRegularExpression>
 #include <QPointer>
@@ -204,6 +205,26 @@ TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
             EXPECT_EQ(ReadBytes(GetFilesFolder() + c.taken), "held");
         }
     }
+}
+
+// A recording that cannot be stored in the heart-files folder (as on a full disk) is said with
+// the file and the system's reason, not as a permission; no exercise and nothing of it is left.
+TEST_F(HeartImportTest, ARecordingThatCannotBeStoredIsSaidWithTheReason) {
+    Options.HRIgnoreDuplicates = false;
+    const QString file = hvtest::testDataDir() + "/polar/14030601.hrm";
+    {
+        hvtest::TFileSizeLimit full(64);
+        Import({file}, hiPolar);
+    }
+    EXPECT_EQ(hvtest::dialogs().texts(),
+              QStringList{"14030601.hrm\r\n\r\nThe file " + QDir::toNativeSeparators(GetFilesFolder() + "14030601_Ann.hrm") +
+                          " cannot be written: File too large"});
+    EXPECT_EQ(Master()->RecordCount(), 0);
+    EXPECT_EQ(QDir(GetFilesFolder()).entryList(QDir::Files), QStringList());
+    // With room, the same file is imported.
+    hvtest::dialogs().shown.clear();
+    Import({file}, hiPolar);
+    EXPECT_EQ(Master()->RecordCount(), 1);
 }
 
 // A recording any device chart reads nothing of, imported unseen: the message once, no

@@ -138,9 +138,11 @@ TEST_F(HeartImportTest, AFileThatCannotBeStoredEndsTheImport) {
     blocker.close();
     Import({a, b}, hiCateye);
     EXPECT_EQ(Master()->RecordCount(), 0);
-    EXPECT_TRUE(hvtest::dialogs().lastText().startsWith("The file could not be imported due to permissions"))
-        << hvtest::dialogs().texts().join('|').toStdString();
-    EXPECT_EQ(hvtest::dialogs().texts().filter("could not be imported").size(), 1) << "the import ended there";
+    // Said with the file and the system's reason.
+    EXPECT_EQ(hvtest::dialogs().lastText().toStdString(),
+              ("a.csv\r\n\r\nThe file " + QDir::toNativeSeparators(folder + "a.cat") + " cannot be written: " +
+               qt_error_string(ENOTDIR)).toStdString());
+    EXPECT_EQ(hvtest::dialogs().texts().filter("cannot be written").size(), 1) << "the import ended there";
     QFile::remove(folder.chopped(1));
 }
 
