@@ -112,9 +112,13 @@ void InstallDeviceReaders() {
     // An export without data lines (Kettler's XML exports) is a file the program cannot read,
     // not a folder it cannot write to; the message names it, as the other converters' do.
     r.ConvertKettlerToPowerTap = [](const QString &AFrom, const QString &ATo) {
-        if (ConvertKettlerToPowerTap(AFrom, ATo))
+        QString why;
+        if (ConvertKettlerToPowerTap(AFrom, ATo, &why))
             return true;
-        ShowConversionFailure(AFrom);
+        if (why.isEmpty())
+            ShowConversionFailure(AFrom);
+        else
+            ShowConversionNotWritten(AFrom, ATo, why);
         return false;
     };
     r.SelectSLGSession = [](THeartChart &AChart, const QString &AFile, const QString &AAthlete) {

@@ -3,6 +3,7 @@
 #include "foundation/HVConstants.h"
 #include "foundation/HVMainForm_Options.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WritableFile.h"
 #include "recordings/HeartDataFile.h"
 #include "recordings/SampleTimes.h"
 #include "recordings/XmlTextScan.h"
@@ -127,10 +128,16 @@ bool ConvertFile(const QString &AFileName, const QString &AGF3FileName,
                  const std::function<bool(sv, std::string &, QString *)> &AConvert) {
     QByteArray bytes;
     std::string out;
-    QString written = AGF3FileName;
-    if (!ReadUtf8File(AFileName, bytes) || !AConvert(View(bytes), out, nullptr) ||
-        !SaveHeartDataFile(written, out)) {
+    QString written = AGF3FileName, why;
+    if (!ReadUtf8File(AFileName, bytes) || !AConvert(View(bytes), out, nullptr)) {
         ShowConversionFailure(AFileName);
+        return false;
+    }
+    if (!SaveHeartDataFile(written, out, {}, &why)) {
+        if (why.isEmpty())
+            ShowConversionFailure(AFileName);
+        else
+            ShowConversionNotWritten(AFileName, written, why);
         return false;
     }
     return true;
@@ -192,6 +199,11 @@ QString AskConverterSport(const QString &ACaption) {
 
 void ShowConversionFailure(const QString &AFileName) {
     MessageDlg(ExtractFileName(AFileName) + QStringLiteral("\r\n\r\n") + UnsupportedFileMessage, mtError, mbOK);
+}
+
+void ShowConversionNotWritten(const QString &AFileName, const QString &AWritten, const QString &AWhy) {
+    MessageDlg(ExtractFileName(AFileName) + QStringLiteral("\r\n\r\n") + hv::CannotBeWrittenText(AWritten, AWhy),
+               mtError, mbOK);
 }
 
 // ---- GPX ----------------------------------------------------------------------------------------------

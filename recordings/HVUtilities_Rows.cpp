@@ -411,12 +411,12 @@ bool KettlerToPowerTapLines(const QStringList &ALines, QStringList &AOut) {
     return true;
 }
 
-bool ConvertKettlerToPowerTap(const QString &AFileName, const QString &ATapFileName) {
+bool ConvertKettlerToPowerTap(const QString &AFileName, const QString &ATapFileName, QString *AWhy) {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QStringList out;
     if (!KettlerToPowerTapLines(DecodeLines(file.readAll()), out))
         return false;
-    return WriteTextLines(ATapFileName, out);
+    return WriteTextLines(ATapFileName, out, AWhy);
 }

@@ -94,5 +94,6 @@ TDateTime ParseDurationText(const QString &AText);
 // The PowerTap CSV lines of a Kettler export's lines; false (and nothing in AOut) when the
 // export has no data line, starts with one, or holds a field that does not convert.
 bool KettlerToPowerTapLines(const QStringList &ALines, QStringList &AOut);
-// Writes ATapFileName (beside it first, then renamed over it); false when nothing was written.
-bool ConvertKettlerToPowerTap(const QString &AFileName, const QString &ATapFileName);
+// Writes ATapFileName (beside it first, then renamed over it); false when nothing was written,
+// with AWhy the system's reason where the export was read but its file could not be written.
+bool ConvertKettlerToPowerTap(const QString &AFileName, const QString &ATapFileName, QString *AWhy = nullptr);

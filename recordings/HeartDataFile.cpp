@@ -874,8 +874,16 @@ bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &A
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failed(file.errorString());
     const bool written = AWrite(file) && file.flush();
-    if (!written)
-        file.flush();   // a write cut short holds no reason yet: what is left, written out, sets it
+    if (!written) {
+        // A write cut short (a full disk) sets no reason of its own: what is left in the buffer,
+        // written out, finds it; where nothing is left, one byte more, into a file that is
+        // removed anyway. A writer that gave up for its own reason finds none.
+        file.flush();
+        if (file.error() == QFileDevice::NoError) {
+            file.write("\n", 1);
+            file.flush();
+        }
+    }
     const QString writeError = file.error() == QFileDevice::NoError ? QString() : file.errorString();
     file.close();
     if (!written) {

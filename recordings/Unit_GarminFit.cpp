@@ -2,6 +2,7 @@
 
 #include "foundation/HVConstants.h"
 #include "platform/ui/MessageService.h"
+#include "recordings/HVUtilities_Converters.h"
 
 #include "foundation/Form_Info.h"
 
@@ -853,12 +854,12 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
         TFitDecoder summary(view, activity, nullptr, false);
         if (summary.Decode() && PlaceFitRecordTimes(activity)) {
             const size_t count = summary.RecordsSeen;
-            QString written = target;
+            QString written = target, why;
             bool decoded = true;
             const bool saved = SaveHeartDataFile(
                 written,
                 [&](QIODevice &AOut) { return decoded = StreamFitHeartData(view, activity, count, AOut, progress); },
-                ATaken);
+                ATaken, &why);
             if (saved) {
                 AGF3FileName = written;
                 if (!activity.Warnings.isEmpty()) {
@@ -870,6 +871,11 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
                         *ALogFileName = written + QStringLiteral(".err");
                 }
                 return true;
+            }
+            // A file that cannot be written (a full disk) is no fault of the file.
+            if (!why.isEmpty()) {
+                ShowConversionNotWritten(AFileName, written, why);
+                return false;
             }
             if (decoded)
                 log << QStringLiteral("Error: The converted file %1 cannot be written.").arg(written);

@@ -207,24 +207,45 @@ TEST_F(HeartImportTest, ARefusedFileLeavesNoCopyBehind) {
     }
 }
 
-// A recording that cannot be stored in the heart-files folder (as on a full disk) is said with
-// the file and the system's reason, not as a permission; no exercise and nothing of it is left.
-TEST_F(HeartImportTest, ARecordingThatCannotBeStoredIsSaidWithTheReason) {
+// A recording that cannot be written (as on a full disk), whether copied into the heart-files
+// folder or converted first, is said with the file and the system's reason, not as a permission
+// nor as a file the program cannot read; no exercise and nothing of it is left. With room the
+// same file is imported.
+TEST_F(HeartImportTest, ARecordingThatCannotBeWrittenIsSaidWithTheReason) {
+    HV_REQUIRE_FIXTURES();
     Options.HRIgnoreDuplicates = false;
-    const QString file = hvtest::testDataDir() + "/polar/14030601.hrm";
-    {
-        hvtest::TFileSizeLimit full(64);
-        Import({file}, hiPolar);
+    Options.HRSport = "Cycling";
+    const struct {
+        const char *kind;
+        int index;
+        QString file;
+    } cases[] = {
+        {"a copied recording", hiPolar, hvtest::testDataDir() + "/polar/14030601.hrm"},
+        {"a converted GPX track", hiGPX, hvtest::fixture("gpx/bike-tour-gpsies.gpx")},
+        {"a converted PWX workout", hiTimex, hvtest::fixture("timex/Timex20100618201200_1.pwx")},
+        {"a converted FIT file", hiGarmin, hvtest::fixture("fit/SigmaRox11_1.fit")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        Master()->EmptyDataSet();
+        QDir(GetFilesFolder()).removeRecursively();
+        QDir().mkpath(GetFilesFolder());
+        hvtest::dialogs().shown.clear();
+        {
+            hvtest::TFileSizeLimit full(64);
+            Import({c.file}, c.index);
+        }
+        const QStringList said = hvtest::dialogs().texts();
+        ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+        EXPECT_TRUE(said[0].startsWith(ExtractFileName(c.file) + "\r\n\r\nThe file ") &&
+                    said[0].endsWith(" cannot be written: File too large"))
+            << said[0].toStdString();
+        EXPECT_EQ(Master()->RecordCount(), 0);
+        EXPECT_EQ(QDir(GetFilesFolder()).entryList(QDir::Files), QStringList());
+        hvtest::dialogs().shown.clear();
+        Import({c.file}, c.index);
+        EXPECT_EQ(Master()->RecordCount(), 1) << hvtest::dialogs().texts().join('|').toStdString();
     }
-    EXPECT_EQ(hvtest::dialogs().texts(),
-              QStringList{"14030601.hrm\r\n\r\nThe file " + QDir::toNativeSeparators(GetFilesFolder() + "14030601_Ann.hrm") +
-                          " cannot be written: File too large"});
-    EXPECT_EQ(Master()->RecordCount(), 0);
-    EXPECT_EQ(QDir(GetFilesFolder()).entryList(QDir::Files), QStringList());
-    // With room, the same file is imported.
-    hvtest::dialogs().shown.clear();
-    Import({file}, hiPolar);
-    EXPECT_EQ(Master()->RecordCount(), 1);
 }
 
 // A recording any device chart reads nothing of, imported unseen: the message once, no
