@@ -23,7 +23,7 @@
 #include "mainwindow/Form_Main_HeartArrival.h"
 #include "platform/core/SaveFile.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/WritableFile.h"
+#include "recordings/HVUtilities_Converters.h"
 #include "recordings/Form_Athlete.h"
 #include "recordings/HVGarminChart.h"
 #include "recordings/HVHeartDataObject.h"
@@ -449,13 +449,6 @@ TCopied CopyArchive(const QString &AFrom, const QString &ATo, QString &AError) {
         return TCopied::NotWritten;
     }
     return TCopied::Copied;
-}
-
-// A file the import of AChosen had to write could not be written: said with the system's
-// reason (a full disk as a full disk), under the chosen file's name as a refusal names it.
-void SayNotWritten(const QString &AChosen, const QString &AFile, const QString &AReason) {
-    MessageDlg(ExtractFileName(AChosen) + QStringLiteral("\r\n\r\n") + hv::CannotBeWrittenText(AFile, AReason),
-               mtError, mbOK);
 }
 
 const char *const kRememberedValues = "hvRememberedValues";
@@ -891,7 +884,7 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
             const TImportFolder work(kFitFolderPrefix);
             QString converted, workLog;
             if (!work.Valid()) {
-                SayNotWritten(chosen, work.Path(), work.Error());
+                ShowRecordingNotWritten(chosen, work.Path(), work.Error());
                 return TStep::Stop;
             }
             // The decode log of a file that cannot be read is kept so that it can be sent in.
@@ -908,7 +901,7 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
                 if (why.isEmpty())
                     MessageDlg(kPermissionsMessage, mtWarning, mbOK);
                 else
-                    SayNotWritten(chosen, stored, why);
+                    ShowRecordingNotWritten(chosen, stored, why);
                 return TStep::Stop;
             }
             made.Names(stored);
@@ -949,7 +942,7 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
             return TStep::Next;
         if (result == TStored::Failed && !why.isEmpty()) {
             // A full disk is said as such, not as a permission.
-            SayNotWritten(chosen, stored, why);
+            ShowRecordingNotWritten(chosen, stored, why);
             return TStep::Stop;
         }
         if (result == TStored::Failed || !FileExists(stored)) {
@@ -1070,7 +1063,7 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
     // import left is read; the folder goes with all it holds when the import ends, however it ends.
     const TImportFolder work(kFBEFolderPrefix);
     if (!work.Valid()) {
-        SayNotWritten(chosen, work.Path(), work.Error());
+        ShowRecordingNotWritten(chosen, work.Path(), work.Error());
         return TStep::Stop;
     }
     const QString zip = work.Path() + ExtractFileName(chosen) + QStringLiteral(".zip");
@@ -1079,7 +1072,7 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
     switch (CopyArchive(chosen, zip, error)) {
     case TCopied::Copied: break;
     case TCopied::NotRead: MessageDlg(kPermissionsMessage, mtWarning, mbOK); return TStep::Stop;
-    case TCopied::NotWritten: SayNotWritten(chosen, zip, error); return TStep::Stop;
+    case TCopied::NotWritten: ShowRecordingNotWritten(chosen, zip, error); return TStep::Stop;
     }
     e.WriteImportLog(QStringLiteral("Copying FBE file ") + chosen + QStringLiteral(" to ") + zip);
     const hv::ZipExtractResult extracted = UnzipFile(zip, folder, QString());
@@ -1087,7 +1080,7 @@ THeartImporter::TStep THeartImporter::ImportFBE(QStringList &AFiles, int AFile) 
     // A disk that filled is said as such; an archive that cannot be read, or holds no
     // "data.xml", is a file the import cannot read.
     if (!extracted.writeError.isEmpty()) {
-        SayNotWritten(chosen, extracted.unwritten, extracted.writeError);
+        ShowRecordingNotWritten(chosen, extracted.unwritten, extracted.writeError);
         return TStep::Stop;
     }
     if (!extracted.opened || !extracted.written.contains(QStringLiteral("data.xml"))) {

@@ -118,7 +118,7 @@ void InstallDeviceReaders() {
         if (why.isEmpty())
             ShowConversionFailure(AFrom);
         else
-            ShowConversionNotWritten(AFrom, ATo, why);
+            ShowRecordingNotWritten(AFrom, ATo, why);
         return false;
     };
     r.SelectSLGSession = [](THeartChart &AChart, const QString &AFile, const QString &AAthlete) {

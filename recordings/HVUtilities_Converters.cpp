@@ -137,7 +137,7 @@ bool ConvertFile(const QString &AFileName, const QString &AGF3FileName,
         if (why.isEmpty())
             ShowConversionFailure(AFileName);
         else
-            ShowConversionNotWritten(AFileName, written, why);
+            ShowRecordingNotWritten(AFileName, written, why);
         return false;
     }
     return true;
@@ -201,7 +201,7 @@ void ShowConversionFailure(const QString &AFileName) {
     MessageDlg(ExtractFileName(AFileName) + QStringLiteral("\r\n\r\n") + UnsupportedFileMessage, mtError, mbOK);
 }
 
-void ShowConversionNotWritten(const QString &AFileName, const QString &AWritten, const QString &AWhy) {
+void ShowRecordingNotWritten(const QString &AFileName, const QString &AWritten, const QString &AWhy) {
     MessageDlg(ExtractFileName(AFileName) + QStringLiteral("\r\n\r\n") + hv::CannotBeWrittenText(AWritten, AWhy),
                mtError, mbOK);
 }

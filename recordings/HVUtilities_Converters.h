@@ -62,6 +62,6 @@ QString ConvertFBEtoGF3(const QString &ADate, const QString &ATime, const QStrin
 
 // Shows that AFileName could not be converted (its name, then UnsupportedFileMessage).
 void ShowConversionFailure(const QString &AFileName);
-// The converted file AWritten of AFileName could not be written, for AWhy (the system's words):
-// said as such, not as a file the program cannot read.
-void ShowConversionNotWritten(const QString &AFileName, const QString &AWritten, const QString &AWhy);
+// The recording AWritten made of AFileName (a copy, an extraction or a conversion) could not be
+// written, for AWhy (the system's words): said as such, not as a file the program cannot read.
+void ShowRecordingNotWritten(const QString &AFileName, const QString &AWritten, const QString &AWhy);

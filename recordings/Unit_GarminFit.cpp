@@ -874,7 +874,7 @@ bool ConvertFitFile(const QString &AFileName, const QString &ADestFolder, QStrin
             }
             // A file that cannot be written (a full disk) is no fault of the file.
             if (!why.isEmpty()) {
-                ShowConversionNotWritten(AFileName, written, why);
+                ShowRecordingNotWritten(AFileName, written, why);
                 return false;
             }
             if (decoded)
