@@ -7,9 +7,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-const QString CannotWriteFileMessage = QStringLiteral(
-    "Cannot write the file: Access is denied.\n\nMake sure the file and folder have write permission\n"
-    "and that the file is not currently in use.");
 const QString CannotReadFileMessage = QStringLiteral(
     "Cannot read the file: Access is denied.\n\nMake sure the file has read permission\n"
     "and that the file is not currently in use.");

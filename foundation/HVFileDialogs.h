@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <functional>
 
-extern const QString CannotWriteFileMessage;
 extern const QString CannotReadFileMessage;
 
 class THVFileDialog {

@@ -1,6 +1,5 @@
 #include "recordings/HVTimexChart.h"
 
-#include "foundation/HVFileDialogs.h"
 #include "platform/ui/WritableFile.h"
 #include "foundation/HVUtilities.h"
 #include "platform/ui/MessageService.h"
