@@ -15,6 +15,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/WritableFile.h"
+#include "platform/core/RenameNoReplace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,23 +68,6 @@ void RemoveFolder(const QString &AFolder) {
 void MakeFolder(const QString &APath, const QString &AShown) {
     if (::mkdir(QFile::encodeName(APath).constData(), 0777) != 0)
         throw hv::EFileNotWritten::Folder(AShown, qt_error_string(errno));
-}
-
-// Gives the folder AFrom the name ATo unless something has that name already (EEXIST); false
-// with errno set when it could not.
-bool RenameFolderNoReplace(const QString &AFrom, const QString &ATo) {
-    const QByteArray from = QFile::encodeName(AFrom), to = QFile::encodeName(ATo);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: the name tested just before.
-    struct stat info {};
-    if (::lstat(to.constData(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.constData(), to.constData()) == 0;
 }
 
 // Runs AWrite, which writes the file the user knows as AShown; its failure is said as that
@@ -174,7 +158,7 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
         if (!QFileInfo::exists(settings))
             throw std::runtime_error("The settings could not be backed up");
         CheckSettingsFile(settings, false);
-        if (!RenameFolderNoReplace(working, folder))
+        if (!hv::RenameNoReplace(QFile::encodeName(working), QFile::encodeName(folder)))
             throw hv::EFileNotWritten::Folder(desktop, qt_error_string(errno));
     } catch (...) {
         RemoveFolder(working);

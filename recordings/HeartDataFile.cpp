@@ -3,6 +3,7 @@
 #include "foundation/HVDataModule.h"
 #include "foundation/HVUtilities_Keys.h"
 #include "foundation/HVUtilities_Units.h"
+#include "platform/core/RenameNoReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -780,28 +781,6 @@ bool SaveHeartDataFile(QString &AFileName, std::string_view ABytes, const THeart
 
 namespace {
 
-// Gives AFrom the name ATo unless some file already has it; false with errno EEXIST then.
-bool RenameNoReplace(const QByteArray &AFrom, const QByteArray &ATo) {
-    if (::renameat2(AT_FDCWD, AFrom.constData(), AT_FDCWD, ATo.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: a hard link refuses a taken name as well.
-    if (::link(AFrom.constData(), ATo.constData()) == 0) {
-        ::unlink(AFrom.constData());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    // Nor links: the name tested just before the rename.
-    struct stat info;
-    if (::lstat(ATo.constData(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(AFrom.constData(), ATo.constData()) == 0;
-}
-
 // Gives the finished file ATemporary the name AFileName (see SaveHeartDataFile). ATemporary
 // is gone after a success and stays after a failure.
 bool PlaceHeartFile(const QString &ATemporary, QString &AFileName, const THeartFileTaken &ATaken) {
@@ -811,7 +790,7 @@ bool PlaceHeartFile(const QString &ATemporary, QString &AFileName, const THeartF
     QString target = AFileName;
     for (int n = 2; n <= 100000; ++n) {
         const QByteArray to = QFile::encodeName(target);
-        if (RenameNoReplace(from, to)) {
+        if (hv::RenameNoReplace(from, to)) {
             AFileName = target;
             return true;
         }
