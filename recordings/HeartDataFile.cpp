@@ -4,6 +4,7 @@
 #include "foundation/HVUtilities_Keys.h"
 #include "foundation/HVUtilities_Units.h"
 #include "platform/core/RenameNoReplace.h"
+#include "platform/core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -854,10 +855,10 @@ bool SaveHeartDataFile(QString &AFileName, const std::function<bool(QIODevice &A
         return failed(file.errorString());
     const bool written = AWrite(file) && file.flush();
     if (!written) {
-        // A write cut short (a full disk) sets no reason of its own: what is left in the buffer,
-        // written out, finds it; where nothing is left, one byte more, into a file that is
-        // removed anyway. A writer that gave up for its own reason finds none.
-        file.flush();
+        // A write cut short (a full disk) holds no reason yet: what is left in the buffer finds
+        // it; where nothing is left, one byte more, into a file that is removed anyway. A writer
+        // that gave up for its own reason finds none.
+        hv::SaveFileError(file);
         if (file.error() == QFileDevice::NoError) {
             file.write("\n", 1);
             file.flush();

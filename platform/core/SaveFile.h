@@ -33,7 +33,7 @@ private:
 
 // Why writing AFile failed. A write cut short sets no reason of its own; writing out what is
 // left, which then writes nothing, sets it.
-inline QString SaveFileError(QSaveFile &AFile) {
+inline QString SaveFileError(QFileDevice &AFile) {
     if (AFile.isOpen())
         AFile.flush();
     return AFile.errorString();
