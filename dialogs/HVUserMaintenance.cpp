@@ -352,7 +352,7 @@ void TUserMaintenance::LoadAthlete() {
     hv::Field *birth = FUsers->FieldByName(QStringLiteral("BirthDate"));
     // The stored date is written back only once the user changed the picker.
     FBirthDateSet = false;
-    SetBirthDate(birth->IsNull() ? 0 : birth->AsDateTime());
+    SetBirthDate(birth->IsNull() ? std::nullopt : std::optional<TDateTime>(birth->AsDateTime()));
     cbxSex->setCurrentIndex(cbxSex->findText(text("Sex"), Qt::MatchFixedString));
     const bool metric = FUsers->FieldByName(QStringLiteral("WeightUnit"))->AsInteger() == 0;
     rbMetric->setChecked(metric);
@@ -548,8 +548,8 @@ void TUserMaintenance::FilterZoneTables() {
 
 bool TUserMaintenance::BirthDateEmpty() const { return dtDOB->date() <= dtDOB->minimumDate(); }
 
-void TUserMaintenance::SetBirthDate(TDateTime ADate) {
-    const QDate date = ADate > 0 ? DateTimeToQDateTime(ADate).date() : QDate();
+void TUserMaintenance::SetBirthDate(std::optional<TDateTime> ADate) {
+    const QDate date = ADate ? DateTimeToQDateTime(*ADate).date() : QDate();
     // A birth stored after today (a clock once set wrong) is shown as it is stored.
     if (date.isValid() && date > dtDOB->maximumDate())
         dtDOB->setMaximumDate(date);

@@ -10,6 +10,7 @@
 
 #include <QSize>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -140,8 +141,9 @@ public:
     // Stores the picture of a file (JPEG by its extension, else any picture format) fitted
     // into 1024 x 1024; a file that cannot be decoded is reported and the old picture stays.
     bool LoadPictureFile(const QString &AFileName);
-    // The date of birth's picker: empty when the athlete has none (ADate 0).
-    void SetBirthDate(TDateTime ADate);
+    // The date of birth's picker: empty when the athlete has none. Any stored date is shown,
+    // also one before 30 December 1899 (a TDateTime below 0).
+    void SetBirthDate(std::optional<TDateTime> ADate);
     bool BirthDateEmpty() const;
     // Re-reads the chart's points for the year shown.
     void RefreshChart();

@@ -156,3 +156,42 @@ TEST_F(AthleteTest, ADateOfBirthIsNeverAfterToday) {
     hv::setClock({});
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }
+
+// Every date of birth the field takes is shown as it is held, the earliest typed one and one
+// before the diary's day 0 (30 December 1899) among them, and kept by a save that changed
+// nothing else.
+TEST_F(AthleteTest, AnOldDateOfBirthIsShownAsItIsHeld) {
+    QStringList wrong;
+    Users()->AppendRecord({"Ann"});
+    for (const hvtest::TTypingLocale &l : hvtest::kTypingLocales) {
+        hv::setFormatSettings(hv::FormatSettingsOf(l.locale));
+        for (const QDate date : {QDate(1800, 1, 2), QDate(1899, 12, 29), QDate(1899, 12, 30)}) {
+            const QString where = QStringLiteral("%1 %2").arg(QLatin1String(l.name), date.toString(Qt::ISODate));
+            Users()->First();
+            Next<TUserMaintenance>([&](TUserMaintenance &AForm) {
+                hv::DateTimeEdit *field = AForm.dtDOB;
+                hvtest::GetInto(field, hvtest::In::SelectAll, 0);
+                QTest::keyClicks(field, hvtest::KeysForDate(hv::DateOrderOf(field->displayFormat()), date, hvtest::DateKeys::Whole));
+                QTest::keyClick(field, Qt::Key_Tab);
+                AForm.ClickButton(AForm.btnOK);
+            });
+            OpenAthlete(nullptr, TUserMaintenance::pgGeneral, Date());
+            Users()->First();
+            if (Users()->FieldByName("BirthDate")->AsDateTime() != QDateTimeToDateTime(date.startOfDay()))
+                wrong << where + QStringLiteral(": stored %1").arg(Users()->FieldByName("BirthDate")->AsString());
+            // Opened again and saved with nothing changed.
+            Next<TUserMaintenance>([&](TUserMaintenance &AForm) {
+                const QString shown = Shown(AForm.dtDOB);
+                if (shown != AForm.dtDOB->locale().toString(date, AForm.dtDOB->displayFormat()) || AForm.BirthDateEmpty())
+                    wrong << where + QStringLiteral(": shows \"%1\"").arg(shown);
+                AForm.ClickButton(AForm.btnOK);
+            });
+            OpenAthlete(nullptr, TUserMaintenance::pgGeneral, Date());
+            Users()->First();
+            if (Users()->FieldByName("BirthDate")->AsDateTime() != QDateTimeToDateTime(date.startOfDay()))
+                wrong << where + QStringLiteral(": kept %1").arg(Users()->FieldByName("BirthDate")->AsString());
+        }
+    }
+    hv::setFormatSettings(hv::FormatSettings::english());
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
