@@ -79,7 +79,7 @@ static void BM_Backup100k(benchmark::State &state) {
     Fixture &f = fixture();
     const QString folder = f.desktop + "/Halvoran Backup";
     for (auto _ : state) {
-        WriteBackup(f.Tables(), folder);
+        WriteBackup(f.Tables(), folder, GetDataFolder());
         state.PauseTiming();
         QDir(folder).removeRecursively();
         state.ResumeTiming();
@@ -92,7 +92,7 @@ static void BM_Restore100k(benchmark::State &state) {
     Fixture &f = fixture();
     const QString folder = f.desktop + "/Halvoran Backup Restore";
     if (!QFileInfo::exists(folder))
-        WriteBackup(f.Tables(), folder);
+        WriteBackup(f.Tables(), folder, GetDataFolder());
     for (auto _ : state) {
         const TRestoreResult r = RestoreDataFolder(f.Tables(), folder, GetDataFolder());
         benchmark::DoNotOptimize(r.SettingsFile);

@@ -11,6 +11,7 @@
 #include "foundation/HVMainForm.h"
 #include "foundation/HVRestoreUnit.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/Ribbon.h"
@@ -28,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -63,11 +65,32 @@ void RemoveFolder(const QString &AFolder) {
         QDir(AFolder).removeRecursively();
 }
 
-// Makes the folder APath in a folder that is there; a failure is said as AShown (the folder
-// the user knows) not written, for the system's reason.
-void MakeFolder(const QString &APath, const QString &AShown) {
-    if (::mkdir(QFile::encodeName(APath).constData(), 0777) != 0)
+// Makes the folder APath in a folder that is there, in AMode where one is given (never more
+// open than that while it is made, whatever the umask), else in the user's usual mode; a
+// failure is said as AShown (the folder the user knows) not written, for the system's reason.
+void MakeFolder(const QString &APath, const QString &AShown, std::optional<mode_t> AMode = {}) {
+    const QByteArray path = QFile::encodeName(APath);
+    if (::mkdir(path.constData(), AMode.value_or(0777)) != 0)
         throw hv::EFileNotWritten::Folder(AShown, qt_error_string(errno));
+    if (AMode && ::chmod(path.constData(), *AMode) != 0) {
+        const int error = errno;
+        ::rmdir(path.constData());
+        throw hv::EFileNotWritten::Folder(AShown, qt_error_string(error));
+    }
+}
+
+// The mode of the folder or file APath; none where it cannot be told.
+std::optional<mode_t> ModeOf(const QString &APath) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(APath).constData(), &st) != 0)
+        return std::nullopt;
+    return st.st_mode & 07777;
+}
+
+// Gives the file APath, known to the user as AShown, the mode AMode where one is given.
+void SetFileMode(const QString &APath, const QString &AShown, std::optional<mode_t> AMode) {
+    if (AMode && ::chmod(QFile::encodeName(APath).constData(), *AMode) != 0)
+        throw hv::EFileNotWritten(AShown, qt_error_string(errno));
 }
 
 // Runs AWrite, which writes the file the user knows as AShown; its failure is said as that
@@ -89,7 +112,7 @@ void Writing(const QString &AShown, const std::function<void()> &AWrite) {
 void CopyTree(const QString &AFrom, const QString &ATo, const QString &AShown) {
     const QFileInfo info(AFrom);
     if (info.isDir() && !info.isSymLink()) {
-        MakeFolder(ATo, AShown);
+        MakeFolder(ATo, AShown, ModeOf(AFrom));
         const QDir dir(AFrom);
         for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             CopyTree(dir.filePath(name), ATo + QLatin1Char('/') + name, AShown + QLatin1Char('/') + name);
@@ -115,15 +138,24 @@ std::function<void(hv::DataSet &, const QString &)> &BackupTableWriter() {
     return writer;
 }
 
-void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, const TSettingsProgress &AProgress) {
+void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, const QString &ADataFolder,
+                 const TSettingsProgress &AProgress) {
     const QString folder = QDir::cleanPath(AFolder);
     if (QFileInfo::exists(folder))
         throw std::runtime_error(QStringLiteral("The folder %1 already exists").arg(folder).toStdString());
     const QString working = HiddenSibling(folder, QStringLiteral(".writing"));
     const QString desktop = QFileInfo(folder).absolutePath();
     RemoveFolder(working);   // what an interrupted backup left
+    // The backup shows no more than the diary's most private table: its files take the mode the
+    // table files share (read by their owner), its folder that mode with search rights where
+    // read rights are, and it is made so. A diary with no table file yet: the user's usual modes.
+    std::optional<mode_t> fileMode, folderMode;
+    if (mode_t tables = 0; hv::SharedTableFileMode(QDir::cleanPath(ADataFolder), tables)) {
+        fileMode = (tables & 0666) | S_IRUSR;
+        folderMode = *fileMode | S_IXUSR | ((*fileMode & (S_IRGRP | S_IROTH)) >> 2);
+    }
     // Each file is said by where it was to be: the working folder is never the user's.
-    MakeFolder(working, desktop);
+    MakeFolder(working, desktop, folderMode);
     try {
         QStringList list;
         QList<QPair<QString, int>> written;   // file and the rows it must hold
@@ -131,14 +163,18 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
             if (!t.InBackup || !t.Table)
                 continue;
             // A copy: the table keeps its own file name and its mark of unsaved changes.
-            Writing(folder + QLatin1Char('/') + t.FileName,
-                    [&] { BackupTableWriter()(*t.Table, working + QLatin1Char('/') + t.FileName); });
+            Writing(folder + QLatin1Char('/') + t.FileName, [&] {
+                BackupTableWriter()(*t.Table, working + QLatin1Char('/') + t.FileName);
+                SetFileMode(working + QLatin1Char('/') + t.FileName, folder + QLatin1Char('/') + t.FileName, fileMode);
+            });
             written.append({t.FileName, AllRows(*t.Table)});
             list << folder + QLatin1Char('/') + t.FileName;
         }
         const QString settings = working + QLatin1Char('/') + kBackupSettingsName;
-        Writing(folder + QLatin1Char('/') + kBackupSettingsName,
-                [&] { WriteSettingsFile(settings, kSettingsKey, AProgress); });
+        Writing(folder + QLatin1Char('/') + kBackupSettingsName, [&] {
+            WriteSettingsFile(settings, kSettingsKey, AProgress);
+            SetFileMode(settings, folder + QLatin1Char('/') + kBackupSettingsName, fileMode);
+        });
         list << folder + QLatin1Char('/') + kBackupSettingsName;
         QByteArray bytes;
         for (const QString &line : list)
@@ -147,6 +183,7 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
         if (!hv::SaveFileWhole(working + QLatin1Char('/') + kBackupListName,
                                [&bytes](QSaveFile &AFile) { return hv::WriteAll(AFile, bytes); }, &why))
             throw hv::EFileNotWritten(folder + QLatin1Char('/') + kBackupListName, why);
+        SetFileMode(working + QLatin1Char('/') + kBackupListName, folder + QLatin1Char('/') + kBackupListName, fileMode);
 
         // Everything read back before the folder counts as a backup.
         for (const auto &w : written) {
@@ -246,13 +283,16 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
     // the user's.
     const auto shown = [&data](const QString &AName) { return data + QLatin1Char('/') + AName; };
     try {
-        MakeFolder(fresh, QFileInfo(data).absolutePath());
+        // The diary's folder keeps its mode, and each table its own (DataSet::SaveToFile).
+        MakeFolder(fresh, QFileInfo(data).absolutePath(), ModeOf(data));
         QStringList tableFiles;
         for (int i = 0; i < ATables.size(); ++i) {
             const TDiaryTable &t = ATables[i];
             tableFiles << t.FileName;
             if (hv::DataSet *rows = restored[size_t(i)] ? restored[size_t(i)].get() : t.Table) {
-                Writing(shown(t.FileName), [&] { WriteTableVerified(*rows, fresh + QLatin1Char('/') + t.FileName); });
+                Writing(shown(t.FileName), [&] {
+                    WriteTableVerified(*rows, fresh + QLatin1Char('/') + t.FileName, shown(t.FileName));
+                });
                 manifest.Tables.append({t.FileName, AllRows(*rows)});
             }
             step("staged");
@@ -409,7 +449,7 @@ void RunOldBackupConversions() {
             throw std::runtime_error(QStringLiteral("Could not create folder %1").arg(staged).toStdString());
         for (THVDataSet *t : tables)
             if (t->ChangedSinceSave()) {
-                WriteTableVerified(*t, staged + QLatin1Char('/') + QFileInfo(t->FileName()).fileName());
+                WriteTableVerified(*t, staged + QLatin1Char('/') + QFileInfo(t->FileName()).fileName(), t->FileName());
                 RestoreStep("converted table written");
             }
         QSaveFile mark(staged + QLatin1Char('/') + kConvertedMarkName);
@@ -550,7 +590,7 @@ void actToolsBackupExecute(TfrmMain *AForm) {
         // The settings the running window holds (options, views, zone colours) go into the
         // store first, so that the backup has what the user sees.
         WriteWindowSettings(AForm);
-        WriteBackup(DiaryTables(AForm), folder, busy.Progress());
+        WriteBackup(DiaryTables(AForm), folder, GetDataFolder(), busy.Progress());
         busy.Finish();
         done = true;
         MessageDlg(QStringLiteral("Backup process completed successfully."), mtInformation, mbOK);

@@ -40,8 +40,10 @@ std::unique_ptr<hv::DataSet> NewTableLike(const hv::DataSet &ATable);
 // name (through the scratch table cdsUpgrade). Throws when the file does not load.
 std::unique_ptr<hv::DataSet> ReadUpgradeCopy(const hv::DataSet &ALayout, const QString &APath);
 // Writes ATable to a temporary file beside APath, loads it back and counts its rows, and only
-// then renames it to APath. Throws (leaving APath as it was) on any failure.
-void WriteTableVerified(hv::DataSet &ATable, const QString &APath);
+// then renames it to APath. Throws (leaving APath as it was) on any failure. The file is made
+// in the mode of the table file AModeOf (by default APath), where that is missing in the mode
+// the table files beside it share.
+void WriteTableVerified(hv::DataSet &ATable, const QString &APath, const QString &AModeOf = QString());
 // Rows of every table of ATable's store (filters, ranges and master links left aside).
 int AllRows(hv::DataSet &ATable);
 
@@ -77,8 +79,10 @@ std::function<void(hv::DataSet &, const QString &)> &BackupTableWriter();
 // Writes the backup of ATables (those InBackup) and the settings into AFolder through a hidden
 // working folder beside it: each table file loaded back and counted, the settings file read
 // back, then the working folder renamed to AFolder. On failure the working folder is removed
-// and the error rethrown; AFolder is then not there.
-void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, const TSettingsProgress &AProgress = {});
+// and the error rethrown; AFolder is then not there. The folder and its files are made in the
+// mode the table files of the data folder ADataFolder share.
+void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, const QString &ADataFolder,
+                 const TSettingsProgress &AProgress = {});
 
 // ---- restore ----------------------------------------------------------------------------------
 // What a restore did once the data folder was swapped: the settings file it imported

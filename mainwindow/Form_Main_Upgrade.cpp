@@ -86,14 +86,14 @@ std::unique_ptr<hv::DataSet> ReadUpgradeCopy(const hv::DataSet &ALayout, const Q
     return target;
 }
 
-void WriteTableVerified(hv::DataSet &ATable, const QString &APath) {
+void WriteTableVerified(hv::DataSet &ATable, const QString &APath, const QString &AModeOf) {
     const QString temporary = APath + QStringLiteral(".writing");
     QFile::remove(temporary);
     struct TRemove {
         QString path;
         ~TRemove() { QFile::remove(path); }
     } cleanup{temporary};
-    ATable.SaveToFile(temporary);
+    ATable.SaveToFile(temporary, AModeOf.isEmpty() ? APath : AModeOf);
     hv::DataSet check;
     check.LoadFromFile(temporary);
     if (check.RecordCount() != AllRows(ATable))

@@ -307,6 +307,10 @@ public:
     // fields must match them (names, types, sizes) or EDatabaseError is thrown.
     void LoadFromFile(const QString &path = {});
     void SaveToFile(const QString &path = {});   // one transaction; the previous file survives a crash
+    // A copy written at path, where no file lies, in the mode of the table file modeOf (the
+    // table it stands for), or where that is missing in the mode the table files beside it
+    // share: made so from the start, never open to others while it is written.
+    void SaveToFile(const QString &path, const QString &modeOf);
     // A file that failed to load into this table, or that no longer reads as a table when
     // this table saves over it, is never written over: the save moves it aside as
     // "<name>.damaged-<yyyymmdd_hhmmss>" and, once the table is in its place, tells this

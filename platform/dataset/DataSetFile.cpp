@@ -733,21 +733,20 @@ private:
     Db m_db;
 };
 
-// The mode of the table files beside a table written where none lies, the bits they all share
-// (none of them is more open); false where there is none.
-bool modeOfTablesBeside(const QFileInfo &table, mode_t &mode) {
-    const QDir folder = table.absoluteDir();
-    bool any = false;
-    mode = 0777;
-    for (const QString &name : folder.entryList({QStringLiteral("*.hvd")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        struct stat st {};
-        if (name == table.fileName() || ::stat(QFile::encodeName(folder.filePath(name)).constData(), &st) != 0 ||
-            !S_ISREG(st.st_mode))
-            continue;
-        mode &= st.st_mode & 0777;
-        any = true;
+// The mode a table file written at path takes: that of the file lying there, else that of the
+// file modeOf names (the table a copy stands for), else the bits the table files beside that
+// table all share; false where there is none.
+bool modeForTableAt(const QString &path, const QString &modeOf, mode_t &mode) {
+    struct stat st {};
+    const auto regular = [&st](const QString &p) {
+        return !p.isEmpty() && ::stat(QFile::encodeName(p).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    if (regular(path) || regular(modeOf)) {
+        mode = st.st_mode & 0777;
+        return true;
     }
-    return any;
+    const QFileInfo table(modeOf.isEmpty() ? path : modeOf);
+    return SharedTableFileMode(table.absolutePath(), mode, table.fileName());
 }
 
 void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const QString &modeOf) {
@@ -761,11 +760,8 @@ void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const
     // beside it, so that a diary only its owner may read stays so too; the first table of a
     // folder gets SQLite's mode. The file is made for its owner alone, who must be able to
     // write it (a table copied back read-only is saved too), and takes that mode once written.
-    struct stat old {};
-    const bool keepMode =
-        (::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) ||
-        (!modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &old) == 0 && S_ISREG(old.st_mode)) ||
-        modeOfTablesBeside(info, old.st_mode);
+    mode_t mode = 0;
+    const bool keepMode = modeForTableAt(path, modeOf, mode);
     if (keepMode) {
         const int fd = ::open(QFile::encodeName(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               S_IRUSR | S_IWUSR);
@@ -812,7 +808,7 @@ void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const
     // The new file is complete on disk, then takes its mode, before it takes the old one's name.
     if (const int fd = ::open(QFile::encodeName(tmp).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
         ::fsync(fd);
-        if (keepMode && ::fchmod(fd, old.st_mode & 0777) == 0) ::fsync(fd);
+        if (keepMode && ::fchmod(fd, mode) == 0) ::fsync(fd);
         ::close(fd);
     }
     // A journal left beside the old file would be played into the new one: the old file is
@@ -1217,6 +1213,21 @@ void ReadTableFileAhead(const QString &path) {
         }
     });
     gReadsAhead.insert(key, std::move(ahead));
+}
+
+bool SharedTableFileMode(const QString &folder, mode_t &mode, const QString &except) {
+    const QDir dir(folder);
+    bool any = false;
+    mode = 0777;
+    for (const QString &name : dir.entryList({QStringLiteral("*.hvd")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st {};
+        if (name == except || ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        mode &= st.st_mode & 0777;
+        any = true;
+    }
+    return any;
 }
 
 void ForgetTableFilesReadAhead() {

@@ -47,6 +47,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 namespace hv {
 
@@ -71,6 +72,11 @@ void ForgetTableFilesReadAhead();
 // by this user, or a save of it was interrupted and that save's journal cannot be checked
 // now. A journal beside the file is settled first, as a load settles it.
 QString TableFileUnreadableNow(const QString &path, QDeadlineTimer deadline);
+
+// The permission bits the table files (*.hvd) of a folder all share, none of them being more
+// open than that: the mode a table made there where there was none takes. The file named
+// `except` is left out; false where the folder holds no other.
+bool SharedTableFileMode(const QString &folder, mode_t &mode, const QString &except = QString());
 
 } // namespace hv
 

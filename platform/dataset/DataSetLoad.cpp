@@ -223,7 +223,9 @@ void DataSet::SetFileProperty(const QString &name, const QString &value) {
     s.changedSinceSave = true;
 }
 
-void DataSet::SaveToFile(const QString &pathIn) {
+void DataSet::SaveToFile(const QString &pathIn) { SaveToFile(pathIn, QString()); }
+
+void DataSet::SaveToFile(const QString &pathIn, const QString &modeOf) {
     const QString path = pathIn.isEmpty() ? d->fileName : pathIn;
     if (path.isEmpty()) throw EDatabaseError("No file name given");
     d->checkActive();
@@ -285,7 +287,8 @@ void DataSet::SaveToFile(const QString &pathIn) {
     }
     QString damagedKeptAs;
     try {
-        detail::writeTableFile(s, path, &damagedKeptAs, movedAs.isEmpty() ? modeSourceFor(s, path) : movedAs);
+        detail::writeTableFile(s, path, &damagedKeptAs,
+                               !movedAs.isEmpty() ? movedAs : !modeOf.isEmpty() ? modeOf : modeSourceFor(s, path));
     } catch (const detail::ETableFileChangedByOther &e) {
         throw EDatabaseError(keptBeside(e, kKeptBecauseChanged));
     } catch (const ETableFileUnavailable &e) {

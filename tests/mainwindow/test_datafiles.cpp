@@ -515,6 +515,122 @@ TEST_F(DataFilesWindow, ABackupOrRestoreThatCannotWriteSaysWhereAndWhy) {
     EXPECT_EQ(hvtest::dialogs().lastText(), "You will need to restart the Runvale to complete the restoration process.");
 }
 
+// ---- modes ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string Octal(mode_t AMode) { return QString::number(AMode, 8).toStdString(); }
+
+// A file's or folder's permission bits in octal ("missing" where there is none).
+std::string OctalMode(const QString &APath) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? Octal(st.st_mode & 07777) : "missing";
+}
+
+// The user's usual umask of 022 while it lives.
+struct TUsualUmask {
+    const mode_t saved = ::umask(022);
+    ~TUsualUmask() { ::umask(saved); }
+};
+
+// Every file and folder of the test's home made the ordinary user's, as that user's own home is.
+void GiveHomeToOrdinaryUser() {
+    const auto own = [](const QString &APath) {
+        (void)!::lchown(QFile::encodeName(APath).constData(), hvtest::kOrdinaryUid, hvtest::kOrdinaryUid);
+    };
+    own(hvtest::homeDir());
+    for (QDirIterator it(hvtest::homeDir(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        own(it.next());
+}
+
+// Every table of the window's diary saved, then the data folder put in AFolder's mode and each
+// table file in ATables' (AMorePrivate, where named, at 0600), and the home given to the
+// ordinary user; the tables' file names.
+QStringList DiaryInModes(TfrmMain *AForm, mode_t AFolder, mode_t ATables, const QString &AMorePrivate = {}) {
+    const QString data = GetDataFolder();
+    QStringList tables;
+    for (const TDiaryTable &t : DiaryTables(AForm)) {
+        EXPECT_NE(t.Table, nullptr) << t.FileName.toStdString();
+        if (t.Table)
+            t.Table->SaveToFile();
+        tables << t.FileName;
+    }
+    EXPECT_EQ(::chmod(QFile::encodeName(data).constData(), AFolder), 0);
+    for (const QString &table : tables)
+        EXPECT_EQ(::chmod(QFile::encodeName(data + table).constData(), table == AMorePrivate ? 0600 : ATables), 0)
+            << table.toStdString();
+    QDir().mkpath(GetSpecialFolder(CSIDL_DESKTOPDIRECTORY));
+    GiveHomeToOrdinaryUser();
+    return tables;
+}
+
+} // namespace
+
+// A backup and a restore keep the diary's modes, for a user who is not root with the usual
+// umask. The backup shows no more than the diary's most private table: its files take the mode
+// the tables share, its folder that mode with search rights where read rights are. A restore
+// writes each table in the mode it had (a table the backup does not hold, the power zones that
+// no backup holds), one the diary lacked in the mode its tables share, and keeps the folder's.
+TEST_F(DataFilesWindow, ABackupAndARestoreKeepTheDiarysModes) {
+    const TUsualUmask usualUmask;
+    const struct {
+        const char *what;
+        mode_t folder, tables;   // the data folder and its table files
+        QString moreprivate;     // a table at 0600 among them, or none
+        mode_t backupFolder, backupFiles;
+    } cases[] = {
+        {"tables at 0600", 0700, 0600, {}, 0700, 0600},
+        {"tables at 0640", 0750, 0640, {}, 0750, 0640},
+        {"tables at 0640, the sets at 0600", 0750, 0640, "sets30.hvd", 0700, 0600},
+    };
+    const QString data = GetDataFolder();
+    const QString notInBackup = "goals30.hvd", newToDiary = "events30.hvd";
+    Show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AddExercise(At(2015, 4, 10), "Run", 1, 10, "Ann", c.what);
+        const QStringList tables = DiaryInModes(form.get(), c.folder, c.tables, c.moreprivate);
+        ASSERT_EQ(tables.size(), 15);
+        const hvtest::TOrdinaryFileAccess user;
+        ASSERT_TRUE(user.Active());
+
+        Backup();
+        ASSERT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+        const QString backup = TodaysFolder();
+        EXPECT_EQ(OctalMode(backup), Octal(c.backupFolder));
+        const QStringList files = QDir(backup).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.size(), 16);
+        for (const QString &file : files)
+            EXPECT_EQ(OctalMode(backup + "/" + file), Octal(c.backupFiles)) << file.toStdString();
+
+        // The diary moves on; the backup lacks one table and holds one the diary has lost.
+        AddExercise(At(2015, 4, 14), "Run", 1, 12, "Ann", "after the backup");
+        Tables().cdsMaster->SaveToFile();
+        ASSERT_TRUE(QFile::remove(backup + "/" + notInBackup));
+        ASSERT_TRUE(QFile::remove(data + newToDiary));
+        hvtest::dialogs().answer(mrYes);
+        hvtest::dialogs().answerFiles({backup + "/" + kBackupListName});
+        form->actImportBackup->trigger();
+        ASSERT_EQ(hvtest::dialogs().lastText(),
+                  "You will need to restart the Runvale to complete the restoration process.");
+        EXPECT_EQ(OctalMode(data), Octal(c.folder));
+        for (const QString &table : tables) {
+            const mode_t own = table == c.moreprivate ? 0600 : c.tables;
+            EXPECT_EQ(OctalMode(data + table), Octal(table == newToDiary ? c.backupFiles : own))
+                << table.toStdString();
+        }
+
+        // The restore restores: the next start has the backup's exercises.
+        Restart();
+        const QStringList comments = Comments(*Tables().cdsMaster);
+        EXPECT_TRUE(comments.contains(c.what)) << comments.join("|").toStdString();
+        EXPECT_FALSE(comments.contains("after the backup")) << comments.join("|").toStdString();
+        ASSERT_TRUE(QDir(backup).removeRecursively());
+    }
+}
+
 // ---- restore as one table ----------------------------------------------------------------------------
 
 namespace {
@@ -660,4 +776,30 @@ TEST_F(DataFilesWindow, OlderBackupConversionsCutShortAreFinishedAtTheNextStart)
     const int types = dm->cdsTypes->RecordCount();
     Restart();
     EXPECT_EQ(dm->cdsTypes->RecordCount(), types);
+}
+
+// The older generation's conversions write the programme, type and event tables again after
+// the swap: in the modes the tables had, as a user who is not root with the usual umask.
+TEST_F(DataFilesWindow, AnOlderBackupsConversionsKeepTheTablesModes) {
+    const TUsualUmask usualUmask;
+    Show();
+    for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        SCOPED_TRACE(Octal(mode));
+        // The names the conversions bring, not in the diary yet, so that they write both tables.
+        if (dm->cdsTypes->Locate("Type", "Tempo"))
+            dm->cdsTypes->Delete();
+        if (dm->cdsEvents->Locate("Event", "Marathon"))
+            dm->cdsEvents->Delete();
+        const QStringList tables = DiaryInModes(form.get(), 0700, mode);
+        const hvtest::TOrdinaryFileAccess user;
+        ASSERT_TRUE(user.Active());
+        QDir(desktop + "/old backup").removeRecursively();
+        RestoreAnOlderBackup(desktop, form.get());
+        for (const QString &table : tables)
+            EXPECT_EQ(OctalMode(GetDataFolder() + table), Octal(mode)) << table.toStdString();
+        Restart();
+        EXPECT_TRUE(dm->cdsTypes->Locate("Type", "Tempo"));
+        EXPECT_TRUE(dm->cdsEvents->Locate("Event", "Marathon"));
+        EXPECT_EQ(Comments(*Tables().cdsMaster), QStringList({"from the older program", "from the older program"}));
+    }
 }

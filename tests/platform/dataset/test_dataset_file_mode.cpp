@@ -287,3 +287,41 @@ TEST(DataSetFileMode, ATableMadeAnewTakesTheModeOfTheTablesBesideIt) {
     EXPECT_EQ(modeOf(folder + "own.hvd"), mode_t(0644));
     ::umask(savedMask);
 }
+
+// A copy of a table written in another folder (a backup, a restore building the diary anew)
+// takes the mode of the table it stands for; where that table has no file, the mode the table
+// files beside it share, not that of the files beside the copy. As a user who is not root.
+TEST(DataSetFileMode, ACopyElsewhereTakesTheModeOfTheTableItStandsFor) {
+    using namespace dataset_file_mode_test;
+    const mode_t savedMask = ::umask(022);
+    const QStringList wrong = hvtest::asOrdinaryUser([](const QString &folder, QStringList &wrong) {
+        const QString diary = folder + "/diary/", elsewhere = folder + "/elsewhere/";
+        if (!QDir().mkpath(diary) || !QDir().mkpath(elsewhere)) {
+            wrong << "no folders";
+            return;
+        }
+        const auto save = [](const QString &APath, const QString &AModeOf) {
+            DataSet t;
+            fill(t, 20, QFileInfo(APath).fileName());
+            t.SaveToFile(APath, AModeOf);
+        };
+        const auto expect = [&wrong](const QString &APath, mode_t AMode) {
+            if (modeOf(APath) != AMode)
+                wrong << QFileInfo(APath).fileName() + ": " + QString::number(modeOf(APath), 8) + ", not " +
+                             QString::number(AMode, 8);
+        };
+        save(diary + "a.hvd", {});
+        save(diary + "b.hvd", {});
+        ::chmod(QFile::encodeName(diary + "a.hvd").constData(), 0640);
+        ::chmod(QFile::encodeName(diary + "b.hvd").constData(), 0604);
+        save(elsewhere + "a.hvd", diary + "a.hvd");
+        expect(elsewhere + "a.hvd", 0640);
+        save(elsewhere + "c.hvd", diary + "c.hvd");
+        expect(elsewhere + "c.hvd", 0600);   // the bits 0640 and 0604 share, not the copy a's 0640
+        expect(diary + "a.hvd", 0640);
+        if (QFileInfo::exists(diary + "c.hvd"))
+            wrong << "the table it stands for was written";
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
+    ::umask(savedMask);
+}
