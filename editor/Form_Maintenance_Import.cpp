@@ -673,6 +673,12 @@ public:
 private:
     enum class TStep { Next, Skip, Stop };
     TStep ImportFile(QStringList &AFiles, int AFile);
+    // What follows when AChosen's recording was not stored as AStored: a file its converter
+    // refused (the converter has said why) gives way to the next file; a recording that cannot
+    // be written is said, with the system's reason AWhy where there is one, and the import ends
+    // there. Nothing when it was stored.
+    static std::optional<TStep> NotStored(TStored AResult, const QString &AChosen, const QString &AStored,
+                                          const QString &AWhy);
     bool Supported(const QString &AFile) const;
     void LoadDefaults();
     void ReloadEmptyLists();
@@ -897,13 +903,9 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
             }
             stored = planned;
             QString why;
-            if (!MoveHeartFile(converted, stored, AnyFileTaken, &why)) {
-                if (why.isEmpty())
-                    MessageDlg(kPermissionsMessage, mtWarning, mbOK);
-                else
-                    ShowRecordingNotWritten(chosen, stored, why);
-                return TStep::Stop;
-            }
+            const bool moved = MoveHeartFile(converted, stored, AnyFileTaken, &why);
+            if (const auto step = NotStored(moved ? TStored::Stored : TStored::Failed, chosen, stored, why))
+                return *step;
             made.Names(stored);
             // The log of a file read despite a wrong check sum stays beside its recording.
             const QString log = converted + QStringLiteral(".err");
@@ -938,14 +940,9 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
         default: result = StoreCopy(chosen, stored, FIndex == hiPolar, &why); break;
         }
         made.Names(stored);
-        if (result == TStored::Refused)
-            return TStep::Next;
-        if (result == TStored::Failed && !why.isEmpty()) {
-            // A full disk is said as such, not as a permission.
-            ShowRecordingNotWritten(chosen, stored, why);
-            return TStep::Stop;
-        }
-        if (result == TStored::Failed || !FileExists(stored)) {
+        if (const auto step = NotStored(result, chosen, stored, why))
+            return *step;
+        if (!FileExists(stored)) {
             MessageDlg(kPermissionsMessage, mtWarning, mbOK);
             return TStep::Stop;
         }
@@ -953,16 +950,18 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     if ((FIndex == hiTimex || FIndex == hiCompuTrainer) && ext == QLatin1String(".pwx")) {
         const auto &convert =
             FIndex == hiTimex ? DeviceReaders().ConvertTimexPWXtoGF3 : DeviceReaders().ConvertCompuTrainerPWXtoGF3;
-        const TStored result = StoreConverted(convert, chosen, stored, named);
+        QString why;
+        const TStored result = StoreConverted(convert, chosen, stored, named, &why);
         made.Names(stored);
-        if (result != TStored::Stored)
-            return TStep::Next;
+        if (const auto step = NotStored(result, chosen, stored, why))
+            return *step;
     } else if (FIndex == hiCompuTrainer) {
         inPlace = SameFile(chosen, stored);
-        const TStored result = StoreCopy(chosen, stored, false);
+        QString why;
+        const TStored result = StoreCopy(chosen, stored, false, &why);
         made.Names(stored);
-        if (result != TStored::Stored)
-            return TStep::Next;
+        if (const auto step = NotStored(result, chosen, stored, why))
+            return *step;
     } else if (FIndex == hiTimex) {
         // The Timex chart reads the export and writes the sample file itself, under the name
         // the import chose (a long one would not fit the exercise) and never over another
@@ -1017,6 +1016,21 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     if (!FFBEProcessed)
         SaveExercise();
     return TStep::Next;
+}
+
+std::optional<THeartImporter::TStep> THeartImporter::NotStored(TStored AResult, const QString &AChosen,
+                                                              const QString &AStored, const QString &AWhy) {
+    switch (AResult) {
+    case TStored::Stored: return std::nullopt;
+    case TStored::Refused: return TStep::Next;
+    case TStored::Failed: break;
+    }
+    // A full disk is said as such, not as a permission.
+    if (AWhy.isEmpty())
+        MessageDlg(kPermissionsMessage, mtWarning, mbOK);
+    else
+        ShowRecordingNotWritten(AChosen, AStored, AWhy);
+    return TStep::Stop;
 }
 
 THeartImporter::TLoaded THeartImporter::LoadChart(TDeviceChart AKind, const QString &AFile, const QString &AChosen) {

@@ -3,7 +3,10 @@
 // stored name made longer than the exercise's heart-file field by the unique suffix; and what
 // it must not leave behind: the copy of a file it refuses.
 #include "HeartImportFixture.h"
+#include "platform/ui/WritableFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullFolder.h"
+#include "support/OrdinaryUser.h"
 
 #include <QRegularExpression>
 #include <QPointer>
@@ -245,6 +248,102 @@ TEST_F(HeartImportTest, ARecordingThatCannotBeWrittenIsSaidWithTheReason) {
         hvtest::dialogs().shown.clear();
         Import({c.file}, c.index);
         EXPECT_EQ(Master()->RecordCount(), 1) << hvtest::dialogs().texts().join('|').toStdString();
+    }
+}
+
+// A Timex or CompuTrainer recording that cannot be stored in the heart-files folder, converted
+// first or copied, is said as every other kind's: the file chosen, the file that cannot be
+// written and the system's reason, whether the folder is one the user may only read or lies on
+// a full disk (the temporary folder has room). The import ends there: nothing is imported and
+// nothing of it is left, and once the folder takes files the same file is imported.
+TEST_F(HeartImportTest, ATimexOrCompuTrainerRecordingTheFolderCannotTakeIsSaid) {
+    HV_REQUIRE_FIXTURES();
+    Options.HRIgnoreDuplicates = false;
+    Options.HRSport = "Cycling";
+    const struct {
+        const char *kind;
+        int index;
+        QString file, stored;
+    } kinds[] = {
+        {"a Timex PWX workout", hiTimex, hvtest::fixture("timex/Timex_Global_Trainer_5Laps.pwx"),
+         "Timex_Global_Trainer_5Laps.gf3"},
+        {"a CompuTrainer PWX workout", hiCompuTrainer, hvtest::fixture("timex/Timex20100618201200_1.pwx"),
+         "Timex20100618201200_1.gf3"},
+        {"a CompuTrainer text export", hiCompuTrainer,
+         hvtest::fixture("computrainer/LiversedgeMark_ErgVideo_Base3CoolRides_2010-09-27@20-46-34.txt"),
+         "2010-09-27-20-46-34.cpt"},
+    };
+    const QString files = GetFilesFolder(), temp = GetTempFolder();
+    const auto mode = [](const QString &AFolder, mode_t AMode) {
+        EXPECT_EQ(::chmod(QFile::encodeName(AFolder).constData(), AMode), 0) << AFolder.toStdString();
+    };
+    // The place made for the import; nullptr where it cannot be made here.
+    using TPlace = std::function<std::shared_ptr<void>()>;
+    const struct {
+        const char *what;
+        TPlace make;
+        QString reason;
+    } places[] = {
+        {"a folder the user may only read",
+         [&]() -> std::shared_ptr<void> {
+             mode(hvtest::homeDir(), 0755);
+             mode(temp, 0777);
+             mode(files, 0555);
+             // The folder is given back once the user is root again.
+             struct TOrdinaryUser {
+                 std::function<void()> giveBack;
+                 std::optional<hvtest::TOrdinaryFileAccess> access;
+                 ~TOrdinaryUser() {
+                     access.reset();
+                     giveBack();
+                 }
+             };
+             auto user = std::make_shared<TOrdinaryUser>();
+             user->giveBack = [&] { mode(files, 0755); };
+             user->access.emplace();
+             return user->access->Active() ? user : nullptr;
+         },
+         qt_error_string(EACCES)},
+        {"a full disk",
+         [&]() -> std::shared_ptr<void> {
+             auto full = std::make_shared<hvtest::TFullFolder>(files);
+             return full->Active() ? full : nullptr;
+         },
+         qt_error_string(ENOSPC)},
+    };
+    for (const auto &p : places) {
+        for (const auto &k : kinds) {
+            SCOPED_TRACE(std::string(k.kind) + " on " + p.what);
+            Master()->EmptyDataSet();
+            QDir(files).removeRecursively();
+            QDir().mkpath(files);
+            hvtest::dialogs().shown.clear();
+            {
+                const std::shared_ptr<void> place = p.make();
+                if (!place) {
+                    std::fprintf(stderr, "[  NOTE    ] %s left out: it cannot be made here\n", p.what);
+                    break;
+                }
+                // The import ends at the first file: one box, not one a file.
+                Import({k.file, k.file}, k.index);
+                EXPECT_EQ(QDir(files).entryList(QDir::Files), QStringList()) << "nothing of it is left";
+            }
+            EXPECT_EQ(hvtest::dialogs().texts().join('|').toStdString(),
+                      (ExtractFileName(k.file) + "\r\n\r\n" + hv::CannotBeWrittenText(files + k.stored, p.reason))
+                          .toStdString());
+            EXPECT_TRUE(std::all_of(hvtest::dialogs().shown.begin(), hvtest::dialogs().shown.end(),
+                                    [](const auto &ABox) { return ABox.dlgType == mtError; }));
+            EXPECT_EQ(Master()->RecordCount(), 0);
+            EXPECT_EQ(QDir(files).entryList(QDir::Files), QStringList());
+
+            hvtest::dialogs().shown.clear();
+            Import({k.file}, k.index);
+            EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().texts().join('|').toStdString();
+            EXPECT_EQ(Master()->RecordCount(), 1);
+            Master()->First();
+            EXPECT_EQ(Tables()->cdsMasterheartfile->AsString(), k.stored);
+            EXPECT_TRUE(FileExists(files + k.stored));
+        }
     }
 }
 
