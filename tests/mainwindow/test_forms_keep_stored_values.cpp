@@ -345,47 +345,33 @@ void FillAthlete(FormsKeepStoredValues &F) {
     hv::DataSet *users = F.dm->cdsUser;
     ASSERT_TRUE(users->Locate("Name", "Ann"));
     users->Edit();
-    const QVariantMap v{{"LoginEmail", "ann@example.net"},
-                        {"Email", "ann@example.org"},
-                        {"BirthDate", EncodeDateTime(1980, 5, 17, 0, 0, 0, 0)},
-                        {"Address", "1 High Street\r\nSpringfield"},
-                        {"Web", "www.example.org/ann"},
-                        {"Picture", Picture()},
-                        {"Weight", 61.456},
-                        {"WeightUnit", 1},
-                        {"Height", 1.7234},
-                        {"HeightUnit", 1},
-                        {"MaxHR", 191},
-                        {"RestHR", 47},
-                        {"Sex", "Female"},
-                        {"Phone", "0123 456"},
-                        {"Mobile", "0777 888"},
-                        {"Work", "0123 999"},
-                        {"Comment", "Left knee\r\nwww.example.org/physio"},
-                        {"VO2Max", 55},
-                        {"BodyFat", 18.456},
-                        {"Colour", 0x3366CC},
-                        {"BloodPressure", "120/80"},
-                        {"BMI", 21}};
+    // The body's values: the athlete's, and those of the day's measurement they came from.
+    const QVariantMap body{{"Weight", 61.456}, {"WeightUnit", 1}, {"Height", 1.7234},    {"HeightUnit", 1},
+                           {"MaxHR", 191},     {"RestHR", 47},    {"VO2Max", 55},        {"BodyFat", 18.456},
+                           {"BMI", 21},        {"BloodPressure", "120/80"}};
+    QVariantMap v{{"LoginEmail", "ann@example.net"},
+                  {"Email", "ann@example.org"},
+                  {"BirthDate", EncodeDateTime(1980, 5, 17, 0, 0, 0, 0)},
+                  {"Address", "1 High Street\r\nSpringfield"},
+                  {"Web", "www.example.org/ann"},
+                  {"Picture", Picture()},
+                  {"Sex", "Female"},
+                  {"Phone", "0123 456"},
+                  {"Mobile", "0777 888"},
+                  {"Work", "0123 999"},
+                  {"Comment", "Left knee\r\nwww.example.org/physio"},
+                  {"Colour", 0x3366CC}};
+    v.insert(body);
     for (auto i = v.begin(); i != v.end(); ++i)
         users->FieldByName(i.key())->SetValue(i.value());
     users->Post();
     QVariantMap m{{"Date", kDay},
                   {"Name", "Ann"},
-                  {"Weight", 61.456},
-                  {"WeightUnit", 1},
-                  {"Height", 1.7234},
-                  {"HeightUnit", 1},
-                  {"MaxHR", 191},
-                  {"RestHR", 47},
-                  {"VO2Max", 55},
-                  {"BodyFat", 18.456},
-                  {"BloodPressure", "120/80"},
-                  {"BMI", 21},
                   {"Notes", "Slept badly\r\nlong day"},
                   {"Sleep", 6.75},
                   {"Water", 2.345},
                   {"Food", 2456.5}};
+    m.insert(body);
     double girth = 30.123;
     for (const char *f : {"Neck", "Head", "Chest", "Waist", "Hips", "UpperArmLeft", "UpperArmRight"})
         m.insert(f, girth += 3.111);
@@ -677,3 +663,38 @@ INSTANTIATE_TEST_SUITE_P(, FormsKeepStoredValues, ::testing::ValuesIn(test_forms
                                      name += *p;
                              return name;
                          });
+
+// What the user changes, or a calculation the change set off, is written as the fields then
+// show it; the rest of the exercise stays as stored.
+TEST_F(FormsKeepStoredValues, AnExerciseKeepsWhatWasNotChangedAndTakesWhatWas) {
+    Create();
+    test_forms_keep_stored_values::FillExercise(*this);
+    Show();
+    form->SetActivePage(apLog);
+    ASSERT_TRUE(Tables().cdsMaster->Locate("Key", 1200000001LL));
+    hvtest::whenShown<TfrmMaintenance>([](TfrmMaintenance &AEditor) {
+        AEditor.edtTemperature->setValue(7.6);
+        AEditor.edtDistance->setValue(11);  // the speed and the pace follow
+        SetTimeOfEdit(AEditor.dtZone[0], EncodeTime(0, 12, 0, 0));
+        AEditor.dxmSaveAndClose->trigger();
+    });
+    form->actOpen->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    hv::DataSet row;
+    row.CloneCursor(*Tables().cdsMaster, true);
+    ASSERT_EQ(row.RecordCount(), 1);
+    row.First();
+    auto value = [&row](const char *AField) { return row.FieldByName(AField)->Value(); };
+    const TDateTime duration = row.FieldByName("Duration")->AsDateTime();
+    EXPECT_EQ(value("Temperature").toInt(), 8) << "a whole number, halves to even";
+    EXPECT_EQ(value("Distance").toDouble(), 11.0);
+    EXPECT_NEAR(value("Average").toDouble(), 11 / (duration * 24), 0.05) << "the speed of the new distance";
+    EXPECT_NE(value("PaceAverage").toDouble(), test_forms_keep_stored_values::TimeWithFraction(0, 6, 4, 321));
+    EXPECT_NEAR(value("HZone1").toDouble(), ZoneShare(EncodeTime(0, 12, 0, 0), duration), 0.01);
+    EXPECT_EQ(value("HZone2").toDouble(), 20.222) << "a zone left alone";
+    EXPECT_EQ(value("Maximum").toDouble(), 14.44444);
+    EXPECT_EQ(value("Comment").toString(), "Easy run\r\nalong the river");
+    EXPECT_EQ(value("PaceMaximum").toDouble(), test_forms_keep_stored_values::TimeWithFraction(0, 4, 1, 123));
+    EXPECT_EQ(value("Points").toInt(), ExercisePoints(false, 8, duration, "Running", 11));
+}
