@@ -100,6 +100,7 @@ void TfrmGoal::FillAthletes() {
 void TfrmGoal::ClearGoal() {
     edtGoal->clear();
     SetCompletionDate(DateOf(IncMonth(Now(), 6)));
+    FShownDate = QDate();
     cbxStatus->setCurrentIndex(0);
     edtComment->clear();
 }
@@ -117,7 +118,9 @@ void TfrmGoal::LoadRecord() {
     edtGoal->setText(goals->FieldByName(kGoal)->AsString());
     cbxPerson->setCurrentIndex(cbxPerson->findText(goals->FieldByName(kAthlete)->AsString(),
                                                    Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    SetCompletionDate(goals->FieldByName(kDate)->AsDateTime());
+    FStoredDate = goals->FieldByName(kDate)->AsDateTime();
+    SetCompletionDate(FStoredDate);
+    FShownDate = dtCompleted->date();
     const int status = goals->FieldByName(kStatus)->AsInteger();
     cbxStatus->setCurrentIndex(status >= 0 && status < cbxStatus->count() ? status : -1);
     edtComment->SetText(goals->FieldByName(kComment)->AsString());
@@ -127,13 +130,17 @@ void TfrmGoal::SaveRecord() {
     hv::DataSet *goals = Goals();
     if (!goals)
         return;
+    const bool dateKept = FShownDate.isValid() && dtCompleted->date() == FShownDate;
+    const TDateTime date = dateKept ? FStoredDate : CompletionDate();
     auto write = [&] {
         goals->FieldByName(kAthlete)->SetAsString(cbxPerson->currentText());
         goals->FieldByName(kGoal)->SetAsString(edtGoal->text());
         goals->FieldByName(kStatus)->SetAsInteger(cbxStatus->currentIndex());
-        goals->FieldByName(kDate)->SetAsDateTime(CompletionDate());
+        goals->FieldByName(kDate)->SetAsDateTime(date);
         goals->FieldByName(kComment)->SetAsString(edtComment->Text());
     };
+    FStoredDate = date;
+    FShownDate = dtCompleted->date();
     if (FNew || !ShowsStoredGoal()) {
         goals->Append();
         write();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 // The season goal: one athlete's aim with a completion date, a status and a comment, kept
 // in the data module's goals table. The record dialog creates, edits, steps through,
 // prints and deletes goals.
@@ -58,6 +59,10 @@ private:
     hv::DataSet *Goals() const;
     bool ShowsStoredGoal() const;  // the shown goal's row still exists
     int64_t FBookMark = -1;        // the shown goal's row once it is stored
+    // The stored completion date (with any time of day it holds) and the day it showed as:
+    // kept while the day shown stays.
+    TDateTime FStoredDate = 0;
+    QDate FShownDate;
 };
 
 // Creates, opens (the goals table's current row) or deletes a goal; True when a goal was

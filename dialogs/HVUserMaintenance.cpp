@@ -191,7 +191,7 @@ void TUserMaintenance::BuildGeneralPage() {
 void TUserMaintenance::BuildContactPage() {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tabContact"));
-    memAddress = new QPlainTextEdit(page);
+    memAddress = new THVRichEdit(page);
     memAddress->setObjectName(QStringLiteral("memAddress"));
     edtWeb = NewEdit(page, "edtWeb", 128);
     lblWeb = NewInfoLink(page, "lblWeb", QStringLiteral("Web"));
@@ -361,7 +361,7 @@ void TUserMaintenance::LoadAthlete() {
     edtLoginEmail->setText(text("LoginEmail"));
     edtLoginPassword->setText(dmHalvoran ? dmHalvoran->GetLoginPassword(StoredName()) : QString());
     memComment->SetText(text("Comment"));
-    memAddress->setPlainText(text("Address"));
+    memAddress->SetText(text("Address"));
     edtWeb->setText(text("Web"));
     edtEmail->setText(text("Email"));
     edtPhone->setText(text("Phone"));
@@ -396,7 +396,7 @@ void TUserMaintenance::WriteRow(bool AName) {
     set("Sex", cbxSex->currentText());
     set("LoginEmail", edtLoginEmail->text());
     set("Comment", memComment->Text());
-    set("Address", memAddress->toPlainText());
+    set("Address", memAddress->Text());
     set("Web", edtWeb->text());
     set("Email", edtEmail->text());
     set("Phone", edtPhone->text());

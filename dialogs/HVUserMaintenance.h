@@ -27,6 +27,7 @@ class THVColourComboBox;
 class THVGraph;
 class THVHyperLink;
 class THVLinkMemo;
+class THVRichEdit;
 namespace hv {
 class DataSet;
 class Field;
@@ -113,7 +114,7 @@ public:
     THVHyperLink *lblTip = nullptr;
     QLabel *imgPicture = nullptr;           // "Double-click to add picture"
     // Contact Details
-    QPlainTextEdit *memAddress = nullptr;
+    THVRichEdit *memAddress = nullptr;
     QLineEdit *edtWeb = nullptr, *edtEmail = nullptr, *edtPhone = nullptr, *edtWork = nullptr, *edtMobile = nullptr;
     THVHyperLink *lblWeb = nullptr;        // opens the web address
     // Measurements

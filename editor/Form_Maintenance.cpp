@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
+#include <QTextEdit>
 #include "platform/ui/DateTimeEdit.h"
 #include <QVBoxLayout>
 
@@ -139,6 +140,7 @@ TfrmMaintenance::TfrmMaintenance(QWidget *AOwner) : TfrmHVMaintenance(AOwner, QS
     BuildRecurrencePage();
     BuildHiddenButtons();
     BuildStatusBar();
+    BuildFieldTable();
     ListDefaultItems();
     connect(tabMaintenance, &QTabWidget::currentChanged, this, [this](int AIndex) {
         for (int i = 0; i < dxmShow.size(); ++i)
@@ -404,6 +406,7 @@ void TfrmMaintenance::ClearEntry() {
     chkRace->setChecked(false);
     EnableRaceFields(false);
     FHeartFileName.clear();
+    FStored.clear();
 }
 
 void TfrmMaintenance::LoadEntry() {
@@ -418,92 +421,181 @@ void TfrmMaintenance::LoadEntry() {
         ReadRow(source);
         ReadSets(FMasterKey);
     }
+    RememberStored(source);
     FEditKey = FMasterKey;
     FHasEditKey = true;
     UpdatePoints();
     RememberValues();
 }
 
+void TfrmMaintenance::BuildFieldTable() {
+    using S = TShown;
+    FFields = {{"Group", cbxTypes, S::List},
+               {"Person", cbxPerson, S::List},
+               {"Event", cbxEvents, S::List},
+               {"Sport", cbxSport, S::List},
+               {"Duration", dtDuration, S::Time},
+               {"Comment", edtComments, S::Text},
+               {"Distance", edtDistance, S::Decimals, 2},
+               {"Average", edtAverage, S::Decimals, 1},
+               {"RollingAverage", edtRollingAverage, S::Decimals, 1},
+               {"Maximum", edtMaximum, S::Decimals, 1},
+               {"PaceAverage", dtPaceAvg, S::Time},
+               {"Energy", edtEnergy, S::Decimals, 1},
+               {"PowerAverage", edtAveragePower, S::Decimals, 1},
+               {"PowerMaximum", edtMaximumPower, S::Decimals, 1},
+               {"HeartMinimum", edtMinHeart, S::Decimals, 1},
+               {"HeartAverage", edtAverageHeart, S::Decimals, 1},
+               {"HeartMaximum", edtMaxHeart, S::Decimals, 1}};
+    for (int i = 0; i < 5; ++i) {
+        FFields.push_back({QStringLiteral("CustomText") + QChar('A' + i), edtCustomText[i], S::Text});
+        FFields.push_back({QStringLiteral("CustomDuration%1").arg(i + 1), edtCustomDuration[i], S::Time});
+        FFields.push_back({QStringLiteral("CustomNumber%1").arg(i + 1), edtCustomNumber[i], S::Decimals, 1});
+    }
+    FFields.insert(FFields.end(), {{"CadenceAverage", edtCadenceAvg, S::Whole},
+                                   {"CadenceMaximum", edtCadenceMax, S::Whole},
+                                   {"AltitudeMinimum", edtAltitudeMin, S::Whole},
+                                   {"AltitudeAverage", edtAltitudeAvg, S::Whole},
+                                   {"AltitudeMaximum", edtAltitudeMax, S::Whole},
+                                   {"AltitudeClimbed", edtAltitudeClimbed, S::Whole},
+                                   {"PedalIndex", edtPedalIndex, S::Decimals, 1},
+                                   {"PedalBalance", edtPedalBalance, S::Decimals, 1},
+                                   {"PowerToWeight", edtPowerWeight, S::Decimals, 1},
+                                   {"Weather", cbxWeather, S::Text},
+                                   {"Terrain", cbxTerrain, S::Text},
+                                   {"Temperature", edtTemperature, S::Whole},
+                                   {"WindSpeed", edtWindSpeed, S::Decimals, 1},
+                                   {"UserNumber", edtUserNumber, S::Decimals},
+                                   {"UserTime", edtUserTime, S::Time},
+                                   {"UserText", edtUserText, S::Text}});
+}
+
+void TfrmMaintenance::ShowField(const TExerciseField &AField, const hv::Field *AValue) {
+    switch (AField.Shown) {
+    case TShown::Decimals: {
+        const double value = AValue->AsFloat();
+        static_cast<THVSpinEdit *>(AField.Control)->setValue(AField.Decimals < 0 ? value : Rounded(value, AField.Decimals));
+        break;
+    }
+    case TShown::Whole:
+        static_cast<THVSpinEdit *>(AField.Control)->setValue(AValue->AsInteger());
+        break;
+    case TShown::Time:
+        SetTimeOfEdit(static_cast<hv::DateTimeEdit *>(AField.Control), AValue->AsDateTime());
+        break;
+    case TShown::Text:
+        if (auto *combo = qobject_cast<QComboBox *>(AField.Control))
+            combo->setEditText(AValue->AsString());
+        else if (auto *edit = qobject_cast<QLineEdit *>(AField.Control))
+            edit->setText(AValue->AsString());
+        else if (auto *comment = qobject_cast<QTextEdit *>(AField.Control))
+            comment->setPlainText(AValue->AsString());
+        break;
+    case TShown::List:
+        SelectText(static_cast<QComboBox *>(AField.Control), AValue->AsString());
+        break;
+    }
+}
+
+QVariant TfrmMaintenance::ControlValue(const TExerciseField &AField) const {
+    switch (AField.Shown) {
+    case TShown::Decimals:
+        return static_cast<const THVSpinEdit *>(AField.Control)->value();
+    case TShown::Whole:
+        return int(Round(static_cast<const THVSpinEdit *>(AField.Control)->value()));
+    case TShown::Time:
+        return double(TimeOfEdit(static_cast<const hv::DateTimeEdit *>(AField.Control)));
+    case TShown::Text:
+        if (auto *combo = qobject_cast<const QComboBox *>(AField.Control))
+            return combo->currentText();
+        if (auto *edit = qobject_cast<const QLineEdit *>(AField.Control))
+            return edit->text();
+        if (auto *comment = qobject_cast<const QTextEdit *>(AField.Control))
+            return comment->toPlainText();
+        return QString();
+    case TShown::List:
+        return static_cast<const QComboBox *>(AField.Control)->currentText();
+    }
+    return QVariant();
+}
+
+std::vector<TfrmMaintenance::TExerciseValue> TfrmMaintenance::ExerciseValues() const {
+    std::vector<TExerciseValue> values;
+    auto add = [&values](const QString &AName, const QVariant &AValue, const QVariant &AShown = QVariant()) {
+        values.push_back({AName, AValue, AShown.isValid() ? AShown : AValue});
+    };
+    for (const TExerciseField &f : FFields)
+        add(f.Name, ControlValue(f));
+    // The date of the one and the time of the other, to the millisecond as a date field holds it.
+    add(QStringLiteral("DateTime"),
+        double(QDateTimeToDateTime(DateTimeToQDateTime(DateOf(dtDate->DateTime()) + TimeOf(dtTime->DateTime())))));
+    // A zone share is its zone time's part of the duration: it changes with either.
+    const double duration = Duration();
+    auto zone = [&](const QString &AName, const THVSpinEdit *AShare, const hv::DateTimeEdit *ATime) {
+        add(AName, AShare->value(), QVariantList{double(TimeOfEdit(ATime)), duration});
+    };
+    zone(QStringLiteral("HeartBelowZone"), edtBelowZone, dtZoneBelow);
+    zone(QStringLiteral("HeartInZone"), edtInZone, dtZoneIn);
+    zone(QStringLiteral("HeartAboveZone"), edtAboveZone, dtZoneAbove);
+    for (int i = 0; i < 5; ++i)
+        zone(QStringLiteral("HZone%1").arg(i + 1), edtZone[i], dtZone[i]);
+    for (int i = 0; i < 7; ++i)
+        zone(QStringLiteral("PZone%1").arg(i + 1), edtPZone[i], dtPZone[i]);
+    add(QStringLiteral("Intensity"), IntensityValue());
+    add(QStringLiteral("Morale"), qMax(0, cbxMorale->currentIndex()));
+    add(QStringLiteral("WindDirection"), cbxWindDirection->currentText());
+    add(QStringLiteral("Flag"), CategoryValue());
+    add(QStringLiteral("heartfile"), FHeartFileName);
+    add(QStringLiteral("Race"), chkRace->isChecked());
+    return values;
+}
+
+QVariant TfrmMaintenance::Kept(const TExerciseValue &AValue) const {
+    const auto stored = FStored.constFind(AValue.Name);
+    return stored != FStored.constEnd() && stored->Shown == AValue.Shown ? stored->Stored : AValue.Value;
+}
+
+void TfrmMaintenance::RememberStored(const hv::DataSet *ASource) {
+    FStored.clear();
+    // Fields the editor does not show are kept too: an edit writes them back as they were.
+    for (int i = 0; i < ASource->FieldCount(); ++i)
+        if (const hv::Field *f = ASource->Fields(i); !f->IsCalculated())
+            FStored.insert(f->FieldName(), {f->Value(), QVariant()});
+    for (const TExerciseValue &v : ExerciseValues())
+        FStored[v.Name].Shown = v.Shown;
+}
+
 void TfrmMaintenance::ReadRow(hv::DataSet *ASource) {
-    auto field = [ASource](const QString &AName) { return ASource->FieldByName(AName); };
-    auto number = [&](THVSpinEdit *AEdit, const QString &AName, int ADecimals) {
-        AEdit->setValue(ADecimals < 0 ? field(AName)->AsFloat() : Rounded(field(AName)->AsFloat(), ADecimals));
-    };
-    auto time = [&](hv::DateTimeEdit *AEdit, const QString &AName) { SetTimeOfEdit(AEdit, field(AName)->AsDateTime()); };
-    auto text = [&](QWidget *AEdit, const QString &AName) {
-        const QString value = field(AName)->AsString();
-        if (auto *combo = qobject_cast<QComboBox *>(AEdit))
-            combo->setEditText(value);
-        else if (auto *edit = qobject_cast<QLineEdit *>(AEdit))
-            edit->setText(value);
-    };
+    auto field = [ASource](const char *AName) { return ASource->FieldByName(QString::fromLatin1(AName)); };
 
     FMasterKey = field("Key")->AsLargeInt();
-    SelectText(cbxTypes, field("Group")->AsString());
-    SelectText(cbxPerson, field("Person")->AsString());
-    SelectText(cbxEvents, field("Event")->AsString());
-    SelectText(cbxSport, field("Sport")->AsString());
-
     dtDate->SetDateTime(field("DateTime")->AsDateTime());
     dtTime->SetDateTime(TimeOf(dtDate->DateTime()));
-    time(dtDuration, "Duration");
-    edtComments->setPlainText(field("Comment")->AsString());
+    for (const TExerciseField &f : FFields)
+        ShowField(f, ASource->FieldByName(f.Name));
 
-    number(edtDistance, "Distance", 2);
-    number(edtAverage, "Average", 1);
-    number(edtRollingAverage, "RollingAverage", 1);
-    number(edtMaximum, "Maximum", 1);
-    time(dtPaceAvg, "PaceAverage");
-    number(edtEnergy, "Energy", 1);
-    number(edtAveragePower, "PowerAverage", 1);
-    number(edtMaximumPower, "PowerMaximum", 1);
-    number(edtMinHeart, "HeartMinimum", 1);
-    number(edtAverageHeart, "HeartAverage", 1);
-    number(edtMaxHeart, "HeartMaximum", 1);
-    number(edtBelowZone, "HeartBelowZone", -1);
-    number(edtInZone, "HeartInZone", -1);
-    number(edtAboveZone, "HeartAboveZone", -1);
+    // Zone shares unrounded; their times follow from them and the duration.
+    edtBelowZone->setValue(field("HeartBelowZone")->AsFloat());
+    edtInZone->setValue(field("HeartInZone")->AsFloat());
+    edtAboveZone->setValue(field("HeartAboveZone")->AsFloat());
     for (int i = 0; i < 5; ++i)
-        edtZone[i]->setValue(field(QStringLiteral("HZone%1").arg(i + 1))->AsFloat());
-    for (int i = 0; i < 5; ++i) {
-        text(edtCustomText[i], QStringLiteral("CustomText") + QChar('A' + i));
-        time(edtCustomDuration[i], QStringLiteral("CustomDuration%1").arg(i + 1));
-        number(edtCustomNumber[i], QStringLiteral("CustomNumber%1").arg(i + 1), 1);
-    }
+        edtZone[i]->setValue(ASource->FieldByName(QStringLiteral("HZone%1").arg(i + 1))->AsFloat());
+    SetZoneTimes();
+    for (int i = 0; i < 7; ++i)
+        edtPZone[i]->setValue(ASource->FieldByName(QStringLiteral("PZone%1").arg(i + 1))->AsFloat());
+    SetPowerZoneTimes();
 
     SetCategoryValue(field("Flag")->AsInteger());
     chkRace->setChecked(field("Race")->AsBoolean());
     ShowRaceCaption(chkRace->isChecked());
     EnableRaceFields(chkRace->isChecked());
-
-    SetZoneTimes();
-
-    edtCadenceAvg->setValue(field("CadenceAverage")->AsInteger());
-    edtCadenceMax->setValue(field("CadenceMaximum")->AsInteger());
-    edtAltitudeMin->setValue(field("AltitudeMinimum")->AsInteger());
-    edtAltitudeAvg->setValue(field("AltitudeAverage")->AsInteger());
-    edtAltitudeMax->setValue(field("AltitudeMaximum")->AsInteger());
-    edtAltitudeClimbed->setValue(field("AltitudeClimbed")->AsInteger());
-    number(edtPedalIndex, "PedalIndex", 1);
-    number(edtPedalBalance, "PedalBalance", 1);
     edtBalanceRight->setValue(RightPedalBalance(edtPedalBalance->value()));
-    number(edtPowerWeight, "PowerToWeight", 1);
-    for (int i = 0; i < 7; ++i)
-        edtPZone[i]->setValue(field(QStringLiteral("PZone%1").arg(i + 1))->AsFloat());
-    SetPowerZoneTimes();
 
     cbxIntensity->setCurrentIndex(IntensityItemOfValue(field("Intensity")->AsInteger()));
     const int morale = field("Morale")->AsInteger();
     cbxMorale->setCurrentIndex(morale >= 0 && morale < cbxMorale->count() ? morale : 0);
-    text(cbxWeather, "Weather");
-    text(cbxTerrain, "Terrain");
     cbxWindDirection->setCurrentIndex(qMax(0, cbxWindDirection->findText(field("WindDirection")->AsString(),
                                                                          Qt::MatchExactly | Qt::MatchCaseSensitive)));
-    number(edtWindSpeed, "WindSpeed", 1);
-    number(edtUserNumber, "UserNumber", -1);
-    time(edtUserTime, "UserTime");
-    text(edtUserText, "UserText");
-
     FHeartFileName = field("heartfile")->AsString();
 }
 

@@ -18,9 +18,11 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -344,10 +346,45 @@ private:
                       int AFilterList);
     void ConnectChangeHandlers();
     void ListDefaultItems();
+
+    // How a field of the exercise table shows in its control.
+    enum class TShown {
+        Decimals, // a number edit; loaded rounded to Decimals (-1: as stored)
+        Whole,    // a number edit of a whole-number field; written rounded, halves to even
+        Time,     // a time edit
+        Text,     // free text
+        List      // the list item of that text; none when the list lacks it
+    };
+    struct TExerciseField {
+        QString Name;
+        QWidget *Control;
+        TShown Shown;
+        int Decimals = -1;
+    };
+    // A value the save writes: from the controls, and what they show that decides it.
+    struct TExerciseValue {
+        QString Name;
+        QVariant Value;
+        QVariant Shown;
+    };
+    // The fields the load reads and the save writes through their controls alone, in the
+    // order of loading (the average before the values linked to it).
+    void BuildFieldTable();
+    void ShowField(const TExerciseField &AField, const hv::Field *AValue);
+    QVariant ControlValue(const TExerciseField &AField) const;
+    // Every value an exercise is written with, as the controls now hold it (the zone shares
+    // as the last zone times made them).
+    std::vector<TExerciseValue> ExerciseValues() const;
+    // The loaded row's value where the controls still show what they showed for it, else
+    // what they hold now.
+    QVariant Kept(const TExerciseValue &AValue) const;
+    // Remembers, field by field, a row's values beside what the controls show for them.
+    void RememberStored(const hv::DataSet *ASource);
     // Reads one row of the exercise table, or of the planner's clone, into the controls.
     void ReadRow(hv::DataSet *ASource);
     void ReadSets(qlonglong AKey);
-    void InsertExercise(hv::DataSet *AMaster, hv::DataSet *ADetail);
+    // Writes one row; AKeepStored: an edit, whose unchanged fields keep their stored values.
+    void InsertExercise(hv::DataSet *AMaster, hv::DataSet *ADetail, bool AKeepStored);
     // The table the row to edit is read from: the planner's clone on the calendar page.
     hv::DataSet *SourceDataSet() const;
     bool OnPlanner() const;
@@ -368,6 +405,13 @@ private:
     qlonglong FEditKey = 0;
     bool FHasEditKey = false;
     std::unique_ptr<hv::DataSet> cdsDetail;
+    std::vector<TExerciseField> FFields;
+    // The row an edit replaces: each stored value, and what the controls showed for it.
+    struct TStoredValue {
+        QVariant Stored;
+        QVariant Shown;
+    };
+    QHash<QString, TStoredValue> FStored;
     QStringList FSetsExercises;                 // the Exercise column's list
     QHash<QComboBox *, QString> FListChoice;    // each list's last real choice
 

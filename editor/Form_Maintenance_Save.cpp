@@ -31,14 +31,6 @@ QString RefusedText(TRecurrenceResult AResult) {
     }
 }
 
-QString TextOf(const QWidget *AEdit) {
-    if (auto *combo = qobject_cast<const QComboBox *>(AEdit))
-        return combo->currentText();
-    if (auto *edit = qobject_cast<const QLineEdit *>(AEdit))
-        return edit->text();
-    return QString();
-}
-
 } // namespace
 
 void TfrmMaintenance::SaveEntry(bool AEditMode) {
@@ -86,7 +78,7 @@ void TfrmMaintenance::SaveEntry(bool AEditMode) {
             SetDuration(o.Duration);
             edtDistance->setValue(o.Distance);
             FMasterKey = NewUniqueKey(master, t->cdsMasterKey, o.Date);
-            InsertExercise(master, t->cdsDetail);
+            InsertExercise(master, t->cdsDetail, replace);
             written.push_back(FMasterKey);
         }
     } catch (const std::exception &e) {
@@ -118,91 +110,42 @@ void TfrmMaintenance::SaveEntry(bool AEditMode) {
     }
     FEditKey = FMasterKey;
     FHasEditKey = true;
+    // The row now stored is the one a further save replaces.
+    for (const TExerciseValue &v : ExerciseValues())
+        FStored[v.Name] = {replace ? Kept(v) : v.Value, v.Shown};
     // The user's exercise is in the diary now: saving again changes it, not a copy.
     if (!AEditMode && !FHeartEntry && !FDraggedEntry)
         SwitchToEditMode();
     RememberValues();
 }
 
-void TfrmMaintenance::InsertExercise(hv::DataSet *AMaster, hv::DataSet *ADetail) {
+void TfrmMaintenance::InsertExercise(hv::DataSet *AMaster, hv::DataSet *ADetail, bool AKeepStored) {
     TExerciseTables *t = frmMain->Tables();
     AMaster->Insert();
     try {
         t->cdsMasterKey->SetAsLargeInt(FMasterKey);
-        t->dsPomvexGroup->SetAsString(cbxTypes->currentText());
-        t->dsPomvexPerson->SetAsString(cbxPerson->currentText());
-        t->dsPomvexEvent->SetAsString(cbxEvents->currentText());
-        t->dsPomvexSport->SetAsString(cbxSport->currentText());
         dtDate->SetDateTime(DateOf(dtDate->DateTime()) + TimeOf(dtTime->DateTime()));
-        t->dsPomvexDateTime->SetAsDateTime(dtDate->DateTime());
-
-        t->dsPomvexDuration->SetAsDateTime(Duration());
-        t->dsPomvexComment->SetAsString(edtComments->toPlainText());
-        t->dsPomvexDistance->SetAsFloat(edtDistance->value());
-        t->dsPomvexAverage->SetAsFloat(edtAverage->value());
-        t->cdsMasterRollingAverage->SetAsFloat(edtRollingAverage->value());
-        t->dsPomvexMaximum->SetAsFloat(edtMaximum->value());
-        t->cdsMasterPaceAverage->SetAsDateTime(TimeOfEdit(dtPaceAvg));
-        t->dsPomvexEnergy->SetAsFloat(edtEnergy->value());
-        t->dsPomvexPowerAverage->SetAsFloat(edtAveragePower->value());
-        t->dsPomvexPowerMaximum->SetAsFloat(edtMaximumPower->value());
-        t->dsPomvexHeartMinimum->SetAsFloat(edtMinHeart->value());
-        t->dsPomvexHeartAverage->SetAsFloat(edtAverageHeart->value());
-        t->dsPomvexHeartMaximum->SetAsFloat(edtMaxHeart->value());
-
+        // The zone shares as the zone times now make them.
         SetZoneShares();
-        t->dsPomvexHeartBelowZone->SetAsFloat(edtBelowZone->value());
-        t->dsPomvexHeartInZone->SetAsFloat(edtInZone->value());
-        t->dsPomvexHeartAboveZone->SetAsFloat(edtAboveZone->value());
-        hv::Field *zones[] = {t->cdsMasterHZone1, t->cdsMasterHZone2, t->cdsMasterHZone3, t->cdsMasterHZone4,
-                              t->cdsMasterHZone5};
-        for (int i = 0; i < 5; ++i)
-            zones[i]->SetAsFloat(edtZone[i]->value());
-
-        hv::Field *texts[] = {t->dsPomvexCustomTextA, t->dsPomvexCustomTextB, t->dsPomvexCustomTextC,
-                              t->dsPomvexCustomTextD, t->dsPomvexCustomTextE};
-        hv::Field *durations[] = {t->dsPomvexCustomDuration1, t->dsPomvexCustomDuration2, t->dsPomvexCustomDuration3,
-                                  t->dsPomvexCustomDuration4, t->dsPomvexCustomDuration5};
-        hv::Field *numbers[] = {t->dsPomvexCustomNumber1, t->dsPomvexCustomNumber2, t->dsPomvexCustomNumber3,
-                                t->dsPomvexCustomNumber4, t->dsPomvexCustomNumber5};
-        for (int i = 0; i < 5; ++i)
-            texts[i]->SetAsString(TextOf(edtCustomText[i]));
-        for (int i = 0; i < 5; ++i)
-            durations[i]->SetAsDateTime(TimeOfEdit(edtCustomDuration[i]));
-        for (int i = 0; i < 5; ++i)
-            numbers[i]->SetAsFloat(edtCustomNumber[i]->value());
-
-        t->cdsMasterCadenceAverage->SetAsInteger(int(edtCadenceAvg->value()));
-        t->cdsMasterCadenceMaximum->SetAsInteger(int(edtCadenceMax->value()));
-        t->cdsMasterAltitudeMinimum->SetAsInteger(int(edtAltitudeMin->value()));
-        t->cdsMasterAltitudeAverage->SetAsInteger(int(edtAltitudeAvg->value()));
-        t->cdsMasterAltitudeMaximum->SetAsInteger(int(edtAltitudeMax->value()));
-        t->cdsMasterAltitudeClimbed->SetAsInteger(int(edtAltitudeClimbed->value()));
-
-        t->cdsMasterIntensity->SetAsInteger(IntensityValue());
-        t->cdsMasterMorale->SetAsInteger(qMax(0, cbxMorale->currentIndex()));
-        t->dsPomvexWeather->SetAsString(cbxWeather->currentText());
-        t->cdsMasterTerrain->SetAsString(cbxTerrain->currentText());
-        t->cdsMasterTemperature->SetAsInteger(int(Round(edtTemperature->value())));
-        t->cdsMasterWindDirection->SetAsString(cbxWindDirection->currentText());
-        t->cdsMasterWindSpeed->SetAsFloat(edtWindSpeed->value());
-        t->cdsMasterUserNumber->SetAsFloat(edtUserNumber->value());
-        t->cdsMasterUserTime->SetAsDateTime(TimeOfEdit(edtUserTime));
-        t->cdsMasterUserText->SetAsString(TextOf(edtUserText));
-        t->cdsMasterPowerToWeight->SetAsFloat(edtPowerWeight->value());
-        t->cdsMasterPedalIndex->SetAsFloat(edtPedalIndex->value());
-        t->cdsMasterPedalBalance->SetAsFloat(edtPedalBalance->value());
-
         SetPowerZoneShares();
-        hv::Field *powerZones[] = {t->cdsMasterPZone1, t->cdsMasterPZone2, t->cdsMasterPZone3, t->cdsMasterPZone4,
-                                   t->cdsMasterPZone5, t->cdsMasterPZone6, t->cdsMasterPZone7};
-        for (int i = 0; i < 7; ++i)
-            powerZones[i]->SetAsFloat(edtPZone[i]->value());
-
-        t->cdsMasterFlag->SetAsInteger(CategoryValue());
-        t->cdsMasterheartfile->SetAsString(FHeartFileName);
-        t->cdsMasterRace->SetAsBoolean(chkRace->isChecked());
-        t->cdsMasterPoints->SetAsInteger(Points());
+        QHash<QString, QVariant> written;
+        for (const TExerciseValue &v : ExerciseValues()) {
+            const QVariant value = AKeepStored ? Kept(v) : v.Value;
+            AMaster->FieldByName(v.Name)->SetValue(value);
+            written.insert(v.Name, value);
+        }
+        if (AKeepStored) {
+            // What the editor does not show stays as the replaced row held it.
+            for (auto s = FStored.constBegin(); s != FStored.constEnd(); ++s)
+                if (!written.contains(s.key()) && s.key() != QLatin1String("Key") && s.key() != QLatin1String("Points"))
+                    if (hv::Field *f = AMaster->FindField(s.key()); f && !f->IsCalculated())
+                        f->SetValue(s->Stored);
+        }
+        // The points of the values written.
+        t->cdsMasterPoints->SetAsInteger(ExercisePoints(Options.IntensityPoints, written.value("Intensity").toInt(),
+                                                        written.value("Duration").toDouble(),
+                                                        written.value("Sport").toString(),
+                                                        written.value("Distance").toDouble()));
         AMaster->Post();
     } catch (...) {
         AMaster->Cancel();

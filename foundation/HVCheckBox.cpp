@@ -101,46 +101,68 @@ void THVDefaultCheckBox::SaveValues() {
 
 namespace {
 
+// A value a load put into a control, as stored and as the control shows it: written back as
+// stored while the control still shows it (a number with more decimals than the control shows,
+// a time with parts of a millisecond, a text with other line breaks).
+const char *const kStoredDefault = "hvStoredDefault";
+const char *const kShownDefault = "hvShownDefault";
+
 // One listed control's value, read into it (ALoad) or written from it, by the first kind
 // it is, in this order; other kinds are skipped. Text boxes of several lines (rich or
 // plain) keep their plain text.
 void TransferDefault(QObject *AControl, const QString &AKey, bool ALoad) {
     const QString name = AControl->objectName();
-    // A floating-point value; a text value.
-    auto number = [&](double ADefault, double ANow, const std::function<void(double)> &ASet) {
-        if (ALoad)
-            ASet(hv::ReadStateFloat(AKey, name, ADefault));
-        else
-            RegWriteFloat(AKey, name, ANow);
+    auto kept = [AControl](const QVariant &ANow) {
+        const QVariant shown = AControl->property(kShownDefault);
+        return shown.isValid() && shown == ANow ? AControl->property(kStoredDefault) : ANow;
     };
-    auto text = [&](const QString &ANow, const std::function<void(const QString &)> &ASet) {
-        if (ALoad)
-            ASet(hv::ReadStateString(AKey, name, QString()));
-        else
-            RegWriteString(AKey, name, ANow);
+    auto remember = [AControl](const QVariant &AStored, const QVariant &AShown) {
+        AControl->setProperty(kStoredDefault, AStored);
+        AControl->setProperty(kShownDefault, AShown);
+    };
+    // A floating-point value; a text value.
+    auto number = [&](double ADefault, const std::function<double()> &ANow, const std::function<void(double)> &ASet) {
+        if (ALoad) {
+            const double value = hv::ReadStateFloat(AKey, name, ADefault);
+            ASet(value);
+            remember(value, ANow());
+        } else {
+            RegWriteFloat(AKey, name, kept(ANow()).toDouble());
+        }
+    };
+    auto text = [&](const std::function<QString()> &ANow, const std::function<void(const QString &)> &ASet) {
+        if (ALoad) {
+            const QString value = hv::ReadStateString(AKey, name, QString());
+            ASet(value);
+            remember(value, ANow());
+        } else {
+            RegWriteString(AKey, name, kept(ANow()).toString());
+        }
     };
     if (auto *spin = dynamic_cast<THVSpinEdit *>(AControl)) {
-        number(0, spin->value(), [spin](double v) { spin->setValue(v); });
+        number(0, [spin] { return spin->value(); }, [spin](double v) { spin->setValue(v); });
     } else if (auto *date = dynamic_cast<THVDateTime *>(AControl)) {
-        number(Now(), date->DateTime(), [date](double v) { date->SetDateTime(v); });
+        number(Now(), [date] { return double(date->DateTime()); }, [date](double v) { date->SetDateTime(v); });
     } else if (auto *rich = qobject_cast<QTextEdit *>(AControl)) {
-        text(rich->toPlainText(), [rich](const QString &v) { rich->setPlainText(v); });
+        text([rich] { return rich->toPlainText(); }, [rich](const QString &v) { rich->setPlainText(v); });
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(AControl)) {
-        text(memo->toPlainText(), [memo](const QString &v) { memo->setPlainText(v); });
+        text([memo] { return memo->toPlainText(); }, [memo](const QString &v) { memo->setPlainText(v); });
     } else if (auto *combo = dynamic_cast<THVComboBox *>(AControl)) {
-        text(combo->currentText(), [combo](const QString &v) {
-            if (combo->Lookup)
-                combo->setCurrentIndex(combo->findText(v, Qt::MatchFixedString));
-            else
-                combo->SetText(v);
-        });
+        text([combo] { return combo->currentText(); },
+             [combo](const QString &v) {
+                 if (combo->Lookup)
+                     combo->setCurrentIndex(combo->findText(v, Qt::MatchFixedString));
+                 else
+                     combo->SetText(v);
+             });
     } else if (auto *time = qobject_cast<hv::DateTimeEdit *>(AControl)) {
-        number(0, time->time().msecsSinceStartOfDay() / MSecsPerDay, [time](double v) {
-            const int ms = int(RoundHalfUp(Frac(v) * MSecsPerDay)) % int(MSecsPerDay);
-            time->setTime(QTime::fromMSecsSinceStartOfDay(ms));
-        });
+        number(0, [time] { return time->time().msecsSinceStartOfDay() / MSecsPerDay; },
+               [time](double v) {
+                   const int ms = int(RoundHalfUp(Frac(v) * MSecsPerDay)) % int(MSecsPerDay);
+                   time->setTime(QTime::fromMSecsSinceStartOfDay(ms));
+               });
     } else if (auto *edit = qobject_cast<QLineEdit *>(AControl)) {
-        text(edit->text(), [edit](const QString &v) { edit->setText(v); });
+        text([edit] { return edit->text(); }, [edit](const QString &v) { edit->setText(v); });
     } else if (auto *image = dynamic_cast<THVImageComboBox *>(AControl)) {
         if (ALoad)
             image->setCurrentIndex(hv::ReadStateInteger(AKey, name, 0));

@@ -207,8 +207,20 @@ class THVRichEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit THVRichEdit(QWidget *AOwner = nullptr);
-    QString Text() const { return toPlainText(); }
-    void SetText(const QString &AText) { setPlainText(AText); }
+    // A text set and left as it shows comes back as it was given: the box shows its line
+    // breaks ("\r\n" from older diaries and imports) as its own.
+    QString Text() const {
+        const QString shown = toPlainText();
+        return shown == FShownText ? FText : shown;
+    }
+    void SetText(const QString &AText) {
+        setPlainText(AText);
+        FText = AText;
+        FShownText = toPlainText();
+    }
+
+private:
+    QString FText, FShownText;
 };
 
 // ---- tab painters ---------------------------------------------------------------------------

@@ -82,6 +82,9 @@ private:
     std::unique_ptr<TDataSetCursorKeeper> FKeeper;
 };
 
+// The week's target among the numbers kept as stored while they show unchanged.
+const QString kWeeklyTarget = QStringLiteral("target");
+
 // The float measurements: field and control, in the order they are written.
 struct TFloatField { const char *field; THVSpinEdit *TfrmPlannerMaintenance::*control; };
 const TFloatField kFloatFields[] = {
@@ -581,8 +584,10 @@ void TfrmPlannerMaintenance::LoadDailyFields() {
     edtDayDescription->setEnabled(style > 0);
     lblDayDescription->setEnabled(style > 0);
 
-    for (const TFloatField &f : kFloatFields)
+    for (const TFloatField &f : kFloatFields) {
         (this->*f.control)->setValue(0);
+        FStoredNumbers.remove(QString::fromLatin1(f.field));
+    }
     for (const TIntegerField &f : kIntegerFields)
         (this->*f.control)->setValue(0);
     edtBloodPressure->clear();
@@ -593,8 +598,11 @@ void TfrmPlannerMaintenance::LoadDailyFields() {
     TMeasurementsOfDay day(framePlanner->UserDataSet(), measurements, FAthlete, DateOf(FDate));
     if (measurements->IsEmpty())
         return;
-    for (const TFloatField &f : kFloatFields)
-        (this->*f.control)->setValue(measurements->FieldByName(QString::fromLatin1(f.field))->AsFloat());
+    for (const TFloatField &f : kFloatFields) {
+        const double value = measurements->FieldByName(QString::fromLatin1(f.field))->AsFloat();
+        (this->*f.control)->setValue(value);
+        Remember(QString::fromLatin1(f.field), value, this->*f.control);
+    }
     for (const TIntegerField &f : kIntegerFields)
         (this->*f.control)->setValue(measurements->FieldByName(QString::fromLatin1(f.field))->AsInteger());
     edtBloodPressure->setText(measurements->FieldByName(QStringLiteral("BloodPressure"))->AsString());
@@ -639,8 +647,12 @@ void TfrmPlannerMaintenance::SaveDailyFields() {
     try {
         measurements->FieldByName(QStringLiteral("Name"))->SetAsString(FAthlete);
         measurements->FieldByName(QStringLiteral("Date"))->SetAsDateTime(day);
-        for (const TFloatField &f : kFloatFields)
-            measurements->FieldByName(QString::fromLatin1(f.field))->SetAsFloat((this->*f.control)->value());
+        for (const TFloatField &f : kFloatFields) {
+            const QString field = QString::fromLatin1(f.field);
+            const double value = Kept(field, this->*f.control);
+            measurements->FieldByName(field)->SetAsFloat(value);
+            Remember(field, value, this->*f.control);
+        }
         for (const TIntegerField &f : kIntegerFields)
             measurements->FieldByName(QString::fromLatin1(f.field))->SetAsInteger((this->*f.control)->value());
         measurements->FieldByName(QStringLiteral("BloodPressure"))->SetAsString(edtBloodPressure->text());
@@ -667,8 +679,10 @@ void TfrmPlannerMaintenance::LoadWeeklyFields() {
     double target = 0;
     int weekNumber = 0, period = -1;
     QString notes;
+    FStoredNumbers.remove(kWeeklyTarget);
     if (framePlanner && framePlanner->GetWeekData(FAthlete, SelectionStart, target, weekNumber, period, notes)) {
         edtWeeklyTarget->setValue(target);
+        Remember(kWeeklyTarget, target, edtWeeklyTarget);
         // A target-only week has no period.
         cbxTrainingPeriod->setCurrentIndex(period + 1 >= 0 && period + 1 < cbxTrainingPeriod->count() ? period + 1 : 0);
         edtWeekNumber->setValue(weekNumber);
@@ -683,9 +697,21 @@ void TfrmPlannerMaintenance::LoadWeeklyFields() {
 }
 
 void TfrmPlannerMaintenance::SaveWeeklyFields() {
-    if (framePlanner)
-        framePlanner->SetWeekData(FAthlete, FDate, edtWeeklyTarget->value(), edtWeekNumber->value(),
-                                  std::max(0, cbxTrainingPeriod->currentIndex()), edtWeeklyNotes->Text());
+    if (!framePlanner)
+        return;
+    const double target = Kept(kWeeklyTarget, edtWeeklyTarget);
+    framePlanner->SetWeekData(FAthlete, FDate, target, edtWeekNumber->value(),
+                              std::max(0, cbxTrainingPeriod->currentIndex()), edtWeeklyNotes->Text());
+    Remember(kWeeklyTarget, target, edtWeeklyTarget);
+}
+
+double TfrmPlannerMaintenance::Kept(const QString &AField, const THVSpinEdit *AEdit) const {
+    const auto stored = FStoredNumbers.constFind(AField);
+    return stored != FStoredNumbers.constEnd() && stored->Shown == AEdit->value() ? stored->Stored : AEdit->value();
+}
+
+void TfrmPlannerMaintenance::Remember(const QString &AField, double AStored, const THVSpinEdit *AEdit) {
+    FStoredNumbers.insert(AField, {AStored, AEdit->value()});
 }
 
 void TfrmPlannerMaintenance::ClearWeeklyFields() {

@@ -11,6 +11,7 @@
 #include "foundation/HVRibbonDialogForm.h"
 #include "planner/PlannerData.h"
 
+#include <QHash>
 #include <QTableWidget>
 
 class QCalendarWidget;
@@ -139,6 +140,15 @@ private:
     TDateTime FDate = 0;
     bool FDragMove = false;
     bool FLoading = false;
+    // A number the fields show rounded, by field: as stored and as shown when loaded. Saved
+    // as stored while the field still shows it.
+    struct TStoredNumber {
+        double Stored = 0;
+        double Shown = 0;
+    };
+    QHash<QString, TStoredNumber> FStoredNumbers;
+    double Kept(const QString &AField, const THVSpinEdit *AEdit) const;
+    void Remember(const QString &AField, double AStored, const THVSpinEdit *AEdit);
 };
 
 // The dialog's range, shared by the unit.

@@ -497,9 +497,12 @@ void TfrmProgramme::LoadWeekPeriod(int AWeek) {
 void TfrmProgramme::LoadWeekTarget(int AWeek) {
     TWeekObject *weeks = ProgrammeObject ? ProgrammeObject->Weeks() : nullptr;
     double target = 0;
-    if (PositionProgramme() && weeks->Locate(QStringLiteral("Week"), AWeek))
+    FHasStoredTarget = PositionProgramme() && weeks->Locate(QStringLiteral("Week"), AWeek);
+    if (FHasStoredTarget)
         target = weeks->Target();
     edtTarget->setValue(target);
+    FStoredTarget = target;
+    FShownTarget = edtTarget->value();
 }
 
 void TfrmProgramme::RefreshGrid() {
@@ -640,7 +643,7 @@ void TfrmProgramme::SaveProgrammeWeek(const QString &ADescription, int AWeeks, d
     const int period = cbxPeriod->currentIndex();
     weeks->SetWeek(ATabIndex);
     weeks->SetPeriod(period >= 0 && period < PlannerStyleCount ? period : -1);
-    weeks->SetTarget(ATarget);
+    weeks->SetTarget(FHasStoredTarget && ATarget == FShownTarget ? FStoredTarget : ATarget);
     weeks->SetProgID(programme->ID());
     if (weeks->Locate(QStringLiteral("Week"), ATabIndex))
         weeks->Update();

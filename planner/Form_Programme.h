@@ -146,6 +146,10 @@ private:
     bool DescriptionBlank() const;
 
     bool FFirstTime = true;
+    // The shown week's stored target and what the target field showed for it: the stored one
+    // is saved while the field still shows it.
+    bool FHasStoredTarget = false;
+    double FStoredTarget = 0, FShownTarget = 0;
     int FKey = 0;
     QStringList FWorkouts;
     bool FChanging = false;
