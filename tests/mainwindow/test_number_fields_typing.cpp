@@ -4,11 +4,13 @@
 // number inside the field's range, ended with Tab, is that number; a minus gives the negative
 // number where the field holds values below 0 and is refused with the field's mark and a tip
 // that says why elsewhere, the value kept; Escape while a number is typed drops the typing and
-// leaves the form open. The forms are those the program's installation opens: the main window's
-// ribbons, the exercise editor with its sets and manual heart data, the athlete editor with its
-// measurements, the zone dialogs and their suggestions, the options, a sport, an exercise type,
-// a programme with its days, the programme's repetitions, the calendar's weeks, the weekly
-// target and the planner's day.
+// leaves the form open. The form hears a typed number once, whole: after a number whose keys
+// pass through others ("210" through 21) and Tab, its fields hold what they hold when the
+// program gives that number, and after Escape what they held before. The forms are those the
+// program's installation opens: the main window's ribbons, the exercise editor with its sets
+// and manual heart data, the athlete editor with its measurements, the zone dialogs and their
+// suggestions, the options, a sport, an exercise type, a programme with its days, the
+// programme's repetitions, the calendar's weeks, the weekly target and the planner's day.
 #include "FormPages.h"
 #include "LogFixture.h"
 
@@ -37,9 +39,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QHash>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolTip>
@@ -89,6 +96,24 @@ std::optional<double> NumberInside(const QAbstractSpinBox *AField, double AOther
     return std::nullopt;
 }
 
+// A number inside the field's range whose keys pass through another it holds ("210" through
+// 21, "12" through 1), so that a form hearing each key would act on a number never given;
+// else any number inside.
+std::optional<double> NumberThroughOthers(const QAbstractSpinBox *AField, double AOther) {
+    for (const double n : {210.0, 120.0, 25.0, 12.0})
+        if (n <= MaximumOf(AField) && std::floor(n / 10) >= MinimumOf(AField) && n != AOther)
+            return n;
+    return NumberInside(AField, AOther);
+}
+
+// ANumber given to the field as the program gives one.
+void GiveNumber(QAbstractSpinBox *AField, double ANumber) {
+    if (auto *whole = qobject_cast<QSpinBox *>(AField))
+        whole->setValue(int(std::lround(ANumber)));
+    else
+        static_cast<QDoubleSpinBox *>(AField)->setValue(ANumber);
+}
+
 // The keys a user types for ANumber: the locale's digits and decimal point.
 QString KeysFor(double ANumber, const QAbstractSpinBox *AField) {
     QLocale l = AField->locale();
@@ -113,6 +138,92 @@ bool CellEditor(const QWidget *AField) {
 
 // The tip a refusal shows, where the user looks.
 QString TipShown() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+
+// What the fields of a window hold (a number field its value and range, a list its choice, a
+// box its tick, a line its text), to compare and to put back.
+class TFieldsHeld {
+public:
+    explicit TFieldsHeld(const QWidget *AWindow) {
+        for (QWidget *w : AWindow->findChildren<QWidget *>()) {
+            if (CellEditor(w))
+                continue;
+            THeld held{w, w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(), {}, 0, 0};
+            if (auto *date = qobject_cast<QDateTimeEdit *>(w)) {
+                held.value = date->dateTime();
+            } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+                if (!IsNumberField(spin))
+                    continue;
+                held.value = ValueOf(spin);
+                held.minimum = MinimumOf(spin);
+                held.maximum = MaximumOf(spin);
+            } else if (auto *list = qobject_cast<QComboBox *>(w)) {
+                held.value = QStringList{QString::number(list->currentIndex()), list->currentText()};
+            } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+                held.value = static_cast<QAbstractButton *>(w)->isChecked();
+            } else if (auto *line = qobject_cast<QLineEdit *>(w);
+                       line && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) && !qobject_cast<QComboBox *>(w->parentWidget())) {
+                held.value = line->text();
+            } else {
+                continue;
+            }
+            FHeld << held;
+        }
+    }
+
+    // Every field as it was, its form told nothing.
+    void PutBack() const {
+        for (const THeld &held : FHeld) {
+            if (!held.field)
+                continue;
+            const QSignalBlocker quiet(held.field.data());
+            if (auto *date = qobject_cast<QDateTimeEdit *>(held.field)) {
+                date->setDateTime(held.value.toDateTime());
+            } else if (auto *whole = qobject_cast<QSpinBox *>(held.field)) {
+                whole->setRange(int(held.minimum), int(held.maximum));
+                whole->setValue(held.value.toInt());
+            } else if (auto *decimal = qobject_cast<QDoubleSpinBox *>(held.field)) {
+                decimal->setRange(held.minimum, held.maximum);
+                decimal->setValue(held.value.toDouble());
+            } else if (auto *list = qobject_cast<QComboBox *>(held.field)) {
+                list->setCurrentIndex(held.value.toStringList().at(0).toInt());
+                if (list->isEditable())
+                    list->setEditText(held.value.toStringList().at(1));
+            } else if (auto *box = qobject_cast<QAbstractButton *>(held.field)) {
+                box->setChecked(held.value.toBool());
+            } else if (auto *line = qobject_cast<QLineEdit *>(held.field)) {
+                line->setText(held.value.toString());
+            }
+        }
+    }
+
+    // The fields that hold otherwise in AOther: each one's name, value and range here and there.
+    QStringList Differences(const TFieldsHeld &AOther) const {
+        QHash<const QWidget *, const THeld *> other;
+        for (const THeld &held : AOther.FHeld)
+            other.insert(held.field.data(), &held);
+        QStringList differences;
+        for (const THeld &held : FHeld) {
+            const THeld *there = held.field ? other.value(held.field.data()) : nullptr;
+            if (there && (there->value != held.value || there->minimum != held.minimum || there->maximum != held.maximum))
+                differences << QStringLiteral("%1 %2 (%3 to %4), there %5 (%6 to %7)")
+                                   .arg(held.name, Text(held.value)).arg(held.minimum).arg(held.maximum)
+                                   .arg(Text(there->value)).arg(there->minimum).arg(there->maximum);
+        }
+        return differences;
+    }
+
+private:
+    struct THeld {
+        QPointer<QWidget> field;
+        QString name;
+        QVariant value;
+        double minimum, maximum;
+    };
+    static QString Text(const QVariant &AValue) {
+        return AValue.typeId() == QMetaType::QStringList ? AValue.toStringList().join(QLatin1Char(':')) : AValue.toString();
+    }
+    QList<THeld> FHeld;
+};
 
 class TWalk {
 public:
@@ -184,6 +295,31 @@ private:
             QApplication::processEvents();
         };
 
+        // A number whose keys pass through others, and Tab: the form holds what it holds when
+        // the program gives that number from where the typing began. The program takes the
+        // number back first, so that the form goes back where its fields do not say (the
+        // programme's count of weeks shows its last week), then the fields are put back.
+        if (const std::optional<double> n = NumberThroughOthers(field, ValueOf(field))) {
+            const QString keys = KeysFor(*n, field);
+            const QString how = QStringLiteral("%1 \"%2\" and Tab").arg(name, keys);
+            const double first = ValueOf(field);
+            const TFieldsHeld before(AWindow);
+            typeInto(keys, Qt::Key_Tab);
+            if (!StillOpen(AWindow, how) || !field)
+                return;
+            if (ValueOf(field) != *n)
+                Wrong(how + QStringLiteral(": holds %1").arg(ValueOf(field)));
+            const TFieldsHeld typed(AWindow);
+            GiveNumber(field, first);
+            before.PutBack();
+            GiveNumber(field, *n);
+            QApplication::processEvents();
+            if (!StillOpen(AWindow, how + QStringLiteral(" given")) || !field)
+                return;
+            if (const QStringList differences = typed.Differences(TFieldsHeld(AWindow)); !differences.isEmpty())
+                Wrong(how + QStringLiteral(": the form holds %1 when the number is given").arg(differences.join(QStringLiteral("; "))));
+        }
+
         // A number inside the range.
         if (const std::optional<double> n = NumberInside(field, ValueOf(field))) {
             const QString keys = KeysFor(*n, field);
@@ -220,12 +356,15 @@ private:
             const QString shown = hvtest::LineOf(field)->text();
             const QString keys = KeysFor(*n, field);
             const QString how = QStringLiteral("%1 \"%2\" and Escape").arg(name, keys);
+            const TFieldsHeld before(AWindow);
             typeInto(keys, Qt::Key_Escape);
             if (!StillOpen(AWindow, how) || !field)
                 return;
             if (ValueOf(field) != held || hvtest::LineOf(field)->text() != shown ||
                 dynamic_cast<hv::TypedField *>(field.data())->Typing())
                 Wrong(how + QStringLiteral(": holds %1, shows \"%2\"").arg(ValueOf(field)).arg(hvtest::LineOf(field)->text()));
+            if (const QStringList differences = before.Differences(TFieldsHeld(AWindow)); !differences.isEmpty())
+                Wrong(how + QStringLiteral(": the form held %1 after").arg(differences.join(QStringLiteral("; "))));
         }
     }
 
@@ -519,6 +658,52 @@ TEST_F(NumberFields, EveryNumberFieldOfEveryFormReadsTypingByOneRule) {
             day->close();
         // The forms closed go now, under the locale they were made in.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The zone suggestion opened from an athlete's zones, resting 50 and maximum 200, its Maximum
+// typed after a click: the 30-beat gap is kept for the number typed, never for those its keys
+// pass through ("210" is no 21, which would set Resting to 0); Escape leaves Resting as it was;
+// OK suggests from the numbers shown, and the zones take them.
+TEST_F(NumberFields, TheZoneSuggestionHearsATypedMaximumOnce) {
+    const struct {
+        const char *keys;
+        Qt::Key end;
+        int rest, max;
+        std::array<int, 5> zones;
+    } cases[] = {{"210", Qt::Key_Tab, 50, 210, {210, 194, 178, 162, 146}},
+                 {"25", Qt::Key_Escape, 50, 200, {200, 185, 170, 155, 140}},
+                 {"60", Qt::Key_Tab, 30, 60, {60, 57, 54, 51, 48}}};
+    QStringList wrong;
+    for (const auto &c : cases) {
+        const QString how = QStringLiteral("Maximum \"%1\" and %2").arg(QString::fromLatin1(c.keys), c.end == Qt::Key_Tab ? "Tab" : "Escape");
+        OnceShown<TfrmHeartZones>([&](TfrmHeartZones &AZones) {
+            OnceShown<TfrmHeartZoneSuggestion>([&](TfrmHeartZoneSuggestion &AForm) {
+                QApplication::setActiveWindow(&AForm);
+                if (AForm.edtRest->value() != 50 || AForm.edtMax->value() != 200) {
+                    wrong << how + QStringLiteral(": opened with %1 and %2").arg(AForm.edtRest->value()).arg(AForm.edtMax->value());
+                    return;
+                }
+                hvtest::GetInto(AForm.edtMax, hvtest::In::ClickPart, 0);
+                QTest::keyClicks(AForm.edtMax, QString::fromLatin1(c.keys));
+                QTest::keyClick(AForm.edtMax, c.end);
+                QApplication::processEvents();
+                if (AForm.edtRest->value() != c.rest || AForm.edtMax->value() != c.max)
+                    wrong << how + QStringLiteral(": Resting %1, Maximum %2").arg(AForm.edtRest->value()).arg(AForm.edtMax->value());
+                hvtest::ClickAsAHand(AForm.btnOK);
+            });
+            QApplication::setActiveWindow(&AZones);
+            hvtest::ClickAsAHand(AZones.btnSuggest);
+            hvtest::ClickAsAHand(AZones.btnOK);
+        });
+        TDateTime date = Date();
+        QString sport;
+        std::array<int, 5> z{};
+        if (!AddHeartZones(date, sport, z[0], z[1], z[2], z[3], z[4]))
+            wrong << how + QStringLiteral(": the zones were not taken");
+        else if (z != c.zones)
+            wrong << how + QStringLiteral(": zones %1 %2 %3 %4 %5").arg(z[0]).arg(z[1]).arg(z[2]).arg(z[3]).arg(z[4]);
     }
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
 }
