@@ -294,6 +294,17 @@ template <class TSpin> void TypedSpinBox<TSpin>::stepBy(int ASteps) {
         TSpin::stepBy(ASteps);
 }
 
+template <class TSpin> bool TypedSpinBox<TSpin>::focusNextPrevChild(bool ANext) {
+    // Tab reads what was typed itself, as a date field does, also where no other widget takes
+    // the keyboard (the only field of a ribbon group's drop-down): the field then keeps it, its
+    // text selected as Tab into a field leaves it.
+    EndTyping();
+    const bool moved = TSpin::focusNextPrevChild(ANext);
+    if (this->hasFocus())
+        this->selectAll();
+    return moved;
+}
+
 template class TypedSpinBox<QSpinBox>;
 template class TypedSpinBox<QDoubleSpinBox>;
 

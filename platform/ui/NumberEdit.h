@@ -50,6 +50,7 @@ protected:
     void wheelEvent(QWheelEvent *AEvent) override;
 #endif
     void stepBy(int ASteps) override;
+    bool focusNextPrevChild(bool ANext) override;
 
 private:
     void StartTyping();

@@ -6,10 +6,11 @@
 // that says why elsewhere, the value kept; Escape while a number is typed drops the typing and
 // leaves the form open. The form hears a typed number once, whole: after a number whose keys
 // pass through others ("210" through 21) and Tab, its fields hold what they hold when the
-// program gives that number, and after Escape what they held before. The forms are those the
-// program's installation opens: the main window's ribbons, the exercise editor with its sets
-// and manual heart data, the athlete editor with its measurements, the zone dialogs and their
-// suggestions, the options, a sport, an exercise type, a programme with its days, the
+// program gives that number, and after Escape what they held before. In a ribbon, Tab ends the
+// typing as in a dialog: a click and another number then give that number. The forms are those
+// the program's installation opens: the main window's ribbons, the exercise editor with its
+// sets and manual heart data, the athlete editor with its measurements, the zone dialogs and
+// their suggestions, the options, a sport, an exercise type, a programme with its days, the
 // programme's repetitions, the calendar's weeks, the weekly target and the planner's day.
 #include "FormPages.h"
 #include "LogFixture.h"
@@ -25,7 +26,9 @@
 #include "dialogs/HVUserMaintenance.h"
 #include "editor/Form_HeartManual.h"
 #include "editor/Form_Maintenance.h"
+#include "foundation/HVGraph.h"
 #include "foundation/Unit_ObjectProg.h"
+#include "mainwindow/Form_Main_Chart.h"
 #include "planner/Form_CustomWeeks.h"
 #include "planner/Form_MaintainProgramme.h"
 #include "planner/Form_PlannerMaintenance.h"
@@ -138,6 +141,14 @@ bool CellEditor(const QWidget *AField) {
 
 // The tip a refusal shows, where the user looks.
 QString TipShown() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+
+// A field of a ribbon's group (shown on the ribbon or in its group's drop-down).
+bool InRibbon(const QWidget *AField) {
+    for (const QWidget *w = AField->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const hv::RibbonGroup *>(w))
+            return true;
+    return false;
+}
 
 // What the fields of a window hold (a number field its value and range, a list its choice, a
 // box its tick, a line its text), to compare and to put back.
@@ -288,11 +299,6 @@ private:
             QTest::keyClicks(field, AKeys);
             QTest::keyClick(field, AEnd);
             QApplication::processEvents();
-            // Where Tab would go round the window's chain to its first field, the offscreen
-            // platform keeps the keyboard: it goes where the desktop's Tab takes it.
-            if (AEnd == Qt::Key_Tab && field && field->hasFocus())
-                hvtest::FocusNeighbour(field, true)->setFocus(Qt::TabFocusReason);
-            QApplication::processEvents();
         };
 
         // A number whose keys pass through others, and Tab: the form holds what it holds when
@@ -365,6 +371,32 @@ private:
                 Wrong(how + QStringLiteral(": holds %1, shows \"%2\"").arg(ValueOf(field)).arg(hvtest::LineOf(field)->text()));
             if (const QStringList differences = before.Differences(TFieldsHeld(AWindow)); !differences.isEmpty())
                 Wrong(how + QStringLiteral(": the form held %1 after").arg(differences.join(QStringLiteral("; "))));
+        }
+
+        // In a ribbon, as in a dialog: a number and Tab, then a click on the field and another
+        // number give that number (Tab ended the first typing, wherever the keyboard went).
+        const std::optional<double> first = InRibbon(field) ? NumberInside(field, ValueOf(field)) : std::nullopt;
+        if (const std::optional<double> second = first ? NumberInside(field, *first) : std::nullopt) {
+            const QString how = QStringLiteral("%1 \"%2\", Tab, a click and \"%3\"").arg(name, KeysFor(*first, field), KeysFor(*second, field));
+            hvtest::GetInto(field, hvtest::In::ClickPart, 0);
+            QTest::keyClicks(field, KeysFor(*first, field));
+            QTest::keyClick(field, Qt::Key_Tab);
+            QApplication::processEvents();
+            // The keyboard went on to the next field of the window's order (round to the first),
+            // none that does not show.
+            QWidget *next = hvtest::FocusNeighbour(field, true);
+            if (QWidget *focus = QApplication::focusWidget(); !focus || (focus != next && !next->isAncestorOf(focus)))
+                Wrong(how + QStringLiteral(": Tab took the keyboard to %1, not %2")
+                                .arg(focus ? focus->objectName() : QStringLiteral("nothing"), next->objectName()));
+            hvtest::ClickAsAHand(hvtest::LineOf(field));
+            hvtest::TypeWhereTheKeyboardIs(KeysFor(*second, field));
+            if (QWidget *focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Tab);
+            QApplication::processEvents();
+            if (!StillOpen(AWindow, how) || !field)
+                return;
+            if (ValueOf(field) != *second)
+                Wrong(how + QStringLiteral(": holds %1, shows \"%2\"").arg(ValueOf(field)).arg(hvtest::LineOf(field)->text()));
         }
     }
 
@@ -706,4 +738,43 @@ TEST_F(NumberFields, TheZoneSuggestionHearsATypedMaximumOnce) {
             wrong << how + QStringLiteral(": zones %1 %2 %3 %4 %5").arg(z[0]).arg(z[1]).arg(z[2]).arg(z[3]).arg(z[4]);
     }
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The training chart at the window's usual size, its axis options dropped down from their
+// collapsed group: "25", Tab, a click on the range and "30", Enter give an axis of 30 hours;
+// Tab read the 25 though the keyboard had nowhere else to go in the drop-down.
+TEST_F(NumberFields, TabEndsTheTypingInTheDroppedDownAxisRange) {
+    Create(apChart);
+    Show();
+    form->resize(1280, 800);
+    form->SetActivePage(apChart);
+    QApplication::processEvents();
+    if (auto *a = form->findChild<QAction *>(QStringLiteral("dxmLeftAutoscale")); a && a->isChecked())
+        a->trigger();
+    auto *range = form->findChild<QSpinBox *>(QStringLiteral("spnLeftRange"));
+    ASSERT_TRUE(range);
+    hv::RibbonGroup *group = nullptr;
+    for (QWidget *w = range->parentWidget(); w && !group; w = w->parentWidget())
+        group = qobject_cast<hv::RibbonGroup *>(w);
+    ASSERT_TRUE(group);
+    hvtest::ShowPageOf(group, form.get());
+    ASSERT_EQ(group->level(), hv::RibbonGroup::Collapsed) << "the axis options are on the ribbon, not in a drop-down";
+    hvtest::ClickAsAHand(group->dropDownButton());
+    ASSERT_TRUE(range->isVisible() && range->isEnabled());
+    // A click on the range, the keys, and the key that ends them where the keyboard is.
+    auto typeInto = [range](const QString &AKeys, Qt::Key AEnd) {
+        hvtest::ClickAsAHand(hvtest::LineOf(range));
+        hvtest::TypeWhereTheKeyboardIs(AKeys);
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClick(focus, AEnd);
+        QApplication::processEvents();
+    };
+    typeInto(QStringLiteral("25"), Qt::Key_Tab);
+    EXPECT_EQ(range->value(), 25);
+    typeInto(QStringLiteral("30"), Qt::Key_Return);
+    EXPECT_EQ(range->value(), 30);
+    EXPECT_EQ(hvtest::LineOf(range)->text().toStdString(), "30");
+    EXPECT_EQ(ChartPage()->chtSummary->LeftScaleMax(), 30);
+    if (QWidget *popup = group->dropDown(); popup && popup->isVisible())
+        popup->hide();
 }
