@@ -7,11 +7,12 @@
 // leaves the form open. The form hears a typed number once, whole: after a number whose keys
 // pass through others ("210" through 21) and Tab, its fields hold what they hold when the
 // program gives that number, and after Escape what they held before. In a ribbon, Tab ends the
-// typing as in a dialog: a click and another number then give that number. The forms are those
-// the program's installation opens: the main window's ribbons, the exercise editor with its
-// sets and manual heart data, the athlete editor with its measurements, the zone dialogs and
-// their suggestions, the options, a sport, an exercise type, a programme with its days, the
-// programme's repetitions, the calendar's weeks, the weekly target and the planner's day.
+// typing as in a dialog: a click and another number then give that number. A count (a set's
+// sets and reps) refuses a minus. The forms are those the program's installation opens: the
+// main window's ribbons, the exercise editor with its sets and manual heart data, the athlete
+// editor with its measurements, the zone dialogs and their suggestions, the options, a sport,
+// an exercise type, a programme with its days, the programme's repetitions, the calendar's
+// weeks, the weekly target and the planner's day.
 #include "FormPages.h"
 #include "LogFixture.h"
 
@@ -148,6 +149,12 @@ bool InRibbon(const QWidget *AField) {
         if (qobject_cast<const hv::RibbonGroup *>(w))
             return true;
     return false;
+}
+
+// Sets and reps are counts: never below 0, whatever range a cell's editor is given.
+bool CountColumn(const QAbstractItemView *AView, const QModelIndex &ACell) {
+    const QString caption = AView->model()->headerData(ACell.column(), Qt::Horizontal).toString();
+    return caption == QLatin1String("Sets") || caption == QLatin1String("Reps");
 }
 
 // What the fields of a window hold (a number field its value and range, a list its choice, a
@@ -466,6 +473,7 @@ private:
         const double minimum = MinimumOf(probe);
         const std::optional<double> n = NumberInside(probe, ValueOf(probe));
         const QString keys = n ? KeysFor(*n, probe) : QString();
+        const bool negatives = minimum < 0 && !CountColumn(AView, ACell);
         const double below = minimum < 0 ? -std::min(5.0, -minimum) : -5;
         const QString minus = KeysFor(below, probe);
         const std::optional<double> other = n ? NumberInside(probe, *n) : std::nullopt;
@@ -513,9 +521,9 @@ private:
         const QString tip = TipShown();
         closeEditor();
         const double held = CellValue(AView, ACell);
-        if (minimum < 0 && (held != below || stays))
+        if (negatives && (held != below || stays))
             Wrong(how + QStringLiteral(": holds %1%2").arg(held).arg(stays ? QStringLiteral(", refused") : QString()));
-        if (minimum >= 0 && (held != before || !stays || !tip.contains(minus) || !tip.contains(QStringLiteral("negative"))))
+        if (!negatives && (held != before || !stays || !tip.contains(minus) || !tip.contains(QStringLiteral("negative"))))
             Wrong(how + QStringLiteral(": holds %1%2, tip \"%3\"").arg(held).arg(stays ? QString() : QStringLiteral(", not kept marked in the cell"), tip));
 
         // Escape on a number other than the one the cell holds.
