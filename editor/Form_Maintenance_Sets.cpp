@@ -22,6 +22,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 const QString kExerciseColumn = QStringLiteral("vwSetsexercise");
@@ -70,6 +72,12 @@ void TfrmMaintenance::BuildSetsPage() {
     view.autoWidth = true;
     view.gridLines = hv::GridLines::None;
     view.groupByBox = false;
+    // Sets and reps are counts: a minus is refused on the cell. The amount keeps its range.
+    for (const char *count : {"vwSetssets", "vwSetsreps"}) {
+        hv::GridEditProperties &edit = view.ColumnByName(QString::fromLatin1(count))->edit;
+        edit.minValue = 0;
+        edit.maxValue = std::numeric_limits<int>::max();
+    }
     hv::GridColumn &exercise = *view.ColumnByName(kExerciseColumn);
     exercise.edit.sorted = true;
     FSetsExercises = BuiltInSetsExercises();

@@ -81,6 +81,9 @@ TfrmHVRibbonDialog::TfrmHVRibbonDialog(QWidget *AOwner, const QString &AName) : 
 
     tabMaintenance = AddMaintenancePages(tabGeneral);
     tabMaintenance->tabBar()->hide();
+    // Its hidden tabs take no keyboard: Tab from the ribbon's last field goes round to the
+    // first field of the page, not into tabs nobody sees (where it would stay in that field).
+    tabMaintenance->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     barStatus = new QStatusBar(this);
     barStatus->setObjectName("barStatus");

@@ -256,9 +256,6 @@ TfrmProgramme::TfrmProgramme(QWidget *AOwner) : TfrmHVRibbonDialog(AOwner, QStri
     edtWeeks = new hv::WholeNumberEdit(pnlProgramme);
     edtWeeks->setObjectName(QStringLiteral("edtWeeks"));
     edtWeeks->setRange(1, kMaxWeeks);
-    // A change stores the shown week and rebuilds the tabs: made once the typing ends, never
-    // for the number each key passes through ("13" is not 1 week first).
-    edtWeeks->setKeyboardTracking(false);
     edtTarget = new THVSpinEdit(pnlProgramme);
     edtTarget->setObjectName(QStringLiteral("edtTarget"));
     edtTarget->setDecimals(2);

@@ -64,17 +64,17 @@ template <class TSpin>
 TypedSpinBox<TSpin>::TypedSpinBox(QWidget *AParent)
     : TSpin(AParent), m_mark(new RefusalMark(this)), m_clicks(new TypingClicks(this, *this)) {
     this->lineEdit()->installEventFilter(this);
-    // The user's first change of the text starts the typing, before the field reads it as it
-    // goes (the text is read whole when the typing ends).
+    // The keys change the text only: the value, and what the form hears, change once when the
+    // typing ends, with the text read whole.
+    this->setKeyboardTracking(false);
+    // The user's first change of the text starts the typing.
     QObject::connect(this->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!m_typing)
             StartTyping();
-        m_editing = true;
     });
-    QObject::connect(this->lineEdit(), &QLineEdit::textChanged, this, [this] { m_editing = false; });
     // A value the program sets while keys wait drops them: the field shows what it holds.
     QObject::connect(this, &TSpin::valueChanged, this, [this] {
-        if (m_typing && !m_editing)
+        if (m_typing)
             StopTyping();
     });
 }
@@ -126,7 +126,7 @@ template <class TSpin> bool TypedSpinBox<TSpin>::EndTyping() {
         return true;
     StopTyping();
     const QString typed = this->lineEdit()->text();
-    // Typed as the field shows its value: the value read as the keys came.
+    // Typed as the field shows its value: nothing changes.
     if (typed == this->prefix() + this->textFromValue(this->value()) + this->suffix())
         return true;
     QString why;
@@ -292,6 +292,17 @@ template <class TSpin> void TypedSpinBox<TSpin>::wheelEvent(QWheelEvent *AEvent)
 template <class TSpin> void TypedSpinBox<TSpin>::stepBy(int ASteps) {
     if (EndTyping())
         TSpin::stepBy(ASteps);
+}
+
+template <class TSpin> bool TypedSpinBox<TSpin>::focusNextPrevChild(bool ANext) {
+    // Tab reads what was typed itself, as a date field does, also where no other widget takes
+    // the keyboard (the only field of a ribbon group's drop-down): the field then keeps it, its
+    // text selected as Tab into a field leaves it.
+    EndTyping();
+    const bool moved = TSpin::focusNextPrevChild(ANext);
+    if (this->hasFocus())
+        this->selectAll();
+    return moved;
 }
 
 template class TypedSpinBox<QSpinBox>;

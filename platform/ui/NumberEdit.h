@@ -8,7 +8,11 @@
 // shows are rounded to them. Text that is no number, a minus where the field holds nothing
 // below 0, a number outside the field's range and one that its decimals would make 0 are
 // refused where they were typed, as the date fields refuse, and the field keeps its last value:
-// a typed value never turns into another unseen. Escape drops what was typed, and only that.
+// a typed value never turns into another unseen. Until the typing ends the field holds and
+// gives its last value (value(), valueChanged): a form hears a typed number once, whole, never
+// the numbers its keys pass through ("210" is no 21 first). Escape drops what was typed, and
+// only that. The wheel, the arrow keys and the spin buttons end the typing, then step; a value
+// the program sets is given at once.
 
 #include "platform/ui/TypedField.h"
 
@@ -46,6 +50,7 @@ protected:
     void wheelEvent(QWheelEvent *AEvent) override;
 #endif
     void stepBy(int ASteps) override;
+    bool focusNextPrevChild(bool ANext) override;
 
 private:
     void StartTyping();
@@ -57,7 +62,6 @@ private:
     QString Digits(const QString &AText) const;
 
     bool m_typing = false;
-    bool m_editing = false;          // the text changes by a key: the value read as it goes
     double m_kept = 0;               // the value when the typing began
     bool m_selectAfterClick = false; // the keyboard came with a click still going on
     int m_swallowKey = 0;            // a shortcut that ended a refused typing, not to act after all

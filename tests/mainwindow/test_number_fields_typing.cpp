@@ -4,11 +4,15 @@
 // number inside the field's range, ended with Tab, is that number; a minus gives the negative
 // number where the field holds values below 0 and is refused with the field's mark and a tip
 // that says why elsewhere, the value kept; Escape while a number is typed drops the typing and
-// leaves the form open. The forms are those the program's installation opens: the main window's
-// ribbons, the exercise editor with its sets and manual heart data, the athlete editor with its
-// measurements, the zone dialogs and their suggestions, the options, a sport, an exercise type,
-// a programme with its days, the programme's repetitions, the calendar's weeks, the weekly
-// target and the planner's day.
+// leaves the form open. The form hears a typed number once, whole: after a number whose keys
+// pass through others ("210" through 21) and Tab, its fields hold what they hold when the
+// program gives that number, and after Escape what they held before. In a ribbon, Tab ends the
+// typing as in a dialog: a click and another number then give that number. A count (a set's
+// sets and reps) refuses a minus. The forms are those the program's installation opens: the
+// main window's ribbons, the exercise editor with its sets and manual heart data, the athlete
+// editor with its measurements, the zone dialogs and their suggestions, the options, a sport,
+// an exercise type, a programme with its days, the programme's repetitions, the calendar's
+// weeks, the weekly target and the planner's day.
 #include "FormPages.h"
 #include "LogFixture.h"
 
@@ -23,7 +27,9 @@
 #include "dialogs/HVUserMaintenance.h"
 #include "editor/Form_HeartManual.h"
 #include "editor/Form_Maintenance.h"
+#include "foundation/HVGraph.h"
 #include "foundation/Unit_ObjectProg.h"
+#include "mainwindow/Form_Main_Chart.h"
 #include "planner/Form_CustomWeeks.h"
 #include "planner/Form_MaintainProgramme.h"
 #include "planner/Form_PlannerMaintenance.h"
@@ -37,9 +43,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QHash>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolTip>
@@ -89,6 +100,24 @@ std::optional<double> NumberInside(const QAbstractSpinBox *AField, double AOther
     return std::nullopt;
 }
 
+// A number inside the field's range whose keys pass through another it holds ("210" through
+// 21, "12" through 1), so that a form hearing each key would act on a number never given;
+// else any number inside.
+std::optional<double> NumberThroughOthers(const QAbstractSpinBox *AField, double AOther) {
+    for (const double n : {210.0, 120.0, 25.0, 12.0})
+        if (n <= MaximumOf(AField) && std::floor(n / 10) >= MinimumOf(AField) && n != AOther)
+            return n;
+    return NumberInside(AField, AOther);
+}
+
+// ANumber given to the field as the program gives one.
+void GiveNumber(QAbstractSpinBox *AField, double ANumber) {
+    if (auto *whole = qobject_cast<QSpinBox *>(AField))
+        whole->setValue(int(std::lround(ANumber)));
+    else
+        static_cast<QDoubleSpinBox *>(AField)->setValue(ANumber);
+}
+
 // The keys a user types for ANumber: the locale's digits and decimal point.
 QString KeysFor(double ANumber, const QAbstractSpinBox *AField) {
     QLocale l = AField->locale();
@@ -113,6 +142,106 @@ bool CellEditor(const QWidget *AField) {
 
 // The tip a refusal shows, where the user looks.
 QString TipShown() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+
+// A field of a ribbon's group (shown on the ribbon or in its group's drop-down).
+bool InRibbon(const QWidget *AField) {
+    for (const QWidget *w = AField->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const hv::RibbonGroup *>(w))
+            return true;
+    return false;
+}
+
+// Sets and reps are counts: never below 0, whatever range a cell's editor is given.
+bool CountColumn(const QAbstractItemView *AView, const QModelIndex &ACell) {
+    const QString caption = AView->model()->headerData(ACell.column(), Qt::Horizontal).toString();
+    return caption == QLatin1String("Sets") || caption == QLatin1String("Reps");
+}
+
+// What the fields of a window hold (a number field its value and range, a list its choice, a
+// box its tick, a line its text), to compare and to put back.
+class TFieldsHeld {
+public:
+    explicit TFieldsHeld(const QWidget *AWindow) {
+        for (QWidget *w : AWindow->findChildren<QWidget *>()) {
+            if (CellEditor(w))
+                continue;
+            THeld held{w, w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(), {}, 0, 0};
+            if (auto *date = qobject_cast<QDateTimeEdit *>(w)) {
+                held.value = date->dateTime();
+            } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+                if (!IsNumberField(spin))
+                    continue;
+                held.value = ValueOf(spin);
+                held.minimum = MinimumOf(spin);
+                held.maximum = MaximumOf(spin);
+            } else if (auto *list = qobject_cast<QComboBox *>(w)) {
+                held.value = QStringList{QString::number(list->currentIndex()), list->currentText()};
+            } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+                held.value = static_cast<QAbstractButton *>(w)->isChecked();
+            } else if (auto *line = qobject_cast<QLineEdit *>(w);
+                       line && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) && !qobject_cast<QComboBox *>(w->parentWidget())) {
+                held.value = line->text();
+            } else {
+                continue;
+            }
+            FHeld << held;
+        }
+    }
+
+    // Every field as it was, its form told nothing.
+    void PutBack() const {
+        for (const THeld &held : FHeld) {
+            if (!held.field)
+                continue;
+            const QSignalBlocker quiet(held.field.data());
+            if (auto *date = qobject_cast<QDateTimeEdit *>(held.field)) {
+                date->setDateTime(held.value.toDateTime());
+            } else if (auto *whole = qobject_cast<QSpinBox *>(held.field)) {
+                whole->setRange(int(held.minimum), int(held.maximum));
+                whole->setValue(held.value.toInt());
+            } else if (auto *decimal = qobject_cast<QDoubleSpinBox *>(held.field)) {
+                decimal->setRange(held.minimum, held.maximum);
+                decimal->setValue(held.value.toDouble());
+            } else if (auto *list = qobject_cast<QComboBox *>(held.field)) {
+                list->setCurrentIndex(held.value.toStringList().at(0).toInt());
+                if (list->isEditable())
+                    list->setEditText(held.value.toStringList().at(1));
+            } else if (auto *box = qobject_cast<QAbstractButton *>(held.field)) {
+                box->setChecked(held.value.toBool());
+            } else if (auto *line = qobject_cast<QLineEdit *>(held.field)) {
+                line->setText(held.value.toString());
+            }
+        }
+    }
+
+    // The fields that hold otherwise in AOther: each one's name, value and range here and there.
+    QStringList Differences(const TFieldsHeld &AOther) const {
+        QHash<const QWidget *, const THeld *> other;
+        for (const THeld &held : AOther.FHeld)
+            other.insert(held.field.data(), &held);
+        QStringList differences;
+        for (const THeld &held : FHeld) {
+            const THeld *there = held.field ? other.value(held.field.data()) : nullptr;
+            if (there && (there->value != held.value || there->minimum != held.minimum || there->maximum != held.maximum))
+                differences << QStringLiteral("%1 %2 (%3 to %4), there %5 (%6 to %7)")
+                                   .arg(held.name, Text(held.value)).arg(held.minimum).arg(held.maximum)
+                                   .arg(Text(there->value)).arg(there->minimum).arg(there->maximum);
+        }
+        return differences;
+    }
+
+private:
+    struct THeld {
+        QPointer<QWidget> field;
+        QString name;
+        QVariant value;
+        double minimum, maximum;
+    };
+    static QString Text(const QVariant &AValue) {
+        return AValue.typeId() == QMetaType::QStringList ? AValue.toStringList().join(QLatin1Char(':')) : AValue.toString();
+    }
+    QList<THeld> FHeld;
+};
 
 class TWalk {
 public:
@@ -177,12 +306,32 @@ private:
             QTest::keyClicks(field, AKeys);
             QTest::keyClick(field, AEnd);
             QApplication::processEvents();
-            // Where Tab would go round the window's chain to its first field, the offscreen
-            // platform keeps the keyboard: it goes where the desktop's Tab takes it.
-            if (AEnd == Qt::Key_Tab && field && field->hasFocus())
-                hvtest::FocusNeighbour(field, true)->setFocus(Qt::TabFocusReason);
-            QApplication::processEvents();
         };
+
+        // A number whose keys pass through others, and Tab: the form holds what it holds when
+        // the program gives that number from where the typing began. The program takes the
+        // number back first, so that the form goes back where its fields do not say (the
+        // programme's count of weeks shows its last week), then the fields are put back.
+        if (const std::optional<double> n = NumberThroughOthers(field, ValueOf(field))) {
+            const QString keys = KeysFor(*n, field);
+            const QString how = QStringLiteral("%1 \"%2\" and Tab").arg(name, keys);
+            const double first = ValueOf(field);
+            const TFieldsHeld before(AWindow);
+            typeInto(keys, Qt::Key_Tab);
+            if (!StillOpen(AWindow, how) || !field)
+                return;
+            if (ValueOf(field) != *n)
+                Wrong(how + QStringLiteral(": holds %1").arg(ValueOf(field)));
+            const TFieldsHeld typed(AWindow);
+            GiveNumber(field, first);
+            before.PutBack();
+            GiveNumber(field, *n);
+            QApplication::processEvents();
+            if (!StillOpen(AWindow, how + QStringLiteral(" given")) || !field)
+                return;
+            if (const QStringList differences = typed.Differences(TFieldsHeld(AWindow)); !differences.isEmpty())
+                Wrong(how + QStringLiteral(": the form holds %1 when the number is given").arg(differences.join(QStringLiteral("; "))));
+        }
 
         // A number inside the range.
         if (const std::optional<double> n = NumberInside(field, ValueOf(field))) {
@@ -220,11 +369,40 @@ private:
             const QString shown = hvtest::LineOf(field)->text();
             const QString keys = KeysFor(*n, field);
             const QString how = QStringLiteral("%1 \"%2\" and Escape").arg(name, keys);
+            const TFieldsHeld before(AWindow);
             typeInto(keys, Qt::Key_Escape);
             if (!StillOpen(AWindow, how) || !field)
                 return;
             if (ValueOf(field) != held || hvtest::LineOf(field)->text() != shown ||
                 dynamic_cast<hv::TypedField *>(field.data())->Typing())
+                Wrong(how + QStringLiteral(": holds %1, shows \"%2\"").arg(ValueOf(field)).arg(hvtest::LineOf(field)->text()));
+            if (const QStringList differences = before.Differences(TFieldsHeld(AWindow)); !differences.isEmpty())
+                Wrong(how + QStringLiteral(": the form held %1 after").arg(differences.join(QStringLiteral("; "))));
+        }
+
+        // In a ribbon, as in a dialog: a number and Tab, then a click on the field and another
+        // number give that number (Tab ended the first typing, wherever the keyboard went).
+        const std::optional<double> first = InRibbon(field) ? NumberInside(field, ValueOf(field)) : std::nullopt;
+        if (const std::optional<double> second = first ? NumberInside(field, *first) : std::nullopt) {
+            const QString how = QStringLiteral("%1 \"%2\", Tab, a click and \"%3\"").arg(name, KeysFor(*first, field), KeysFor(*second, field));
+            hvtest::GetInto(field, hvtest::In::ClickPart, 0);
+            QTest::keyClicks(field, KeysFor(*first, field));
+            QTest::keyClick(field, Qt::Key_Tab);
+            QApplication::processEvents();
+            // The keyboard went on to the next field of the window's order (round to the first),
+            // none that does not show.
+            QWidget *next = hvtest::FocusNeighbour(field, true);
+            if (QWidget *focus = QApplication::focusWidget(); !focus || (focus != next && !next->isAncestorOf(focus)))
+                Wrong(how + QStringLiteral(": Tab took the keyboard to %1, not %2")
+                                .arg(focus ? focus->objectName() : QStringLiteral("nothing"), next->objectName()));
+            hvtest::ClickAsAHand(hvtest::LineOf(field));
+            hvtest::TypeWhereTheKeyboardIs(KeysFor(*second, field));
+            if (QWidget *focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Tab);
+            QApplication::processEvents();
+            if (!StillOpen(AWindow, how) || !field)
+                return;
+            if (ValueOf(field) != *second)
                 Wrong(how + QStringLiteral(": holds %1, shows \"%2\"").arg(ValueOf(field)).arg(hvtest::LineOf(field)->text()));
         }
     }
@@ -295,6 +473,7 @@ private:
         const double minimum = MinimumOf(probe);
         const std::optional<double> n = NumberInside(probe, ValueOf(probe));
         const QString keys = n ? KeysFor(*n, probe) : QString();
+        const bool negatives = minimum < 0 && !CountColumn(AView, ACell);
         const double below = minimum < 0 ? -std::min(5.0, -minimum) : -5;
         const QString minus = KeysFor(below, probe);
         const std::optional<double> other = n ? NumberInside(probe, *n) : std::nullopt;
@@ -342,9 +521,9 @@ private:
         const QString tip = TipShown();
         closeEditor();
         const double held = CellValue(AView, ACell);
-        if (minimum < 0 && (held != below || stays))
+        if (negatives && (held != below || stays))
             Wrong(how + QStringLiteral(": holds %1%2").arg(held).arg(stays ? QStringLiteral(", refused") : QString()));
-        if (minimum >= 0 && (held != before || !stays || !tip.contains(minus) || !tip.contains(QStringLiteral("negative"))))
+        if (!negatives && (held != before || !stays || !tip.contains(minus) || !tip.contains(QStringLiteral("negative"))))
             Wrong(how + QStringLiteral(": holds %1%2, tip \"%3\"").arg(held).arg(stays ? QString() : QStringLiteral(", not kept marked in the cell"), tip));
 
         // Escape on a number other than the one the cell holds.
@@ -521,4 +700,89 @@ TEST_F(NumberFields, EveryNumberFieldOfEveryFormReadsTypingByOneRule) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The zone suggestion opened from an athlete's zones, resting 50 and maximum 200, its Maximum
+// typed after a click: the 30-beat gap is kept for the number typed, never for those its keys
+// pass through ("210" is no 21, which would set Resting to 0); Escape leaves Resting as it was;
+// OK suggests from the numbers shown, and the zones take them.
+TEST_F(NumberFields, TheZoneSuggestionHearsATypedMaximumOnce) {
+    const struct {
+        const char *keys;
+        Qt::Key end;
+        int rest, max;
+        std::array<int, 5> zones;
+    } cases[] = {{"210", Qt::Key_Tab, 50, 210, {210, 194, 178, 162, 146}},
+                 {"25", Qt::Key_Escape, 50, 200, {200, 185, 170, 155, 140}},
+                 {"60", Qt::Key_Tab, 30, 60, {60, 57, 54, 51, 48}}};
+    QStringList wrong;
+    for (const auto &c : cases) {
+        const QString how = QStringLiteral("Maximum \"%1\" and %2").arg(QString::fromLatin1(c.keys), c.end == Qt::Key_Tab ? "Tab" : "Escape");
+        OnceShown<TfrmHeartZones>([&](TfrmHeartZones &AZones) {
+            OnceShown<TfrmHeartZoneSuggestion>([&](TfrmHeartZoneSuggestion &AForm) {
+                QApplication::setActiveWindow(&AForm);
+                if (AForm.edtRest->value() != 50 || AForm.edtMax->value() != 200) {
+                    wrong << how + QStringLiteral(": opened with %1 and %2").arg(AForm.edtRest->value()).arg(AForm.edtMax->value());
+                    return;
+                }
+                hvtest::GetInto(AForm.edtMax, hvtest::In::ClickPart, 0);
+                QTest::keyClicks(AForm.edtMax, QString::fromLatin1(c.keys));
+                QTest::keyClick(AForm.edtMax, c.end);
+                QApplication::processEvents();
+                if (AForm.edtRest->value() != c.rest || AForm.edtMax->value() != c.max)
+                    wrong << how + QStringLiteral(": Resting %1, Maximum %2").arg(AForm.edtRest->value()).arg(AForm.edtMax->value());
+                hvtest::ClickAsAHand(AForm.btnOK);
+            });
+            QApplication::setActiveWindow(&AZones);
+            hvtest::ClickAsAHand(AZones.btnSuggest);
+            hvtest::ClickAsAHand(AZones.btnOK);
+        });
+        TDateTime date = Date();
+        QString sport;
+        std::array<int, 5> z{};
+        if (!AddHeartZones(date, sport, z[0], z[1], z[2], z[3], z[4]))
+            wrong << how + QStringLiteral(": the zones were not taken");
+        else if (z != c.zones)
+            wrong << how + QStringLiteral(": zones %1 %2 %3 %4 %5").arg(z[0]).arg(z[1]).arg(z[2]).arg(z[3]).arg(z[4]);
+    }
+    EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The training chart at the window's usual size, its axis options dropped down from their
+// collapsed group: "25", Tab, a click on the range and "30", Enter give an axis of 30 hours;
+// Tab read the 25 though the keyboard had nowhere else to go in the drop-down.
+TEST_F(NumberFields, TabEndsTheTypingInTheDroppedDownAxisRange) {
+    Create(apChart);
+    Show();
+    form->resize(1280, 800);
+    form->SetActivePage(apChart);
+    QApplication::processEvents();
+    if (auto *a = form->findChild<QAction *>(QStringLiteral("dxmLeftAutoscale")); a && a->isChecked())
+        a->trigger();
+    auto *range = form->findChild<QSpinBox *>(QStringLiteral("spnLeftRange"));
+    ASSERT_TRUE(range);
+    hv::RibbonGroup *group = nullptr;
+    for (QWidget *w = range->parentWidget(); w && !group; w = w->parentWidget())
+        group = qobject_cast<hv::RibbonGroup *>(w);
+    ASSERT_TRUE(group);
+    hvtest::ShowPageOf(group, form.get());
+    ASSERT_EQ(group->level(), hv::RibbonGroup::Collapsed) << "the axis options are on the ribbon, not in a drop-down";
+    hvtest::ClickAsAHand(group->dropDownButton());
+    ASSERT_TRUE(range->isVisible() && range->isEnabled());
+    // A click on the range, the keys, and the key that ends them where the keyboard is.
+    auto typeInto = [range](const QString &AKeys, Qt::Key AEnd) {
+        hvtest::ClickAsAHand(hvtest::LineOf(range));
+        hvtest::TypeWhereTheKeyboardIs(AKeys);
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClick(focus, AEnd);
+        QApplication::processEvents();
+    };
+    typeInto(QStringLiteral("25"), Qt::Key_Tab);
+    EXPECT_EQ(range->value(), 25);
+    typeInto(QStringLiteral("30"), Qt::Key_Return);
+    EXPECT_EQ(range->value(), 30);
+    EXPECT_EQ(hvtest::LineOf(range)->text().toStdString(), "30");
+    EXPECT_EQ(ChartPage()->chtSummary->LeftScaleMax(), 30);
+    if (QWidget *popup = group->dropDown(); popup && popup->isVisible())
+        popup->hide();
 }
