@@ -179,6 +179,8 @@ struct InstalledLogWindow : LogWindow {
         LogWindow::SetUp();
         RegWriteBool("\\Software\\Halvoran", "Agent", false);
         MaintenanceFormClass() = savedEditor;
+        // The program installs each page once: the log window's own pages go first.
+        TfrmMain::Hooks() = TMainPageHooks();
         InstallModules();
     }
     void TearDown() override {
