@@ -31,6 +31,14 @@ namespace hv {
 // carries parentheses of its own (the label as the program shows it), the patterns are added
 // in a second pair and AHideDetails asks the dialog to show the label alone, so a label like
 // "Garmin Files (*.hst;*.tcx,*.fit)" shows as written and still filters by its own patterns.
+QString withDefaultSuffix(const QString &AFile, const QString &ASuffix) {
+    const QString suffix = ASuffix.startsWith(QLatin1Char('.')) ? ASuffix.mid(1) : ASuffix;
+    // The rule of Qt's own dialog, which adds it before its question.
+    if (suffix.isEmpty() || AFile.isEmpty() || QFileInfo(AFile).fileName().contains(QLatin1Char('.')))
+        return AFile;
+    return AFile + QLatin1Char('.') + suffix;
+}
+
 QStringList QtNameFilters(const QString &filter, bool &AHideDetails) {
     AHideDetails = false;
     if (!filter.contains('|'))
@@ -362,13 +370,20 @@ private:
             dlg.setAcceptMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
             dlg.setFileMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AnyFile
                             : req.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            if (req.kind == DialogRequest::SaveFile)
+                dlg.setDefaultSuffix(req.defaultSuffix);
             if (!req.defaultValue.isEmpty()) dlg.selectFile(req.defaultValue);
+            // The files the dialog chose, and asked about where they were there: what it shows
+            // afterwards may have changed meanwhile (a completion of the name shown).
+            QStringList chosen;
+            QObject::connect(&dlg, &QFileDialog::filesSelected, &dlg,
+                             [&chosen](const QStringList &AFiles) { chosen = AFiles; });
             // A typed name is completed in place: the list a completer drops below the name
             // would cover "Files of type" under it.
             for (QCompleter *c : dlg.findChildren<QCompleter *>())
                 c->setCompletionMode(QCompleter::InlineCompletion);
             if (dlg.exec() == QDialog::Accepted) {
-                a.files = dlg.selectedFiles();
+                a.files = chosen.isEmpty() ? dlg.selectedFiles() : chosen;
                 a.result = mrOk;
                 // With the details hidden, Qt may answer the label alone.
                 const QString chosen = dlg.selectedNameFilter();
@@ -654,8 +669,10 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 }
 
 static bool askFiles(DialogRequest::Kind kind, QStringList &files, const QString &defaultName, const QString &filter,
-                     const QString &initialDir, const QString &caption, bool multi, int *filterIndex) {
+                     const QString &initialDir, const QString &caption, bool multi, int *filterIndex,
+                     const QString &defaultSuffix = {}) {
     DialogRequest r;
+    r.defaultSuffix = defaultSuffix;
     r.kind = kind;
     r.caption = caption;
     r.filter = filter;
@@ -688,11 +705,12 @@ bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString
 }
 
 bool PromptForSaveFile(QString &fileName, const QString &filter, const QString &initialDir, const QString &caption,
-                       int *filterIndex) {
+                       int *filterIndex, const QString &defaultSuffix) {
     QStringList files;
-    if (!askFiles(DialogRequest::SaveFile, files, fileName, filter, initialDir, caption, false, filterIndex))
+    if (!askFiles(DialogRequest::SaveFile, files, fileName, filter, initialDir, caption, false, filterIndex,
+                  defaultSuffix))
         return false;
-    fileName = files.first();
+    fileName = hv::withDefaultSuffix(files.first(), defaultSuffix);
     return true;
 }
 
