@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMutex>
@@ -379,9 +380,14 @@ private:
             QObject::connect(&dlg, &QFileDialog::filesSelected, &dlg,
                              [&chosen](const QStringList &AFiles) { chosen = AFiles; });
             // A typed name is completed in place: the list a completer drops below the name
-            // would cover "Files of type" under it.
+            // would cover "Files of type" under it. A name to save under is written as typed:
+            // completed, "week.htm" would become the "week.html" that is there.
             for (QCompleter *c : dlg.findChildren<QCompleter *>())
                 c->setCompletionMode(QCompleter::InlineCompletion);
+            if (req.kind == DialogRequest::SaveFile)
+                for (QLineEdit *name : dlg.findChildren<QLineEdit *>())
+                    if (name->completer())
+                        name->setCompleter(nullptr);
             if (dlg.exec() == QDialog::Accepted) {
                 a.files = chosen.isEmpty() ? dlg.selectedFiles() : chosen;
                 a.result = mrOk;
