@@ -27,11 +27,6 @@
 
 namespace hv {
 
-// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's name filters; Qt filters pass through.
-// Qt reads a filter's patterns from the last parentheses of its text. When every label
-// carries parentheses of its own (the label as the program shows it), the patterns are added
-// in a second pair and AHideDetails asks the dialog to show the label alone, so a label like
-// "Garmin Files (*.hst;*.tcx,*.fit)" shows as written and still filters by its own patterns.
 QString withDefaultSuffix(const QString &AFile, const QString &ASuffix) {
     const QString suffix = ASuffix.startsWith(QLatin1Char('.')) ? ASuffix.mid(1) : ASuffix;
     // The rule of Qt's own dialog, which adds it before its question.
@@ -40,6 +35,11 @@ QString withDefaultSuffix(const QString &AFile, const QString &ASuffix) {
     return AFile + QLatin1Char('.') + suffix;
 }
 
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's name filters; Qt filters pass through.
+// Qt reads a filter's patterns from the last parentheses of its text. When every label
+// carries parentheses of its own (the label as the program shows it), the patterns are added
+// in a second pair and AHideDetails asks the dialog to show the label alone, so a label like
+// "Garmin Files (*.hst;*.tcx,*.fit)" shows as written and still filters by its own patterns.
 QStringList QtNameFilters(const QString &filter, bool &AHideDetails) {
     AHideDetails = false;
     if (!filter.contains('|'))
@@ -376,9 +376,9 @@ private:
             if (!req.defaultValue.isEmpty()) dlg.selectFile(req.defaultValue);
             // The files the dialog chose, and asked about where they were there: what it shows
             // afterwards may have changed meanwhile (a completion of the name shown).
-            QStringList chosen;
+            QStringList selected;
             QObject::connect(&dlg, &QFileDialog::filesSelected, &dlg,
-                             [&chosen](const QStringList &AFiles) { chosen = AFiles; });
+                             [&selected](const QStringList &AFiles) { selected = AFiles; });
             // A typed name is completed in place: the list a completer drops below the name
             // would cover "Files of type" under it. A name to save under is written as typed:
             // completed, "week.htm" would become the "week.html" that is there.
@@ -389,7 +389,7 @@ private:
                     if (name->completer())
                         name->setCompleter(nullptr);
             if (dlg.exec() == QDialog::Accepted) {
-                a.files = chosen.isEmpty() ? dlg.selectedFiles() : chosen;
+                a.files = selected.isEmpty() ? dlg.selectedFiles() : selected;
                 a.result = mrOk;
                 // With the details hidden, Qt may answer the label alone.
                 const QString chosen = dlg.selectedNameFilter();
