@@ -1,7 +1,6 @@
 #include "foundation/HVFileDialogs.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WritableFile.h"
-#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,11 +27,7 @@ int OpenUnshared(const QString &AFile, int AFlags) {
 
 } // namespace
 
-QString THVFileDialog::WithDefaultExt(const QString &AFile) const {
-    if (DefaultExt.isEmpty() || AFile.isEmpty() || !QFileInfo(AFile).suffix().isEmpty())
-        return AFile;
-    return AFile + "." + (DefaultExt.startsWith('.') ? DefaultExt.mid(1) : DefaultExt);
-}
+QString THVFileDialog::WithDefaultExt(const QString &AFile) const { return hv::withDefaultSuffix(AFile, DefaultExt); }
 
 bool THVFileDialog::OwnerAccepts() {
     bool canClose = true;
@@ -65,7 +60,7 @@ bool THVSaveDialog::CanWrite(const QString &AFile, QString *AReason) {
 bool THVSaveDialog::Execute() {
     for (;;) {
         QString file = FileName;
-        if (!PromptForSaveFile(file, Filter, InitialDir, Title, &FilterIndex))
+        if (!PromptForSaveFile(file, Filter, InitialDir, Title, &FilterIndex, DefaultExt))
             return false;
         FileName = WithDefaultExt(file);
         bool accepted = OwnerAccepts();

@@ -7,7 +7,6 @@
 #include "platform/grid/GridLayout.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageService.h"
-#include <QFileInfo>
 
 const QString THVGrid::DefaultLayoutName = QStringLiteral("HV31_Default");
 const QString THVGrid::LastUsedLayoutName = QStringLiteral("Last Used31");
@@ -316,10 +315,10 @@ void THVGrid::Export(int AKind, bool AFlag) {
     } kinds[] = {{"xlsx", "Excel (*.xlsx)|*.xlsx"}, {"html", "HTML (*.html)|*.html"},
                  {"txt", "Text (*.txt)|*.txt"}, {"xml", "XML (*.xml)|*.xml"}};
     QString fileName;
-    if (!PromptForSaveFile(fileName, QString::fromLatin1(kinds[AKind].filter)) || fileName.isEmpty())
+    if (!PromptForSaveFile(fileName, QString::fromLatin1(kinds[AKind].filter), {}, {}, nullptr,
+                           QString::fromLatin1(kinds[AKind].ext)) ||
+        fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += '.' + QString::fromLatin1(kinds[AKind].ext);
     const hv::ExportRows rows = AFlag ? hv::ExportRows::All : hv::ExportRows::Visible;
     const bool written = WriteExportFile(fileName, [&] {
         THVBusy busy(hv::ExportingText(fileName));

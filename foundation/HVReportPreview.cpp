@@ -2,7 +2,9 @@
 
 #include "foundation/HVModalRunner.h"
 #include "foundation/HVUtilities.h"
+#include "platform/core/SaveFile.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/PrintFile.h"
 
 #include <QAction>
 #include <QLabel>
@@ -133,28 +135,33 @@ void TrepHVPreview::PrintImage() {
     QPrintDialog dialog(&printer, this);
     if (RunModal(&dialog, [&dialog] { return dialog.exec(); }) != QDialog::Accepted)
         return;
-    PrintPage(printer);
+    try {
+        PrintPage(printer);
+    } catch (const hv::EFileNotWritten &E) {
+        // The file there before stays; the user learns which file and why.
+        MessageDlg(E.text(), mtError, mbOK);
+    }
 }
 
 void TrepHVPreview::PrintPage(QPrinter &APrinter) {
     APrinter.setDocName(QStringLiteral("Halvoran Runvale"));
     const bool memo = IsMemo(FPrintControl);
     APrinter.setPageOrientation(memo ? QPageLayout::Portrait : QPageLayout::Landscape);
-    QPainter painter;
-    if (!painter.begin(&APrinter))
-        throw std::runtime_error("The printer could not start the document.");
-    const QRect page(QPoint(0, 0), APrinter.pageRect(QPrinter::DevicePixel).size().toSize());
-    if (memo) {
-        QFont font = painter.font();
-        font.setPointSize(14);
-        painter.setFont(font);
-        painter.drawText(page, kTextFlags, MemoText(FPrintControl));
-    } else if (!FImage.isNull()) {
-        // Canvas print smooths the stretched picture; the plain copy does not.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, dxmCanvasPrint->isChecked());
-        painter.drawImage(page, FImage);
-    }
-    painter.end();
+    hv::PrintDocument(APrinter, [&](QPainter &APainter, const QRect &APage) {
+        if (memo) {
+            QFont font = APainter.font();
+            font.setPointSize(14);
+            APainter.setFont(font);
+            APainter.drawText(APage, kTextFlags, MemoText(FPrintControl));
+        } else if (!FImage.isNull()) {
+            // Canvas print smooths the stretched picture; the plain copy does not.
+            APainter.setRenderHint(QPainter::SmoothPixmapTransform, dxmCanvasPrint->isChecked());
+            // A file printed in grey shades is grey as paper would be.
+            APainter.drawImage(APage, APrinter.colorMode() == QPrinter::GrayScale
+                                          ? FImage.convertToFormat(QImage::Format_Grayscale8)
+                                          : FImage);
+        }
+    });
 }
 
 void TrepHVPreview::FormShow() {

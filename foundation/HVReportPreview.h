@@ -39,9 +39,11 @@ public:
 
     void SetLandscape(bool AValue);
     void PreparePreview();
-    // The print dialog, then the page; nothing when the dialog is cancelled.
+    // The print dialog, then the page; nothing when the dialog is cancelled. A PDF file that
+    // cannot be written is said in a box naming it and why, and the file there before stays.
     void PrintImage();
-    // The page on a printer that is already set up.
+    // The page on a printer that is already set up; throws hv::EFileNotWritten where its PDF
+    // file cannot be written.
     void PrintPage(QPrinter &APrinter);
 
     void FormShow() override;

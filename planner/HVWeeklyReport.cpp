@@ -457,17 +457,23 @@ void THVWeeklyReport::SendReport(const QString &AFileName) {
 
 void THVWeeklyReport::dxmPrintClick() {
     hide();
-    bool ok = false;
+    QString failed = kPrintProblem;
     if (FPageLoaded) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(QStringLiteral("Halvoran Runvale Weekly Report"));
         QPrintDialog dialog(&printer, this);
-        // A cancelled dialog prints nothing and is no failure.
-        ok = RunModal(&dialog, [&dialog] { return dialog.exec(); }) != QDialog::Accepted ||
-             webWeeklyReport->printPage(printer);
+        try {
+            // A cancelled dialog prints nothing and is no failure.
+            if (RunModal(&dialog, [&dialog] { return dialog.exec(); }) != QDialog::Accepted ||
+                webWeeklyReport->printPage(printer))
+                failed.clear();
+        } catch (const hv::EFileNotWritten &E) {
+            // The PDF file there before stays: which file, and why.
+            failed = E.text();
+        }
     }
-    if (!ok)
-        MessageDlg(kPrintProblem, mtError, mbOK);
+    if (!failed.isEmpty())
+        MessageDlg(failed, mtError, mbOK);
     Close();
 }
 

@@ -2,18 +2,18 @@
 
 #include "platform/ui/LinkService.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/PrintFile.h"
 
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <memory>
 
 namespace hv {
 
@@ -155,69 +155,48 @@ QString WebBrowser::locationUrl() const {
     return u.isEmpty() ? QString() : u.toString();
 }
 
-namespace {
-
-// The mode a new file gets from the process' umask (read where the kernel reports it, so the
-// mask is never changed to read it); 0644 where it does not.
-void followUmask(const QString &path) {
-    unsigned mask = 022;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const unsigned value = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    mask = value;
-                break;
-            }
-    }
-    const unsigned mode = 0666u & ~mask;
-    QFile::Permissions perms;
-    const struct { unsigned bit; QFile::Permission perm; } bits[] = {
-        {0400, QFile::ReadOwner}, {0200, QFile::WriteOwner}, {0040, QFile::ReadGroup},
-        {0020, QFile::WriteGroup}, {0004, QFile::ReadOther}, {0002, QFile::WriteOther}};
-    for (const auto &b : bits)
-        if (mode & b.bit)
-            perms |= b.perm;
-    QFile::setPermissions(path, perms);
-}
-
-} // namespace
-
 bool WebBrowser::printPage(QPrinter &printer, int timeoutMs) {
-    bool finished = false, success = false;
-    QEventLoop loop;
-    QMetaObject::Connection done;
-    const auto answer = [&](bool ok) {
-        finished = true;
-        success = ok;
-        loop.quit();
+    // What the answer brings; it may come after this call gave up waiting.
+    struct TAnswer {
+        bool finished = false, success = false;
+        QByteArray pdf;
+        QPointer<QEventLoop> loop;
     };
-    QString target;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    const auto state = std::make_shared<TAnswer>();
+    QEventLoop loop;
+    state->loop = &loop;
+    const auto answer = [state](bool ok) {
+        state->finished = true;
+        state->success = ok;
+        if (state->loop)
+            state->loop->quit();
+    };
+    QMetaObject::Connection done;
+    const QString target = PrintFileOf(printer);
+    if (!target.isEmpty()) {
         // The view's print paints each page as one picture; the page's own PDF keeps its text.
-        target = QFileInfo(printer.outputFileName()).absoluteFilePath();
-        done = connect(page(), &QWebEnginePage::pdfPrintingFinished, &loop,
-                       [&, target](const QString &path, bool ok) {
-                           if (path == target)
-                               answer(ok);
-                       });
-        page()->printToPdf(target, printer.pageLayout(), printer.pageRanges());
+        // It comes back whole and is written as every printed file is.
+        page()->printToPdf(
+            [state, answer](const QByteArray &APdf) {
+                state->pdf = APdf;
+                answer(!APdf.isEmpty());
+            },
+            printer.pageLayout(), printer.pageRanges());
     } else {
         done = connect(this, &QWebEngineView::printFinished, &loop, answer);
         print(&printer);
     }
-    if (!finished) {
+    if (!state->finished) {
         // A printer that never answers must not hold the program for ever.
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    disconnect(done);
-    // The engine writes its PDF for the owner alone; a printed file is the user's like any other.
-    if (finished && success && !target.isEmpty())
-        followUmask(target);
-    return finished && success;
+    if (done)
+        disconnect(done);
+    const bool printed = state->finished && state->success;
+    if (printed && !target.isEmpty())
+        SavePrintedFile(target, state->pdf);
+    return printed;
 }
 
 void WebBrowser::watchChild(QObject *child) {

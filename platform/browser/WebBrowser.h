@@ -29,8 +29,9 @@ public:
     // The address of the page shown (empty before anything was loaded).
     QString locationUrl() const;
     // Prints the page shown and waits for the answer (at most ATimeoutMs). A printer that
-    // writes a PDF file gets the page's own PDF, with its text as text; a real printer gets
-    // the view's print. False when printing failed or gave no answer in time.
+    // writes a PDF file gets the page's own PDF, with its text as text, written whole or not
+    // at all (hv::EFileNotWritten names the file and why; the file there before stays); a
+    // real printer gets the view's print. False when printing failed or gave no answer in time.
     bool printPage(QPrinter &printer, int timeoutMs = 120000);
 
 signals:

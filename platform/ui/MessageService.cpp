@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QMutex>
@@ -25,6 +26,14 @@
 #include <QWaitCondition>
 
 namespace hv {
+
+QString withDefaultSuffix(const QString &AFile, const QString &ASuffix) {
+    const QString suffix = ASuffix.startsWith(QLatin1Char('.')) ? ASuffix.mid(1) : ASuffix;
+    // The rule of Qt's own dialog, which adds it before its question.
+    if (suffix.isEmpty() || AFile.isEmpty() || QFileInfo(AFile).fileName().contains(QLatin1Char('.')))
+        return AFile;
+    return AFile + QLatin1Char('.') + suffix;
+}
 
 // "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's name filters; Qt filters pass through.
 // Qt reads a filter's patterns from the last parentheses of its text. When every label
@@ -362,13 +371,25 @@ private:
             dlg.setAcceptMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
             dlg.setFileMode(req.kind == DialogRequest::SaveFile ? QFileDialog::AnyFile
                             : req.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+            if (req.kind == DialogRequest::SaveFile)
+                dlg.setDefaultSuffix(req.defaultSuffix);
             if (!req.defaultValue.isEmpty()) dlg.selectFile(req.defaultValue);
+            // The files the dialog chose, and asked about where they were there: what it shows
+            // afterwards may have changed meanwhile (a completion of the name shown).
+            QStringList selected;
+            QObject::connect(&dlg, &QFileDialog::filesSelected, &dlg,
+                             [&selected](const QStringList &AFiles) { selected = AFiles; });
             // A typed name is completed in place: the list a completer drops below the name
-            // would cover "Files of type" under it.
+            // would cover "Files of type" under it. A name to save under is written as typed:
+            // completed, "week.htm" would become the "week.html" that is there.
             for (QCompleter *c : dlg.findChildren<QCompleter *>())
                 c->setCompletionMode(QCompleter::InlineCompletion);
+            if (req.kind == DialogRequest::SaveFile)
+                for (QLineEdit *name : dlg.findChildren<QLineEdit *>())
+                    if (name->completer())
+                        name->setCompleter(nullptr);
             if (dlg.exec() == QDialog::Accepted) {
-                a.files = dlg.selectedFiles();
+                a.files = selected.isEmpty() ? dlg.selectedFiles() : selected;
                 a.result = mrOk;
                 // With the details hidden, Qt may answer the label alone.
                 const QString chosen = dlg.selectedNameFilter();
@@ -654,8 +675,10 @@ QString InputBox(const QString &caption, const QString &prompt, const QString &d
 }
 
 static bool askFiles(DialogRequest::Kind kind, QStringList &files, const QString &defaultName, const QString &filter,
-                     const QString &initialDir, const QString &caption, bool multi, int *filterIndex) {
+                     const QString &initialDir, const QString &caption, bool multi, int *filterIndex,
+                     const QString &defaultSuffix = {}) {
     DialogRequest r;
+    r.defaultSuffix = defaultSuffix;
     r.kind = kind;
     r.caption = caption;
     r.filter = filter;
@@ -688,11 +711,12 @@ bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString
 }
 
 bool PromptForSaveFile(QString &fileName, const QString &filter, const QString &initialDir, const QString &caption,
-                       int *filterIndex) {
+                       int *filterIndex, const QString &defaultSuffix) {
     QStringList files;
-    if (!askFiles(DialogRequest::SaveFile, files, fileName, filter, initialDir, caption, false, filterIndex))
+    if (!askFiles(DialogRequest::SaveFile, files, fileName, filter, initialDir, caption, false, filterIndex,
+                  defaultSuffix))
         return false;
-    fileName = files.first();
+    fileName = hv::withDefaultSuffix(files.first(), defaultSuffix);
     return true;
 }
 

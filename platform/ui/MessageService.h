@@ -41,6 +41,9 @@ struct DialogRequest {
     QString initialDir;
     bool multiSelect = false;
     int filterIndex = 1;   // file dialogs: the filter shown first (1-based)
+    // Save dialogs: the extension a chosen name without one gets (withDefaultSuffix), before
+    // the dialog asks whether to replace the file, so that it asks about the file written.
+    QString defaultSuffix;
 };
 
 struct DialogAnswer {
@@ -95,6 +98,11 @@ QString rememberedDialogFolder(const QString &purpose);
 // purpose keeps the folder it had before, not the one of this file.
 void forgetDialogFolder(const QString &AFileName);
 
+// AFile with ASuffix ("html" or ".html") added where its name has no extension (no dot), as
+// the save dialog adds it; AFile as it is otherwise, so a name typed with its extension
+// ("week.htm", "chart.JPEG") is written as typed.
+QString withDefaultSuffix(const QString &AFile, const QString &ASuffix);
+
 // A filter of the program ("Label|*.a;*.b|...") as Qt's name filters. AHideDetails: every
 // label carries its own parentheses, so the dialog shows the labels alone.
 QStringList QtNameFilters(const QString &filter, bool &AHideDetails);
@@ -114,8 +122,9 @@ bool PromptForOpenFile(QString &fileName, const QString &filter, const QString &
 // AFilterIndex: the filter shown first, and afterwards the one the user chose.
 bool PromptForOpenFiles(QStringList &files, const QString &filter, const QString &initialDir = {},
                         const QString &caption = {}, int *filterIndex = nullptr);
+// ADefaultSuffix: see DialogRequest::defaultSuffix; the name answered has it.
 bool PromptForSaveFile(QString &fileName, const QString &filter, const QString &initialDir = {},
-                       const QString &caption = {}, int *filterIndex = nullptr);
+                       const QString &caption = {}, int *filterIndex = nullptr, const QString &defaultSuffix = {});
 bool SelectDirectory(const QString &caption, QString &dir);
 // The colour dialog preset to AColour; false when cancelled (AColour unchanged).
 bool PromptForColour(QColor &AColour);
