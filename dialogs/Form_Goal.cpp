@@ -100,7 +100,7 @@ void TfrmGoal::FillAthletes() {
 void TfrmGoal::ClearGoal() {
     edtGoal->clear();
     SetCompletionDate(DateOf(IncMonth(Now(), 6)));
-    FShownDate = QDate();
+    FStoredDate.Clear();
     cbxStatus->setCurrentIndex(0);
     edtComment->clear();
 }
@@ -118,9 +118,9 @@ void TfrmGoal::LoadRecord() {
     edtGoal->setText(goals->FieldByName(kGoal)->AsString());
     cbxPerson->setCurrentIndex(cbxPerson->findText(goals->FieldByName(kAthlete)->AsString(),
                                                    Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    FStoredDate = goals->FieldByName(kDate)->AsDateTime();
-    SetCompletionDate(FStoredDate);
-    FShownDate = dtCompleted->date();
+    const TDateTime date = goals->FieldByName(kDate)->AsDateTime();
+    SetCompletionDate(date);
+    FStoredDate.Remember(kDate, date, dtCompleted->date());
     const int status = goals->FieldByName(kStatus)->AsInteger();
     cbxStatus->setCurrentIndex(status >= 0 && status < cbxStatus->count() ? status : -1);
     edtComment->SetText(goals->FieldByName(kComment)->AsString());
@@ -130,8 +130,7 @@ void TfrmGoal::SaveRecord() {
     hv::DataSet *goals = Goals();
     if (!goals)
         return;
-    const bool dateKept = FShownDate.isValid() && dtCompleted->date() == FShownDate;
-    const TDateTime date = dateKept ? FStoredDate : CompletionDate();
+    const TDateTime date = FStoredDate.Kept(kDate, dtCompleted->date(), CompletionDate()).toDouble();
     auto write = [&] {
         goals->FieldByName(kAthlete)->SetAsString(cbxPerson->currentText());
         goals->FieldByName(kGoal)->SetAsString(edtGoal->text());
@@ -139,8 +138,7 @@ void TfrmGoal::SaveRecord() {
         goals->FieldByName(kDate)->SetAsDateTime(date);
         goals->FieldByName(kComment)->SetAsString(edtComment->Text());
     };
-    FStoredDate = date;
-    FShownDate = dtCompleted->date();
+    FStoredDate.Remember(kDate, date, dtCompleted->date());
     if (FNew || !ShowsStoredGoal()) {
         goals->Append();
         write();

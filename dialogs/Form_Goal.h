@@ -1,9 +1,9 @@
 #pragma once
-#include <QDate>
 // The season goal: one athlete's aim with a completion date, a status and a comment, kept
 // in the data module's goals table. The record dialog creates, edits, steps through,
 // prints and deletes goals.
 
+#include "foundation/HVKeptValues.h"
 #include "foundation/HVRibbonDialogForm.h"
 #include "platform/core/HVCompat.h"
 
@@ -61,8 +61,7 @@ private:
     int64_t FBookMark = -1;        // the shown goal's row once it is stored
     // The stored completion date (with any time of day it holds) and the day it showed as:
     // kept while the day shown stays.
-    TDateTime FStoredDate = 0;
-    QDate FShownDate;
+    THVKeptValues FStoredDate;
 };
 
 // Creates, opens (the goals table's current row) or deletes a goal; True when a goal was

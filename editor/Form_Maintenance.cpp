@@ -406,7 +406,7 @@ void TfrmMaintenance::ClearEntry() {
     chkRace->setChecked(false);
     EnableRaceFields(false);
     FHeartFileName.clear();
-    FStored.clear();
+    FStored.Clear();
 }
 
 void TfrmMaintenance::LoadEntry() {
@@ -551,18 +551,17 @@ std::vector<TfrmMaintenance::TExerciseValue> TfrmMaintenance::ExerciseValues() c
 }
 
 QVariant TfrmMaintenance::Kept(const TExerciseValue &AValue) const {
-    const auto stored = FStored.constFind(AValue.Name);
-    return stored != FStored.constEnd() && stored->Shown == AValue.Shown ? stored->Stored : AValue.Value;
+    return FStored.Kept(AValue.Name, AValue.Shown, AValue.Value);
 }
 
 void TfrmMaintenance::RememberStored(const hv::DataSet *ASource) {
-    FStored.clear();
+    FStored.Clear();
     // Fields the editor does not show are kept too: an edit writes them back as they were.
     for (int i = 0; i < ASource->FieldCount(); ++i)
         if (const hv::Field *f = ASource->Fields(i); !f->IsCalculated())
-            FStored.insert(f->FieldName(), {f->Value(), QVariant()});
+            FStored.Remember(f->FieldName(), f->Value(), QVariant());
     for (const TExerciseValue &v : ExerciseValues())
-        FStored[v.Name].Shown = v.Shown;
+        FStored.Remember(v.Name, FStored.Values().value(v.Name).Stored, v.Shown);
 }
 
 void TfrmMaintenance::ReadRow(hv::DataSet *ASource) {

@@ -14,6 +14,7 @@
 // entries and the Custom page's field layout).
 
 #include "editor/ExerciseCalculations.h"
+#include "foundation/HVKeptValues.h"
 #include "foundation/HVMaintenanceForm.h"
 
 #include <QHash>
@@ -407,11 +408,7 @@ private:
     std::unique_ptr<hv::DataSet> cdsDetail;
     std::vector<TExerciseField> FFields;
     // The row an edit replaces: each stored value, and what the controls showed for it.
-    struct TStoredValue {
-        QVariant Stored;
-        QVariant Shown;
-    };
-    QHash<QString, TStoredValue> FStored;
+    THVKeptValues FStored;
     QStringList FSetsExercises;                 // the Exercise column's list
     QHash<QComboBox *, QString> FListChoice;    // each list's last real choice
 

@@ -112,7 +112,7 @@ void TfrmMaintenance::SaveEntry(bool AEditMode) {
     FHasEditKey = true;
     // The row now stored is the one a further save replaces.
     for (const TExerciseValue &v : ExerciseValues())
-        FStored[v.Name] = {replace ? Kept(v) : v.Value, v.Shown};
+        FStored.Remember(v.Name, replace ? Kept(v) : v.Value, v.Shown);
     // The user's exercise is in the diary now: saving again changes it, not a copy.
     if (!AEditMode && !FHeartEntry && !FDraggedEntry)
         SwitchToEditMode();
@@ -136,7 +136,7 @@ void TfrmMaintenance::InsertExercise(hv::DataSet *AMaster, hv::DataSet *ADetail,
         }
         if (AKeepStored) {
             // What the editor does not show stays as the replaced row held it.
-            for (auto s = FStored.constBegin(); s != FStored.constEnd(); ++s)
+            for (auto s = FStored.Values().constBegin(); s != FStored.Values().constEnd(); ++s)
                 if (!written.contains(s.key()) && s.key() != QLatin1String("Key") && s.key() != QLatin1String("Points"))
                     if (hv::Field *f = AMaster->FindField(s.key()); f && !f->IsCalculated())
                         f->SetValue(s->Stored);

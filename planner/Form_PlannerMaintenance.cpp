@@ -586,7 +586,7 @@ void TfrmPlannerMaintenance::LoadDailyFields() {
 
     for (const TFloatField &f : kFloatFields) {
         (this->*f.control)->setValue(0);
-        FStoredNumbers.remove(QString::fromLatin1(f.field));
+        FStoredNumbers.Forget(QString::fromLatin1(f.field));
     }
     for (const TIntegerField &f : kIntegerFields)
         (this->*f.control)->setValue(0);
@@ -679,7 +679,7 @@ void TfrmPlannerMaintenance::LoadWeeklyFields() {
     double target = 0;
     int weekNumber = 0, period = -1;
     QString notes;
-    FStoredNumbers.remove(kWeeklyTarget);
+    FStoredNumbers.Forget(kWeeklyTarget);
     if (framePlanner && framePlanner->GetWeekData(FAthlete, SelectionStart, target, weekNumber, period, notes)) {
         edtWeeklyTarget->setValue(target);
         Remember(kWeeklyTarget, target, edtWeeklyTarget);
@@ -706,12 +706,11 @@ void TfrmPlannerMaintenance::SaveWeeklyFields() {
 }
 
 double TfrmPlannerMaintenance::Kept(const QString &AField, const THVSpinEdit *AEdit) const {
-    const auto stored = FStoredNumbers.constFind(AField);
-    return stored != FStoredNumbers.constEnd() && stored->Shown == AEdit->value() ? stored->Stored : AEdit->value();
+    return FStoredNumbers.Kept(AField, AEdit->value()).toDouble();
 }
 
 void TfrmPlannerMaintenance::Remember(const QString &AField, double AStored, const THVSpinEdit *AEdit) {
-    FStoredNumbers.insert(AField, {AStored, AEdit->value()});
+    FStoredNumbers.Remember(AField, AStored, AEdit->value());
 }
 
 void TfrmPlannerMaintenance::ClearWeeklyFields() {

@@ -8,10 +8,10 @@
 // exercises stay in the diary's exercise table. One instance at most, shown beside the
 // calendar and reused while it is open.
 
+#include "foundation/HVKeptValues.h"
 #include "foundation/HVRibbonDialogForm.h"
 #include "planner/PlannerData.h"
 
-#include <QHash>
 #include <QTableWidget>
 
 class QCalendarWidget;
@@ -140,13 +140,9 @@ private:
     TDateTime FDate = 0;
     bool FDragMove = false;
     bool FLoading = false;
-    // A number the fields show rounded, by field: as stored and as shown when loaded. Saved
-    // as stored while the field still shows it.
-    struct TStoredNumber {
-        double Stored = 0;
-        double Shown = 0;
-    };
-    QHash<QString, TStoredNumber> FStoredNumbers;
+    // The numbers the fields show rounded, by field: saved as stored while a field still shows
+    // what it showed for them.
+    THVKeptValues FStoredNumbers;
     double Kept(const QString &AField, const THVSpinEdit *AEdit) const;
     void Remember(const QString &AField, double AStored, const THVSpinEdit *AEdit);
 };

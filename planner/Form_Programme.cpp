@@ -494,12 +494,14 @@ void TfrmProgramme::LoadWeekPeriod(int AWeek) {
 void TfrmProgramme::LoadWeekTarget(int AWeek) {
     TWeekObject *weeks = ProgrammeObject ? ProgrammeObject->Weeks() : nullptr;
     double target = 0;
-    FHasStoredTarget = PositionProgramme() && weeks->Locate(QStringLiteral("Week"), AWeek);
-    if (FHasStoredTarget)
+    const bool stored = PositionProgramme() && weeks->Locate(QStringLiteral("Week"), AWeek);
+    if (stored)
         target = weeks->Target();
     edtTarget->setValue(target);
-    FStoredTarget = target;
-    FShownTarget = edtTarget->value();
+    if (stored)
+        FStoredTarget.Remember(QStringLiteral("Target"), target, edtTarget->value());
+    else
+        FStoredTarget.Forget(QStringLiteral("Target"));
 }
 
 void TfrmProgramme::RefreshGrid() {
@@ -640,7 +642,7 @@ void TfrmProgramme::SaveProgrammeWeek(const QString &ADescription, int AWeeks, d
     const int period = cbxPeriod->currentIndex();
     weeks->SetWeek(ATabIndex);
     weeks->SetPeriod(period >= 0 && period < PlannerStyleCount ? period : -1);
-    weeks->SetTarget(FHasStoredTarget && ATarget == FShownTarget ? FStoredTarget : ATarget);
+    weeks->SetTarget(FStoredTarget.Kept(QStringLiteral("Target"), ATarget).toDouble());
     weeks->SetProgID(programme->ID());
     if (weeks->Locate(QStringLiteral("Week"), ATabIndex))
         weeks->Update();

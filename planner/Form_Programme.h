@@ -5,6 +5,7 @@
 // the programme objects: the shown week is stored when another week is shown, when the
 // week count changes and on OK; Clear and Copy delete stored rows at once.
 
+#include "foundation/HVKeptValues.h"
 #include "foundation/HVRibbonDialogForm.h"
 #include "platform/core/HVCompat.h"
 #include "platform/grid/TypedCellView.h"
@@ -148,8 +149,7 @@ private:
     bool FFirstTime = true;
     // The shown week's stored target and what the target field showed for it: the stored one
     // is saved while the field still shows it.
-    bool FHasStoredTarget = false;
-    double FStoredTarget = 0, FShownTarget = 0;
+    THVKeptValues FStoredTarget;
     int FKey = 0;
     QStringList FWorkouts;
     bool FChanging = false;
