@@ -140,12 +140,24 @@ void THVComboBox::DropDown() {
 void THVComboBox::showPopup() {
     DropDown();
     QComboBox::showPopup();
+    FListShown = view()->isVisible();
 }
 
 void THVComboBox::hidePopup() {
+    // Only a list the user opened closes up: Qt also calls this when the box is hidden with
+    // its page or window, and when no list was open at all.
+    const bool closedUp = FListShown && !FHiding;
+    FListShown = false;
     QComboBox::hidePopup();
     // The chosen item is taken after the list has gone.
-    QTimer::singleShot(0, this, &THVComboBox::CloseUp);
+    if (closedUp)
+        QTimer::singleShot(0, this, &THVComboBox::CloseUp);
+}
+
+void THVComboBox::hideEvent(QHideEvent *AEvent) {
+    FHiding = true;
+    QComboBox::hideEvent(AEvent);
+    FHiding = false;
 }
 
 void THVComboBox::CloseUp() {

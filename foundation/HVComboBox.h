@@ -54,10 +54,13 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
     void WMDestroy();
 
 private:
     TDefaultCheck FDefaultCheck;
+    bool FListShown = false;  // the user's drop-down is open
+    bool FHiding = false;     // the box itself is being hidden (its page, its window)
 };
 
 // Combo box whose selection is remembered under RegistryPath\Default when

@@ -12,6 +12,8 @@
 #include "platform/ui/WritableFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestEnv.h"
+#include "support/Waits.h"
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -193,6 +195,34 @@ TEST(PersistedComboBox, AddOnEntryChosenCallsOnAdd) {
     plain->setCurrentIndex(-1);
     plain->CloseUp();
     EXPECT_EQ(plain->currentIndex(), 0) << "a closed list without a choice takes the first item";
+}
+
+// Hiding the box with its page or window is no close-up: the text the form gave it stays.
+// Only a list the user opened and closed without a choice takes the first item.
+TEST(PersistedComboBox, OnlyAListTheUserClosedTakesTheFirstItem) {
+    QWidget window;
+    auto *page = new QWidget(&window);
+    auto combo = std::make_unique<THVComboBox>(page);
+    combo->addItems({"Sunny", "Rain"});
+    combo->setCurrentIndex(-1);
+    combo->setEditText("Drizzle");
+    window.show();
+    ASSERT_TRUE(hvtest::waitUntil([&] { return combo->isVisible(); }, "the box shows"));
+
+    page->hide();
+    page->show();
+    window.hide();
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(combo->currentText(), "Drizzle") << "hiding its page or window keeps the text";
+
+    combo->showPopup();
+    ASSERT_TRUE(hvtest::waitUntil([&] { return combo->view()->isVisible(); }, "the list opens"));
+    combo->setCurrentIndex(-1);
+    combo->hidePopup();
+    ASSERT_TRUE(hvtest::waitUntil([&] { return combo->currentIndex() == 0; }, "the closed list takes its first item"));
+    EXPECT_EQ(combo->currentText(), "Sunny");
 }
 
 TEST(PersistedComboBox, LookupItemsComeFromTheTableWhoseCursorStays) {
