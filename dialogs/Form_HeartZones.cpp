@@ -127,15 +127,23 @@ int TfrmZoneLimits::ShowModal() {
     return RunModal(this, [this] { return TfrmHVDialog::ShowModal(); });
 }
 
-QString TfrmZoneLimits::Sport() const { return cbxSport->currentText(); }
+QString TfrmZoneLimits::Sport() const {
+    return FGiven.Kept(QStringLiteral("Sport"), cbxSport->currentIndex(), cbxSport->currentText()).toString();
+}
 
 void TfrmZoneLimits::SetSport(const QString &ASport) {
     cbxSport->setCurrentIndex(cbxSport->findText(ASport, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    FGiven.Remember(QStringLiteral("Sport"), ASport, cbxSport->currentIndex());
 }
 
-TDateTime TfrmZoneLimits::EffectiveDate() const { return PickedDate(dtEffectiveDate); }
+TDateTime TfrmZoneLimits::EffectiveDate() const {
+    return FGiven.Kept(QStringLiteral("Date"), PickedDate(dtEffectiveDate)).toDouble();
+}
 
-void TfrmZoneLimits::SetEffectiveDate(TDateTime ADate) { SetPickedDate(dtEffectiveDate, ADate); }
+void TfrmZoneLimits::SetEffectiveDate(TDateTime ADate) {
+    SetPickedDate(dtEffectiveDate, ADate);
+    FGiven.Remember(QStringLiteral("Date"), ADate, PickedDate(dtEffectiveDate));
+}
 
 std::vector<int> TfrmZoneLimits::UpperLimits() const {
     std::vector<int> upper;

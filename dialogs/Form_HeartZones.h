@@ -5,6 +5,7 @@
 // zone starts at 0, and the upper limits are kept in order while they are typed.
 
 #include "foundation/HVDialogForm.h"
+#include "foundation/HVKeptValues.h"
 #include "platform/core/HVCompat.h"
 
 #include <QStringList>
@@ -56,6 +57,8 @@ public:
     QList<QSpinBox *> edtLow;              // read-only lower limits
     QList<QSpinBox *> edtHigh;             // upper limits
 
+    // The sport and the date as given while the dialog shows them unchanged: a sport the
+    // list lacks, a date's time of day.
     QString Sport() const;
     // Selects the sport entry of that text; none when there is no such entry.
     void SetSport(const QString &ASport);
@@ -84,6 +87,7 @@ protected:
 private:
     std::vector<TZoneRange> FDesign;
     QGridLayout *FZoneGrid = nullptr;
+    THVKeptValues FGiven;
 };
 
 class TfrmHeartZones : public TfrmZoneLimits {

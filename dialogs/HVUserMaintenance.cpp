@@ -354,6 +354,7 @@ void TUserMaintenance::LoadAthlete() {
     FBirthDateSet = false;
     SetBirthDate(birth->IsNull() ? std::nullopt : std::optional<TDateTime>(birth->AsDateTime()));
     cbxSex->setCurrentIndex(cbxSex->findText(text("Sex"), Qt::MatchFixedString));
+    FStored.Remember(QStringLiteral("Sex"), text("Sex"), cbxSex->currentIndex());
     const bool metric = FUsers->FieldByName(QStringLiteral("WeightUnit"))->AsInteger() == 0;
     rbMetric->setChecked(metric);
     rbImperial->setChecked(!metric);
@@ -393,7 +394,7 @@ void TUserMaintenance::WriteRow(bool AName) {
         else
             birth->SetAsDateTime(PickedDate(dtDOB));
     }
-    set("Sex", cbxSex->currentText());
+    set("Sex", FStored.Kept(QStringLiteral("Sex"), cbxSex->currentIndex(), cbxSex->currentText()).toString());
     set("LoginEmail", edtLoginEmail->text());
     set("Comment", memComment->Text());
     set("Address", memAddress->Text());

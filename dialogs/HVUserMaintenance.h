@@ -5,6 +5,7 @@
 // whose rows name the athlete; measurements and zone sets are posted row by row. The online
 // password lives in the credentials store, never in the table.
 
+#include "foundation/HVKeptValues.h"
 #include "foundation/HVRibbonDialogForm.h"
 #include "platform/core/HVCompat.h"
 
@@ -225,6 +226,7 @@ private:
     int64_t FRow = -1;        // the athlete's row once it is stored
     bool FLoading = false;
     bool FBirthDateSet = false;
+    THVKeptValues FStored;    // a Sex the list lacks, kept while none is chosen
     bool FNewRequested = false;
     int64_t FNewMeasurement = -1;  // the measurement row Add made, until the editor closes
     struct TZoneFilter {

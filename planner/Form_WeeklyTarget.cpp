@@ -30,6 +30,10 @@ double GetWeeklyTarget(double AValue) {
     double hours = -1;
     auto *form = new TfrmWeeklyTarget;
     form->edtTarget->setValue(AValue);
-    RunDialogOnce<TfrmWeeklyTarget>(form, [&hours](TfrmWeeklyTarget &AForm) { hours = AForm.edtTarget->value(); });
+    // A target shown rounded and left as it was is answered as it was given.
+    const double shown = form->edtTarget->value();
+    RunDialogOnce<TfrmWeeklyTarget>(form, [&](TfrmWeeklyTarget &AForm) {
+        hours = AForm.edtTarget->value() == shown ? AValue : AForm.edtTarget->value();
+    });
     return hours;
 }
