@@ -584,29 +584,51 @@ void TfrmPlannerMaintenance::LoadDailyFields() {
     edtDayDescription->setEnabled(style > 0);
     lblDayDescription->setEnabled(style > 0);
 
-    for (const TFloatField &f : kFloatFields) {
+    for (const TFloatField &f : kFloatFields)
         (this->*f.control)->setValue(0);
-        FStoredNumbers.Forget(QString::fromLatin1(f.field));
-    }
     for (const TIntegerField &f : kIntegerFields)
         (this->*f.control)->setValue(0);
     edtBloodPressure->clear();
     edtDailyNotes->SetText(QString());
+    for (const QString &field : DailyFieldNames())
+        FStoredNumbers.Forget(field);
     hv::DataSet *measurements = framePlanner ? framePlanner->MeasurementsDataSet() : nullptr;
     if (!measurements || !measurements->Active())
         return;
     TMeasurementsOfDay day(framePlanner->UserDataSet(), measurements, FAthlete, DateOf(FDate));
     if (measurements->IsEmpty())
         return;
-    for (const TFloatField &f : kFloatFields) {
-        const double value = measurements->FieldByName(QString::fromLatin1(f.field))->AsFloat();
-        (this->*f.control)->setValue(value);
-        Remember(QString::fromLatin1(f.field), value, this->*f.control);
-    }
+    auto stored = [measurements](const char *AField) { return measurements->FieldByName(QString::fromLatin1(AField)); };
+    for (const TFloatField &f : kFloatFields)
+        (this->*f.control)->setValue(stored(f.field)->AsFloat());
     for (const TIntegerField &f : kIntegerFields)
-        (this->*f.control)->setValue(measurements->FieldByName(QString::fromLatin1(f.field))->AsInteger());
-    edtBloodPressure->setText(measurements->FieldByName(QStringLiteral("BloodPressure"))->AsString());
-    edtDailyNotes->SetText(measurements->FieldByName(QStringLiteral("Notes"))->AsString());
+        (this->*f.control)->setValue(stored(f.field)->AsInteger());
+    edtBloodPressure->setText(stored("BloodPressure")->AsString());
+    edtDailyNotes->SetText(stored("Notes")->AsString());
+    // Every value as stored (an empty one too), beside what its field shows for it.
+    const QVariantMap shown = DailyFieldsShown();
+    for (auto v = shown.begin(); v != shown.end(); ++v)
+        FStoredNumbers.Remember(v.key(), measurements->FieldByName(v.key())->Value(), v.value());
+}
+
+QStringList TfrmPlannerMaintenance::DailyFieldNames() {
+    QStringList names;
+    for (const TFloatField &f : kFloatFields)
+        names << QString::fromLatin1(f.field);
+    for (const TIntegerField &f : kIntegerFields)
+        names << QString::fromLatin1(f.field);
+    return names << QStringLiteral("BloodPressure") << QStringLiteral("Notes");
+}
+
+QVariantMap TfrmPlannerMaintenance::DailyFieldsShown() const {
+    QVariantMap shown;
+    for (const TFloatField &f : kFloatFields)
+        shown.insert(QString::fromLatin1(f.field), (this->*f.control)->value());
+    for (const TIntegerField &f : kIntegerFields)
+        shown.insert(QString::fromLatin1(f.field), (this->*f.control)->value());
+    shown.insert(QStringLiteral("BloodPressure"), edtBloodPressure->text());
+    shown.insert(QStringLiteral("Notes"), edtDailyNotes->Text());
+    return shown;
 }
 
 bool TfrmPlannerMaintenance::AllDailyFieldsEmpty() const {
@@ -628,40 +650,72 @@ void TfrmPlannerMaintenance::SaveDailyFields() {
         framePlanner->SetSelectedDate(day);
     const int style = std::max(0, cbxDayType->currentIndex());
     framePlanner->SetDayStyle(FAthlete, style > 0 ? edtDayDescription->text() : QString(), style);
-    const bool empty = AllDailyFieldsEmpty();
-    framePlanner->SetDayIndicator(FAthlete, day, !empty, true);
-
+    bool measured = !AllDailyFieldsEmpty();
     hv::DataSet *measurements = framePlanner->MeasurementsDataSet();
-    if (!measurements || !measurements->Active())
-        return;
-    TMeasurementsOfDay rows(framePlanner->UserDataSet(), measurements, FAthlete, day);
-    if (empty) {
-        if (!measurements->IsEmpty())
-            measurements->Delete();
-        return;
+    if (measurements && measurements->Active()) {
+        TMeasurementsOfDay rows(framePlanner->UserDataSet(), measurements, FAthlete, day);
+        measured = WriteDailyFields(measurements, day);
     }
-    if (measurements->IsEmpty())
-        measurements->Append();
-    else
-        measurements->Edit();
+    framePlanner->SetDayIndicator(FAthlete, day, measured, true);
+}
+
+bool TfrmPlannerMaintenance::WriteDailyFields(hv::DataSet *AMeasurements, TDateTime ADay) {
+    const bool empty = AllDailyFieldsEmpty();
+    if (AMeasurements->IsEmpty()) {
+        if (empty)
+            return false;
+        AMeasurements->Append();
+    } else {
+        AMeasurements->Edit();
+    }
+    const QVariantMap shown = DailyFieldsShown();
     try {
-        measurements->FieldByName(QStringLiteral("Name"))->SetAsString(FAthlete);
-        measurements->FieldByName(QStringLiteral("Date"))->SetAsDateTime(day);
-        for (const TFloatField &f : kFloatFields) {
-            const QString field = QString::fromLatin1(f.field);
-            const double value = Kept(field, this->*f.control);
-            measurements->FieldByName(field)->SetAsFloat(value);
-            Remember(field, value, this->*f.control);
+        // A row found for the day keeps its athlete and its time of day.
+        if (AMeasurements->State() == hv::DataSetState::Insert) {
+            AMeasurements->FieldByName(QStringLiteral("Name"))->SetAsString(FAthlete);
+            AMeasurements->FieldByName(QStringLiteral("Date"))->SetAsDateTime(ADay);
         }
-        for (const TIntegerField &f : kIntegerFields)
-            measurements->FieldByName(QString::fromLatin1(f.field))->SetAsInteger((this->*f.control)->value());
-        measurements->FieldByName(QStringLiteral("BloodPressure"))->SetAsString(edtBloodPressure->text());
-        measurements->FieldByName(QStringLiteral("Notes"))->SetAsString(edtDailyNotes->Text());
-        measurements->Post();
+        for (auto v = shown.begin(); v != shown.end(); ++v)
+            AMeasurements->FieldByName(v.key())->SetValue(FStoredNumbers.Kept(v.key(), v.value()));
+        // A day whose fields are all empty is removed only when its row holds nothing else
+        // either: a BMI or a girth that an import or the athlete's measurements gave stays.
+        if (empty && !HoldsValues(*AMeasurements)) {
+            AMeasurements->Cancel();
+            AMeasurements->Delete();
+            return false;
+        }
+        AMeasurements->Post();
     } catch (...) {
-        measurements->Cancel();
+        AMeasurements->Cancel();
         throw;
     }
+    for (auto v = shown.begin(); v != shown.end(); ++v)
+        FStoredNumbers.Remember(v.key(), AMeasurements->FieldByName(v.key())->Value(), v.value());
+    return true;
+}
+
+bool TfrmPlannerMaintenance::HoldsValues(const hv::DataSet &AMeasurements) {
+    for (int i = 0; i < AMeasurements.FieldCount(); ++i) {
+        const hv::Field &field = *AMeasurements.Fields(i);
+        if (field.IsCalculated() || field.FieldName() == QLatin1String("Name") ||
+            field.FieldName() == QLatin1String("Date"))
+            continue;
+        const QVariant value = field.Value();
+        if (value.isNull() || !value.isValid())
+            continue;
+        switch (field.DataType()) {
+        case hv::FieldType::String:
+        case hv::FieldType::Memo:
+        case hv::FieldType::Blob:
+            if (!value.toString().isEmpty())
+                return true;
+            break;
+        default:
+            if (value.toDouble() != 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 void TfrmPlannerMaintenance::ClearDailyFields() {
@@ -680,9 +734,10 @@ void TfrmPlannerMaintenance::LoadWeeklyFields() {
     int weekNumber = 0, period = -1;
     QString notes;
     FStoredNumbers.Forget(kWeeklyTarget);
-    if (framePlanner && framePlanner->GetWeekData(FAthlete, SelectionStart, target, weekNumber, period, notes)) {
+    FWeekStored = framePlanner && framePlanner->GetWeekData(FAthlete, SelectionStart, target, weekNumber, period, notes);
+    if (FWeekStored) {
         edtWeeklyTarget->setValue(target);
-        Remember(kWeeklyTarget, target, edtWeeklyTarget);
+        FStoredNumbers.Remember(kWeeklyTarget, target, edtWeeklyTarget->value());
         // A target-only week has no period.
         cbxTrainingPeriod->setCurrentIndex(period + 1 >= 0 && period + 1 < cbxTrainingPeriod->count() ? period + 1 : 0);
         edtWeekNumber->setValue(weekNumber);
@@ -699,18 +754,15 @@ void TfrmPlannerMaintenance::LoadWeeklyFields() {
 void TfrmPlannerMaintenance::SaveWeeklyFields() {
     if (!framePlanner)
         return;
-    const double target = Kept(kWeeklyTarget, edtWeeklyTarget);
+    // A week with no row of its own gets one only once something is entered for it.
+    if (!FWeekStored && edtWeeklyTarget->value() == 0 && cbxTrainingPeriod->currentIndex() <= 0 &&
+        edtWeekNumber->value() == WeekOfTheYear(SelectionStart) && edtWeeklyNotes->Text().isEmpty())
+        return;
+    const double target = FStoredNumbers.Kept(kWeeklyTarget, edtWeeklyTarget->value()).toDouble();
+    FWeekStored = true;
     framePlanner->SetWeekData(FAthlete, FDate, target, edtWeekNumber->value(),
                               std::max(0, cbxTrainingPeriod->currentIndex()), edtWeeklyNotes->Text());
-    Remember(kWeeklyTarget, target, edtWeeklyTarget);
-}
-
-double TfrmPlannerMaintenance::Kept(const QString &AField, const THVSpinEdit *AEdit) const {
-    return FStoredNumbers.Kept(AField, AEdit->value()).toDouble();
-}
-
-void TfrmPlannerMaintenance::Remember(const QString &AField, double AStored, const THVSpinEdit *AEdit) {
-    FStoredNumbers.Remember(AField, AStored, AEdit->value());
+    FStoredNumbers.Remember(kWeeklyTarget, target, edtWeeklyTarget->value());
 }
 
 void TfrmPlannerMaintenance::ClearWeeklyFields() {

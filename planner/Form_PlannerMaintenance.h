@@ -140,11 +140,18 @@ private:
     TDateTime FDate = 0;
     bool FDragMove = false;
     bool FLoading = false;
-    // The numbers the fields show rounded, by field: saved as stored while a field still shows
-    // what it showed for them.
+    bool FWeekStored = false;  // the shown week has its row
+    // The values the fields show (rounded, or 0 for none), by field: saved as stored while a
+    // field still shows what it showed for them.
     THVKeptValues FStoredNumbers;
-    double Kept(const QString &AField, const THVSpinEdit *AEdit) const;
-    void Remember(const QString &AField, double AStored, const THVSpinEdit *AEdit);
+    // The day's measurement fields the dialog shows, and what it shows for each.
+    static QStringList DailyFieldNames();
+    QVariantMap DailyFieldsShown() const;
+    // Writes the dialog's fields into the day's row (the measurements limited to it); true
+    // when the day has its row afterwards.
+    bool WriteDailyFields(hv::DataSet *AMeasurements, TDateTime ADay);
+    // A value in any field other than the athlete and the date.
+    static bool HoldsValues(const hv::DataSet &AMeasurements);
 };
 
 // The dialog's range, shared by the unit.
