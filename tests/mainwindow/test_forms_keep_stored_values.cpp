@@ -1,8 +1,9 @@
 // Every form that edits a stored row, opened as the program opens it over rows filled the way
 // an import or an older save fills them (each value neither empty nor the form's default,
 // with more decimals than the form shows), then saved with nothing changed: every stored
-// value is what it was. The exercise is written anew under a new key by design; its sets
-// follow that key.
+// value is what it was. Before the save each form shows every one of its pages in turn, as a
+// user looking through it does; each list field holds a word its list lacks, or an empty text.
+// The exercise is written anew under a new key by design; its sets follow that key.
 #include "InstalledLog.h"
 
 #include "dialogs/Form_Event.h"
@@ -21,6 +22,7 @@
 #include "mainwindow/Form_Main_SidePages.h"
 #include "planner/Form_PlannerMaintenance.h"
 #include "planner/Form_Programme.h"
+#include "planner/Form_WeeklyTarget.h"
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerData.h"
 #include "support/SettingsSnapshot.h"
@@ -28,6 +30,8 @@
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QImage>
 #include <QPushButton>
 #include <functional>
@@ -45,6 +49,49 @@ TDateTime TimeWithFraction(int AHour, int AMinute, int ASecond, int AMs) {
 
 const TDateTime kExerciseDate = EncodeDateTime(2015, 4, 13, 7, 15, 42, 437) + 0.4 / MSecsPerDay;
 const TDateTime kDay = EncodeDate(2015, 4, 13);
+
+// What the list fields of a case hold: a word their lists lack, or an empty text.
+enum class TListText { Lacking, Empty };
+TListText gListText = TListText::Lacking;
+
+// AWord, a word the field's list lacks, or an empty text.
+QString ListWord(const char *AWord) { return gListText == TListText::Lacking ? QString::fromUtf8(AWord) : QString(); }
+
+// Shows each of the form's pages in turn and comes back to the one it showed: through ASwitch
+// where the form has its own way in (its rules for entering a page), else through its page
+// controls.
+void ShowEveryPage(QWidget *AForm, int APages = 0, const std::function<void(int)> &ASwitch = {},
+                   int ABack = 0) {
+    if (ASwitch) {
+        for (int i = 0; i < APages; ++i) {
+            ASwitch(i);
+            hvtest::flushEvents();
+        }
+        ASwitch(ABack);
+        hvtest::flushEvents();
+        return;
+    }
+    for (QTabWidget *tabs : AForm->findChildren<QTabWidget *>()) {
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i) && tabs->isTabEnabled(i)) {
+                tabs->setCurrentIndex(i);
+                hvtest::flushEvents();
+            }
+        tabs->setCurrentIndex(shown);
+        hvtest::flushEvents();
+    }
+    for (QStackedWidget *pages : AForm->findChildren<QStackedWidget *>())
+        if (pages->objectName().startsWith(QLatin1String("pgc"))) {
+            const int shown = pages->currentIndex();
+            for (int i = 0; i < pages->count(); ++i) {
+                pages->setCurrentIndex(i);
+                hvtest::flushEvents();
+            }
+            pages->setCurrentIndex(shown);
+            hvtest::flushEvents();
+        }
+}
 
 QString Shown(const QVariant &AValue) {
     if (!AValue.isValid() || AValue.isNull())
@@ -108,14 +155,24 @@ inline void PrintTo(const TFormCase &ACase, std::ostream *AOut) { *AOut << ACase
 
 // The main window as the program installs it (InstallModules and the real window), over a
 // diary of two athletes, three sports, an event and a type, at a fixed clock.
-struct FormsKeepStoredValues : installedlog::InstalledLog, ::testing::WithParamInterface<TFormCase> {
+struct FormsKeepStoredValues : installedlog::InstalledLog,
+                               ::testing::WithParamInterface<std::tuple<TFormCase, TListText>> {
     TOptions savedOptions = Options;
 
     FormsKeepStoredValues() : InstalledLog(EncodeDateTime(2015, 4, 15, 10, 0, 0, 0)) {}
 
     void SetUp() override {
-        for (const char *key : {"Options", "Favourites", "Planner", "Defaults"})
+        for (const char *key : {"Options", "Favourites", "Planner", "Defaults", "Settings"})
             RegDeleteKeyTree(QStringLiteral("\\Software\\Halvoran\\RV3\\") + key);
+        // The lists the exercise editor's list fields offer, as the first start writes them.
+        const std::pair<const char *, QStringList> lists[] = {{"Weather", {"Sunny", "Clear", "Rain"}},
+                                                              {"Terrain", {"Flat", "Hilly"}},
+                                                              {"CustomText1", {"Wetsuit A"}},
+                                                              {"CustomText3", {"Rad A"}},
+                                                              {"CustomText5", {"Shoe A"}}};
+        for (const auto &[list, words] : lists)
+            for (const QString &word : words)
+                RegWriteString(QStringLiteral("\\Software\\Halvoran\\RV3\\Settings\\") + list + "\\Items", word, "");
         InstalledLog::SetUp();
         for (const char *sport : {"Running", "Swim"})
             dm->cdsSport->AppendRecord({sport, "km", "kph", "1", 10, 0x0000FF});
@@ -126,6 +183,7 @@ struct FormsKeepStoredValues : installedlog::InstalledLog, ::testing::WithParamI
     void TearDown() override {
         InstalledLog::TearDown();
         Options = savedOptions;
+        gListText = TListText::Lacking;
     }
 
     static void Fill(hv::DataSet *ATable, const QVariantMap &AValues) {
@@ -198,7 +256,7 @@ void FillExercise(FormsKeepStoredValues &F) {
         {"Distance", distance},
         {"Average", 9.87654},
         {"Maximum", 14.44444},
-        {"Weather", "Sunny"},
+        {"Weather", ListWord("Drizzle")},
         {"Comment", "Easy run\r\nalong the river"},
         {"Energy", 654.321},
         {"PowerAverage", 201.234},
@@ -209,11 +267,11 @@ void FillExercise(FormsKeepStoredValues &F) {
         {"HeartInZone", 65.4321},
         {"HeartBelowZone", 12.3456},
         {"HeartAboveZone", 22.2223},
-        {"CustomTextA", "Wetsuit X"},
+        {"CustomTextA", ListWord("Wetsuit Ÿ")},
         {"CustomTextB", "www.example.org/results"},
-        {"CustomTextC", "Bike Y"},
+        {"CustomTextC", ListWord("Rad Ÿ")},
         {"CustomTextD", "www.example.org/photos"},
-        {"CustomTextE", "Shoes Z"},
+        {"CustomTextE", ListWord("Schuh Ÿ")},
         {"heartfile", "150413_071542.hrm"},
         {"CadenceAverage", 88},
         {"CadenceMaximum", 110},
@@ -223,7 +281,7 @@ void FillExercise(FormsKeepStoredValues &F) {
         {"AltitudeClimbed", 1234},
         {"Flag", 3},
         {"Temperature", -5},
-        {"Terrain", "Trail"},
+        {"Terrain", ListWord("Trail")},
         {"Morale", 2},
         {"PaceAverage", TimeWithFraction(0, 6, 4, 321)},
         {"PaceMaximum", TimeWithFraction(0, 4, 1, 123)},
@@ -232,7 +290,7 @@ void FillExercise(FormsKeepStoredValues &F) {
         {"RollingAverage", 9.55555},
         {"heartfile2", "150413_071542.gpx"},
         {"WindSpeed", 12.345},
-        {"WindDirection", "NNE"},
+        {"WindDirection", ListWord("Böig")},
         {"UserNumber", 3.14159},
         {"UserText", "Tyres 23 mm"},
         {"UserTime", TimeWithFraction(0, 42, 17, 250)},
@@ -263,6 +321,7 @@ void OpenExercise(FormsKeepStoredValues &F) {
     bool saved = false;
     hvtest::whenShown<TfrmMaintenance>([&saved](TfrmMaintenance &AEditor) {
         saved = true;
+        ShowEveryPage(&AEditor);
         AEditor.dxmSaveAndClose->trigger();
     });
     F.form->actOpen->trigger();
@@ -290,6 +349,7 @@ void OpenGoal(FormsKeepStoredValues &F) {
     bool saved = false;
     hvtest::whenShown<TfrmGoal>([&saved](TfrmGoal &AGoal) {
         saved = true;
+        ShowEveryPage(&AGoal);
         AGoal.dxmSaveAndClose->trigger();
     });
     F.form->actOpen->trigger();
@@ -316,8 +376,10 @@ void EditInOptions(FormsKeepStoredValues &F, hv::DataSet *ATable, const char *AF
     hvtest::whenShown<TfrmOptions>([&saved, AEdit](TfrmOptions &AOptions) {
         hvtest::whenShown<TEditor>([&saved](TEditor &AEditor) {
             saved = true;
+            ShowEveryPage(&AEditor);
             AEditor.ClickButton(AEditor.btnOK);
         });
+        ShowEveryPage(&AOptions);
         (AOptions.*AEdit)->click();
         AOptions.ClickButton(AOptions.btnOK);
     });
@@ -355,7 +417,7 @@ void FillAthlete(FormsKeepStoredValues &F) {
                   {"Address", "1 High Street\r\nSpringfield"},
                   {"Web", "www.example.org/ann"},
                   {"Picture", Picture()},
-                  {"Sex", "Female"},
+                  {"Sex", ListWord("Divers")},
                   {"Phone", "0123 456"},
                   {"Mobile", "0777 888"},
                   {"Work", "0123 999"},
@@ -383,16 +445,16 @@ void FillAthlete(FormsKeepStoredValues &F) {
 
 void FillZones(FormsKeepStoredValues &F) {
     F.Fill(F.dm->cdsZones, {{"Name", "Ann"},
-                            {"Sport", "Running"},
-                            {"Date", EncodeDateTime(2015, 1, 5, 0, 0, 0, 0)},
+                            {"Sport", ListWord("Laufen")},
+                            {"Date", EncodeDateTime(2015, 1, 5, 12, 0, 0, 0)},
                             {"One", 191},
                             {"Two", 176},
                             {"Three", 161},
                             {"Four", 146},
                             {"Five", 131}});
     F.Fill(F.dm->cdsPZones, {{"Name", "Ann"},
-                             {"Sport", "Running"},
-                             {"Date", EncodeDateTime(2015, 1, 5, 0, 0, 0, 0)},
+                             {"Sport", ListWord("Laufen")},
+                             {"Date", EncodeDateTime(2015, 1, 5, 7, 30, 0, 0)},
                              {"One", 2500},
                              {"Two", 420},
                              {"Three", 360},
@@ -408,6 +470,8 @@ void OpenAthleteOn(FormsKeepStoredValues &F, const std::function<void(TUserMaint
     bool saved = false;
     hvtest::whenShown<TUserMaintenance>([&saved, AStep](TUserMaintenance &AEditor) {
         saved = true;
+        ShowEveryPage(&AEditor, AEditor.tabMaintenance->count(), [&AEditor](int APage) { AEditor.SetPage(APage); },
+                      AEditor.Page());
         AStep(AEditor);
         AEditor.ClickButton(AEditor.btnOK);
     });
@@ -448,7 +512,7 @@ void FillPlannerTables(FormsKeepStoredValues &F) {
     FillExercise(F);
     framePlanner->cdsDays->AppendRecord({"Ann", PlannerDayCode(kDay), "*", 3, "Hill repeats"});
     framePlanner->cdsWeeks->AppendRecord({"Ann", PlannerWeekCode(kDay), "Build week\r\nthree runs", 2, 16,
-                                          7.25, 11.5, 22.25, 30.125, 20.5, 15.625});
+                                          7.125, 11.5, 22.25, 30.125, 20.5, 15.625});
 }
 
 void OpenPlannerDay(FormsKeepStoredValues &F) {
@@ -458,6 +522,8 @@ void OpenPlannerDay(FormsKeepStoredValues &F) {
     F.form->actOpen->trigger();
     ASSERT_TRUE(hvtest::waitUntil([] { return frmPlannerMaintenance && frmPlannerMaintenance->isVisible(); },
                                   "the day dialog shows"));
+    TfrmPlannerMaintenance *day = frmPlannerMaintenance;
+    ShowEveryPage(day, 3, [day](int APage) { day->ShowPage(APage); }, day->ShownPage());
     frmPlannerMaintenance->dxmSaveAndClose->trigger();
     ASSERT_TRUE(hvtest::waitUntil([] { return !frmPlannerMaintenance; }, "the day dialog closes"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -489,6 +555,7 @@ void OpenProgramme(FormsKeepStoredValues &F) {
     bool saved = false;
     hvtest::whenShown<TfrmProgramme>([&saved](TfrmProgramme &AProgramme) {
         saved = true;
+        ShowEveryPage(&AProgramme);
         AProgramme.dxmSaveAndClose->trigger();
     });
     ProgrammesPage()->lbxProgrammesDblClick("Base Build");
@@ -501,12 +568,14 @@ void OpenProgramme(FormsKeepStoredValues &F) {
 void FillFavourite(FormsKeepStoredValues &) {
     const QString &k = kFavourite;
     for (const auto &[name, value] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"edtComments", "Steady\r\nthen faster"}, {"cbxWeather", "Windy"}, {"cbxEvents", "Club Run"},
-             {"cbxTypes", "Endurance"}, {"cbxTerrain", "Road"}, {"cbxPerson", "Ann"}, {"cbxSport", "Running"},
-             {"edtCustomText1", "Wetsuit X"}, {"edtCustomText2", "www.example.org/results"},
-             {"edtCustomText3", "Bike Y"}, {"edtCustomText4", "www.example.org/photos"},
-             {"edtCustomText5", "Shoes Z"}})
+             {"edtComments", "Steady\r\nthen faster"}, {"cbxEvents", "Club Run"}, {"cbxTypes", "Endurance"},
+             {"cbxPerson", "Ann"}, {"cbxSport", "Running"}, {"edtCustomText2", "www.example.org/results"},
+             {"edtCustomText4", "www.example.org/photos"}})
         RegWriteString(k, name, value);
+    for (const auto &[name, value] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"cbxWeather", "Windy"}, {"cbxTerrain", "Road"}, {"edtCustomText1", "Wetsuit Ÿ"},
+             {"edtCustomText3", "Rad Ÿ"}, {"edtCustomText5", "Schuh Ÿ"}})
+        RegWriteString(k, name, ListWord(value));
     double number = 10.12345;
     for (const char *name : {"edtAverage", "edtTemperature", "edtMinHeart", "edtInZone", "edtEnergy", "edtDistance",
                              "edtBelowZone", "edtMaximum", "edtAverageHeart", "edtAveragePower", "edtAltitudeMin",
@@ -536,6 +605,7 @@ void OpenFavourite(FormsKeepStoredValues &F) {
     F.form->SetActivePage(apLog);
     bool saved = false;
     hvtest::whenShown<TfrmMaintenance>([&saved](TfrmMaintenance &AEditor) {
+        ShowEveryPage(&AEditor);
         hvtest::whenShown<TfrmFavourites>([&saved](TfrmFavourites &AName) {
             saved = true;
             AName.cbxName->setEditText("Tempo");
@@ -586,16 +656,53 @@ void FillOptions(FormsKeepStoredValues &) {
     }
 }
 
+// The athlete and sport choices are of rows that are there: a choice whose athlete or sport is
+// gone is cleared by design.
 void OpenOptions(FormsKeepStoredValues &F) {
     bool saved = false;
     hvtest::whenShown<TfrmOptions>([&saved](TfrmOptions &AOptions) {
         saved = true;
+        ShowEveryPage(&AOptions);
         AOptions.ClickButton(AOptions.btnOK);
     });
     F.form->actToolsOptions->trigger();
     EXPECT_TRUE(saved);
     // The program writes its options as it ends.
     F.form->SaveOptions();
+}
+
+// ---- the calendar's weekly target ----------------------------------------------------------------
+
+void OpenWeeklyTarget(FormsKeepStoredValues &F) {
+    F.form->SetActivePage(apPlanner);
+    framePlanner->SetSelectedAthlete("Ann");
+    framePlanner->SetSelectedDate(kDay);
+    bool saved = false;
+    hvtest::whenShown<TfrmWeeklyTarget>([&saved](TfrmWeeklyTarget &ATarget) {
+        saved = true;
+        ATarget.ClickButton(ATarget.btnOK);
+    });
+    QAction *target = F.form->findChild<QAction *>("actWeeklyTarget");
+    ASSERT_TRUE(target);
+    target->trigger();
+    EXPECT_TRUE(saved);
+}
+
+// ---- a day whose measurement row holds only what the day dialog does not show ---------------------
+
+void FillMeasurementOnly(FormsKeepStoredValues &F, const char *AField, const QVariant &AValue) {
+    F.Fill(F.dm->cdsStatistics, {{"Date", kDay}, {"Name", "Ann"}, {AField, AValue}});
+    // The athlete's body figures are those of the measurement saved last.
+    if (F.dm->cdsUser->FindField(AField) && F.dm->cdsUser->Locate("Name", "Ann")) {
+        F.dm->cdsUser->Edit();
+        F.dm->cdsUser->FieldByName(AField)->SetValue(AValue);
+        F.dm->cdsUser->Post();
+    }
+}
+
+// The calendar marks a day that has measurements.
+void FillDayMark(FormsKeepStoredValues &) {
+    framePlanner->cdsDays->AppendRecord({"Ann", PlannerDayCode(kDay), "*", 0, QString()});
 }
 
 const TFormCase kCases[] = {
@@ -624,6 +731,11 @@ const TFormCase kCases[] = {
      },
      {}, OpenZones, {}},
     {"planner day", FillPlannerDay, FillPlannerTables, OpenPlannerDay, {}},
+    {"planner day over a BMI alone", [](FormsKeepStoredValues &F) { FillMeasurementOnly(F, "BMI", 23); },
+     FillDayMark, OpenPlannerDay, {}},
+    {"planner day over a girth alone", [](FormsKeepStoredValues &F) { FillMeasurementOnly(F, "Neck", 36.5); },
+     FillDayMark, OpenPlannerDay, {}},
+    {"weekly target", FillPlannerDay, FillPlannerTables, OpenWeeklyTarget, {}},
     {"programme with its days", FillProgramme, {}, OpenProgramme, {}},
     {"favourite exercise", FillFavourite, {}, OpenFavourite, {kFavourite}},
     {"options", FillOptions,
@@ -637,7 +749,8 @@ using test_forms_keep_stored_values::FormsKeepStoredValues;
 using test_forms_keep_stored_values::TFormCase;
 
 TEST_P(FormsKeepStoredValues, SavedWithNothingChangedEveryStoredValueStays) {
-    const TFormCase &c = GetParam();
+    const TFormCase &c = std::get<0>(GetParam());
+    test_forms_keep_stored_values::gListText = std::get<1>(GetParam());
     SCOPED_TRACE(c.form);
     if (c.fillBefore)
         c.fillBefore(*this);
@@ -655,13 +768,17 @@ TEST_P(FormsKeepStoredValues, SavedWithNothingChangedEveryStoredValueStays) {
         EXPECT_TRUE(before.contains(row)) << "stored after, not before: " << row.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(, FormsKeepStoredValues, ::testing::ValuesIn(test_forms_keep_stored_values::kCases),
-                         [](const ::testing::TestParamInfo<TFormCase> &AInfo) {
+using test_forms_keep_stored_values::TListText;
+INSTANTIATE_TEST_SUITE_P(, FormsKeepStoredValues,
+                         ::testing::Combine(::testing::ValuesIn(test_forms_keep_stored_values::kCases),
+                                            ::testing::Values(TListText::Lacking, TListText::Empty)),
+                         [](const ::testing::TestParamInfo<std::tuple<TFormCase, TListText>> &AInfo) {
                              std::string name;
-                             for (const char *p = AInfo.param.form; *p; ++p)
+                             for (const char *p = std::get<0>(AInfo.param).form; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p)))
                                      name += *p;
-                             return name;
+                             return name + (std::get<1>(AInfo.param) == TListText::Lacking ? "_ListWordLacking"
+                                                                                          : "_ListEmpty");
                          });
 
 // What the user changes, or a calculation the change set off, is written as the fields then
@@ -697,4 +814,31 @@ TEST_F(FormsKeepStoredValues, AnExerciseKeepsWhatWasNotChangedAndTakesWhatWas) {
     EXPECT_EQ(value("Comment").toString(), "Easy run\r\nalong the river");
     EXPECT_EQ(value("PaceMaximum").toDouble(), test_forms_keep_stored_values::TimeWithFraction(0, 4, 1, 123));
     EXPECT_EQ(value("Points").toInt(), ExercisePoints(false, 8, duration, "Running", 11));
+}
+
+// A new exercise looked through page by page and saved takes no list's first item for a list
+// field left empty.
+TEST_F(FormsKeepStoredValues, ANewExerciseWhosePagesWereShownKeepsItsListFieldsEmpty) {
+    Create();
+    Show();
+    form->SetActivePage(apLog);
+    bool saved = false;
+    hvtest::whenShown<TfrmMaintenance>([&saved](TfrmMaintenance &AEditor) {
+        for (auto [list, text] : {std::pair{AEditor.cbxPerson, "Ann"}, std::pair{AEditor.cbxSport, "Running"}})
+            list->setCurrentIndex(list->findText(text));
+        test_forms_keep_stored_values::ShowEveryPage(&AEditor);
+        AEditor.dxmSaveAndClose->trigger();
+        saved = !AEditor.isVisible();
+        if (!saved)
+            AEditor.dxmClose->trigger();
+    });
+    form->InvokeNewItem(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(saved) << hvtest::dialogs().lastText().toStdString();
+    hv::DataSet row;
+    row.CloneCursor(*Tables().cdsMaster, true);
+    ASSERT_EQ(row.RecordCount(), 1);
+    row.First();
+    for (const char *field : {"Weather", "Terrain", "CustomTextA", "CustomTextC", "CustomTextE"})
+        EXPECT_EQ(row.FieldByName(field)->AsString(), "") << field;
 }
