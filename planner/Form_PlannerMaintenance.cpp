@@ -3,6 +3,7 @@
 #include "planner/Frame_Planner.h"
 #include "planner/PlannerMime.h"
 #include "dialogs/HVLinkMemo.h"
+#include "dialogs/HVUserMaintenance.h"
 #include "foundation/Form_Info.h"
 #include "foundation/HVButtons.h"
 #include "foundation/HVMainForm_Options.h"
@@ -679,7 +680,7 @@ bool TfrmPlannerMaintenance::WriteDailyFields(hv::DataSet *AMeasurements, TDateT
             AMeasurements->FieldByName(v.key())->SetValue(FStoredNumbers.Kept(v.key(), v.value()));
         // A day whose fields are all empty is removed only when its row holds nothing else
         // either: a BMI or a girth that an import or the athlete's measurements gave stays.
-        if (empty && !HoldsValues(*AMeasurements)) {
+        if (empty && !MeasurementHasValues(*AMeasurements)) {
             AMeasurements->Cancel();
             AMeasurements->Delete();
             return false;
@@ -692,30 +693,6 @@ bool TfrmPlannerMaintenance::WriteDailyFields(hv::DataSet *AMeasurements, TDateT
     for (auto v = shown.begin(); v != shown.end(); ++v)
         FStoredNumbers.Remember(v.key(), AMeasurements->FieldByName(v.key())->Value(), v.value());
     return true;
-}
-
-bool TfrmPlannerMaintenance::HoldsValues(const hv::DataSet &AMeasurements) {
-    for (int i = 0; i < AMeasurements.FieldCount(); ++i) {
-        const hv::Field &field = *AMeasurements.Fields(i);
-        if (field.IsCalculated() || field.FieldName() == QLatin1String("Name") ||
-            field.FieldName() == QLatin1String("Date"))
-            continue;
-        const QVariant value = field.Value();
-        if (value.isNull() || !value.isValid())
-            continue;
-        switch (field.DataType()) {
-        case hv::FieldType::String:
-        case hv::FieldType::Memo:
-        case hv::FieldType::Blob:
-            if (!value.toString().isEmpty())
-                return true;
-            break;
-        default:
-            if (value.toDouble() != 0)
-                return true;
-        }
-    }
-    return false;
 }
 
 void TfrmPlannerMaintenance::ClearDailyFields() {

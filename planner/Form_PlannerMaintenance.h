@@ -150,8 +150,6 @@ private:
     // Writes the dialog's fields into the day's row (the measurements limited to it); true
     // when the day has its row afterwards.
     bool WriteDailyFields(hv::DataSet *AMeasurements, TDateTime ADay);
-    // A value in any field other than the athlete and the date.
-    static bool HoldsValues(const hv::DataSet &AMeasurements);
 };
 
 // The dialog's range, shared by the unit.
