@@ -143,7 +143,8 @@ TEST_F(AthleteTest, PowerEditKeepsTheCeilingAndShowsZoneZero) {
     EXPECT_EQ(date, EncodeDate(2024, 3, 1));
 }
 
-TEST_F(AthleteTest, CancelledEditLeavesTheArgumentsAndAMissingSportComesBackEmpty) {
+// A sport the list lacks shows no entry and comes back as it was until another is chosen.
+TEST_F(AthleteTest, CancelledEditLeavesTheArgumentsAndAMissingSportIsKeptUntilAnotherIsChosen) {
     Next<TfrmHeartZones>([](TfrmHeartZones &AForm) {
         EXPECT_EQ(AForm.cbxSport->currentIndex(), -1);
         AForm.ClickButton(AForm.btnCancel);
@@ -156,7 +157,14 @@ TEST_F(AthleteTest, CancelledEditLeavesTheArgumentsAndAMissingSportComesBackEmpt
     EXPECT_EQ(sport, "Rowing");
     EXPECT_EQ(z1, 190);
     ASSERT_TRUE(EditHeartZones(date, sport, z1, z2, z3, z4, z5));
-    EXPECT_EQ(sport, "");
+    EXPECT_EQ(sport, "Rowing");
     EXPECT_EQ(std::vector<int>({z1, z2, z3, z4, z5}), (std::vector<int>{190, 170, 150, 130, 110}));
     EXPECT_EQ(date, EncodeDate(2023, 5, 6));
+
+    Next<TfrmHeartZones>([](TfrmHeartZones &AForm) {
+        AForm.cbxSport->setCurrentIndex(0);
+        AForm.ClickButton(AForm.btnOK);
+    });
+    ASSERT_TRUE(EditHeartZones(date, sport, z1, z2, z3, z4, z5));
+    EXPECT_EQ(sport, "(Unspecified)");
 }
