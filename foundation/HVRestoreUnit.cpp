@@ -1,4 +1,5 @@
 #include "foundation/HVRestoreUnit.h"
+#include "platform/core/RemoveOwnFolder.h"
 #include "platform/core/SaveFile.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/registry/Registry.h"
@@ -114,7 +115,7 @@ void importStagedSettings(hv::RegistryTransaction &ATransaction, const QString &
 // which until then say that the previous folder may go (a later start tries again).
 void finishRestore(const QString &AData) {
     const QString previous = PreviousFolderOf(AData);
-    if (QFileInfo::exists(previous) && !QDir(previous).removeRecursively())
+    if (!hv::RemoveOwnFolder(previous))
         return;
     step("previous removed");
     QFile::remove(AData + QLatin1Char('/') + kRestoreSettingsName);
@@ -259,8 +260,8 @@ TRestoreRecovery RecoverInterruptedRestore(const QString &ADataFolder, QString *
             return TRestoreRecovery::Restored;
         }
         // Not complete: the diary as it was.
-        if (hasStaged && !QDir(staged).removeRecursively())
-            fail(QStringLiteral("Could not remove %1").arg(staged));
+        if (QString why; hasStaged && !hv::RemoveOwnFolder(staged, &why))
+            fail(QStringLiteral("Could not remove %1: %2").arg(staged, why));
         if (hasPrevious && dataFolderAbsent(data)) {
             removeEmptyDir(data);
             renameFolder(previous, data);
