@@ -155,11 +155,13 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
     RemoveLeftFolder(working, QStringLiteral("where the backup is put together"));
     // The backup shows no more than the diary's most private table: its files take the mode the
     // table files share (read by their owner), its folder that mode with search rights where
-    // read rights are, and it is made so. A diary with no table file yet: the user's usual modes.
+    // read rights are, and it is made so. Its owner writes in it whatever the tables' mode
+    // (tables only read, 0400, still back up). A diary with no table file yet: the user's
+    // usual modes.
     std::optional<mode_t> fileMode, folderMode;
     if (mode_t tables = 0; hv::SharedTableFileMode(QDir::cleanPath(ADataFolder), tables)) {
         fileMode = (tables & 0666) | S_IRUSR;
-        folderMode = *fileMode | S_IXUSR | ((*fileMode & (S_IRGRP | S_IROTH)) >> 2);
+        folderMode = *fileMode | S_IWUSR | S_IXUSR | ((*fileMode & (S_IRGRP | S_IROTH)) >> 2);
     }
     // Each file is said by where it was to be: the working folder is never the user's.
     MakeFolder(working, desktop, folderMode);

@@ -570,9 +570,12 @@ QStringList DiaryInModes(TfrmMain *AForm, mode_t AFolder, mode_t ATables, const 
 
 // A backup and a restore keep the diary's modes, for a user who is not root with the usual
 // umask. The backup shows no more than the diary's most private table: its files take the mode
-// the tables share, its folder that mode with search rights where read rights are. A restore
-// writes each table in the mode it had (a table the backup does not hold, the power zones that
-// no backup holds), one the diary lacked in the mode its tables share, and keeps the folder's.
+// the tables share, its folder that mode with search rights where read rights are, and its
+// owner's right to write in it (tables only read, as copied back from a disc, back up too). A
+// restore writes each table in the mode it had (a table the backup does not hold, the power
+// zones that no backup holds), one the diary lacked in the mode its tables share, and keeps
+// the folder's; its own files beside them, which name the tables and hold the settings, are no
+// more open than the tables.
 TEST_F(DataFilesWindow, ABackupAndARestoreKeepTheDiarysModes) {
     const TUsualUmask usualUmask;
     const struct {
@@ -584,9 +587,22 @@ TEST_F(DataFilesWindow, ABackupAndARestoreKeepTheDiarysModes) {
         {"tables at 0600", 0700, 0600, {}, 0700, 0600},
         {"tables at 0640", 0750, 0640, {}, 0750, 0640},
         {"tables at 0640, the sets at 0600", 0750, 0640, "sets30.hvd", 0700, 0600},
+        {"tables at 0400", 0700, 0400, {}, 0700, 0400},
+        {"tables at 0440", 0750, 0440, {}, 0750, 0440},
+        {"tables at 0444", 0755, 0444, {}, 0755, 0444},
     };
     const QString data = GetDataFolder();
     const QString notInBackup = "goals30.hvd", newToDiary = "events30.hvd";
+    // The restore's own files, as they are once the last of them is written.
+    QMap<QString, std::string> restoreFiles;
+    RestoreStepHook() = [&restoreFiles, &data](const char *AStep) {
+        if (std::string(AStep) == "manifest")
+            for (const QString &name : {kRestoreManifestName, kRestoreSettingsName})
+                restoreFiles[name] = OctalMode(RestoringFolderOf(QDir::cleanPath(data)) + "/" + name);
+    };
+    struct TUnhook {
+        ~TUnhook() { RestoreStepHook() = {}; }
+    } unhook;
     Show();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -615,6 +631,9 @@ TEST_F(DataFilesWindow, ABackupAndARestoreKeepTheDiarysModes) {
         form->actImportBackup->trigger();
         ASSERT_EQ(hvtest::dialogs().lastText(),
                   "You will need to restart the Runvale to complete the restoration process.");
+        for (const QString &name : {kRestoreManifestName, kRestoreSettingsName})
+            EXPECT_EQ(restoreFiles.value(name), Octal(c.backupFiles)) << name.toStdString();
+        restoreFiles.clear();
         EXPECT_EQ(OctalMode(data), Octal(c.folder));
         for (const QString &table : tables) {
             const mode_t own = table == c.moreprivate ? 0600 : c.tables;
