@@ -21,6 +21,7 @@
 #include "mainwindow/ExerciseTables.h"
 #include "mainwindow/Form_Main.h"
 #include "mainwindow/Form_Main_HeartArrival.h"
+#include "platform/core/RemoveOwnFolder.h"
 #include "platform/core/SaveFile.h"
 #include "platform/ui/MessageService.h"
 #include "recordings/HVUtilities_Converters.h"
@@ -386,7 +387,7 @@ void RemoveLeftImportFiles(const QString &ATemp) {
         if (folder.isSymLink())
             QFile::remove(folder.absoluteFilePath());   // never what a link leads to
         else
-            QDir(folder.absoluteFilePath()).removeRecursively();
+            hv::RemoveOwnFolder(folder.absoluteFilePath());   // another user's folder stays
     }
     QFile::remove(temp.filePath(QStringLiteral("data.xml")));
 }

@@ -1,14 +1,20 @@
 #include "foundation/HVRestoreUnit.h"
+#include "platform/core/RemoveOwnFolder.h"
 #include "platform/core/SaveFile.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/dataset/DataSetFile.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString kRestoreManifestName = QStringLiteral(".restore-manifest");
 const QString kRestoreSettingsName = QStringLiteral(".restore-settings.ini");
@@ -114,12 +120,40 @@ void importStagedSettings(hv::RegistryTransaction &ATransaction, const QString &
 // which until then say that the previous folder may go (a later start tries again).
 void finishRestore(const QString &AData) {
     const QString previous = PreviousFolderOf(AData);
-    if (QFileInfo::exists(previous) && !QDir(previous).removeRecursively())
+    if (!hv::RemoveOwnFolder(previous))
         return;
     step("previous removed");
     QFile::remove(AData + QLatin1Char('/') + kRestoreSettingsName);
     QFile::remove(AData + QLatin1Char('/') + kRestoreManifestName);
     step("done");
+}
+
+// The mode of the restore's own files in the staged folder AStaged, which name its tables and
+// hold the settings: no more open than the tables written there (read by their owner), none
+// where there is no table.
+std::optional<mode_t> stagedFileMode(const QString &AStaged) {
+    mode_t tables = 0;
+    if (!hv::SharedTableFileMode(AStaged, tables))
+        return std::nullopt;
+    return (tables & 0666) | S_IRUSR;
+}
+
+// Writes ABytes whole as AFile, in AMode where one is given, never more open than that: the
+// file is made for its owner alone first, whose mode the save keeps, and takes AMode once in
+// place. An empty file left there by a kill is no manifest.
+void writeStagedFile(const QString &AFile, const QByteArray &ABytes, std::optional<mode_t> AMode) {
+    const QByteArray path = QFile::encodeName(AFile);
+    if (AMode) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            throw hv::EFileNotWritten(AFile, qt_error_string(errno));
+        ::close(fd);
+    }
+    QString why;
+    if (!hv::SaveFileWhole(AFile, [&ABytes](QSaveFile &AOut) { return hv::WriteAll(AOut, ABytes); }, &why))
+        throw hv::EFileNotWritten(AFile, why);
+    if (AMode && ::chmod(path.constData(), *AMode) != 0)
+        throw hv::EFileNotWritten(AFile, qt_error_string(errno));
 }
 
 const QString kCompleted =
@@ -145,8 +179,12 @@ void StageRestoreSettings(const QString &AStaged, const QString &ASettingsFile) 
     const QString target = AStaged + QLatin1Char('/') + kRestoreSettingsName;
     QFile::remove(target);
     QFile source(ASettingsFile);
-    if (!source.copy(target))
+    if (!source.open(QIODevice::ReadOnly))
         throw hv::EFileNotWritten(target, source.errorString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw hv::EFileNotWritten(target, source.errorString());
+    writeStagedFile(target, bytes, stagedFileMode(AStaged));
 }
 
 void WriteRestoreManifest(const QString &AStaged, const TRestoreManifest &AManifest) {
@@ -156,10 +194,7 @@ void WriteRestoreManifest(const QString &AStaged, const TRestoreManifest &AManif
     if (AManifest.HasSettings)
         bytes += "settings\t" + kRestoreSettingsName.toUtf8() + '\t' + (AManifest.Upgrade ? "1" : "0") + '\n';
     bytes += kManifestEnd + '\n';
-    const QString manifest = AStaged + QLatin1Char('/') + kRestoreManifestName;
-    QString why;
-    if (!hv::SaveFileWhole(manifest, [&bytes](QSaveFile &AFile) { return hv::WriteAll(AFile, bytes); }, &why))
-        throw hv::EFileNotWritten(manifest, why);
+    writeStagedFile(AStaged + QLatin1Char('/') + kRestoreManifestName, bytes, stagedFileMode(AStaged));
 }
 
 bool ReadCompleteRestore(const QString &AFolder, TRestoreManifest &AManifest) {
@@ -259,8 +294,8 @@ TRestoreRecovery RecoverInterruptedRestore(const QString &ADataFolder, QString *
             return TRestoreRecovery::Restored;
         }
         // Not complete: the diary as it was.
-        if (hasStaged && !QDir(staged).removeRecursively())
-            fail(QStringLiteral("Could not remove %1").arg(staged));
+        if (QString why; hasStaged && !hv::RemoveOwnFolder(staged, &why))
+            fail(QStringLiteral("Could not remove %1: %2").arg(staged, why));
         if (hasPrevious && dataFolderAbsent(data)) {
             removeEmptyDir(data);
             renameFolder(previous, data);

@@ -17,6 +17,7 @@
 #include "platform/ui/Ribbon.h"
 #include "platform/ui/WritableFile.h"
 #include "platform/core/RenameNoReplace.h"
+#include "platform/core/RemoveOwnFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,9 +61,15 @@ QString HiddenSibling(const QString &AFolder, const QString &ASuffix) {
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + ASuffix;
 }
 
-void RemoveFolder(const QString &AFolder) {
-    if (!AFolder.isEmpty() && QFileInfo(AFolder).isDir())
-        QDir(AFolder).removeRecursively();
+// Removes what an interrupted run left at AFolder (AWhere: "where the backup is put
+// together") before that work starts there. Only a folder of this user's goes,
+// never through a link: anything else there is left as it is, and the work is refused.
+void RemoveLeftFolder(const QString &AFolder, const QString &AWhere) {
+    if (QString why; !hv::RemoveOwnFolder(AFolder, &why))
+        throw std::runtime_error(QStringLiteral("What is at %1, %2, was not removed: %3. It was left as it is; move "
+                                                "or remove it, then try again.")
+                                     .arg(QDir::toNativeSeparators(AFolder), AWhere, why)
+                                     .toStdString());
 }
 
 // Makes the folder APath in a folder that is there, in AMode where one is given (never more
@@ -145,14 +152,16 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
         throw std::runtime_error(QStringLiteral("The folder %1 already exists").arg(folder).toStdString());
     const QString working = HiddenSibling(folder, QStringLiteral(".writing"));
     const QString desktop = QFileInfo(folder).absolutePath();
-    RemoveFolder(working);   // what an interrupted backup left
+    RemoveLeftFolder(working, QStringLiteral("where the backup is put together"));
     // The backup shows no more than the diary's most private table: its files take the mode the
     // table files share (read by their owner), its folder that mode with search rights where
-    // read rights are, and it is made so. A diary with no table file yet: the user's usual modes.
+    // read rights are, and it is made so. Its owner writes in it whatever the tables' mode
+    // (tables only read, 0400, still back up). A diary with no table file yet: the user's
+    // usual modes.
     std::optional<mode_t> fileMode, folderMode;
     if (mode_t tables = 0; hv::SharedTableFileMode(QDir::cleanPath(ADataFolder), tables)) {
         fileMode = (tables & 0666) | S_IRUSR;
-        folderMode = *fileMode | S_IXUSR | ((*fileMode & (S_IRGRP | S_IROTH)) >> 2);
+        folderMode = *fileMode | S_IWUSR | S_IXUSR | ((*fileMode & (S_IRGRP | S_IROTH)) >> 2);
     }
     // Each file is said by where it was to be: the working folder is never the user's.
     MakeFolder(working, desktop, folderMode);
@@ -198,7 +207,7 @@ void WriteBackup(const QList<TDiaryTable> &ATables, const QString &AFolder, cons
         if (!hv::RenameNoReplace(QFile::encodeName(working), QFile::encodeName(folder)))
             throw hv::EFileNotWritten::Folder(desktop, qt_error_string(errno));
     } catch (...) {
-        RemoveFolder(working);
+        hv::RemoveOwnFolder(working);
         throw;
     }
 }
@@ -277,7 +286,7 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
     if (QFileInfo::exists(previous))
         throw std::runtime_error(
             QStringLiteral("An earlier restore did not finish; its data folder was kept as %1").arg(previous).toStdString());
-    RemoveFolder(fresh);
+    RemoveLeftFolder(fresh, QStringLiteral("where the restored diary is put together"));
     TRestoreManifest manifest;
     // Each file is said by its place in the data folder: the folder built beside it is never
     // the user's.
@@ -336,7 +345,7 @@ TRestoreResult RestoreDataFolder(const QList<TDiaryTable> &ATables, const QStrin
         // folder is kept until the new one is in place with its settings.
         CommitStagedRestore(data, manifest);
     } catch (...) {
-        RemoveFolder(fresh);
+        hv::RemoveOwnFolder(fresh);
         throw;
     }
     return result;
@@ -388,7 +397,7 @@ void MoveConvertedTables(const QString &AData, const QString &AStaged) {
             throw hv::EDatabaseError(QStringLiteral("The table file '%1' could not be written").arg(AData + name));
         RestoreStep("converted table moved");
     }
-    RemoveFolder(AStaged);
+    hv::RemoveOwnFolder(AStaged);
 }
 
 } // namespace
@@ -435,7 +444,7 @@ void RunOldBackupConversions() {
     // mark starts again from the restored tables; one cut short after it only moves what is
     // left, so a second run never adds the same rows twice.
     if (!QFileInfo::exists(staged + QLatin1Char('/') + kConvertedMarkName)) {
-        RemoveFolder(staged);
+        RemoveLeftFolder(staged, QStringLiteral("where the converted tables are put together"));
         reload();
         if (dmHalvoran->cdsProgrammes->IsEmpty()) {
             if (dmHalvoran->DoMultiProgrammesExist())

@@ -749,6 +749,19 @@ bool modeForTableAt(const QString &path, const QString &modeOf, mode_t &mode) {
     return SharedTableFileMode(table.absolutePath(), mode, table.fileName());
 }
 
+// The error that making the file path meets; 0 where it is there, or can be made (it is then
+// removed again).
+int makingError(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0) return 0;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return errno == EEXIST ? 0 : errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return 0;
+}
+
 void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const QString &modeOf) {
     const QString tmp = path + ".saving";
     QFile::remove(tmp);
@@ -773,8 +786,14 @@ void writeWhole(Store &store, const QString &path, QString *damagedKeptAs, const
     try {
         Db db;
         if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &db.m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            // Refused the new file, SQLite tries to read it and says only that it is not there:
+            // the reason is the one making it meets (a folder its owner may not write in).
+            if (const int error = makingError(tmp); error != 0)
+                throw EDatabaseError(QString("Table file '%1' could not be written: %2").arg(path, errnoText(error)),
+                                     errnoText(error));
             fail(db.m_db, path);
+        }
         const QByteArray pragmas = "PRAGMA page_size=" + QByteArray::number(pageSizeFor(store)) +
                                    "; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;";
         exec(db.m_db, pragmas.constData(), path);

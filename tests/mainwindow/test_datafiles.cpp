@@ -570,9 +570,12 @@ QStringList DiaryInModes(TfrmMain *AForm, mode_t AFolder, mode_t ATables, const 
 
 // A backup and a restore keep the diary's modes, for a user who is not root with the usual
 // umask. The backup shows no more than the diary's most private table: its files take the mode
-// the tables share, its folder that mode with search rights where read rights are. A restore
-// writes each table in the mode it had (a table the backup does not hold, the power zones that
-// no backup holds), one the diary lacked in the mode its tables share, and keeps the folder's.
+// the tables share, its folder that mode with search rights where read rights are, and its
+// owner's right to write in it (tables only read, as copied back from a disc, back up too). A
+// restore writes each table in the mode it had (a table the backup does not hold, the power
+// zones that no backup holds), one the diary lacked in the mode its tables share, and keeps
+// the folder's; its own files beside them, which name the tables and hold the settings, are no
+// more open than the tables.
 TEST_F(DataFilesWindow, ABackupAndARestoreKeepTheDiarysModes) {
     const TUsualUmask usualUmask;
     const struct {
@@ -584,9 +587,22 @@ TEST_F(DataFilesWindow, ABackupAndARestoreKeepTheDiarysModes) {
         {"tables at 0600", 0700, 0600, {}, 0700, 0600},
         {"tables at 0640", 0750, 0640, {}, 0750, 0640},
         {"tables at 0640, the sets at 0600", 0750, 0640, "sets30.hvd", 0700, 0600},
+        {"tables at 0400", 0700, 0400, {}, 0700, 0400},
+        {"tables at 0440", 0750, 0440, {}, 0750, 0440},
+        {"tables at 0444", 0755, 0444, {}, 0755, 0444},
     };
     const QString data = GetDataFolder();
     const QString notInBackup = "goals30.hvd", newToDiary = "events30.hvd";
+    // The restore's own files, as they are once the last of them is written.
+    QMap<QString, std::string> restoreFiles;
+    RestoreStepHook() = [&restoreFiles, &data](const char *AStep) {
+        if (std::string(AStep) == "manifest")
+            for (const QString &name : {kRestoreManifestName, kRestoreSettingsName})
+                restoreFiles[name] = OctalMode(RestoringFolderOf(QDir::cleanPath(data)) + "/" + name);
+    };
+    struct TUnhook {
+        ~TUnhook() { RestoreStepHook() = {}; }
+    } unhook;
     Show();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -615,6 +631,9 @@ TEST_F(DataFilesWindow, ABackupAndARestoreKeepTheDiarysModes) {
         form->actImportBackup->trigger();
         ASSERT_EQ(hvtest::dialogs().lastText(),
                   "You will need to restart the Runvale to complete the restoration process.");
+        for (const QString &name : {kRestoreManifestName, kRestoreSettingsName})
+            EXPECT_EQ(restoreFiles.value(name), Octal(c.backupFiles)) << name.toStdString();
+        restoreFiles.clear();
         EXPECT_EQ(OctalMode(data), Octal(c.folder));
         for (const QString &table : tables) {
             const mode_t own = table == c.moreprivate ? 0600 : c.tables;
@@ -629,6 +648,165 @@ TEST_F(DataFilesWindow, ABackupAndARestoreKeepTheDiarysModes) {
         EXPECT_FALSE(comments.contains("after the backup")) << comments.join("|").toStdString();
         ASSERT_TRUE(QDir(backup).removeRecursively());
     }
+}
+
+namespace {
+
+// What is at APath, told without following a link there: whose it is and what it holds.
+std::string Describe(const QString &APath) {
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(APath);
+    if (::lstat(path.constData(), &st) != 0)
+        return "nothing";
+    const QString owner = QStringLiteral(" of uid %1").arg(st.st_uid);
+    if (S_ISLNK(st.st_mode))
+        return ("a link" + owner + " to " + QFile::symLinkTarget(APath)).toStdString();
+    if (S_ISDIR(st.st_mode)) {
+        QStringList held;
+        const auto files = Snapshot(APath);
+        for (auto it = files.begin(); it != files.end(); ++it)
+            held << it.key() + "=" + QString::fromUtf8(it.value());
+        return ("a folder" + owner + " holding " + held.join(", ")).toStdString();
+    }
+    return ("a file" + owner + " holding " + QString::fromUtf8(Bytes(APath))).toStdString();
+}
+
+} // namespace
+
+// What stands where a backup or a restore puts its work together, and is not a folder an
+// interrupted run of this user left, is never removed and never followed: a link another user
+// put on a desktop anyone may write in, leading to the user's own documents; another user's
+// folder; a file. The command is refused, saying what is in the way and why, and all stays as
+// it was, the documents first. A start that finds such a link where a restore was put together
+// leaves it too. A folder this user's interrupted backup left goes, a link in it removed as a
+// link. As a user who is not root.
+TEST_F(DataFilesWindow, OnlyTheUsersOwnLeftWorkFolderIsEverRemoved) {
+    const TUsualUmask usualUmask;
+    Show();
+    AddExercise(At(2015, 4, 10), "Run", 1, 10, "Ann", "in the diary");
+    DiaryInModes(form.get(), 0700, 0600);
+    const QString data = GetDataFolder();
+    const QString documents = hvtest::homeDir() + "/Documents";
+    ASSERT_TRUE(QDir().mkpath(documents));
+    WriteBytes(documents + "/plan.txt", "the plan");
+    WriteBytes(documents + "/notes.txt", "notes");
+    GiveHomeToOrdinaryUser();
+    ASSERT_EQ(::chmod(QFile::encodeName(desktop).constData(), 01777), 0);
+    const auto documentsBefore = Snapshot(documents);
+    const QString working = desktop + "/." + QFileInfo(TodaysFolder()).fileName() + ".writing";
+    const QString staged = RestoringFolderOf(QDir::cleanPath(data));
+    const uid_t other = hvtest::kOrdinaryUid - 1;
+    const auto own = [](const QString &APath, uid_t AUid) {
+        EXPECT_EQ(::lchown(QFile::encodeName(APath).constData(), AUid, AUid), 0) << APath.toStdString();
+    };
+    // Yesterday's backup, to restore.
+    {
+        const hvtest::TOrdinaryFileAccess user;
+        ASSERT_TRUE(user.Active());
+        Backup();
+    }
+    ASSERT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+    const QString backup = desktop + "/yesterday";
+    ASSERT_TRUE(QDir().rename(TodaysFolder(), backup));
+
+    const auto linkToDocuments = [&](const QString &AAt) {
+        ASSERT_EQ(::symlink(QFile::encodeName(documents).constData(), QFile::encodeName(AAt).constData()), 0);
+        own(AAt, other);
+    };
+    const auto theirFolder = [&](const QString &AAt) {
+        ASSERT_TRUE(QDir().mkdir(AAt));
+        WriteBytes(AAt + "/theirs.txt", "theirs");
+        own(AAt, other);
+        own(AAt + "/theirs.txt", other);
+    };
+    const auto aFile = [&](const QString &AAt) {
+        WriteBytes(AAt, "a file");
+        own(AAt, other);
+    };
+    const QString notMade = "The backup was not made. Your diary and settings are as they were, and no part of this "
+                            "backup was left on the desktop.\r\n\r\n";
+    const QString notRestored = "The backup was not restored. Your diary and settings are as they were.\r\n\r\n";
+    const auto backUp = [this] { Backup(); };
+    const auto restore = [this, &backup] {
+        hvtest::dialogs().answer(mrYes);
+        hvtest::dialogs().answerFiles({backup + "/" + kBackupListName});
+        form->actImportBackup->trigger();
+    };
+    const struct {
+        const char *what;
+        std::function<void()> command;
+        QString at, said;
+        std::function<void(const QString &)> make;
+    } cases[] = {
+        {"a backup over a link to the documents", backUp, working,
+         notMade + "What is at " + working + ", where the backup is put together, was not removed: it is a link, "
+                                             "not a folder. It was left as it is; move or remove it, then try again.",
+         linkToDocuments},
+        {"a backup over another user's folder", backUp, working,
+         notMade + "What is at " + working + ", where the backup is put together, was not removed: it is another "
+                                             "user's folder. It was left as it is; move or remove it, then try again.",
+         theirFolder},
+        {"a backup over a file", backUp, working,
+         notMade + "What is at " + working + ", where the backup is put together, was not removed: it is not a "
+                                             "folder. It was left as it is; move or remove it, then try again.",
+         aFile},
+        {"a restore over a link to the documents", restore, staged,
+         notRestored + "What is at " + staged + ", where the restored diary is put together, was not removed: it is "
+                                                "a link, not a folder. It was left as it is; move or remove it, then "
+                                                "try again.",
+         linkToDocuments},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(c.at);
+        const std::string there = Describe(c.at);
+        const auto diary = Snapshot(data);
+        const QStringList onDesktop = QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden);
+        hvtest::dialogs().shown.clear();
+        errors.clear();
+        {
+            const hvtest::TOrdinaryFileAccess user;
+            ASSERT_TRUE(user.Active());
+            c.command();
+        }
+        EXPECT_EQ(hvtest::dialogs().lastText().toStdString(), c.said.toStdString());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+        EXPECT_EQ(Snapshot(documents), documentsBefore);
+        EXPECT_EQ(Describe(c.at), there);
+        EXPECT_EQ(Snapshot(data), diary);
+        EXPECT_EQ(QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden), onDesktop);
+        EXPECT_TRUE(form->isVisible());
+        if (QFileInfo(c.at).isSymLink() || !QFileInfo(c.at).isDir())
+            ASSERT_TRUE(QFile::remove(c.at));
+        else
+            ASSERT_TRUE(QDir(c.at).removeRecursively());
+    }
+
+    // A start after a restore cut short finds the link where the restore was put together.
+    linkToDocuments(staged);
+    {
+        const hvtest::TOrdinaryFileAccess user;
+        ASSERT_TRUE(user.Active());
+        QString message;
+        EXPECT_EQ(RecoverInterruptedRestore(data, &message), TRestoreRecovery::Failed);
+        EXPECT_TRUE(message.contains(staged + ": it is a link, not a folder")) << message.toStdString();
+    }
+    EXPECT_EQ(Snapshot(documents), documentsBefore);
+    EXPECT_TRUE(QFileInfo(staged).isSymLink());
+    ASSERT_TRUE(QFile::remove(staged));
+
+    // The user's own folder an interrupted backup left, a link to the documents in it, goes.
+    {
+        const hvtest::TOrdinaryFileAccess user;
+        ASSERT_TRUE(user.Active());
+        ASSERT_TRUE(QDir().mkpath(working + "/inner"));
+        WriteBytes(working + "/exercises41.hvd", "cut short");
+        ASSERT_EQ(::symlink(QFile::encodeName(documents).constData(), QFile::encodeName(working + "/inner/documents").constData()), 0);
+        Backup();
+    }
+    EXPECT_EQ(hvtest::dialogs().lastText(), "Backup process completed successfully.");
+    EXPECT_FALSE(QFileInfo::exists(working));
+    EXPECT_EQ(Snapshot(documents), documentsBefore);
 }
 
 // ---- restore as one table ----------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
 
 namespace dataset_file_mode_test {
 
@@ -324,4 +326,55 @@ TEST(DataSetFileMode, ACopyElsewhereTakesTheModeOfTheTableItStandsFor) {
     });
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
     ::umask(savedMask);
+}
+
+// A table written in a folder its owner may not write in (its mode taken from read-only
+// tables, 0500) is refused for that reason, in the system's words: never for a file that "is
+// not there", which is what the database says once it has fallen back to reading the file it
+// could not make. The first table of such a folder, one beside another, and a copy standing
+// for a table elsewhere. As a user who is not root.
+TEST(DataSetFileMode, ATableAFolderRefusesIsRefusedForTheRealReason) {
+    using namespace dataset_file_mode_test;
+    const QStringList wrong = hvtest::asOrdinaryUser([](const QString &folder, QStringList &wrong) {
+        const QString empty = folder + "/empty/", beside = folder + "/beside/", diary = folder + "/diary/";
+        if (!QDir().mkpath(empty) || !QDir().mkpath(beside) || !QDir().mkpath(diary)) {
+            wrong << "no folders";
+            return;
+        }
+        const auto save = [](const QString &APath, const QString &AModeOf) {
+            DataSet t;
+            fill(t, 20, QFileInfo(APath).fileName());
+            t.SaveToFile(APath, AModeOf);
+        };
+        save(beside + "other.hvd", {});
+        save(diary + "table.hvd", {});
+        ::chmod(QFile::encodeName(diary + "table.hvd").constData(), 0400);
+        for (const QString &f : {empty, beside})
+            ::chmod(QFile::encodeName(f).constData(), 0500);
+        const QString denied = QString::fromLocal8Bit(strerror(EACCES));
+        const struct {
+            const char *what;
+            QString path, modeOf;
+        } cases[] = {
+            {"the first table of the folder", empty + "table.hvd", {}},
+            {"a table beside another", beside + "table.hvd", {}},
+            {"a copy of a read-only table", empty + "copy.hvd", diary + "table.hvd"},
+        };
+        for (const auto &c : cases) {
+            QString message = "saved", reason;
+            try {
+                save(c.path, c.modeOf);
+            } catch (const EDatabaseError &e) {
+                message = e.message();
+                reason = e.reason();
+            }
+            if (reason != denied || !message.contains(denied))
+                wrong << QString("%1: \"%2\" (%3)").arg(c.what, message, reason);
+            const QStringList left = QDir(QFileInfo(c.path).absolutePath())
+                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            if (left != (c.path.startsWith(beside) ? QStringList{"other.hvd"} : QStringList()))
+                wrong << QString("%1: the folder holds %2").arg(c.what, left.join(", "));
+        }
+    });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("\n").toStdString();
 }
