@@ -138,11 +138,11 @@ public:
             return nullptr;
         return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     }
-    // ATyped in the folder shown; empty for what Qt itself reads right: an absolute name, one
-    // of the home (~), several quoted names, the parent (..).
+    // ATyped as a path, a relative name in the folder shown; empty for what Qt reads itself:
+    // a name in a home (~), several quoted names, the parent (..).
     QString InFolderShown(const QString &ATyped) const {
         if (ATyped.isEmpty() || ATyped == QLatin1String("..") || ATyped.startsWith(QLatin1Char('~')) ||
-            ATyped.contains(QLatin1Char('"')) || QDir::isAbsolutePath(ATyped))
+            ATyped.contains(QLatin1Char('"')))
             return QString();
         return directory().filePath(ATyped);
     }
@@ -164,6 +164,7 @@ protected:
         const QString path = InFolderShown(typed);
         if (path.isEmpty())
             return QFileDialog::accept();
+        // The folder opens, its name no longer in the way of the name typed next.
         if (QFileInfo(path).isDir()) {
             setDirectory(QDir::cleanPath(path));
             name->clear();

@@ -227,7 +227,7 @@ TEST_F(TypedExportNames, AnExportWritesTheNameTypedOrTheOneItAskedAbout) {
 // writes there.
 struct TFolderCase {
     const char *what;
-    const char *typed;
+    const char *typed;   // "<folder>": the case's folder
     bool opens;          // typed opens the folder "out", where "kept" is typed next
 };
 
@@ -280,6 +280,7 @@ TEST_F(TypedExportNames, AFolderTypedOpensAndTheNameTypedNextIsWrittenInIt) {
     const TFolderCase cases[] = {
         {"the folder's name", "out", true},
         {"the folder's name with its slash", "out/", true},
+        {"the folder's whole path", "<folder>/out", true},
         // Qt judged the name where the program was started, which has a folder "spare": the
         // extension was not added before its question, so it asked none.
         {"a bare name that is a folder where the program was started", "spare", false},
@@ -297,7 +298,7 @@ TEST_F(TypedExportNames, AFolderTypedOpensAndTheNameTypedNextIsWrittenInIt) {
                 ASSERT_TRUE(there.open(QIODevice::WriteOnly));
                 there.write("old");
             }
-            QList<TTyping> typing{{folder, QString::fromLatin1(c.typed)}};
+            QList<TTyping> typing{{folder, QString::fromLatin1(c.typed).replace(QStringLiteral("<folder>"), folder)}};
             if (c.opens)
                 typing << TTyping{out, QStringLiteral("kept")};
             Run(command, typing);
