@@ -172,11 +172,12 @@ protected:
         }
         if (!QFileInfo(typed).isDir())
             return QFileDialog::accept();
-        // A folder of this name where the program was started: Qt, given the whole name,
-        // adds the extension before its question. The name typed stays if it is asked again.
+        // A folder of this name where the program was started: Qt would add no extension, so
+        // the name is given it with its extension, which it asks about. The name typed comes
+        // back if the dialog stays.
         {
             const QSignalBlocker quiet(name);
-            name->setText(path);
+            name->setText(withDefaultSuffix(typed, defaultSuffix()));
         }
         QFileDialog::accept();
         if (isVisible()) {
