@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QThread>
 #include <QWaitCondition>
@@ -117,6 +118,73 @@ public:
 
 private:
     bool FActive;
+};
+
+// Qt's file dialog, whose save side judges a typed name against the folder it shows. Qt's own,
+// given a default suffix, judges a relative name against the process's working folder: "out",
+// a folder of the folder shown but not of that one, was saved as "out.html" beside it and
+// "out/" as a hidden "out/.html". Here a folder typed opens, with or without its slash, and a
+// name gets its extension where it has none. (No Q_OBJECT: Qt offers the desktop's own dialog
+// only to a dialog of its own class name.)
+class TFileDialog : public QFileDialog {
+public:
+    TFileDialog(QWidget *AParent, const QString &ACaption, const QString &AFolder)
+        : QFileDialog(AParent, ACaption, AFolder) {}
+
+    // Qt's name field: the text typed in the folder shown, where Qt's dialog (not the
+    // desktop's) asks for a file to save under a default suffix; null otherwise.
+    QLineEdit *TypedName() const {
+        if (acceptMode() != AcceptSave || defaultSuffix().isEmpty() || testAttribute(Qt::WA_DontShowOnScreen))
+            return nullptr;
+        return findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    }
+    // ATyped as a path, a relative name in the folder shown; empty for what Qt reads itself:
+    // a name in a home (~), several quoted names, the parent (..).
+    QString InFolderShown(const QString &ATyped) const {
+        if (ATyped.isEmpty() || ATyped == QLatin1String("..") || ATyped.startsWith(QLatin1Char('~')) ||
+            ATyped.contains(QLatin1Char('"')))
+            return QString();
+        return directory().filePath(ATyped);
+    }
+    // The accept button says Open while the name typed is a folder, as Qt's own says where
+    // it judges the name right.
+    void SayOpenOnFolder() {
+        QLineEdit *name = TypedName();
+        auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        const QString path = name ? InFolderShown(name->text()) : QString();
+        if (save && !path.isEmpty() && QFileInfo(path).isDir())
+            save->setText(QFileDialog::tr("&Open"));
+    }
+
+protected:
+    void accept() override {
+        QLineEdit *name = TypedName();
+        const QString typed = name ? name->text() : QString();
+        const QString path = InFolderShown(typed);
+        if (path.isEmpty())
+            return QFileDialog::accept();
+        // The folder opens, its name no longer in the way of the name typed next.
+        if (QFileInfo(path).isDir()) {
+            setDirectory(QDir::cleanPath(path));
+            name->clear();
+            return;
+        }
+        if (!QFileInfo(typed).isDir())
+            return QFileDialog::accept();
+        // A folder of this name where the program was started: Qt would add no extension, so
+        // the name is given it with its extension, which it asks about. The name typed comes
+        // back if the dialog stays.
+        {
+            const QSignalBlocker quiet(name);
+            name->setText(withDefaultSuffix(typed, defaultSuffix()));
+        }
+        QFileDialog::accept();
+        if (isVisible()) {
+            const QSignalBlocker quiet(name);
+            name->setText(typed);
+        }
+    }
 };
 
 // A file dialog with no folder of its own opens in the user's home, not wherever the
@@ -362,7 +430,7 @@ private:
         case DialogRequest::SaveFile: {
             bool hideDetails = false;
             const QStringList nameFilters = QtNameFilters(req.filter, hideDetails);
-            QFileDialog dlg(parent, req.caption, startFolder(req));
+            TFileDialog dlg(parent, req.caption, startFolder(req));
             if (hideDetails)
                 dlg.setOptions(dlg.options() | QFileDialog::HideNameFilterDetails | QFileDialog::DontUseNativeDialog);
             dlg.setNameFilters(nameFilters);
@@ -388,6 +456,9 @@ private:
                 for (QLineEdit *name : dlg.findChildren<QLineEdit *>())
                     if (name->completer())
                         name->setCompleter(nullptr);
+            // After Qt's own reading of the name, which names the button first.
+            if (QLineEdit *name = dlg.TypedName())
+                QObject::connect(name, &QLineEdit::textChanged, &dlg, [&dlg] { dlg.SayOpenOnFolder(); });
             if (dlg.exec() == QDialog::Accepted) {
                 a.files = selected.isEmpty() ? dlg.selectedFiles() : selected;
                 a.result = mrOk;
