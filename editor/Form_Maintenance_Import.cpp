@@ -685,7 +685,8 @@ private:
     void ReloadEmptyLists();
     // Reads AFile into the chart of AKind, brings it to the front and runs its summary loader
     // (the Polar loader reads the stored file and the chosen file's neighbours).
-    enum class TLoaded { Loaded, Ignored, Refused };
+    // NotWritten: the chart could not write the recording it stores (it has said why).
+    enum class TLoaded { Loaded, Ignored, Refused, NotWritten };
     TLoaded LoadChart(TDeviceChart AKind, const QString &AFile, const QString &AChosen);
     // The exercise as the editor holds it, written when the import works unseen.
     void SaveExercise();
@@ -1004,6 +1005,7 @@ THeartImporter::TStep THeartImporter::ImportFile(QStringList &AFiles, int AFile)
     case TLoaded::Loaded: break;
     case TLoaded::Ignored: return TStep::Skip;
     case TLoaded::Refused: return TStep::Next;   // what the import made goes with it
+    case TLoaded::NotWritten: return TStep::Stop;
     }
     if (!stored.isEmpty())
         e.SetHeartFileName(ExtractFileName(stored));
@@ -1060,7 +1062,7 @@ THeartImporter::TLoaded THeartImporter::LoadChart(TDeviceChart AKind, const QStr
     // A file the chart read nothing of has told the user; a file read in part gives its
     // exercise what was read.
     if (chart->FileRefused())
-        return TLoaded::Refused;
+        return chart->FileNotWritten() ? TLoaded::NotWritten : TLoaded::Refused;
     kinds.LoadSummary[size_t(AKind)](e, *chart);
     return TLoaded::Loaded;
 }

@@ -77,10 +77,14 @@ QStringList THVGarminChart::SelectSession(const QString &AFileName, const QStrin
                        mtWarning, mbOK);
             break;
         }
-        QString name;
-        if (!History().ConvertSession(session, name)) {
-            // The sessions written before stay; this one left nothing behind.
-            ShowConversionFailure(AFileName);
+        QString name, why;
+        if (!History().ConvertSession(session, name, nullptr, &why)) {
+            // The sessions written before stay; this one left nothing behind. A file that could
+            // not be written is said as such, not as a file the program cannot read.
+            if (why.isEmpty())
+                ShowConversionFailure(AFileName);
+            else
+                ShowRecordingNotWritten(AFileName, name, why);
             break;
         }
         files << name;

@@ -257,19 +257,26 @@ bool TGarminHistory::SplitTCXHistory(const QByteArray &ABytes, QString *AError) 
     return true;
 }
 
-bool TGarminHistory::ConvertSession(const TGarminSession &ASession, QString &AFileName, QString *AError) const {
+bool TGarminHistory::ConvertSession(const TGarminSession &ASession, QString &AFileName, QString *AError,
+                                    QString *ANotWritten) const {
     return ConvertTCXActivityToGF3(ASession.ExerciseSport, ASession.ExerciseStartIndex, ASession.ExerciseEndIndex,
-                                   AFileName, ASession.Offset, ASession.ExerciseDateTime, AError);
+                                   AFileName, ASession.Offset, ASession.ExerciseDateTime, AError, ANotWritten);
 }
 
 bool TGarminHistory::ConvertTCXActivityToGF3(const QString &ASport, qint64 AStart, qint64 AEnd, QString &AFileName,
-                                             int AOffset, TDateTime AStartTime, QString *AError) const {
+                                             int AOffset, TDateTime AStartTime, QString *AError,
+                                             QString *ANotWritten) const {
     std::string out;
     if (!SessionText(ASport, AStart, AEnd, AOffset, AStartTime, out, AError))
         return false;
-    QString name = SessionFileName(AStartTime);
-    if (!SaveHeartDataFile(name, out, HeartFileTaken))
+    QString name = SessionFileName(AStartTime), why;
+    if (!SaveHeartDataFile(name, out, HeartFileTaken, &why)) {
+        if (ANotWritten && !why.isEmpty()) {
+            *ANotWritten = why;
+            AFileName = name;
+        }
         return Fail(AError, QStringLiteral("The file %1 cannot be written.").arg(name));
+    }
     AFileName = name;
     return true;
 }

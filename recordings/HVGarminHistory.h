@@ -56,9 +56,13 @@ public:
 
     // Writes one session as a heart-data file (see SessionFileName) and sets AFileName to it.
     // AStart/AEnd as the session's row holds them; AOffset the row's minutes east of UTC.
+    // ANotWritten: the system's reason when the session read but its file could not be written
+    // (as on a full disk); AFileName then names that file.
     bool ConvertTCXActivityToGF3(const QString &ASport, qint64 AStart, qint64 AEnd, QString &AFileName, int AOffset,
-                                 TDateTime AStartTime, QString *AError = nullptr) const;
-    bool ConvertSession(const TGarminSession &ASession, QString &AFileName, QString *AError = nullptr) const;
+                                 TDateTime AStartTime, QString *AError = nullptr,
+                                 QString *ANotWritten = nullptr) const;
+    bool ConvertSession(const TGarminSession &ASession, QString &AFileName, QString *AError = nullptr,
+                        QString *ANotWritten = nullptr) const;
     // The heart-data bytes of that session.
     bool SessionText(const QString &ASport, qint64 AStart, qint64 AEnd, int AOffset, TDateTime AStartTime,
                      std::string &AOut, QString *AError = nullptr) const;

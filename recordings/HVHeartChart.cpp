@@ -1,6 +1,7 @@
 #include "recordings/HVHeartChart.h"
 #include "foundation/HVDataModule.h"
 #include "foundation/HVConstants.h"
+#include "recordings/HVUtilities_Converters.h"
 
 #include <QMouseEvent>
 #include <type_traits>
@@ -463,17 +464,22 @@ void THeartChart::LoadDeviceSettings() {}
 void THeartChart::SaveLapDistances(std::span<const double>) {}
 
 void THeartChart::LoadFile(const QString &, const QString &, const QString &) {
-    FFileRefused = false;
+    FFileRefused = FFileNotWritten = false;
     FExercisePedalBalance = 0;
     FExercisePedalIndex = 0;
     FExercisePowerWeightRatio = 0;
 }
 
-void THeartChart::LoadFiles(const QStringList &) { FFileRefused = false; }
+void THeartChart::LoadFiles(const QStringList &) { FFileRefused = FFileNotWritten = false; }
 
 void THeartChart::ShowUnsupportedFile(bool ARefused, TMsgDlgType AType) {
     FFileRefused = FFileRefused || ARefused;
     MessageDlg(UnsupportedFileMessage, AType, mbOK);
+}
+
+void THeartChart::ShowFileNotWritten(const QString &AFileName, const QString &AWritten, const QString &AWhy) {
+    FFileRefused = FFileNotWritten = true;
+    ShowRecordingNotWritten(AFileName, AWritten, AWhy);
 }
 
 void THeartChart::ResetChart() {

@@ -165,6 +165,10 @@ public:
     // message): the chart read nothing of it, so it holds no recording to store. A file read
     // in part (a sample or a session value kept) shows the message but is no refusal.
     bool FileRefused() const { return FFileRefused; }
+    // Whether that refusal was of a recording the chart writes itself (a sample file) that could
+    // not be written, as on a full disk: said with the file and the reason, and no exercise
+    // should be made of the file.
+    bool FileNotWritten() const { return FFileNotWritten; }
     int LapTotal() const { return FLapTotal; }
     int HeartMaxPoss() const { return FHeartMaxPoss; }
     int HeartResting() const { return FHeartResting; }
@@ -514,6 +518,9 @@ protected:
     // after the message (a damaged field read as 0), or that ends keeping what it read before
     // the damage, passes ARefused false.
     void ShowUnsupportedFile(bool ARefused = true, TMsgDlgType AType = mtError);
+    // The file the chart writes from AFileName, AWritten, could not be written for the system's
+    // reason AWhy: said naming both, and AFileName refused (FileNotWritten).
+    void ShowFileNotWritten(const QString &AFileName, const QString &AWritten, const QString &AWhy);
     // The series of the histogram, GPS and lap views for the current view (nothing in the
     // heart and pedal views).
     void CreateViewSeries();
@@ -618,7 +625,7 @@ protected:
     int FSessionMinPower = 0, FSessionAvgPower = 0, FSessionMaxPower = 0;
 
 private:
-    bool FFileRefused = false;
+    bool FFileRefused = false, FFileNotWritten = false;
     static int FAppHintPause, FAppHintHidePause;
     TDisplayProfile &Profile(THeartZoneView AView) { return AView == hzvPedal ? FPower : FHeart; }
     static TSeriesAxis &ProfileAxis(TDisplayProfile &AProfile, TQuantity AQuantity);

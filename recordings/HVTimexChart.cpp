@@ -1,8 +1,6 @@
 #include "recordings/HVTimexChart.h"
 
-#include "platform/ui/WritableFile.h"
 #include "foundation/HVUtilities.h"
-#include "platform/ui/MessageService.h"
 #include "recordings/HVZoneShares.h"
 
 #include <algorithm>
@@ -98,7 +96,11 @@ bool TChartTimex::CopyExport(const QString &AFileName) {
         bytes += line.toUtf8() + "\r\n";
     QString why;
     if (!SaveHeartDataFile(target, std::string_view(bytes.constData(), size_t(bytes.size())), HeartFileTaken, &why)) {
-        MessageDlg(hv::CannotBeWrittenText(target, why), mtError, mbOK);
+        // Refused, so that no exercise is made of the export's session values alone.
+        if (why.isEmpty())
+            ShowUnsupportedFile();
+        else
+            ShowFileNotWritten(AFileName, target, why);
         return false;
     }
     FStoredFileName = target;

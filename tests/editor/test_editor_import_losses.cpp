@@ -3,15 +3,18 @@
 // stored name made longer than the exercise's heart-file field by the unique suffix; and what
 // it must not leave behind: the copy of a file it refuses.
 #include "HeartImportFixture.h"
+#include "foundation/HVModalRunner.h"
 #include "platform/ui/WritableFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/FullFolder.h"
 #include "support/OrdinaryUser.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 namespace {
@@ -22,6 +25,49 @@ const QString kSaveQuestion =
 QByteArray ReadBytes(const QString &APath) {
     QFile f(APath);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The heart-files folder made one that cannot take a file, while the temporary folder has room.
+struct TUnwritablePlace {
+    const char *what;
+    // The place made for the import, for as long as it lives; nullptr where it cannot be made here.
+    std::function<std::shared_ptr<void>()> make;
+    QString reason;   // the system's words for a file written there
+};
+
+std::vector<TUnwritablePlace> UnwritablePlaces() {
+    const auto mode = [](const QString &AFolder, mode_t AMode) {
+        EXPECT_EQ(::chmod(QFile::encodeName(AFolder).constData(), AMode), 0) << AFolder.toStdString();
+    };
+    return {
+        {"a folder the user may only read",
+         [mode]() -> std::shared_ptr<void> {
+             const QString files = GetFilesFolder();
+             mode(hvtest::homeDir(), 0755);
+             mode(GetTempFolder(), 0777);
+             mode(files, 0555);
+             // The folder is given back once the user is root again.
+             struct TOrdinaryUser {
+                 std::function<void()> giveBack;
+                 std::optional<hvtest::TOrdinaryFileAccess> access;
+                 ~TOrdinaryUser() {
+                     access.reset();
+                     giveBack();
+                 }
+             };
+             auto user = std::make_shared<TOrdinaryUser>();
+             user->giveBack = [mode, files] { mode(files, 0755); };
+             user->access.emplace();
+             return user->access->Active() ? user : nullptr;
+         },
+         qt_error_string(EACCES)},
+        {"a full disk",
+         []() -> std::shared_ptr<void> {
+             auto full = std::make_shared<hvtest::TFullFolder>(GetFilesFolder());
+             return full->Active() ? full : nullptr;
+         },
+         qt_error_string(ENOSPC)},
+    };
 }
 
 } // namespace
@@ -273,45 +319,8 @@ TEST_F(HeartImportTest, ATimexOrCompuTrainerRecordingTheFolderCannotTakeIsSaid) 
          hvtest::fixture("computrainer/LiversedgeMark_ErgVideo_Base3CoolRides_2010-09-27@20-46-34.txt"),
          "2010-09-27-20-46-34.cpt"},
     };
-    const QString files = GetFilesFolder(), temp = GetTempFolder();
-    const auto mode = [](const QString &AFolder, mode_t AMode) {
-        EXPECT_EQ(::chmod(QFile::encodeName(AFolder).constData(), AMode), 0) << AFolder.toStdString();
-    };
-    // The place made for the import; nullptr where it cannot be made here.
-    using TPlace = std::function<std::shared_ptr<void>()>;
-    const struct {
-        const char *what;
-        TPlace make;
-        QString reason;
-    } places[] = {
-        {"a folder the user may only read",
-         [&]() -> std::shared_ptr<void> {
-             mode(hvtest::homeDir(), 0755);
-             mode(temp, 0777);
-             mode(files, 0555);
-             // The folder is given back once the user is root again.
-             struct TOrdinaryUser {
-                 std::function<void()> giveBack;
-                 std::optional<hvtest::TOrdinaryFileAccess> access;
-                 ~TOrdinaryUser() {
-                     access.reset();
-                     giveBack();
-                 }
-             };
-             auto user = std::make_shared<TOrdinaryUser>();
-             user->giveBack = [&] { mode(files, 0755); };
-             user->access.emplace();
-             return user->access->Active() ? user : nullptr;
-         },
-         qt_error_string(EACCES)},
-        {"a full disk",
-         [&]() -> std::shared_ptr<void> {
-             auto full = std::make_shared<hvtest::TFullFolder>(files);
-             return full->Active() ? full : nullptr;
-         },
-         qt_error_string(ENOSPC)},
-    };
-    for (const auto &p : places) {
+    const QString files = GetFilesFolder();
+    for (const auto &p : UnwritablePlaces()) {
         for (const auto &k : kinds) {
             SCOPED_TRACE(std::string(k.kind) + " on " + p.what);
             Master()->EmptyDataSet();
@@ -335,6 +344,63 @@ TEST_F(HeartImportTest, ATimexOrCompuTrainerRecordingTheFolderCannotTakeIsSaid) 
                                     [](const auto &ABox) { return ABox.dlgType == mtError; }));
             EXPECT_EQ(Master()->RecordCount(), 0);
             EXPECT_EQ(QDir(files).entryList(QDir::Files), QStringList());
+
+            hvtest::dialogs().shown.clear();
+            Import({k.file}, k.index);
+            EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().texts().join('|').toStdString();
+            EXPECT_EQ(Master()->RecordCount(), 1);
+            Master()->First();
+            EXPECT_EQ(Tables()->cdsMasterheartfile->AsString(), k.stored);
+            EXPECT_TRUE(FileExists(files + k.stored));
+        }
+    }
+}
+
+// A recording the import writes through its chart or its session choice, a Timex export's
+// sample file or a Garmin TCX session, that the heart-files folder cannot take is said as the
+// other kinds say theirs: the file chosen, the file that cannot be written and the system's
+// reason, not as a file the program cannot read. Nothing is stored, not even an exercise of the
+// export's session values, and the import ends there; once the folder takes files the same
+// file gives exactly one exercise.
+TEST_F(HeartImportTest, ARecordingItsChartOrSessionChoiceWritesIsSaidWhenTheFolderCannotTakeIt) {
+    Options.HRIgnoreDuplicates = true;
+    // The session choice of a TCX file takes the sessions it offers.
+    SetModalRunner([](QDialog *) { return int(mrOk); });
+    struct TRunner {
+        ~TRunner() { SetModalRunner({}); }
+    } runner;
+    const QString tcxStart = QDateTime(QDate(2024, 5, 1), QTime(6, 0), QTimeZone::utc())
+                                 .toLocalTime()
+                                 .toString("yyyyMMdd_HHmmss");
+    const struct {
+        const char *kind;
+        int index;
+        QString file, stored;
+    } kinds[] = {
+        {"a Timex CSV export", hiTimex, hvtest::testDataDir() + "/timex/run_km.csv", "run_km.tmx"},
+        {"a Garmin TCX file", hiGarmin, hvtest::testDataDir() + "/tcx/run.tcx", tcxStart + ".gf3"},
+    };
+    const QString files = GetFilesFolder();
+    for (const auto &p : UnwritablePlaces()) {
+        for (const auto &k : kinds) {
+            SCOPED_TRACE(std::string(k.kind) + " on " + p.what);
+            Master()->EmptyDataSet();
+            QDir(files).removeRecursively();
+            QDir().mkpath(files);
+            hvtest::dialogs().shown.clear();
+            {
+                const std::shared_ptr<void> place = p.make();
+                if (!place) {
+                    std::fprintf(stderr, "[  NOTE    ] %s left out: it cannot be made here\n", p.what);
+                    break;
+                }
+                Import({k.file, k.file}, k.index);
+                EXPECT_EQ(QDir(files).entryList(QDir::Files), QStringList()) << "nothing of it is left";
+            }
+            EXPECT_EQ(hvtest::dialogs().texts().join('|').toStdString(),
+                      (ExtractFileName(k.file) + "\r\n\r\n" + hv::CannotBeWrittenText(files + k.stored, p.reason))
+                          .toStdString());
+            EXPECT_EQ(Master()->RecordCount(), 0);
 
             hvtest::dialogs().shown.clear();
             Import({k.file}, k.index);

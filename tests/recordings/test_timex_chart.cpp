@@ -130,15 +130,18 @@ TEST_F(TimexChart, ADuplicateIsIgnoredWithoutWritingAndATakenNameGetsASuffix) {
     EXPECT_EQ(StoredLines("run_km_2.tmx").size(), 7);
 }
 
-// A sample file that cannot be written (as on a full disk) is said with the file and the
-// system's reason, and nothing is left of it.
+// A sample file that cannot be written (as on a full disk) is said with the export, the file
+// and the system's reason; the export is refused, and nothing is left of it.
 TEST_F(TimexChart, ASampleFileThatCannotBeWrittenIsSaid) {
     {
         hvtest::TFileSizeLimit full(16);
         chart->LoadFile("Ann", hvtest::testDataDir() + "/timex/run_km.csv", "Running");
     }
     EXPECT_EQ(hvtest::dialogs().lastText().toStdString(),
-              ("The file " + QDir::toNativeSeparators(GetFilesFolder() + "run_km.tmx") + " cannot be written: File too large").toStdString());
+              ("run_km.csv\r\n\r\nThe file " + QDir::toNativeSeparators(GetFilesFolder() + "run_km.tmx") +
+               " cannot be written: File too large")
+                  .toStdString());
+    EXPECT_TRUE(chart->FileRefused() && chart->FileNotWritten());
     EXPECT_EQ(QDir(GetFilesFolder()).entryList({"run_km*"}, QDir::Files), QStringList());
 }
 
