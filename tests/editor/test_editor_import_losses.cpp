@@ -297,31 +297,45 @@ TEST_F(HeartImportTest, ARecordingThatCannotBeWrittenIsSaidWithTheReason) {
     }
 }
 
-// A Timex or CompuTrainer recording that cannot be stored in the heart-files folder, converted
-// first or copied, is said as every other kind's: the file chosen, the file that cannot be
-// written and the system's reason, whether the folder is one the user may only read or lies on
-// a full disk (the temporary folder has room). The import ends there: nothing is imported and
-// nothing of it is left, and once the folder takes files the same file is imported.
-TEST_F(HeartImportTest, ATimexOrCompuTrainerRecordingTheFolderCannotTakeIsSaid) {
-    HV_REQUIRE_FIXTURES();
+// A recording the heart-files folder cannot take, whether the import converts it, copies it, or
+// its chart or session choice writes it (a Timex export's sample file, a Garmin TCX session), is
+// said as every kind says it: the file chosen, the file that cannot be written and the system's
+// reason, not as a file the program cannot read; whether the folder is one the user may only
+// read or lies on a full disk (the temporary folder has room). The import ends there: nothing is
+// imported, not even an exercise of an export's session values, and nothing of it is left; once
+// the folder takes files the same file gives exactly one exercise.
+TEST_F(HeartImportTest, ARecordingTheFolderCannotTakeIsSaidAndNothingOfItStored) {
     Options.HRIgnoreDuplicates = false;
     Options.HRSport = "Cycling";
+    // The session choice of a TCX file takes the sessions it offers.
+    SetModalRunner([](QDialog *) { return int(mrOk); });
+    struct TRunner {
+        ~TRunner() { SetModalRunner({}); }
+    } runner;
+    const QString tcxStart = QDateTime(QDate(2024, 5, 1), QTime(6, 0), QTimeZone::utc())
+                                 .toLocalTime()
+                                 .toString("yyyyMMdd_HHmmss");
     const struct {
         const char *kind;
         int index;
         QString file, stored;
+        bool device;  // a real device's file, of the fixtures
     } kinds[] = {
         {"a Timex PWX workout", hiTimex, hvtest::fixture("timex/Timex_Global_Trainer_5Laps.pwx"),
-         "Timex_Global_Trainer_5Laps.gf3"},
+         "Timex_Global_Trainer_5Laps.gf3", true},
         {"a CompuTrainer PWX workout", hiCompuTrainer, hvtest::fixture("timex/Timex20100618201200_1.pwx"),
-         "Timex20100618201200_1.gf3"},
+         "Timex20100618201200_1.gf3", true},
         {"a CompuTrainer text export", hiCompuTrainer,
          hvtest::fixture("computrainer/LiversedgeMark_ErgVideo_Base3CoolRides_2010-09-27@20-46-34.txt"),
-         "2010-09-27-20-46-34.cpt"},
+         "2010-09-27-20-46-34.cpt", true},
+        {"a Timex CSV export", hiTimex, hvtest::testDataDir() + "/timex/run_km.csv", "run_km.tmx", false},
+        {"a Garmin TCX file", hiGarmin, hvtest::testDataDir() + "/tcx/run.tcx", tcxStart + ".gf3", false},
     };
     const QString files = GetFilesFolder();
     for (const auto &p : UnwritablePlaces()) {
         for (const auto &k : kinds) {
+            if (k.device && !hvtest::haveFixtures())
+                continue;
             SCOPED_TRACE(std::string(k.kind) + " on " + p.what);
             Master()->EmptyDataSet();
             QDir(files).removeRecursively();
@@ -344,63 +358,6 @@ TEST_F(HeartImportTest, ATimexOrCompuTrainerRecordingTheFolderCannotTakeIsSaid) 
                                     [](const auto &ABox) { return ABox.dlgType == mtError; }));
             EXPECT_EQ(Master()->RecordCount(), 0);
             EXPECT_EQ(QDir(files).entryList(QDir::Files), QStringList());
-
-            hvtest::dialogs().shown.clear();
-            Import({k.file}, k.index);
-            EXPECT_TRUE(hvtest::dialogs().shown.isEmpty()) << hvtest::dialogs().texts().join('|').toStdString();
-            EXPECT_EQ(Master()->RecordCount(), 1);
-            Master()->First();
-            EXPECT_EQ(Tables()->cdsMasterheartfile->AsString(), k.stored);
-            EXPECT_TRUE(FileExists(files + k.stored));
-        }
-    }
-}
-
-// A recording the import writes through its chart or its session choice, a Timex export's
-// sample file or a Garmin TCX session, that the heart-files folder cannot take is said as the
-// other kinds say theirs: the file chosen, the file that cannot be written and the system's
-// reason, not as a file the program cannot read. Nothing is stored, not even an exercise of the
-// export's session values, and the import ends there; once the folder takes files the same
-// file gives exactly one exercise.
-TEST_F(HeartImportTest, ARecordingItsChartOrSessionChoiceWritesIsSaidWhenTheFolderCannotTakeIt) {
-    Options.HRIgnoreDuplicates = true;
-    // The session choice of a TCX file takes the sessions it offers.
-    SetModalRunner([](QDialog *) { return int(mrOk); });
-    struct TRunner {
-        ~TRunner() { SetModalRunner({}); }
-    } runner;
-    const QString tcxStart = QDateTime(QDate(2024, 5, 1), QTime(6, 0), QTimeZone::utc())
-                                 .toLocalTime()
-                                 .toString("yyyyMMdd_HHmmss");
-    const struct {
-        const char *kind;
-        int index;
-        QString file, stored;
-    } kinds[] = {
-        {"a Timex CSV export", hiTimex, hvtest::testDataDir() + "/timex/run_km.csv", "run_km.tmx"},
-        {"a Garmin TCX file", hiGarmin, hvtest::testDataDir() + "/tcx/run.tcx", tcxStart + ".gf3"},
-    };
-    const QString files = GetFilesFolder();
-    for (const auto &p : UnwritablePlaces()) {
-        for (const auto &k : kinds) {
-            SCOPED_TRACE(std::string(k.kind) + " on " + p.what);
-            Master()->EmptyDataSet();
-            QDir(files).removeRecursively();
-            QDir().mkpath(files);
-            hvtest::dialogs().shown.clear();
-            {
-                const std::shared_ptr<void> place = p.make();
-                if (!place) {
-                    std::fprintf(stderr, "[  NOTE    ] %s left out: it cannot be made here\n", p.what);
-                    break;
-                }
-                Import({k.file, k.file}, k.index);
-                EXPECT_EQ(QDir(files).entryList(QDir::Files), QStringList()) << "nothing of it is left";
-            }
-            EXPECT_EQ(hvtest::dialogs().texts().join('|').toStdString(),
-                      (ExtractFileName(k.file) + "\r\n\r\n" + hv::CannotBeWrittenText(files + k.stored, p.reason))
-                          .toStdString());
-            EXPECT_EQ(Master()->RecordCount(), 0);
 
             hvtest::dialogs().shown.clear();
             Import({k.file}, k.index);
