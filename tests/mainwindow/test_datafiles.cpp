@@ -205,6 +205,16 @@ struct DataFilesWindow : logtest::LogWindow {
         hvtest::dialogs().answer(mrYes);
         form->actToolsBackup->trigger();
     }
+    // Runs the restore command on the backup in AFolder, answering Yes to its question.
+    void RestoreFrom(const QString &AFolder) {
+        hvtest::dialogs().answer(mrYes);
+        hvtest::dialogs().answerFiles({AFolder + "/" + kBackupListName});
+        form->actImportBackup->trigger();
+    }
+    // How a backup and a restore that failed begin their box.
+    const QString notMade = "The backup was not made. Your diary and settings are as they were, and no part of this "
+                            "backup was left on the desktop.\r\n\r\n";
+    const QString notRestored = "The backup was not restored. Your diary and settings are as they were.\r\n\r\n";
     int tabIndexAtRestart = -1;   // the page stored when the run ended
     // The window and data module gone as at the end of a run, and started again.
     void Restart() {
@@ -445,16 +455,9 @@ TEST_F(DataFilesWindow, ABackupOrRestoreThatCannotWriteSaysWhereAndWhy) {
         EXPECT_TRUE(user->Active());
         return std::shared_ptr<void>(user);
     };
-    const QString notMade = "The backup was not made. Your diary and settings are as they were, and no part of this "
-                            "backup was left on the desktop.\r\n\r\n";
-    const QString notRestored = "The backup was not restored. Your diary and settings are as they were.\r\n\r\n";
     const QString noFolder = "Could not create backup, please contact Halvoran support.\r\n\r\n";
     const auto backUp = [this] { Backup(); };
-    const auto restore = [this, &backup] {
-        hvtest::dialogs().answer(mrYes);
-        hvtest::dialogs().answerFiles({backup + "/" + kBackupListName});
-        form->actImportBackup->trigger();
-    };
+    const auto restore = [this, &backup] { RestoreFrom(backup); };
     const struct {
         const char *what;
         std::function<void()> command;
@@ -723,15 +726,8 @@ TEST_F(DataFilesWindow, OnlyTheUsersOwnLeftWorkFolderIsEverRemoved) {
         WriteBytes(AAt, "a file");
         own(AAt, other);
     };
-    const QString notMade = "The backup was not made. Your diary and settings are as they were, and no part of this "
-                            "backup was left on the desktop.\r\n\r\n";
-    const QString notRestored = "The backup was not restored. Your diary and settings are as they were.\r\n\r\n";
     const auto backUp = [this] { Backup(); };
-    const auto restore = [this, &backup] {
-        hvtest::dialogs().answer(mrYes);
-        hvtest::dialogs().answerFiles({backup + "/" + kBackupListName});
-        form->actImportBackup->trigger();
-    };
+    const auto restore = [this, &backup] { RestoreFrom(backup); };
     const struct {
         const char *what;
         std::function<void()> command;
