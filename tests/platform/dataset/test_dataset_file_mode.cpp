@@ -39,6 +39,13 @@ void fill(DataSet &t, int rows, const QString &name) {
     for (int k = 0; k < rows; ++k) t.AppendRecord({k, name});
 }
 
+// A table of 20 rows named after its file, saved at APath in the mode of AModeOf's table.
+void save(const QString &APath, const QString &AModeOf) {
+    DataSet t;
+    fill(t, 20, QFileInfo(APath).fileName());
+    t.SaveToFile(APath, AModeOf);
+}
+
 void renameFirst(DataSet &t, const QString &name) {
     t.First();
     t.Edit();
@@ -302,11 +309,6 @@ TEST(DataSetFileMode, ACopyElsewhereTakesTheModeOfTheTableItStandsFor) {
             wrong << "no folders";
             return;
         }
-        const auto save = [](const QString &APath, const QString &AModeOf) {
-            DataSet t;
-            fill(t, 20, QFileInfo(APath).fileName());
-            t.SaveToFile(APath, AModeOf);
-        };
         const auto expect = [&wrong](const QString &APath, mode_t AMode) {
             if (modeOf(APath) != AMode)
                 wrong << QFileInfo(APath).fileName() + ": " + QString::number(modeOf(APath), 8) + ", not " +
@@ -341,11 +343,6 @@ TEST(DataSetFileMode, ATableAFolderRefusesIsRefusedForTheRealReason) {
             wrong << "no folders";
             return;
         }
-        const auto save = [](const QString &APath, const QString &AModeOf) {
-            DataSet t;
-            fill(t, 20, QFileInfo(APath).fileName());
-            t.SaveToFile(APath, AModeOf);
-        };
         save(beside + "other.hvd", {});
         save(diary + "table.hvd", {});
         ::chmod(QFile::encodeName(diary + "table.hvd").constData(), 0400);
